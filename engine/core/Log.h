@@ -1,0 +1,67 @@
+#pragma once
+// The process-wide text log. Lines written with a prefix start with the local time
+// "[hh:mm:ss] " and four spaces per open section; sections nest ("[name begin]" ... "[name end]").
+// Every write reaches the file before the call returns, so a process that ends without running
+// destructors still leaves a complete log. Written from the main thread only.
+
+#include "engine/core/String.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace Engine
+{
+
+class CLog
+{
+public:
+    static CLog& GetInstance();
+
+    CLog();
+    ~CLog();
+    CLog(const CLog&) = delete;
+    CLog& operator=(const CLog&) = delete;
+
+    // Set-up by the application: with a path the log is opened (truncated unless appending);
+    // without one the log is disabled and nothing is ever written.
+    void Init(const char* path, bool append = false);
+    bool Open(bool append);
+    void Close();
+
+    // Prefix, no newline added.
+    void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Prefix and newline.
+    void WriteLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Continues the current line: no prefix, no newline.
+    void Append(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Ends the current line: no prefix, newline added.
+    void AppendLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    void WriteV(const char* format, va_list args);
+    void WriteLineV(const char* format, va_list args);
+
+    // "[name begin]" at the current depth; the lines inside are indented one level further.
+    void BeginSection(const char* name);
+    // "[name end]" for the innermost section, at its begin line's depth.
+    void EndSection();
+
+    int GetDepth() const { return m_nDepth; }
+    bool IsDisabled() const { return m_bDisabled; }
+    bool IsOpen() const { return m_pFile != nullptr; }
+
+private:
+    void Output(const char* format, va_list args, bool prefix, bool newline);
+    void WritePrefix();
+    void WriteText(const char* text, size_t length);
+
+    CString m_Path;
+    FILE* m_pFile;
+    int m_nDepth;
+    std::vector<CString> m_Sections;
+    bool m_bDisabled;
+    char* m_pBuffer;
+    size_t m_nBufferSize;
+};
+
+} // namespace Engine

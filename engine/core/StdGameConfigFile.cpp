@@ -1,0 +1,75 @@
+#include "engine/core/StdGameConfigFile.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/Random.h"
+#include "engine/core/StdGamePlayerProfiles.h"
+
+namespace Engine
+{
+
+namespace
+{
+constexpr uint32_t COUNTER_MIX = 0x6D2B79F5;
+
+uint32_t RotateLeft(uint32_t value, int bits)
+{
+    return (value << bits) | (value >> (32 - bits));
+}
+} // namespace
+
+CStdGameConfigFile::CStdGameConfigFile(uint32_t version)
+    : CConfigFile(FILE_ID, version), m_bFullScreen(true), m_bSpareFlag(false), m_b32BitColor(false), m_fSoundVolume(0.5f),
+      m_fMusicVolume(0.5f), m_Counter(), m_pPlayerProfiles(nullptr), m_bKeepsProfiles(true)
+{
+    SetCounter(0);
+}
+
+uint32_t CStdGameConfigFile::GetCounter() const
+{
+    return m_Counter[1] ^ m_Counter[0];
+}
+
+void CStdGameConfigFile::SetCounter(uint32_t value)
+{
+    uint32_t key = CRandom::GetInstance().Next();
+    m_Counter[0] = key;
+    m_Counter[1] = value ^ key;
+    m_Counter[2] = RotateLeft(value, 13) ^ RotateLeft(key, 7) ^ COUNTER_MIX;
+}
+
+bool CStdGameConfigFile::Serialize(CArchive& archive, uint32_t version)
+{
+    if (archive.IsStoring())
+    {
+        archive.WriteDWord(m_nFileID);
+        archive.WriteDWord(version);
+        archive.WriteBoolByte(m_bFullScreen);
+        archive.WriteBoolByte(m_bSpareFlag);
+        archive.WriteBoolByte(m_b32BitColor);
+        archive.WriteFloat(m_fSoundVolume);
+        archive.WriteFloat(m_fMusicVolume);
+        archive.WriteDWord(m_Counter[1]);
+        archive.WriteDWord(m_Counter[2]);
+        archive.WriteDWord(m_Counter[0]);
+    }
+    else
+    {
+        uint32_t fileID = archive.ReadDWord();
+        uint32_t fileVersion = archive.ReadDWord();
+        if (fileID != m_nFileID || fileVersion != version)
+            return false;
+        m_bFullScreen = archive.ReadBoolByte();
+        m_bSpareFlag = archive.ReadBoolByte();
+        m_b32BitColor = archive.ReadBoolByte();
+        m_fSoundVolume = archive.ReadFloat();
+        m_fMusicVolume = archive.ReadFloat();
+        m_Counter[1] = archive.ReadDWord();
+        m_Counter[2] = archive.ReadDWord();
+        m_Counter[0] = archive.ReadDWord();
+    }
+    if (m_pPlayerProfiles)
+        m_pPlayerProfiles->Serialize(archive, version);
+    return true;
+}
+
+} // namespace Engine
