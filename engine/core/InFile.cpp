@@ -25,7 +25,7 @@ void CInFile::Init(CAbstractFile* inner, int length, int start)
 {
     int64_t available = static_cast<int64_t>(inner->GetSize()) - start;
     if ((length >= 0 && available < 0) || available < length || start < 0)
-        throw CException("CInFile : Requested size is invalid (%d < %d)", static_cast<int>(std::max<int64_t>(available, INT32_MIN)), length);
+        throw CException("CInFile : Requested size is invalid (%d < %d)", static_cast<int>(std::clamp<int64_t>(available, INT32_MIN, INT32_MAX)), length);
     if (length < 0)
         length = static_cast<int>(std::max<int64_t>(available, 0));
     m_nStart = start;

@@ -4,12 +4,22 @@
 #include "engine/core/Random.h"
 #include "engine/core/StdGamePlayerProfiles.h"
 
+#include <ctime>
+
 namespace Engine
 {
 
 namespace
 {
 constexpr uint32_t COUNTER_MIX = 0x6D2B79F5;
+
+// Keys come from a generator of their own, so that masking never disturbs the sequence of the
+// process-wide generator that the game draws from.
+CRandom& KeyGenerator()
+{
+    static CRandom generator(static_cast<uint32_t>(clock()) ^ COUNTER_MIX);
+    return generator;
+}
 
 uint32_t RotateLeft(uint32_t value, int bits)
 {
@@ -31,7 +41,7 @@ uint32_t CStdGameConfigFile::GetCounter() const
 
 void CStdGameConfigFile::SetCounter(uint32_t value)
 {
-    uint32_t key = CRandom::GetInstance().Next();
+    uint32_t key = KeyGenerator().Next();
     m_Counter[0] = key;
     m_Counter[1] = value ^ key;
     m_Counter[2] = RotateLeft(value, 13) ^ RotateLeft(key, 7) ^ COUNTER_MIX;

@@ -578,8 +578,9 @@ bool CStringBase<T, F>::operator<(const CStringBase& other) const
 // -------------------------------------------------------------------------------------------------
 // Formatting
 
-template <class T, class F>
-int CStringBase<T, F>::AssignFormatV(const char* format, va_list args) requires(sizeof(T) == 1)
+// Formatting exists for the 8-bit string only.
+template <>
+int CString::FormatInto(const char* format, va_list args)
 {
     SStringHeader* header = Header();
     if (!format)
@@ -640,8 +641,26 @@ int CStringBase<T, F>::AssignFormatV(const char* format, va_list args) requires(
     }
 }
 
+// The wide string formats the 8-bit text and takes it as UTF-8.
+template <>
+int CWideString::FormatInto(const char* format, va_list args)
+{
+    if (!format)
+    {
+        if (Header()->m_nRefs == 1)
+            SetLength(0);
+        else
+            Empty();
+        return 0;
+    }
+    CString narrow;
+    narrow.AssignFormatV(format, args);
+    Assign(UTF8ToWide(narrow.GetString()));
+    return GetLength();
+}
+
 template <class T, class F>
-int CStringBase<T, F>::AssignFormat(const char* format, ...) requires(sizeof(T) == 1)
+int CStringBase<T, F>::AssignFormat(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -651,7 +670,7 @@ int CStringBase<T, F>::AssignFormat(const char* format, ...) requires(sizeof(T) 
 }
 
 template <class T, class F>
-CStringBase<T, F> CStringBase<T, F>::FormatV(const char* format, va_list args) requires(sizeof(T) == 1)
+CStringBase<T, F> CStringBase<T, F>::FormatV(const char* format, va_list args)
 {
     CStringBase result;
     result.AssignFormatV(format, args);
@@ -659,7 +678,7 @@ CStringBase<T, F> CStringBase<T, F>::FormatV(const char* format, va_list args) r
 }
 
 template <class T, class F>
-CStringBase<T, F> CStringBase<T, F>::Format(const char* format, ...) requires(sizeof(T) == 1)
+CStringBase<T, F> CStringBase<T, F>::Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);

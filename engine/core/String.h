@@ -149,11 +149,12 @@ public:
     bool operator!=(const CStringBase& other) const { return !Equals(other); }
 
     // printf-style formatting into this string; returns the new length. An argument may be this
-    // string's own text: the old block is kept until the output is complete.
-    int AssignFormatV(const char* format, va_list args) requires(sizeof(T) == 1);
-    int AssignFormat(const char* format, ...) requires(sizeof(T) == 1) __attribute__((format(printf, 2, 3)));
-    static CStringBase FormatV(const char* format, va_list args) requires(sizeof(T) == 1);
-    static CStringBase Format(const char* format, ...) requires(sizeof(T) == 1) __attribute__((format(printf, 1, 2)));
+    // string's own text: the old block is kept until the output is complete. The wide string
+    // formats the 8-bit text and takes it as UTF-8.
+    int AssignFormatV(const char* format, va_list args) { return FormatInto(format, args); }
+    int AssignFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static CStringBase FormatV(const char* format, va_list args);
+    static CStringBase Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // A copy inside an arena block; such a block is never freed on its own.
     CStringBase CopyToArena(CBlockArena& arena) const;
@@ -174,6 +175,8 @@ private:
     static T* AllocBuffer(int capacity, int length);
     static void FreeBlock(T* data);
     static CStringBase ConcatBuffers(int count1, const T* text1, int count2, const T* text2);
+    // The formatter behind the four formatting calls.
+    int FormatInto(const char* format, va_list args);
     // Takes ownership of a block that already counts this holder.
     static CStringBase Adopt(T* data);
     // Points at a block that already counts this holder, releasing the old one.
@@ -214,6 +217,11 @@ inline CStringBase<T, F> operator+(const CStringBase<T, F>& a, const CStringBase
 // themselves. Empty inputs give the shared empty strings.
 CString WideToUTF8(const CWideString& wide);
 CWideString UTF8ToWide(const char* text);
+
+template <>
+int CString::FormatInto(const char* format, va_list args);
+template <>
+int CWideString::FormatInto(const char* format, va_list args);
 
 extern template class CStringBase<char, CStringFunctions>;
 extern template class CStringBase<char16_t, CWideStringFunctions>;

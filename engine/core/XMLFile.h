@@ -70,8 +70,6 @@ public:
     void SetChunkSize(int size) { m_nChunkSize = size > 0 ? size : DEFAULT_CHUNK_SIZE; }
 
 private:
-    friend class CXMLFileParserCallbacks;
-
     void* m_pParser; // the Expat parser while a parse runs
     int m_nChunkSize;
     CXMLFileParserCallbacks m_Callbacks;

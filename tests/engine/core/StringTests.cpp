@@ -259,6 +259,15 @@ TEST(String, FormatMayReadItsOwnText)
     }
 }
 
+TEST(String, WideFormatTakesTheOutputAsUTF8)
+{
+    CWideString w = CWideString::Format("%s %d", "\xE2\x82\xAC", 5);
+    EXPECT_TRUE(w.EqualsText(u"\x20AC 5"));
+    CWideString self(u"ab");
+    EXPECT_EQ(self.AssignFormat("%d", 12345), 5);
+    EXPECT_TRUE(self.EqualsText(u"12345"));
+}
+
 TEST(String, FormatWithNullFormatEmptiesTheString)
 {
     CString s("abc");

@@ -1,0 +1,59 @@
+#include "LogCapture.h"
+
+#include "engine/core/Log.h"
+
+#include <cctype>
+
+namespace Tests
+{
+
+CLogCapture::CLogCapture() : m_Path(m_Folder.File("capture.log"))
+{
+    Engine::CLog::GetInstance().Init(m_Path.c_str());
+}
+
+CLogCapture::~CLogCapture()
+{
+    Engine::CLog::GetInstance().Init(nullptr);
+}
+
+std::vector<std::string> CLogCapture::Lines() const
+{
+    std::string text = CTestFolder::Read(m_Path);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        const char* shape = "[00:00:00] ";
+        bool stamped = line.size() >= 11;
+        for (size_t i = 0; stamped && i < 11; ++i)
+            stamped = shape[i] == '0' ? isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == shape[i];
+        lines.push_back(stamped ? line.substr(11) : line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool CLogCapture::Contains(const std::string& text) const
+{
+    for (const std::string& line : Lines())
+    {
+        if (line.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string CLogCapture::Text() const
+{
+    std::string joined;
+    for (const std::string& line : Lines())
+        joined += line + "\n";
+    return joined;
+}
+
+} // namespace Tests

@@ -1,0 +1,316 @@
+// Pak archives written by the builder's writer and read back by the engine, and the archives a
+// damaged file gives.
+
+#include "engine/core/ByteOrder.h"
+#include "engine/core/Exception.h"
+#include "engine/core/File.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/FormatConstants.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/core/PakFile.h"
+#include "engine/core/PakWriter.h"
+
+#include "LogCapture.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Engine::CException;
+using Engine::CFile;
+using Engine::CFileManager;
+using Engine::CMemoryFile;
+using Engine::CPakFile;
+using Engine::CPakWriter;
+using Tests::CLogCapture;
+using Tests::CTestFolder;
+namespace PakFormat = Engine::PakFormat;
+
+namespace
+{
+typedef std::vector<std::pair<std::string, std::string>> Entries;
+
+std::string Bytes(const std::vector<uint8_t>& image)
+{
+    return std::string(image.begin(), image.end());
+}
+
+std::string BuildPak(const Entries& entries, uint32_t flags)
+{
+    CPakWriter writer;
+    for (const auto& entry : entries)
+        writer.AddEntry(entry.first.c_str(), entry.second.data(), entry.second.size());
+    return Bytes(writer.Build(flags));
+}
+
+std::string ReadEntry(const char* name)
+{
+    CFile file;
+    if (!file.Open(name))
+        return "<missing>";
+    std::string content(static_cast<size_t>(file.GetSize()), '\0');
+    int got = file.Read(content.data(), file.GetSize());
+    content.resize(static_cast<size_t>(got));
+    return content;
+}
+
+// Every byte value, so that the substitution table is crossed completely.
+std::string AllBytes()
+{
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    return bytes;
+}
+
+class PakFileTest : public testing::Test
+{
+protected:
+    void SetUp() override { CFileManager::GetInstance().Clear(); }
+    void TearDown() override { CFileManager::GetInstance().Clear(); }
+
+    // Writes `image` as a file of the scratch folder and returns its path.
+    std::string Save(const std::string& name, const std::string& image)
+    {
+        m_Folder.Write(name, image);
+        return m_Folder.File(name);
+    }
+
+    CTestFolder m_Folder;
+};
+} // namespace
+
+TEST_F(PakFileTest, BuiltArchivesReadBackEntryByEntry)
+{
+    const Entries entries = {
+        {"xml/game.xml", "<game lives=\"3\"/>"},
+        {"spr/figures.spr", AllBytes()},
+        {"empty.txt", ""},
+        {"sound\\music.ogg", std::string(5000, '\x7f') + AllBytes()},
+    };
+    for (uint32_t flags : {0u, 1u, 2u, 3u})
+    {
+        SCOPED_TRACE(flags);
+        CFileManager::GetInstance().Clear();
+        std::string image = BuildPak(entries, flags);
+        std::string path = Save("flags" + std::to_string(flags) + ".pak", image);
+
+        // What lies on disk: the index names and the bytes appear in plain text only when their
+        // flag is clear.
+        bool plainIndex = image.find("spr/figures.spr") != std::string::npos;
+        bool plainBytes = image.find(AllBytes()) != std::string::npos;
+        EXPECT_EQ(plainIndex, (flags & PakFormat::FLAG_SCRAMBLED_INDEX) == 0);
+        EXPECT_EQ(plainBytes, (flags & PakFormat::FLAG_SUBSTITUTED_BYTES) == 0);
+
+        ASSERT_TRUE(CFileManager::GetInstance().AddPak(path.c_str(), -1));
+        CPakFile* pak = CFileManager::GetInstance().GetPak(0);
+        EXPECT_EQ(pak->GetEntryCount(), 4);
+        EXPECT_EQ(pak->GetFlags(), flags);
+        EXPECT_EQ(pak->GetVersion(), PakFormat::VERSION);
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            EXPECT_STREQ(pak->GetEntryName(static_cast<int>(i)).GetString(), entries[i].first.c_str());
+            EXPECT_EQ(ReadEntry(entries[i].first.c_str()), entries[i].second) << entries[i].first;
+        }
+    }
+}
+
+TEST_F(PakFileTest, NamesMatchWhateverTheirCaseAndSeparator)
+{
+    std::string path = Save("names.pak", BuildPak({{"data/xml/game.xml", "game"}, {"a", "short"}}, 3));
+    CPakFile pak;
+    ASSERT_TRUE(pak.Open(path.c_str()));
+    struct
+    {
+        const char* query;
+        int index;
+    } cases[] = {
+        {"data/xml/game.xml", 0},
+        {"DATA\\Xml\\Game.XML", 0},
+        {"data\\xml/GAME.xml", 0},
+        {"data/xml/game.xm", -1},
+        {"data/xml/game.xml2", -1},
+        {"/data/xml/game.xml", -1},
+        {"data//xml/game.xml", -1},
+        {"A", 1},
+        {"", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pak.FindEntry(c.query), c.index) << c.query;
+}
+
+TEST_F(PakFileTest, TheFirstOfEqualNamesWins)
+{
+    std::string path = Save("dups.pak", BuildPak({{"a.txt", "first"}, {"A.TXT", "second"}, {"b\\c", "third"}, {"B/C", "fourth"}}, 3));
+    CPakFile pak;
+    ASSERT_TRUE(pak.Open(path.c_str()));
+    EXPECT_EQ(pak.FindEntry("a.txt"), 0);
+    EXPECT_EQ(pak.FindEntry("A.txt"), 0);
+    EXPECT_EQ(pak.FindEntry("b/c"), 2);
+}
+
+TEST_F(PakFileTest, EveryEntryOfALargeIndexIsFound)
+{
+    CPakWriter writer;
+    for (int i = 0; i < 5000; ++i)
+    {
+        std::string name = "dir" + std::to_string(i % 17) + "/Entry" + std::to_string(i) + ".bin";
+        writer.AddEntry(name.c_str(), &i, sizeof(i));
+    }
+    std::string path = Save("large.pak", Bytes(writer.Build(3)));
+    CPakFile pak;
+    ASSERT_TRUE(pak.Open(path.c_str()));
+    for (int i = 0; i < 5000; ++i)
+    {
+        std::string name = "DIR" + std::to_string(i % 17) + "\\entry" + std::to_string(i) + ".BIN";
+        ASSERT_EQ(pak.FindEntry(name.c_str()), i);
+    }
+    EXPECT_EQ(pak.FindEntry("dir0/entry5000.bin"), -1);
+}
+
+TEST_F(PakFileTest, AnEmptyArchiveMountsAndFindsNothing)
+{
+    std::string path = Save("empty.pak", BuildPak({}, 3));
+    ASSERT_TRUE(CFileManager::GetInstance().AddPak(path.c_str(), -1));
+    EXPECT_EQ(CFileManager::GetInstance().GetPak(0)->GetEntryCount(), 0);
+    EXPECT_EQ(CFileManager::GetInstance().GetPak(0)->FindEntry("anything"), -1);
+    CFile file;
+    EXPECT_FALSE(file.Open("anything"));
+}
+
+TEST_F(PakFileTest, ASuccessfulMountLogsItsSteps)
+{
+    CLogCapture log;
+    std::string image = BuildPak({{"a", "1"}, {"b", "22"}}, 3);
+    std::string path = Save("Moravel.pak", image);
+    ASSERT_TRUE(CFileManager::GetInstance().AddPak(path.c_str(), -1));
+    std::vector<std::string> expected = {
+        "[Adding PAK File '" + path + "' begin]",
+        "    Opening '" + path + "' : OK",
+        "    Reading header : Found 2 file(s), Version 0x00010000",
+        "    Data started at offset : 162",
+        "    Total PAK file size : " + std::to_string(image.size()),
+        "[Adding PAK File '" + path + "' end]",
+    };
+    EXPECT_EQ(log.Lines(), expected);
+}
+
+TEST_F(PakFileTest, DamagedArchivesFailTheMount)
+{
+    const std::string good = BuildPak({{"a.txt", "alpha"}, {"b.txt", "beta"}}, 0);
+    const int size = static_cast<int>(good.size());
+    auto withWord = [&](size_t offset, uint32_t value) {
+        std::string image = good;
+        Engine::WriteLE32(reinterpret_cast<uint8_t*>(image.data()) + offset, value);
+        return image;
+    };
+    const size_t secondOffset = PakFormat::HEADER_SIZE + PakFormat::ENTRY_SIZE + PakFormat::ENTRY_OFFSET_FIELD;
+    struct
+    {
+        const char* name;
+        std::string image;
+        const char* logged;
+    } cases[] = {
+        {"not a pak", "JUNKJUNKJUNKJUNKJUNK", "Reading header : Wrong pak file ID"},
+        {"shorter than its header", good.substr(0, 10), "Reading header : Wrong pak file ID"},
+        {"negative count", withWord(12, 0xFFFFFFFF), "Reading header : Invalid number of files"},
+        {"count beyond the file", withWord(12, 3), "Corrupted file index!"},
+        {"count whose index overflows", withWord(12, 0x7FFFFFFF), "Corrupted file index!"},
+        {"index cut short", good.substr(0, PakFormat::HEADER_SIZE + PakFormat::ENTRY_SIZE + 10), "Corrupted file index!"},
+        {"offset past the end", withWord(secondOffset, static_cast<uint32_t>(size + 1)), "Corrupted file index!"},
+        {"offset inside the index", withWord(secondOffset, 20), "Corrupted file index!"},
+        {"offset beyond 2 GiB", withWord(secondOffset, 0x80000000u), "Corrupted file index!"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CLogCapture log;
+        std::string path = Save("damaged.pak", c.image);
+        EXPECT_FALSE(CFileManager::GetInstance().AddPak(path.c_str(), -1));
+        EXPECT_EQ(CFileManager::GetInstance().GetPakCount(), 0);
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        EXPECT_TRUE(log.Contains("[Adding PAK File '" + path + "' end]")) << log.Text();
+    }
+
+    CLogCapture log;
+    EXPECT_FALSE(CFileManager::GetInstance().AddPak(m_Folder.File("missing.pak").c_str(), -1));
+    EXPECT_TRUE(log.Contains("Opening '" + m_Folder.File("missing.pak") + "' : Can't open file")) << log.Text();
+}
+
+TEST_F(PakFileTest, EntriesAtOrPastTheEndFailOnlyWhenOpened)
+{
+    std::string image = BuildPak({{"empty", ""}, {"cut", "0123456789"}}, 0);
+    const int size = static_cast<int>(image.size());
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(image.data());
+    // "empty" starts exactly at the end of the file; "cut" claims 10 bytes more than are there.
+    Engine::WriteLE32(bytes + PakFormat::HEADER_SIZE + PakFormat::ENTRY_OFFSET_FIELD, static_cast<uint32_t>(size));
+    Engine::WriteLE32(bytes + PakFormat::HEADER_SIZE + PakFormat::ENTRY_SIZE + PakFormat::ENTRY_SIZE_FIELD, 20);
+    std::string path = Save("edges.pak", image);
+    ASSERT_TRUE(CFileManager::GetInstance().AddPak(path.c_str(), -1));
+
+    CFile file;
+    ASSERT_TRUE(file.Open("empty"));
+    EXPECT_EQ(file.GetSize(), 0);
+    char buffer[4];
+    EXPECT_EQ(file.Read(buffer, 4), 0);
+
+    try
+    {
+        file.Open("cut");
+        FAIL() << "the window does not fit the file";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_STREQ(e.GetMessage().GetString(), "CInFile : Requested size is invalid (10 < 20)");
+    }
+    EXPECT_FALSE(file.IsOpen());
+
+    // A size beyond what a window can hold fails the same way.
+    Engine::WriteLE32(bytes + PakFormat::HEADER_SIZE + PakFormat::ENTRY_SIZE + PakFormat::ENTRY_SIZE_FIELD, 0xFFFFFFF0u);
+    CFileManager::GetInstance().Clear();
+    path = Save("huge.pak", image);
+    ASSERT_TRUE(CFileManager::GetInstance().AddPak(path.c_str(), -1));
+    EXPECT_THROW(file.Open("cut"), CException);
+}
+
+TEST_F(PakFileTest, UnterminatedNamesEndAtTheirLastByte)
+{
+    const std::string longName(PakFormat::NAME_SIZE, 'n');
+    std::string image = BuildPak({{"placeholder", "long"}, {"next", "x"}}, 0);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(image.data());
+    memcpy(bytes + PakFormat::HEADER_SIZE, longName.data(), longName.size()); // no terminator
+    for (uint32_t flags : {0u, 1u})
+    {
+        SCOPED_TRACE(flags);
+        std::string stored = image;
+        if (flags)
+        {
+            Engine::WriteLE32(reinterpret_cast<uint8_t*>(stored.data()) + 8, flags);
+            PakFormat::ScrambleIndex(reinterpret_cast<uint8_t*>(stored.data()) + PakFormat::HEADER_SIZE, 2 * PakFormat::ENTRY_SIZE);
+        }
+        CMemoryFile stream(stored.data(), static_cast<int>(stored.size()));
+        CPakFile pak;
+        ASSERT_TRUE(pak.ReadHeader(stream));
+        // The byte after the name is the offset's low byte: a reader running past the 65 name
+        // bytes would take it (and what follows) for part of the name.
+        const char offsetLow = static_cast<char>(pak.GetEntry(0).m_Offset[0]);
+        EXPECT_EQ(pak.FindEntry(longName.c_str()), 0);
+        EXPECT_EQ(pak.FindEntry((longName + offsetLow).c_str()), -1);
+        EXPECT_EQ(pak.FindEntry(longName.substr(1).c_str()), -1);
+        EXPECT_EQ(pak.GetEntryName(0).GetLength(), PakFormat::NAME_SIZE);
+        EXPECT_EQ(pak.FindEntry("next"), 1);
+    }
+}
+
+TEST_F(PakFileTest, TheWriterRefusesNamesTheIndexCannotHold)
+{
+    CPakWriter writer;
+    EXPECT_THROW(writer.AddEntry("", "x", 1), CException);
+    EXPECT_THROW(writer.AddEntry(std::string(PakFormat::NAME_SIZE, 'a').c_str(), "x", 1), CException);
+    EXPECT_NO_THROW(writer.AddEntry(std::string(PakFormat::NAME_SIZE - 1, 'a').c_str(), "x", 1));
+    EXPECT_EQ(writer.GetEntryCount(), 1);
+}

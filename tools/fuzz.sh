@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build/fuzz (apart from the normal gcc build) and runs
+# each for a few seconds (FUZZ_SECONDS, default 5) from a seed corpus written by the engine's own
+# writers. Inputs found along the way are kept in build/fuzz/corpus for the next run. Fails when a
+# fuzzer finds a crash, a leak or undefined behaviour; the input that did it is left in
+# build/fuzz/artifacts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./tools/setup.sh
+
+build=build/fuzz
+seconds=${FUZZ_SECONDS:-5}
+targets=(pak archive xml config)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DMORAVEL_SANITIZE=ON -DMORAVEL_FUZZ=ON -DMORAVEL_TESTS=OFF -DMORAVEL_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz_all
+
+rm -rf "$build/seeds"
+"$build/tests/fuzz/fuzz_seeds" "$build/seeds"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+work=$build/work
+mkdir -p "$work"
+status=0
+for name in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$name" "$build/artifacts/$name"
+  echo "== fuzz_$name (${seconds}s)"
+  # Run from a scratch folder: the pak target writes its archive file there.
+  if ! (cd "$work" && "../tests/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len=16384 -print_final_stats=0 \
+          -artifact_prefix="../artifacts/$name/" "../corpus/$name" "../seeds/$name" >"../fuzz_$name.log" 2>&1); then
+    echo "fuzz_$name FAILED; see $build/fuzz_$name.log and $build/artifacts/$name" >&2
+    tail -n 40 "$build/fuzz_$name.log" >&2
+    status=1
+  else
+    grep -E "^#[0-9]+ *DONE" "$build/fuzz_$name.log" || tail -n 1 "$build/fuzz_$name.log"
+  fi
+done
+exit $status
