@@ -21,13 +21,19 @@ endif()
 
 set(MORAVEL_LIBRARIES "" CACHE INTERNAL "")
 
-# moravel_library(<target> <folder> [STATIC] [DEPS targets...] [LIBS libraries...])
-# Builds every .cpp of <folder> (not its sub-folders) into one shared library.
+# moravel_library(<target> <folder> [FOLDERS more...] [STATIC] [DEPS targets...] [LIBS libraries...])
+# Builds every .cpp of <folder> and of the further FOLDERS (not their sub-folders) into one shared
+# library. Folders that call each other both ways share one target.
 function(moravel_library target folder)
-    cmake_parse_arguments(ARG "STATIC" "" "DEPS;LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    cmake_parse_arguments(ARG "STATIC" "" "FOLDERS;DEPS;LIBS" ${ARGN})
+    set(folders ${folder} ${ARG_FOLDERS})
+    set(sources "")
+    foreach(f ${folders})
+        file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${f}/*.cpp)
+        list(APPEND sources ${found})
+    endforeach()
     if(NOT sources)
-        return() # the folder has no code yet
+        return() # no code yet
     endif()
     foreach(dep ${ARG_DEPS})
         if(NOT TARGET ${dep})
@@ -43,26 +49,31 @@ function(moravel_library target folder)
     # Calls inside a library bind locally instead of through the symbol table.
     target_compile_options(${target} PRIVATE ${MORAVEL_WARNINGS} -fno-semantic-interposition)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_LIBS})
-    set_target_properties(${target} PROPERTIES MORAVEL_FOLDER ${folder})
+    set_target_properties(${target} PROPERTIES MORAVEL_FOLDERS "${folders}")
     set(MORAVEL_LIBRARIES ${MORAVEL_LIBRARIES} ${target} CACHE INTERNAL "")
 endfunction()
 
-# One test executable per library whose folder has a mirror under tests/.
-# Extra sources for a test executable (doubles, fixtures) sit in the same folder.
+# One test executable per source folder mirrored under tests/ (tests/engine/core ->
+# test_engine_core), linked with the library that holds the folder. Doubles and fixtures sit in
+# the same test folder.
 function(moravel_tests)
     find_package(GTest REQUIRED)
     foreach(target ${MORAVEL_LIBRARIES})
-        get_target_property(folder ${target} MORAVEL_FOLDER)
-        file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
-        if(sources)
-            add_executable(test_${target} ${sources})
-            target_compile_options(test_${target} PRIVATE ${MORAVEL_WARNINGS})
-            target_include_directories(test_${target} PRIVATE ${PROJECT_SOURCE_DIR})
-            target_link_libraries(test_${target} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
-            add_test(NAME ${target} COMMAND test_${target} --gtest_brief=1
+        get_target_property(folders ${target} MORAVEL_FOLDERS)
+        foreach(folder ${folders})
+            file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+            if(NOT sources)
+                continue()
+            endif()
+            string(REPLACE "/" "_" name ${folder})
+            add_executable(test_${name} ${sources})
+            target_compile_options(test_${name} PRIVATE ${MORAVEL_WARNINGS})
+            target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+            target_link_libraries(test_${name} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+            add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
                      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-            set_tests_properties(${target} PROPERTIES
+            set_tests_properties(${name} PROPERTIES
                 ENVIRONMENT "MORAVEL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};MORAVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-        endif()
+        endforeach()
     endforeach()
 endfunction()
