@@ -56,10 +56,15 @@ DWORD CColor::PackRGBA(float red, float green, float blue, float alpha)
 
 void CColor::Clamp()
 {
-    r = ClampChannel(r);
-    g = ClampChannel(g);
-    b = ClampChannel(b);
-    a = ClampChannel(a);
+    Clamp(r, g, b, a);
+}
+
+void CColor::Clamp(float& red, float& green, float& blue, float& alpha)
+{
+    red = ClampChannel(red);
+    green = ClampChannel(green);
+    blue = ClampChannel(blue);
+    alpha = ClampChannel(alpha);
 }
 
 void CColor::InitModulationTable()

@@ -27,6 +27,7 @@ public:
 
     // Brings every channel into [0, 1]; a channel that is not a number is left as it is.
     void Clamp();
+    static void Clamp(float& red, float& green, float& blue, float& alpha);
 
     // Channel-wise equality as floats: a channel that is not a number is unequal to everything.
     bool operator==(const CColor& other) const

@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers for the reflection tests.
+
+#include "engine/reflection/Exceptions.h"
+
+#include <string>
+
+namespace ReflectionTest
+{
+
+// The integer a call throws, or -1 when it throws none (other exceptions pass).
+template <class F>
+int ThrownInteger(F&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (int value)
+    {
+        return value;
+    }
+    return -1;
+}
+
+// The message of the reflection exception a call throws, or "(none)".
+template <class F>
+std::string ThrownMessage(F&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const Engine::Reflection::CReflectionException& e)
+    {
+        return e.GetMessage().GetString();
+    }
+    return "(none)";
+}
+
+} // namespace ReflectionTest
