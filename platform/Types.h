@@ -52,6 +52,40 @@ typedef HANDLE HLOCAL;
 typedef HANDLE HWND;
 typedef void (*FARPROC)();
 
+// The user-interface half's handles and message parameters, shared by its windowing and GDI
+// headers. Message parameters are pointer-sized, as on 64-bit Windows.
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+typedef HANDLE HICON;
+typedef HICON HCURSOR;
+typedef HANDLE HMENU;
+typedef HANDLE HDC;
+typedef HANDLE HGDIOBJ;
+typedef HGDIOBJ HBRUSH;
+typedef HGDIOBJ HBITMAP;
+typedef HGDIOBJ HFONT;
+typedef HANDLE HGLOBAL;
+typedef DWORD COLORREF;
+
+struct POINT
+{
+    LONG x;
+    LONG y;
+};
+typedef POINT* LPPOINT;
+
+// A rectangle whose right and bottom edges lie outside it.
+struct RECT
+{
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+typedef RECT* LPRECT;
+typedef const RECT* LPCRECT;
+
 // Calling-convention markers: Linux has one convention, so they expand to nothing (GL's headers
 // may have defined APIENTRY the same way first).
 #ifndef WINAPI
