@@ -34,7 +34,7 @@ void CpuId(DWORD leaf, DWORD registers[4])
 {
     registers[0] = registers[1] = registers[2] = registers[3] = 0;
 #if PLATFORM_X86
-    if (!HasCpuId() || __get_cpuid_max(leaf & 0x80000000u, nullptr) < leaf)
+    if (!HasCpuId() || static_cast<DWORD>(__get_cpuid_max(leaf & 0x80000000u, nullptr)) < leaf)
         return;
     unsigned a, b, c, d;
     __cpuid_count(leaf, 0, a, b, c, d);

@@ -144,6 +144,16 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    if (flags & MOVEFILE_WRITE_THROUGH)
+    {
+        // The moved file's data reach the disk before its new name does.
+        const int handle = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (handle >= 0)
+        {
+            fsync(handle);
+            close(handle);
+        }
+    }
     int result;
     if (flags & MOVEFILE_REPLACE_EXISTING)
     {

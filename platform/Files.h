@@ -112,6 +112,7 @@ bool ResolvePath(const char* path, std::string& resolved);
 // fopen through ResolvePath: "DATA\Xml\Game.XML" opens "data/xml/game.xml". For writing, the
 // folders on the way are matched without case and a last component that matches nothing is
 // created as given. The Windows text flag 't' is accepted and means nothing (no CR/LF
-// translation); the stream is not inherited by spawned programs. NULL with errno on failure.
+// translation); the stream is not inherited by spawned programs; a folder is never opened.
+// NULL with errno on failure.
 FILE* OpenFile(const char* path, const char* mode);
 }

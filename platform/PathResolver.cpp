@@ -62,6 +62,13 @@ bool ResolvePath(const char* path, std::string& resolved)
         if (c == '\\')
             c = '/';
     }
+    // Most names are given with their exact case: one look settles them.
+    struct stat exact;
+    if (lstat(given.c_str(), &exact) == 0)
+    {
+        resolved = given;
+        return true;
+    }
     if (given[0] == '/')
         resolved = "/";
     bool found = true;
@@ -124,6 +131,15 @@ FILE* OpenFile(const char* path, const char* mode)
         errno = ENOENT;
         return nullptr;
     }
-    return fopen(resolved.c_str(), flags.c_str());
+    FILE* stream = fopen(resolved.c_str(), flags.c_str());
+    struct stat status;
+    if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode))
+    {
+        // Windows opens no folder as a file; glibc does for reading.
+        fclose(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return stream;
 }
 }

@@ -27,22 +27,6 @@ public:
     CLogSectionGuard& operator=(const CLogSectionGuard&) = delete;
 };
 
-// A disk file for reading, or null. Folders are refused, as fopen on Windows refuses them.
-FILE* OpenDiskFile(const char* path)
-{
-    FILE* stream = Platform::OpenFile(path, "rb");
-    if (stream)
-    {
-        DWORD attributes = GetFileAttributesA(path);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        {
-            fclose(stream);
-            return nullptr;
-        }
-    }
-    return stream;
-}
-
 // The wildcard match, remembering the (name, pattern) positions already shown to fail so that
 // patterns with many '*' stay linear in the product of the two lengths.
 class CWildcardMatcher
@@ -148,11 +132,11 @@ bool CFileManager::OpenFile(const char* path, CFile& file)
     std::replace(name.begin(), name.end(), '\\', '/');
     FILE* stream = nullptr;
     if (m_Folders.empty())
-        stream = OpenDiskFile(name.c_str());
+        stream = Platform::OpenFile(name.c_str(), "rb");
     for (size_t i = 0; i < m_Folders.size() && !stream; ++i)
     {
         std::string full = std::string(m_Folders[i].GetString()) + "/" + name;
-        stream = OpenDiskFile(full.c_str());
+        stream = Platform::OpenFile(full.c_str(), "rb");
     }
     if (!stream)
         return false;

@@ -119,6 +119,9 @@ TEST_F(PathResolver, OpenFileReadsMixedCaseNamesAndWritesIntoExistingFolders)
     fclose(reread);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "data/XML/GAME.XML"));
 
+    EXPECT_EQ(Platform::OpenFile((m_folder.Path() + "/DATA/xml").c_str(), "rb"), nullptr) << "a folder is not a file";
+    EXPECT_EQ(errno, EISDIR);
+
     EXPECT_EQ(Platform::OpenFile((m_folder.Path() + "/nowhere/new.txt").c_str(), "wb"), nullptr);
     EXPECT_EQ(Platform::OpenFile((m_folder.Path() + "/data/short.txt").c_str(), nullptr), nullptr);
     EXPECT_EQ(Platform::OpenFile(nullptr, "rb"), nullptr);
