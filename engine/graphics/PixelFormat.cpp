@@ -31,6 +31,11 @@ void CPixelFormat::FromMasks(uint32_t redMask, uint32_t greenMask, uint32_t blue
     ChannelFromMask(alphaMask, m_nAlphaBits, m_nAlphaShift);
 }
 
+void CPixelFormat::FromFormatCode(int code)
+{
+    *this = GetPixelFormatByType(code);
+}
+
 CPixelFormat GetPixelFormatByType(int type)
 {
     switch (type)

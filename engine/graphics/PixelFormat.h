@@ -48,6 +48,9 @@ public:
     // number of bits from there up to the highest set bit (0 and 0 for a zero mask). Bits per pixel
     // and the compression fields are left as they are.
     void FromMasks(uint32_t redMask, uint32_t greenMask, uint32_t blueMask, uint32_t alphaMask);
+    // Becomes the descriptor of a stored format code (the numbering of GetPixelFormatByType;
+    // sprite compression profiles keep the code in their files). Any other code gives all zeros.
+    void FromFormatCode(int code);
 
     // All twelve fields equal.
     constexpr bool operator==(const CPixelFormat& other) const = default;

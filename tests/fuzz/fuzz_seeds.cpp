@@ -1,5 +1,6 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
-//   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config
+//   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
+//                            <folder>/png, jpeg, j2k, qimg, tga, psd and image (all image seeds)
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -7,10 +8,12 @@
 #include "engine/core/PakWriter.h"
 #include "engine/core/StdGameConfigFile.h"
 #include "engine/core/StdGamePlayerProfiles.h"
+#include "engine/images/BitmapIO.h"
 
 #include "FuzzArchiveOps.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -144,6 +147,152 @@ void WriteConfigs()
     Save("config", "payload", std::string(1, '\x03') + plain.substr(16));
     Save("config", "no_profiles", std::string(1, '\x03') + plain.substr(16, 23) + std::string("\x00\x00\x00\x00\xFF\xFF\xFF\xFF", 8));
 }
+// A small picture with smooth colours and varying alpha.
+CBitmapIO::CImage Picture(int width, int height)
+{
+    CBitmapIO::CImage image;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    uint8_t* pixels = static_cast<uint8_t*>(malloc(bytes));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* p = pixels + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            p[0] = uint8_t(x * 255 / width);
+            p[1] = uint8_t(y * 255 / height);
+            p[2] = uint8_t((x + y) * 4);
+            p[3] = uint8_t(x * y);
+        }
+    image.Assign(width, height, pixels, bytes, Engine::Graphics::g_PixelFormatStandard32);
+    return image;
+}
+
+// Saves a writer's block under the reader's folder and the dispatch's.
+void SaveImage(const char* target, const std::string& name, bool written, void* block, int size)
+{
+    if (!written)
+    {
+        fprintf(stderr, "fuzz_seeds: cannot encode %s/%s\n", target, name.c_str());
+        exit(1);
+    }
+    Save(target, name, block, size_t(size));
+    Save("image", std::string(target) + "_" + name, block, size_t(size));
+    free(block);
+}
+
+void Put16BE(std::string& s, uint32_t v)
+{
+    s += char(v >> 8);
+    s += char(v);
+}
+
+void Put32BE(std::string& s, uint32_t v)
+{
+    Put16BE(s, v >> 16);
+    Put16BE(s, v);
+}
+
+// A PSD of the colour mode with `channels` raw or PackBits channels of 4 x 3 samples.
+std::string PSD(uint16_t mode, uint16_t channels, uint16_t depth, bool packBits, const std::string& palette)
+{
+    std::string s = "8BPS";
+    Put16BE(s, 1);
+    s += std::string(6, '\0');
+    Put16BE(s, channels);
+    Put32BE(s, 3);
+    Put32BE(s, 4);
+    Put16BE(s, depth);
+    Put16BE(s, mode);
+    Put32BE(s, uint32_t(palette.size()));
+    s += palette;
+    Put32BE(s, 0);
+    Put32BE(s, 0);
+    Put16BE(s, packBits ? 1 : 0);
+    const int sampleBytes = depth / 8;
+    if (packBits)
+    {
+        for (int i = 0; i < channels * 3; ++i)
+            Put16BE(s, uint32_t(2 + 4 * sampleBytes));
+        for (int i = 0; i < channels * 3; ++i)
+        {
+            s += char(4 * sampleBytes - 1);
+            for (int j = 0; j < 4 * sampleBytes; ++j)
+                s += char(i * 16 + j);
+            s += char(0x80);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < channels * 12 * sampleBytes; ++i)
+            s += char(i * 5);
+    }
+    return s;
+}
+
+void WriteImages()
+{
+    using namespace CBitmapIO;
+    const CImage picture = Picture(16, 12);
+    void* block = nullptr;
+    int size = 0;
+    bool ok;
+    ok = SavePNG(picture, block, size, true, CHANNEL_COLOUR);
+    SaveImage("png", "rgba", ok, block, size);
+    ok = SavePNG(picture, block, size, false, CHANNEL_COLOUR);
+    SaveImage("png", "rgb", ok, block, size);
+    ok = SavePNG(picture, block, size, false, CHANNEL_ALPHA);
+    SaveImage("png", "grey", ok, block, size);
+    ok = SaveJPEG(picture, block, size, 75, CHANNEL_COLOUR);
+    SaveImage("jpeg", "colour", ok, block, size);
+    ok = SaveJPEG(picture, block, size, 50, CHANNEL_ALPHA);
+    SaveImage("jpeg", "grey", ok, block, size);
+    ok = SaveJPEG2000(CHANNEL_COLOUR, picture, block, size, 0.0f);
+    SaveImage("j2k", "lossless", ok, block, size);
+    ok = SaveJPEG2000(CHANNEL_ALPHA, picture, block, size, 8.0f);
+    SaveImage("j2k", "grey", ok, block, size);
+    ok = SaveQIMG(picture, block, size);
+    SaveImage("qimg", "standard", ok, block, size);
+    CImage packed;
+    uint8_t* pixels = static_cast<uint8_t*>(malloc(4 * 3 * 2));
+    for (int i = 0; i < 24; ++i)
+        pixels[i] = uint8_t(i * 11);
+    Engine::Graphics::CPixelFormat format;
+    format.FromFormatCode(2);
+    packed.Assign(4, 3, pixels, 24, format);
+    ok = SaveQIMG(packed, block, size);
+    SaveImage("qimg", "4444", ok, block, size);
+    ok = SaveTGA(picture, block, size);
+    SaveImage("tga", "ours", ok, block, size);
+
+    // TGA files of the other kinds: run-length true colour, colour-mapped, 16-bit grey-free.
+    const std::string rle = std::string("\0\0\x0A\0\0\0\0\0\0\0\0\0\x03\0\x02\0\x18\x20", 18) +
+                            "\x83\x01\x02\x03\x01\x04\x05\x06\x07\x08\x09";
+    Save("tga", "rle", rle);
+    Save("image", "tga_rle", rle);
+    const std::string mapped = std::string("\x02\x01\x01\0\0\x03\0\x18\0\0\0\0\x02\0\x02\0\x08\0", 18) + "id" +
+                               "\x10\x20\x30\x40\x50\x60\x70\x80\x90" + std::string("\x00\x01\x02\x01", 4);
+    Save("tga", "mapped", mapped);
+    Save("image", "tga_mapped", mapped);
+    const std::string sixteen = std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x10\x10", 18) + "\xFF\x7F\x1F\x00";
+    Save("tga", "sixteen", sixteen);
+    Save("image", "tga_sixteen", sixteen);
+
+    struct
+    {
+        const char* name;
+        std::string bytes;
+    } psds[] = {
+        {"rgb", PSD(3, 3, 8, false, "")},
+        {"rgba_packbits", PSD(3, 4, 8, true, "")},
+        {"cmyk", PSD(4, 5, 8, true, "")},
+        {"grey16", PSD(1, 1, 16, false, "")},
+        {"indexed", PSD(2, 1, 8, false, std::string("\x10\x20\x30\x40\x50\x60", 6))},
+    };
+    for (const auto& psd : psds)
+    {
+        Save("psd", psd.name, psd.bytes);
+        Save("image", std::string("psd_") + psd.name, psd.bytes);
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,5 +307,6 @@ int main(int argc, char** argv)
     WriteArchiveScripts();
     WriteDocuments();
     WriteConfigs();
+    WriteImages();
     return 0;
 }

@@ -1,23 +1,49 @@
-#include "LogCapture.h"
+#pragma once
+// Sends the process log to a scratch file for one test and reads its lines back without their
+// time stamps. The log is disabled again when the capture ends. Header-only.
 
 #include "engine/core/Log.h"
+#include "tests/support/TestFolder.h"
 
 #include <cctype>
+
+#include <string>
+#include <vector>
 
 namespace Tests
 {
 
-CLogCapture::CLogCapture() : m_Path(m_Folder.File("capture.log"))
+class CLogCapture
+{
+public:
+    CLogCapture();
+    ~CLogCapture();
+    CLogCapture(const CLogCapture&) = delete;
+    CLogCapture& operator=(const CLogCapture&) = delete;
+
+    // Every line written so far; the "[hh:mm:ss] " stamp is cut from stamped lines.
+    std::vector<std::string> Lines() const;
+    // True when some line contains `text`.
+    bool Contains(const std::string& text) const;
+    // All lines joined with '\n', for failure messages.
+    std::string Text() const;
+
+private:
+    CTestFolder m_Folder;
+    std::string m_Path;
+};
+
+inline CLogCapture::CLogCapture() : m_Path(m_Folder.File("capture.log"))
 {
     Engine::CLog::GetInstance().Init(m_Path.c_str());
 }
 
-CLogCapture::~CLogCapture()
+inline CLogCapture::~CLogCapture()
 {
     Engine::CLog::GetInstance().Init(nullptr);
 }
 
-std::vector<std::string> CLogCapture::Lines() const
+inline std::vector<std::string> CLogCapture::Lines() const
 {
     std::string text = CTestFolder::Read(m_Path);
     std::vector<std::string> lines;
@@ -38,7 +64,7 @@ std::vector<std::string> CLogCapture::Lines() const
     return lines;
 }
 
-bool CLogCapture::Contains(const std::string& text) const
+inline bool CLogCapture::Contains(const std::string& text) const
 {
     for (const std::string& line : Lines())
     {
@@ -48,7 +74,7 @@ bool CLogCapture::Contains(const std::string& text) const
     return false;
 }
 
-std::string CLogCapture::Text() const
+inline std::string CLogCapture::Text() const
 {
     std::string joined;
     for (const std::string& line : Lines())

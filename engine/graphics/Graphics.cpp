@@ -1,0 +1,131 @@
+#include "engine/graphics/Graphics.h"
+
+#include "engine/graphics/ApplicationEvents.h"
+#include "engine/graphics/Window.h"
+
+#include <cstring>
+
+namespace Engine
+{
+namespace Graphics
+{
+
+namespace
+{
+// System cursor resources.
+constexpr int RESOURCE_ARROW = 32512;
+constexpr int RESOURCE_HAND = 32649;
+
+void SetIdentity(float (&matrix)[3][4])
+{
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            matrix[row][column] = row == column ? 1.0f : 0.0f;
+}
+} // namespace
+
+CGraphics::CGraphics(CWindow* window)
+    : m_nReserved(0), m_fGlobalAlpha(1.0f), m_pVideoMemory(nullptr), m_bHardware(false),
+      m_nMinimumFreeVideoMemory(VIDEO_MEMORY_UNKNOWN), m_bMouseOutside(false), m_bShowReloadProgress(false),
+      m_bAllowAspectPreservingFullScreen(true), m_nRecordedBlendSource(BLEND_ONE), m_nRecordedBlendDest(BLEND_ONE),
+      m_bRecordedBlendEnable(false), m_pWindow(window), m_bDeviceReady(false), m_bFrameEnded(false), m_bQuit(false),
+      m_nCursorShown(0), m_nCursorWanted(CURSOR_ARROW), m_hDefaultCursor(nullptr), m_nHandCursorResource(RESOURCE_HAND),
+      m_bSystemCursorShown(true), m_bThreeRecordedFrames(false), m_bCullOffScreenSprites(true)
+{
+    m_Current.SetUnknown();
+    m_Wanted.SetUnknown();
+    SetIdentity(m_WorldMatrix);
+    SetIdentity(m_ViewMatrix);
+    m_hDefaultCursor = LoadCursorA(nullptr, IDC_ARROW);
+    // Windows 95 and NT 4 have no hand cursor.
+    const int major = GetWindowsMajorVersion();
+    m_nHandCursorResource = major != 0 && major <= 4 ? RESOURCE_ARROW : RESOURCE_HAND;
+    // (The sprite-file, texture, place-file and map-file managers are created here, in this order,
+    // when they arrive.)
+}
+
+CGraphics::~CGraphics()
+{
+    // (The render queue's buffers and commands, the line batch and the managers are released here
+    // first when they arrive, so that their device objects are gone before the check below.)
+    m_pDirtyRects.Reset();
+    m_TextureFormats.clear();
+    m_SwallowedKeys.clear();
+    // m_DeviceObjects reports what is left as it is destroyed.
+}
+
+void CGraphics::OnActivateApp(bool)
+{
+}
+
+void CGraphics::SetCursorShape(bool, bool, int, bool)
+{
+}
+
+void CGraphics::SetCursorPosition(int, int)
+{
+}
+
+void CGraphics::GetProjectionMatrix(float out[16])
+{
+    for (int i = 0; i < 16; ++i)
+        out[i] = 0.0f;
+}
+
+void CGraphics::SetProjectionMatrix(const float[16])
+{
+}
+
+void CGraphics::SetViewMatrix(const float matrix[12])
+{
+    std::memcpy(m_ViewMatrix, matrix, sizeof(m_ViewMatrix));
+}
+
+void CGraphics::SetWorldMatrix(const float matrix[12])
+{
+    std::memcpy(m_WorldMatrix, matrix, sizeof(m_WorldMatrix));
+}
+
+void CGraphics::GetPixelCenterOffset(float* x, float* y)
+{
+    *x = 0.0f;
+    *y = 0.0f;
+}
+
+void CGraphics::GetSecondaryPixelOffset(float* x, float* y)
+{
+    *x = 0.0f;
+    *y = 0.0f;
+}
+
+void CGraphics::SetCursorId(int id)
+{
+    m_nCursorWanted = id;
+    UpdateCursor();
+}
+
+IApplicationEvents* CGraphics::GetApplication() const
+{
+    return m_pWindow ? m_pWindow->GetApplication() : nullptr;
+}
+
+void CGraphics::ReportTotalVideoMemory(DWORD bytes)
+{
+    if (!m_pVideoMemory)
+        return;
+    DWORD& stored = m_pVideoMemory->m_nTotal;
+    if (bytes != 0 && (stored == VIDEO_MEMORY_UNKNOWN || bytes > stored))
+        stored = bytes;
+}
+
+void CGraphics::ReportFreeVideoMemory(DWORD bytes)
+{
+    if (!m_pVideoMemory)
+        return;
+    DWORD& stored = m_pVideoMemory->m_nFree;
+    if (stored == VIDEO_MEMORY_UNKNOWN || (bytes != VIDEO_MEMORY_UNKNOWN && bytes > stored))
+        stored = bytes;
+}
+
+} // namespace Graphics
+} // namespace Engine

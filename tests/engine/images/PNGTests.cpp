@@ -1,0 +1,236 @@
+#include "ImageTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace CBitmapIO;
+using namespace Tests;
+
+namespace
+{
+Bytes Save(const CImage& image, bool withAlpha, int channel)
+{
+    void* block = nullptr;
+    int size = 0;
+    EXPECT_TRUE(SavePNG(image, block, size, withAlpha, channel));
+    return MemoryBlock(block, size);
+}
+
+// ImageMagick's reading of a file as 16-bit RGBA, cut to the high bytes: the pixels our decoder
+// must give (8-bit samples come back as v * 257, whose high byte is v).
+std::vector<uint32_t> MagickPixels(const CTestFolder& folder, const std::string& path)
+{
+    const std::string raw = folder.File("magick.rgba");
+    EXPECT_EQ(RunTool({ConvertTool(), path, "-depth", "16", "-endian", "MSB", "rgba:" + raw}), 0);
+    const Bytes bytes = ReadFileBytes(raw);
+    std::vector<uint32_t> pixels;
+    for (size_t i = 0; i + 7 < bytes.size(); i += 8)
+        pixels.push_back(RGBA(bytes[i], bytes[i + 2], bytes[i + 4], bytes[i + 6])); // big-endian samples
+    return pixels;
+}
+
+// A chunk with its length and CRC.
+void PutChunk(Bytes& png, const char* type, const Bytes& data)
+{
+    const uint32_t length = uint32_t(data.size());
+    png.insert(png.end(), {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)});
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    const uint32_t crc = uint32_t(crc32(0, body.data(), uInt(body.size())));
+    png.insert(png.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+}
+
+class CFullStream : public CMemoryFile
+{
+public:
+    int Write(const void*, int) override { return 0; }
+};
+} // namespace
+
+TEST(PNG, DecodesImageMagickFilesAsImageMagickDoes)
+{
+    CTestFolder folder;
+    const CImage pattern = MakePattern(41, 27, 8);
+    const std::string source = folder.File("source.rgba");
+    WriteFileBytes(source, Bytes(pattern.m_pPixels, pattern.m_pPixels + pattern.m_nPixelBytes));
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> options;
+        const char* output;
+        int depth;
+        int colourType;
+        bool interlaced = false;
+        bool transparency = false;
+    };
+    const Case cases[] = {
+        {"RGBA", {}, "PNG32:", 8, 6},
+        {"RGB", {"-alpha", "off"}, "PNG24:", 8, 2},
+        {"16-bit RGBA", {"-evaluate", "multiply", "0.999"}, "PNG64:", 16, 6},
+        {"16-bit RGB", {"-alpha", "off", "-evaluate", "multiply", "0.997"}, "PNG48:", 16, 2},
+        {"grey", {"-alpha", "off", "-colorspace", "Gray", "-define", "png:color-type=0"}, "PNG:", 8, 0},
+        {"grey, 16 bits", {"-alpha", "off", "-colorspace", "Gray", "-depth", "16", "-define", "png:color-type=0"}, "PNG:", 16, 0},
+        {"grey, 1 bit", {"-alpha", "off", "-colorspace", "Gray", "-threshold", "50%", "-define", "png:bit-depth=1",
+                         "-define", "png:color-type=0"}, "PNG:", 1, 0},
+        {"grey, 2 bits", {"-alpha", "off", "-colorspace", "Gray", "-posterize", "4", "-define", "png:bit-depth=2",
+                          "-define", "png:color-type=0"}, "PNG:", 2, 0},
+        {"grey with alpha", {"-colorspace", "Gray", "-define", "png:color-type=4"}, "PNG:", 8, 4},
+        {"palette", {"-alpha", "off", "-colors", "200"}, "PNG8:", 8, 3},
+        {"palette, 4 bits", {"-alpha", "off", "-colors", "12", "-define", "png:bit-depth=4", "-define", "png:color-type=3"}, "PNG:", 4, 3},
+        {"palette with transparency", {"-channel", "A", "-threshold", "50%", "+channel", "-colors", "60"}, "PNG8:", 8, 3, false, true},
+        {"interlaced", {"-interlace", "PNG"}, "PNG32:", 8, 6, true},
+        {"interlaced, 16 bits", {"-interlace", "PNG", "-evaluate", "multiply", "0.99"}, "PNG64:", 16, 6, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string png = folder.File("case.png");
+        std::vector<std::string> arguments = {ConvertTool(), "-size", "41x27", "-depth", "8", "rgba:" + source};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(std::string(c.output) + png);
+        ASSERT_EQ(RunTool(arguments), 0) << c.name;
+        CImage image;
+        const Bytes file = ReadFileBytes(png);
+        // The file is of the kind the case is about.
+        ASSERT_GT(file.size(), 33u);
+        EXPECT_EQ(file[24], c.depth) << c.name;
+        EXPECT_EQ(file[25], c.colourType) << c.name;
+        EXPECT_EQ(file[28], c.interlaced ? 1 : 0) << c.name;
+        const char* trns = "tRNS";
+        EXPECT_EQ(std::search(file.begin(), file.end(), trns, trns + 4) != file.end(), c.transparency) << c.name;
+        ASSERT_TRUE(LoadBytes(ReadFileBytes(png), image)) << c.name;
+        EXPECT_EQ(image.m_nWidth, 41);
+        EXPECT_EQ(image.m_nHeight, 27);
+        EXPECT_EQ(Pixels(image), MagickPixels(folder, png)) << c.name;
+    }
+}
+
+TEST(PNG, SixteenBitSamplesKeepTheirHighByte)
+{
+    // A 2 x 1 16-bit RGBA image written chunk by chunk.
+    Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    PutChunk(png, "IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 16, 6, 0, 0, 0});
+    const Bytes row = {0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0xFF, 0x01, 0x00, 0xFF, 0x80, 0x7F, 0x00, 0x01};
+    Bytes packed(compressBound(uLong(row.size())));
+    uLongf packedSize = uLongf(packed.size());
+    ASSERT_EQ(compress(packed.data(), &packedSize, row.data(), uLong(row.size())), Z_OK);
+    packed.resize(packedSize);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    CImage image;
+    ASSERT_TRUE(LoadBytes(png, image));
+    EXPECT_EQ(Pixels(image), (std::vector<uint32_t>{RGBA(0x12, 0x56, 0x9A, 0xDE), RGBA(0xFF, 0x00, 0x80, 0x00)}));
+}
+
+TEST(PNG, WritesFilesThatImageMagickReads)
+{
+    CTestFolder folder;
+    const CImage source = MakePattern(35, 19, 3);
+    struct Case
+    {
+        const char* name;
+        bool withAlpha;
+        int channel;
+    };
+    const Case cases[] = {
+        {"RGBA", true, CHANNEL_COLOUR},
+        {"alpha wins over a channel", true, CHANNEL_BLUE},
+        {"RGB", false, CHANNEL_COLOUR},
+        {"red as grey", false, CHANNEL_RED},
+        {"alpha as grey", false, CHANNEL_ALPHA},
+    };
+    for (const Case& c : cases)
+    {
+        const Bytes file = Save(source, c.withAlpha, c.channel);
+        const std::string path = folder.File("ours.png");
+        WriteFileBytes(path, file);
+        std::vector<uint32_t> expected;
+        for (size_t i = 0; i < size_t(35 * 19); ++i)
+        {
+            const uint8_t* p = source.m_pPixels + i * 4;
+            if (c.withAlpha)
+                expected.push_back(RGBA(p[0], p[1], p[2], p[3]));
+            else if (c.channel == CHANNEL_COLOUR)
+                expected.push_back(RGBA(p[0], p[1], p[2]));
+            else
+                expected.push_back(RGBA(p[c.channel], p[c.channel], p[c.channel]));
+        }
+        EXPECT_EQ(MagickPixels(folder, path), expected) << c.name;
+        CImage image;
+        ASSERT_TRUE(LoadBytes(file, image)) << c.name;
+        EXPECT_EQ(Pixels(image), expected) << c.name;
+        EXPECT_EQ(file[25], c.withAlpha ? 6 : c.channel == CHANNEL_COLOUR ? 2 : 0) << c.name; // colour type
+    }
+}
+
+TEST(PNG, AlphaOnlyDecodingWritesGreyIntoAlphaAndFailsWithoutTouching)
+{
+    const CImage source = MakePattern(29, 13, 5);
+    const Bytes grey = Save(source, false, CHANNEL_ALPHA);
+    CImage image = MakePattern(29, 13, 2);
+    std::vector<uint32_t> expected = Pixels(image);
+    for (size_t i = 0; i < expected.size(); ++i)
+        expected[i] = (expected[i] & 0x00FFFFFFu) | (uint32_t(source.m_pPixels[i * 4 + 3]) << 24);
+    const uint8_t* block = image.m_pPixels;
+    ASSERT_TRUE(LoadBytes(grey, image, true));
+    EXPECT_EQ(image.m_pPixels, block);
+    EXPECT_EQ(Pixels(image), expected);
+
+    // Any other colour type replaces whole pixels.
+    const Bytes colour = Save(source, true, CHANNEL_COLOUR);
+    ASSERT_TRUE(LoadBytes(colour, image, true));
+    EXPECT_EQ(Pixels(image), Pixels(source));
+
+    Bytes badCRC = grey;
+    badCRC[40] ^= 0x01; // inside the image data
+    const Bytes cut(grey.begin(), grey.begin() + long(grey.size() - 20));
+    const Bytes otherSize = Save(MakePattern(13, 29), false, CHANNEL_ALPHA);
+    for (const Bytes& bad : {badCRC, cut, otherSize})
+    {
+        CImage target = MakePattern(29, 13, 2);
+        const std::vector<uint32_t> before = Pixels(target);
+        const uint8_t* pixels = target.m_pPixels;
+        EXPECT_FALSE(LoadBytes(bad, target, true));
+        EXPECT_EQ(target.m_pPixels, pixels);
+        EXPECT_EQ(Pixels(target), before);
+    }
+}
+
+TEST(PNG, BrokenAndOversizedFilesFailWithAnEmptyRecord)
+{
+    const Bytes file = Save(MakePattern(20, 10), true, CHANNEL_COLOUR);
+    for (size_t length = 8; length < file.size(); ++length)
+    {
+        CImage image = MakePattern(2, 2);
+        EXPECT_FALSE(LoadBytes(Bytes(file.begin(), file.begin() + long(length)), image)) << length;
+        EXPECT_EQ(image.m_pPixels, nullptr) << length;
+        EXPECT_EQ(image.m_nWidth, 0);
+    }
+    // Headers of sizes above the pixel cap, with valid checksums.
+    for (auto size : {std::pair{16384u, 16385u}, std::pair{1000000u, 1000000u}, std::pair{0x7FFFFFFFu, 1u}})
+    {
+        Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        const uint32_t w = size.first, h = size.second;
+        PutChunk(png, "IHDR", {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w), uint8_t(h >> 24),
+                               uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h), 8, 6, 0, 0, 0});
+        PutChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+        PutChunk(png, "IEND", {});
+        CImage image;
+        EXPECT_FALSE(LoadBytes(png, image)) << w << " x " << h;
+        EXPECT_EQ(image.m_pPixels, nullptr);
+    }
+}
+
+TEST(PNG, WriterReportsRefusedWritesAndBadArguments)
+{
+    const CImage source = MakePattern(20, 20);
+    CFullStream full;
+    EXPECT_FALSE(SavePNG(source, full, true, CHANNEL_COLOUR));
+    CMemoryFile stream;
+    EXPECT_FALSE(SavePNG(source, stream, false, 4));
+    EXPECT_FALSE(SavePNG(CImage(), stream, true, CHANNEL_COLOUR));
+}
