@@ -11,6 +11,8 @@ class CException
 {
 public:
     CException() {}
+    // Virtual so that a catcher can name the class of what it caught.
+    virtual ~CException() {}
     // The message formatted printf-style. Texts from outside go in as arguments, never as the format.
     explicit CException(const char* format, ...) __attribute__((format(printf, 2, 3)));
     explicit CException(const CString& message) : m_Message(message) {}

@@ -1,0 +1,72 @@
+#include "engine/app/ApplicationMain.h"
+
+#include "engine/app/StdApplication.h"
+#include "engine/app/SystemUtilities.h"
+#include "engine/core/Exception.h"
+#include "platform/Dialogs.h"
+#include "platform/Kernel.h"
+#include "platform/Windowing.h"
+
+namespace Engine
+{
+
+namespace
+{
+constexpr int EXIT_FAILED = -1;
+
+// The registration pass runs before anything else, as the static initialisers of the types would.
+bool RunRegistrations(const Reflection::CRegistrationList& registrations)
+{
+    try
+    {
+        Reflection::RegisterAll(registrations);
+        return true;
+    }
+    catch (const CException& exception)
+    {
+        const char* message = exception.GetStringOrNull();
+        MessageBoxA(nullptr, message ? message : "Type registration failed.", "Application Error",
+                    MB_OK | MB_ICONERROR);
+    }
+    catch (...)
+    {
+        MessageBoxA(nullptr, "Type registration failed.", "Application Error", MB_OK | MB_ICONERROR);
+    }
+    return false;
+}
+} // namespace
+
+int ApplicationMain(HINSTANCE instance, const char* commandLine, ApplicationFactory create,
+                    const Reflection::CRegistrationList& registrations)
+{
+    if (!RunRegistrations(registrations))
+        return EXIT_FAILED;
+
+    if (HMODULE user32 = LoadLibraryA("user32.dll"))
+    {
+        typedef BOOL (*SetProcessDPIAwareFunction)();
+        if (SetProcessDPIAwareFunction setAware =
+                reinterpret_cast<SetProcessDPIAwareFunction>(GetProcAddress(user32, "SetProcessDPIAware")))
+            setAware();
+        FreeLibrary(user32);
+    }
+    CoInitialize(nullptr);
+
+    CStdApplication* application = create ? create() : nullptr;
+    if (!application)
+        return EXIT_FAILED;
+    application->RegisterStartupPath();
+    SetInstanceHandle(instance);
+    SetApplicationIcon(LoadIconA(instance, MAKEINTRESOURCEA(Platform::ApplicationIconId)));
+    application->SetCommandLine(commandLine ? commandLine : "");
+    // A second instance leaves at once; its application object is left to the process's end.
+    if (application->CheckSingleInstance())
+        return 0;
+    application->Execute();
+    delete application;
+    // The windowing layer ends with the program (its windows are gone by now).
+    Platform::ShutdownUserInterface();
+    return 0;
+}
+
+} // namespace Engine

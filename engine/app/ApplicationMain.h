@@ -1,0 +1,23 @@
+#pragma once
+// The program's entry point, as the Windows entry point runs it: the registration pass of the
+// reflected types, the DPI and COM set-up, the application made by the game's factory, the
+// start-up path in the registry, the single-instance guard, then the whole run.
+
+#include "engine/reflection/Registration.h"
+#include "platform/Types.h"
+
+namespace Engine
+{
+
+class CStdApplication;
+
+// Makes the game's application.
+typedef CStdApplication* (*ApplicationFactory)();
+
+// Runs the program and returns its exit code: 0 after a run, and at once when another instance
+// holds the single-instance mutex; -1 when the registration pass or the factory fails. A fatal
+// error during the run ends the process inside (exit code -1).
+int ApplicationMain(HINSTANCE instance, const char* commandLine, ApplicationFactory create,
+                    const Reflection::CRegistrationList& registrations = Reflection::CRegistrationList());
+
+} // namespace Engine

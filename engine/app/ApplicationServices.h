@@ -1,0 +1,146 @@
+#pragma once
+// What the application uses of the services that later subsystems provide: the sound manager
+// (sound), the controls manager and builder and the locale manager (GUI controls and locale), the
+// particle system (particles) and the named object managers of sprite, place, map, sample and
+// effect files. The application owns or reaches them only through these interfaces; each
+// subsystem's adapter implements one, and the application's factory hooks (CApplication,
+// CStdApplication) hand them out. Until a subsystem exists its hook gives none.
+
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+
+#include <vector>
+
+namespace Engine
+{
+
+class IDelayedLoader;
+
+namespace Graphics
+{
+class CGraphics;
+}
+
+// A named object manager: the files it shares by name and its delayed loader.
+class IObjectManagerService
+{
+public:
+    virtual ~IObjectManagerService() = default;
+    // The loader of the objects asked for but not loaded yet; null when the manager has none.
+    virtual ref_ptr<IDelayedLoader> GetDelayedLoader() = 0;
+    // The names of the held objects that are still alive (strong count at least 1), in the
+    // manager's order.
+    virtual void GetLiveObjectNames(std::vector<CString>& names) = 0;
+};
+
+namespace Sound
+{
+class CSoundDriver;
+
+// Voice kinds of the volume settings.
+enum ESoundKind
+{
+    SOUND_KIND_EFFECTS = 0,
+    SOUND_KIND_MUSIC = 1,
+};
+
+// The process-wide sound manager.
+class ISoundManagerService
+{
+public:
+    virtual ~ISoundManagerService() = default;
+    // The driver the manager plays through (not owned: the application deletes it).
+    virtual void SetDriver(CSoundDriver* driver) = 0;
+    virtual CSoundDriver* GetDriver() = 0;
+    // Creates the sample manager.
+    virtual bool Init() = 0;
+    // Releases the sample manager.
+    virtual void Done() = 0;
+    virtual float GetSoundVolume() = 0;
+    virtual void SetSoundVolume(float volume) = 0;
+    virtual float GetMusicVolume() = 0;
+    virtual void SetMusicVolume(float volume) = 0;
+    // Applies the manager's volume of `kind` again to every voice of that kind.
+    virtual void UpdateVolumes(int kind) = 0;
+    // The sample manager; null before Init.
+    virtual IObjectManagerService* GetSampleManager() = 0;
+};
+} // namespace Sound
+
+namespace Controls
+{
+// The controls manager: the desktop control and its tree of dialogs.
+class IControlsManagerService
+{
+public:
+    // Destroys the control tree.
+    virtual ~IControlsManagerService() = default;
+    // The second stage: builds the desktop control on the graphics object.
+    virtual bool Create(Graphics::CGraphics* graphics) = 0;
+    // Once per frame after the input poll: turns the input state and the keyboard events into
+    // control events.
+    virtual void ProcessInput() = 0;
+    // Once per logic tick and per loading-screen frame.
+    virtual void Update(double time, double elapsed) = 0;
+    // Whether a control holds the mouse capture.
+    virtual bool HasCapture() = 0;
+    // Takes the capture from its control with the cancelled notification.
+    virtual void CancelCapture() = 0;
+    // Destroys the desktop control when it is still alive.
+    virtual void DestroyDesktop() = 0;
+};
+
+// The controls builder: creates controls from layouts by class name.
+class IControlsBuilderService
+{
+public:
+    virtual ~IControlsBuilderService() = default;
+};
+} // namespace Controls
+
+namespace Particles
+{
+// The particle library with its effect-file manager and graphics adapter, attached to the
+// graphics object when it was made.
+class IParticleSystemService
+{
+public:
+    // Deletes the adapter and the effect-file manager.
+    virtual ~IParticleSystemService() = default;
+    // Every loaded effect file frees its textures.
+    virtual void DestroyTextures() = 0;
+    // Shuts the library down (scratch memory, vertex buffer) and deletes it.
+    virtual void ShutdownLibrary() = 0;
+    virtual IObjectManagerService* GetFileManager() = 0;
+};
+} // namespace Particles
+
+// The locale manager: strings and fonts by identifier for each language of the locale file.
+class ILocaleService
+{
+public:
+    virtual ~ILocaleService() = default;
+    // Parses the locale file; throws Engine::CException when it cannot be opened or read.
+    virtual void Load(const char* fileName) = 0;
+    // The locale the file names as its default.
+    virtual CString GetDefaultLocale() = 0;
+    virtual bool HasLocale(const char* name) = 0;
+    // Throws Engine::CException "CLocaleManager::SetActiveLocale(...) : FAILED : Can't find '%s' locale".
+    virtual void SetActiveLocale(const char* name) = 0;
+    // Frees every locale but the active one.
+    virtual void FreeInactiveLocales() = 0;
+    virtual int GetLocaleCount() = 0;
+    // The active locale's string of that identifier (UTF-8).
+    virtual bool HasString(const char* id) = 0;
+    virtual CString FindString(const char* id) = 0;
+};
+
+// The object managers of the graphics object, in the order their loaders run.
+struct SGraphicsObjectManagers
+{
+    IObjectManagerService* m_pSprFiles = nullptr;
+    IObjectManagerService* m_pPlaceFiles = nullptr;
+    IObjectManagerService* m_pMapFiles = nullptr;
+};
+
+} // namespace Engine

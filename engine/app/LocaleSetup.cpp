@@ -1,0 +1,171 @@
+// The configuration file with the player profiles, the locale and the language's own data.
+#include "engine/app/StdApplication.h"
+
+#include "engine/app/SoundDriver.h"
+#include "engine/core/FileManager.h"
+#include "platform/SystemInfo.h"
+
+namespace Engine
+{
+
+namespace
+{
+// The position of the last '.', -1 when there is none.
+int FindLastDot(const CString& text)
+{
+    for (int i = text.GetLength() - 1; i >= 0; --i)
+    {
+        if (text[i] == '.')
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+CStdGameConfigFile* CStdApplication::CreateConfigFile()
+{
+    return new CStdGameConfigFile(CStdGameConfigFile::DEFAULT_VERSION);
+}
+
+CStdGamePlayerProfile* CStdApplication::CreatePlayerProfile()
+{
+    return new CStdGamePlayerProfile();
+}
+
+void CStdApplication::CreateConfiguration()
+{
+    m_pConfigFile.reset();
+    m_pPlayerProfiles.reset();
+    m_pConfigFile.reset(CreateConfigFile());
+    if (m_pConfigFile && m_pConfigFile->KeepsProfiles())
+    {
+        m_pPlayerProfiles.reset(new CPlayerProfiles(this));
+        m_pConfigFile->SetPlayerProfiles(m_pPlayerProfiles.get());
+    }
+}
+
+void CStdApplication::LoadProfiles()
+{
+    if (m_pConfigFile)
+        return;
+    CreateConfiguration();
+    if (!m_pConfigFile)
+        return;
+    CString name;
+    GetConfigFileName(name);
+    m_ConfigFilePath = m_DataFolder + name;
+    if (m_pConfigFile->Load(m_ConfigFilePath.GetStringOrNull()))
+        return;
+    // Missing, damaged or of another version: the defaults.
+    CreateConfiguration();
+}
+
+void CStdApplication::LoadLocale()
+{
+    LoadProfiles();
+    if (!m_pLocaleManager)
+        m_pLocaleManager.reset(CreateLocaleManager());
+    ILocaleService* locale = m_pLocaleManager.get();
+
+    CString name;
+    GetLocaleFileName(name);
+    if (!name.IsEmpty() && locale)
+    {
+        locale->Load(name.GetString());
+        if (m_ActiveLocale.IsEmpty())
+            m_ActiveLocale = locale->GetDefaultLocale();
+        if (!locale->HasLocale(m_ActiveLocale.GetString()))
+            m_ActiveLocale = "EN";
+        locale->SetActiveLocale(m_ActiveLocale.GetString());
+        locale->FreeInactiveLocales();
+    }
+
+    if (locale && locale->GetLocaleCount() >= 1 && !m_ActiveLocale.IsEmpty())
+    {
+        CFileManager& files = CFileManager::GetInstance();
+        if (m_bDebugMode)
+        {
+            // After "data", so the common folder is searched first.
+            files.AddFolder((CString("data.") + m_ActiveLocale).GetString());
+        }
+        else
+        {
+            CString pak;
+            GetPakFileName(pak);
+            const int dot = FindLastDot(pak);
+            if (dot >= 0)
+            {
+                const CString languagePak = pak.Mid(0, dot) + m_ActiveLocale + pak.Mid(dot, pak.GetLength() - dot);
+                // In front, so that its files override the main pak's.
+                files.AddPak(languagePak.GetString(), 0);
+            }
+        }
+    }
+
+    if (locale && locale->HasString("WINDOW_TITLE"))
+        m_WindowTitle = locale->FindString("WINDOW_TITLE");
+}
+
+CString CStdApplication::GetSystemLanguage()
+{
+    switch (PRIMARYLANGID(GetSystemDefaultLangID()))
+    {
+    case LANG_GERMAN:
+        return "DE";
+    case LANG_SPANISH:
+        return "ES";
+    case LANG_FRENCH:
+        return "FR";
+    case LANG_ITALIAN:
+        return "IT";
+    case LANG_JAPANESE:
+        return "JP";
+    case LANG_DUTCH:
+        return "NL";
+    case LANG_POLISH:
+        return "PL";
+    case LANG_PORTUGUESE:
+        return "PT";
+    case LANG_RUSSIAN:
+        return "RU";
+    case LANG_SWEDISH:
+        return "SV";
+    default:
+        return "EN";
+    }
+}
+
+void CStdApplication::SaveConfig()
+{
+    if (m_pConfigFile)
+        m_pConfigFile->Save(m_ConfigFilePath.GetStringOrNull());
+}
+
+void CStdApplication::ReleaseConfig()
+{
+    if (m_bSaveConfigOnExit)
+        SaveConfig();
+    if (m_pConfigFile)
+        m_pConfigFile->SetPlayerProfiles(nullptr);
+    m_pPlayerProfiles.reset();
+    m_pConfigFile.reset();
+}
+
+void CStdApplication::ApplySoundVolumes()
+{
+    Sound::ISoundManagerService* manager = GetSoundManager();
+    if (!manager || !m_pConfigFile)
+        return;
+    if (manager->GetSoundVolume() != m_pConfigFile->GetSoundVolume())
+    {
+        manager->SetSoundVolume(m_pConfigFile->GetSoundVolume());
+        manager->UpdateVolumes(Sound::SOUND_KIND_EFFECTS);
+    }
+    if (manager->GetMusicVolume() != m_pConfigFile->GetMusicVolume())
+    {
+        manager->SetMusicVolume(m_pConfigFile->GetMusicVolume());
+        manager->UpdateVolumes(Sound::SOUND_KIND_MUSIC);
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,260 @@
+#pragma once
+// The standard application on which games are built: Init (everything from the timer to the first
+// game screen), the services started by a bit mask (OnCreate) and taken down in a fixed order, the
+// fixed-tick frame loop with its render sequence and loading screens, the start-up settings and
+// the full-screen mode choice, and the configuration, profile and locale set-up.
+
+#include "engine/app/Application.h"
+#include "engine/app/StdApplicationDemo.h"
+#include "engine/core/StdGameConfigFile.h"
+#include "engine/core/StdGamePlayerProfiles.h"
+
+#include <memory>
+
+namespace Engine
+{
+
+class CAbstractFile;
+
+namespace Social
+{
+class ISocial;
+}
+
+// Bits of the service mask (argument and result of OnCreate).
+enum EServiceBits
+{
+    SERVICE_MOUSE = 0x1,
+    SERVICE_KEYBOARD = 0x2,
+    SERVICE_SOUND = 0x8,
+    SERVICE_INTERNET = 0x10,
+    SERVICE_KEYBOARD_EXCLUSIVE = 0x20,
+    SERVICE_MOUSE_EXCLUSIVE = 0x40,
+    SERVICE_KEYBOARD_MESSAGES = 0x100,
+    SERVICE_MOUSE_MESSAGES = 0x200,
+    SERVICE_PASS_THROUGH = 0x400,
+    SERVICE_CONTROLS = 0x800,
+    SERVICE_CONTROLS_BUILDER = 0x1000,
+    SERVICE_CURSOR_UNCLAMPED = 0x2000,
+    SERVICE_TOUCH_SCREEN = 0x4000,
+    SERVICE_ACCELEROMETER = 0x8000,
+};
+
+// What the standard application asks for, without and with its cursor option.
+constexpr int STANDARD_SERVICES = 0xDB1B;
+constexpr int STANDARD_SERVICES_WITH_CURSOR = 0xFB1B;
+
+// "Settings.xml" readers. Both parse from `position` and leave it after the number.
+// An optional "-" and at least one digit; false (value unchanged, position back on a lone "-")
+// without digits. Computed in unsigned arithmetic, so any number of digits is defined (it wraps).
+bool ParseDecimalInt(const char* text, int& position, int& value);
+// An optional "-", digits, and optionally "." with fraction digits; a "." needs a digit before or
+// after it. False (value unchanged) when there is no number.
+bool ParseDecimalDouble(const char* text, int& position, double& value);
+// Reads the document into the settings (nothing when it does not parse) and lets the application
+// read its own root attributes.
+void ParseSettings(CAbstractFile& file, CApplication& application, CApplication::CSettings& settings);
+
+class CStdApplication : public CApplication
+{
+public:
+    // The profile store of the configuration file; it asks the application for new profiles.
+    class CPlayerProfiles : public CStdGamePlayerProfiles
+    {
+    public:
+        explicit CPlayerProfiles(CStdApplication* application) : m_pApplication(application) {}
+        CStdGamePlayerProfile* CreateProfile() override { return m_pApplication->CreatePlayerProfile(); }
+
+    private:
+        CStdApplication* m_pApplication;
+    };
+
+    CStdApplication();
+    ~CStdApplication() override;
+
+    // ---------------------------------------------------------------------------------------
+    // Operations of CApplication overridden here.
+
+    void Init() override;
+    void Main() override { Run(); }
+    void Done() override;
+    void Frame() override;
+    void DrawProgress(int total, int done) override;
+    void ChooseVideoMode(Graphics::CGraphics::CParams& params) override;
+    void OnDestroy() override { OnDestroyGame(); }
+    void RequestFullscreenToggle() override { m_bFullscreenTogglePending = true; }
+    void ReadSettings(CSettings& settings, const CXMLElement& root) override;
+    void GetConfigFileName(CString& name) override = 0;
+    bool Execute() override;
+
+    // ---------------------------------------------------------------------------------------
+    // Operations added here, in slot order.
+
+    virtual void LoadLocale();
+    virtual void ReleaseConfig();
+    virtual void ApplySoundVolumes();
+    virtual void OnStarted() {}
+    virtual void GetGraphicsParams(Graphics::CGraphics::CParams& params);
+    virtual void OnSocialEvent(int) {}
+    virtual void RegisterStartupPath() {}
+    virtual bool CanStart() { return true; }
+    virtual void GetPakFileName(CString& name) = 0;
+    virtual void GetLocaleFileName(CString& name) = 0;
+    virtual CStdGameConfigFile* CreateConfigFile();
+    virtual CStdGamePlayerProfile* CreatePlayerProfile();
+    virtual void DrawLoadingScreen(float, bool) {}
+    virtual void OnLoadingTick(double, double) {}
+    virtual void SetupRenderState();
+    virtual void PollInput();
+    virtual void OnAfterDraw() {}
+    virtual void OnCreateGame() {}
+    virtual void OnDestroyGame() {}
+    virtual void OnBeforeTicks(double, double) {}
+    virtual void OnAfterTicks(double, double) {}
+    virtual void OnTick(double, double) {}
+    virtual bool ApplyFullscreenToggle() { return true; }
+    virtual void OnUpdate(double, double) {}
+    virtual void Draw() {}
+
+    // ---------------------------------------------------------------------------------------
+    // Services (StdApplication.cpp).
+
+    // Starts the services of the mask and returns the mask of those that started. Throws
+    // Engine::CException "Engine::CApplication::OnCreate() : FAILED" when OnCreated refuses.
+    int OnCreate(int mask);
+
+    // ---------------------------------------------------------------------------------------
+    // Frame loop (FrameLoop.cpp).
+
+    // One scene: begin, SetupRenderState, Draw, OnAfterDraw, end, present. False when the scene
+    // could not begin.
+    bool RenderFrame();
+    // Loads what the object managers were asked for, drawing a progress frame per item when asked
+    // and taking at least `minimumSeconds`; the game clock does not advance over it.
+    void LoadDelayedResources(bool showProgress, double minimumSeconds);
+
+    // ---------------------------------------------------------------------------------------
+    // Video modes (VideoModeChoice.cpp).
+
+    bool IsAcceptableVideoMode(int width, int height) const;
+    // Whether mode `x` is ranked before mode `y` for a desktop of the given size.
+    static bool IsBetterVideoMode(const Graphics::CGraphics::SVideoMode& x, const Graphics::CGraphics::SVideoMode& y,
+                                  int desktopWidth, int desktopHeight);
+    // Switches colour depth or full screen from the game's options.
+    void ApplyDisplaySettings(bool colour32, bool fullscreen);
+
+    // ---------------------------------------------------------------------------------------
+    // Configuration and locale (LocaleSetup.cpp).
+
+    void LoadProfiles();
+    void SaveConfig();
+    // The two-letter code of the system's language.
+    static CString GetSystemLanguage();
+
+    // ---------------------------------------------------------------------------------------
+    // Services of later subsystems (none until they exist).
+
+    // The DirectSound driver bound to the sound manager.
+    virtual Sound::CSoundDriver* CreateDirectSoundDriver() { return nullptr; }
+    virtual Controls::IControlsManagerService* CreateControlsManager(Graphics::CGraphics*) { return nullptr; }
+    virtual Controls::IControlsBuilderService* CreateControlsBuilder(Controls::IControlsManagerService*)
+    {
+        return nullptr;
+    }
+    virtual ILocaleService* CreateLocaleManager() { return nullptr; }
+
+    // ---------------------------------------------------------------------------------------
+    // Plain state.
+
+    int GetMinFps() const { return m_nMinFps; }
+    void SetMinFps(int fps) { m_nMinFps = fps; }
+    int GetMaxFps() const { return m_nMaxFps; }
+    void SetMaxFps(int fps) { m_nMaxFps = fps; }
+    int GetWindowWidth() const { return m_nWindowWidth; }
+    int GetWindowHeight() const { return m_nWindowHeight; }
+    void SetWindowSize(int width, int height)
+    {
+        m_nWindowWidth = width;
+        m_nWindowHeight = height;
+    }
+    void SetVideoModeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight)
+    {
+        m_nMinVideoWidth = minWidth;
+        m_nMinVideoHeight = minHeight;
+        m_nMaxVideoWidth = maxWidth;
+        m_nMaxVideoHeight = maxHeight;
+    }
+    void SetAcceptedAspectRatios(int narrowNumerator, int narrowDenominator, int wideNumerator, int wideDenominator)
+    {
+        m_nNarrowestRatio[0] = narrowNumerator;
+        m_nNarrowestRatio[1] = narrowDenominator;
+        m_nWidestRatio[0] = wideNumerator;
+        m_nWidestRatio[1] = wideDenominator;
+    }
+    bool GetDebugMode() const { return m_bDebugMode; }
+    void SetDebugMode(bool debug) { m_bDebugMode = debug; }
+    const CString& GetActiveLocale() const { return m_ActiveLocale; }
+    void SetActiveLocale(const char* locale) { m_ActiveLocale = locale; }
+    void SetCursorOption(bool on) { m_bCursorOption = on; }
+    void SetSaveConfigOnExit(bool save) { m_bSaveConfigOnExit = save; }
+    DWORD GetMinimumFreeVideoMemory() const { return m_nMinimumFreeVideoMemory; }
+    void SetMinimumFreeVideoMemory(DWORD bytes) { m_nMinimumFreeVideoMemory = bytes; }
+    bool IsRunning() const { return m_bRunning; }
+    bool IsLoading() const { return m_bLoading; }
+    bool IsLastTick() const { return m_bLastTick; }
+    int64_t GetLastFrameTime() const { return m_nLastFrameTime; }
+    bool IsFullscreenTogglePending() const { return m_bFullscreenTogglePending; }
+    CStdGameConfigFile* GetConfigFile() const { return m_pConfigFile.get(); }
+    CStdGamePlayerProfiles* GetPlayerProfiles() const { return m_pPlayerProfiles.get(); }
+    const CString& GetConfigFilePath() const { return m_ConfigFilePath; }
+    ILocaleService* GetLocaleManager() const { return m_pLocaleManager.get(); }
+    Social::ISocial* GetSocial() const { return m_pSocial.get(); }
+    IStdApplicationDemoWriter* GetDemoWriter() const { return m_pDemoWriter.get(); }
+
+protected:
+    // One progress frame of a loading screen.
+    void DrawProgressFrame(double time, double elapsed, float progress, bool reloading);
+    // Begins a scene unless one is open; false when none could begin.
+    bool BeginRenderScene();
+    void EndRenderScene();
+    // Deletes and makes again the configuration and its profile store.
+    void CreateConfiguration();
+
+    std::unique_ptr<Social::ISocial> m_pSocial;
+    std::unique_ptr<IStdApplicationDemoWriter> m_pDemoWriter;
+    bool m_bLoading;
+    int64_t m_nLastFrameTime;
+    int64_t m_nFrameRemainder;
+    int64_t m_nStartTime;
+    int64_t m_nStartRemainder;
+    float m_fStartSeconds;
+    bool m_bLastTick;
+    int m_nWindowWidth;
+    int m_nWindowHeight;
+    int m_nDepthBits;
+    bool m_bVerticalSync;
+    int m_nMinVideoWidth;
+    int m_nMinVideoHeight;
+    int m_nMaxVideoWidth;
+    int m_nMaxVideoHeight;
+    int m_nMinFps;
+    int m_nMaxFps;
+    int m_nNarrowestRatio[2];
+    int m_nWidestRatio[2];
+    bool m_bSaveConfigOnExit;
+    bool m_bCursorOption;
+    bool m_bFullscreenTogglePending;
+    bool m_bDebugMode;
+    DWORD m_nMinimumFreeVideoMemory;
+    std::unique_ptr<CStdGamePlayerProfiles> m_pPlayerProfiles;
+    std::unique_ptr<CStdGameConfigFile> m_pConfigFile;
+    CString m_ConfigFilePath;
+    bool m_bRedraw;
+    bool m_bRunning;
+    // The graphics object is between begin and end of a scene.
+    bool m_bInsideScene;
+    std::unique_ptr<ILocaleService> m_pLocaleManager;
+    CString m_ActiveLocale;
+};
+
+} // namespace Engine

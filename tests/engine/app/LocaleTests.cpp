@@ -1,0 +1,235 @@
+// The configuration, profile and locale set-up: the configuration file with its profiles, the
+// active locale and its fall-backs, and the language's pak or folder.
+#include "AppTestSupport.h"
+
+#include "engine/core/File.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/PakFile.h"
+#include "engine/core/PakWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace AppTest
+{
+namespace
+{
+
+class LocaleSetup : public CAppFixture
+{
+protected:
+    LocaleSetup() : CAppFixture(false) {}
+
+    void SetUp() override
+    {
+        CAppFixture::SetUp();
+        for (int id : {Engine::GRAPHICS_DRIVER_D3D8, Engine::GRAPHICS_DRIVER_OPENGL, Engine::GRAPHICS_DRIVER_SOFTWARE})
+            FakeDriver(id).m_bRealWindow = false;
+    }
+
+    void WritePak(const std::string& name, std::initializer_list<std::pair<const char*, const char*>> entries) const
+    {
+        Engine::CPakWriter writer;
+        for (const auto& entry : entries)
+            writer.AddEntry(entry.first, entry.second, std::strlen(entry.second));
+        ASSERT_TRUE(writer.WriteFile((m_Folder / ("game/" + name)).c_str()));
+    }
+
+    // The content of a file as the file manager resolves it; "-" when nothing holds it.
+    static std::string Read(const char* name)
+    {
+        Engine::CFile file;
+        if (!file.Open(name))
+            return "-";
+        std::string content(static_cast<size_t>(file.GetSize()), '\0');
+        file.Read(content.data(), static_cast<int>(content.size()));
+        return content;
+    }
+};
+
+TEST_F(LocaleSetup, TheLanguagePakIsMountedInFrontOfTheMainPak)
+{
+    WritePak("Moravel.pak", {{"text.txt", "main"}, {"only-main.txt", "main only"}});
+    WritePak("MoravelDE.pak", {{"text.txt", "deutsch"}});
+    WriteSettings("<settings active_locale=\"DE\"/>");
+    CTestApplication application;
+    application.m_PakName = "Moravel.pak";
+    application.m_LocaleName = "Locale.xml";
+    application.m_LocaleTemplate.m_Locales = {"EN", "DE"};
+    application.m_LocaleTemplate.m_WindowTitle = "Moravel (Deutsch)";
+    application.Init();
+
+    Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+    ASSERT_EQ(files.GetPakCount(), 2);
+    EXPECT_EQ(std::filesystem::path(files.GetPak(0)->GetPath().GetString()).filename(), "MoravelDE.pak");
+    EXPECT_EQ(std::filesystem::path(files.GetPak(1)->GetPath().GetString()).filename(), "Moravel.pak");
+    EXPECT_EQ(Read("text.txt"), "deutsch");
+    EXPECT_EQ(Read("only-main.txt"), "main only");
+    EXPECT_STREQ(application.GetActiveLocale().GetString(), "DE");
+    auto* locale = dynamic_cast<CLocaleDouble*>(application.GetLocaleManager());
+    ASSERT_NE(locale, nullptr);
+    EXPECT_EQ(locale->m_Loaded, "Locale.xml");
+    EXPECT_EQ(locale->m_Active, "DE");
+    EXPECT_EQ(locale->m_Locales, std::vector<std::string>{"DE"});
+    // The window title comes from the locale.
+    EXPECT_STREQ(application.GetWindowTitle().GetString(), "Moravel (Deutsch)");
+    EXPECT_EQ(LastFakeGraphics()->m_Title, "Moravel (Deutsch)");
+    application.Done();
+}
+
+TEST_F(LocaleSetup, InDataFolderModeTheLanguageFolderIsSearchedAfterData)
+{
+    m_Folder.Write("game/data/text.txt", "common");
+    m_Folder.Write("game/data.FR/text.txt", "francais");
+    m_Folder.Write("game/data.FR/only-fr.txt", "fr only");
+    WriteSettings("<settings debug_mode=\"on\" active_locale=\"FR\"/>");
+    CTestApplication application;
+    application.m_PakName = "Moravel.pak";
+    application.m_LocaleName = "Locale.xml";
+    application.m_LocaleTemplate.m_Locales = {"EN", "FR"};
+    application.Init();
+
+    Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+    EXPECT_TRUE(files.IsDataFolderMode());
+    EXPECT_EQ(files.GetPakCount(), 0);
+    ASSERT_EQ(files.GetFolders().size(), 2u);
+    EXPECT_STREQ(files.GetFolders()[0].GetString(), "data");
+    EXPECT_STREQ(files.GetFolders()[1].GetString(), "data.FR");
+    EXPECT_EQ(Read("text.txt"), "common");
+    EXPECT_EQ(Read("only-fr.txt"), "fr only");
+    application.Done();
+}
+
+TEST_F(LocaleSetup, TheActiveLocaleFallsBackToEnglish)
+{
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pSettings;
+        const char* m_pLang;
+        std::vector<std::string> m_Locales;
+        const char* m_pDefault;
+        const char* m_pActive;
+    } cases[] = {
+        {"the file's default", "<s/>", "C", {"EN", "DE"}, "DE", "DE"},
+        {"unknown to the file", "<s active_locale=\"XX\"/>", "C", {"EN", "DE"}, "DE", "EN"},
+        {"Swedish system, file has it", "<s use_system_locale=\"On\"/>", "sv_SE.UTF-8", {"EN", "SV"}, "EN", "SV"},
+        {"Swedish system, file lacks it", "<s use_system_locale=\"on\"/>", "sv_SE.UTF-8", {"EN", "DE"}, "DE", "EN"},
+        {"system locale off", "<s use_system_locale=\"Off\"/>", "sv_SE.UTF-8", {"EN", "SV"}, "EN", "EN"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Tests::CScopedEnvironment all("LC_ALL", nullptr);
+        Tests::CScopedEnvironment messages("LC_MESSAGES", nullptr);
+        Tests::CScopedEnvironment lang("LANG", c.m_pLang);
+        WriteSettings(c.m_pSettings);
+        CTestApplication application;
+        application.m_LocaleName = "Locale.xml";
+        application.m_LocaleTemplate.m_Locales = c.m_Locales;
+        application.m_LocaleTemplate.m_Default = c.m_pDefault;
+        application.Init();
+        EXPECT_STREQ(application.GetActiveLocale().GetString(), c.m_pActive);
+        EXPECT_EQ(dynamic_cast<CLocaleDouble*>(application.GetLocaleManager())->m_Active, c.m_pActive);
+        application.Done();
+        Engine::CFileManager::GetInstance().Clear();
+    }
+}
+
+TEST_F(LocaleSetup, APakNameWithoutADotMountsNoLanguagePak)
+{
+    WritePak("Content", {{"a.txt", "a"}});
+    WritePak("ContentDE", {{"a.txt", "b"}});
+    WriteSettings("<settings active_locale=\"DE\"/>");
+    CTestApplication application;
+    application.m_PakName = "Content";
+    application.m_LocaleName = "Locale.xml";
+    application.m_LocaleTemplate.m_Locales = {"EN", "DE"};
+    application.Init();
+    EXPECT_EQ(Engine::CFileManager::GetInstance().GetPakCount(), 1);
+    application.Done();
+}
+
+TEST(SystemLanguage, ThePrimaryLanguageGivesTheCode)
+{
+    const struct
+    {
+        const char* m_pLang;
+        const char* m_pCode;
+    } cases[] = {{"de_DE.UTF-8", "DE"}, {"es_ES", "ES"},  {"fr_FR", "FR"}, {"it_IT", "IT"}, {"ja_JP", "JP"},
+                 {"nl_NL", "NL"},       {"pl_PL", "PL"},  {"pt_BR", "PT"}, {"ru_RU", "RU"}, {"sv_SE", "SV"},
+                 {"en_GB", "EN"},       {"fi_FI", "EN"}, {"C", "EN"}};
+    Tests::CScopedEnvironment all("LC_ALL", nullptr);
+    Tests::CScopedEnvironment messages("LC_MESSAGES", nullptr);
+    for (const auto& c : cases)
+    {
+        Tests::CScopedEnvironment lang("LANG", c.m_pLang);
+        EXPECT_STREQ(Engine::CStdApplication::GetSystemLanguage().GetString(), c.m_pCode) << c.m_pLang;
+    }
+}
+
+TEST_F(LocaleSetup, TheConfigurationIsLoadedFromTheDataFolderOrMadeWithDefaults)
+{
+    // No file: the defaults, with a profile store attached.
+    {
+        CTestApplication application;
+        application.LoadProfiles();
+        ASSERT_NE(application.GetConfigFile(), nullptr);
+        EXPECT_TRUE(application.GetConfigFile()->GetFullScreen());
+        ASSERT_NE(application.GetPlayerProfiles(), nullptr);
+        EXPECT_EQ(application.GetConfigFile()->GetPlayerProfiles(), application.GetPlayerProfiles());
+        EXPECT_STREQ(application.GetConfigFilePath().GetString(), "Test.cfg");
+        // Options and a profile changed by the game are saved at the end.
+        application.GetConfigFile()->SetFullScreen(false);
+        application.GetConfigFile()->Set32BitColor(true);
+        Engine::CStdGamePlayerProfile* profile = application.GetPlayerProfiles()->CreateProfile();
+        profile->SetName("Ada");
+        application.GetPlayerProfiles()->AddProfile(profile);
+        application.ReleaseConfig();
+        EXPECT_EQ(application.GetConfigFile(), nullptr);
+    }
+    // The saved file: its options decide the graphics parameters.
+    {
+        CTestApplication application;
+        application.LoadProfiles();
+        ASSERT_EQ(application.GetPlayerProfiles()->GetProfileCount(), 1);
+        EXPECT_STREQ(application.GetPlayerProfiles()->GetProfile(0)->GetName().GetString(), "Ada");
+        Engine::Graphics::CGraphics::CParams params;
+        params.m_bFullScreen = true;
+        application.GetGraphicsParams(params);
+        EXPECT_FALSE(params.m_bFullScreen);
+        EXPECT_EQ(params.m_nColorBits, 24);
+        application.SetSaveConfigOnExit(false);
+        application.ReleaseConfig();
+    }
+    // A damaged file gives the defaults again.
+    m_Folder.Write("game/Test.cfg", "not a configuration file");
+    {
+        CTestApplication application;
+        application.LoadProfiles();
+        EXPECT_TRUE(application.GetConfigFile()->GetFullScreen());
+        EXPECT_EQ(application.GetPlayerProfiles()->GetProfileCount(), 0);
+        application.SetSaveConfigOnExit(false);
+        application.ReleaseConfig();
+    }
+    EXPECT_EQ(Tests::CTestFolder::Read(m_Folder / "game/Test.cfg"), "not a configuration file");
+}
+
+TEST_F(LocaleSetup, TheSoundVolumesOfTheConfigurationReachTheSoundManager)
+{
+    CTestApplication application;
+    application.LoadProfiles();
+    application.GetConfigFile()->SetSoundVolume(0.6f);
+    application.GetConfigFile()->SetMusicVolume(1.0f);
+    application.ApplySoundVolumes();
+    EXPECT_FLOAT_EQ(application.m_Sound.m_fSoundVolume, 0.6f);
+    // Only the volume that changed is applied again.
+    EXPECT_EQ(application.m_Sound.m_Updates, std::vector<int>{Engine::Sound::SOUND_KIND_EFFECTS});
+    application.SetSaveConfigOnExit(false);
+    application.ReleaseConfig();
+}
+
+} // namespace
+} // namespace AppTest

@@ -1,0 +1,195 @@
+// "Settings.xml" and its number readers, and what the values do to the start.
+#include "AppTestSupport.h"
+
+#include "engine/app/SystemTimer.h"
+#include "engine/core/Exception.h"
+#include "engine/core/MemoryFile.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+
+namespace AppTest
+{
+namespace
+{
+
+TEST(ParseDecimalInt, ReadsAnOptionalSignAndDigitsAndStopsAfterThem)
+{
+    const struct
+    {
+        const char* m_pText;
+        int m_nStart;
+        bool m_bResult;
+        int m_nValue;
+        int m_nEnd;
+    } cases[] = {
+        {"42", 0, true, 42, 2},
+        {"-5", 0, true, -5, 2},
+        {"x12y", 1, true, 12, 3},
+        {"007", 0, true, 7, 3},
+        {"-", 0, false, 99, 0},
+        {"-x", 0, false, 99, 0},
+        {"abc", 0, false, 99, 0},
+        {"", 0, false, 99, 0},
+        {"+3", 0, false, 99, 0},
+        {"2147483647", 0, true, INT_MAX, 10},
+        {"-2147483648", 0, true, INT_MIN, 11},
+        // Too many digits wrap instead of overflowing: 2^32 + 5.
+        {"4294967301", 0, true, 5, 10},
+        {"99999999999999999999", 0, true, 1661992959, 20}, // 10^20 - 1 modulo 2^32
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pText);
+        int position = c.m_nStart;
+        int value = 99;
+        EXPECT_EQ(Engine::ParseDecimalInt(c.m_pText, position, value), c.m_bResult);
+        EXPECT_EQ(value, c.m_nValue);
+        EXPECT_EQ(position, c.m_nEnd);
+    }
+}
+
+TEST(ParseDecimalDouble, ReadsIntegerAndFractionDigits)
+{
+    const struct
+    {
+        const char* m_pText;
+        bool m_bResult;
+        double m_fValue;
+        int m_nEnd;
+    } cases[] = {
+        {"2", true, 2.0, 1},
+        {"1.5", true, 1.5, 3},
+        {"-0.25x", true, -0.25, 5},
+        {".5", true, 0.5, 2},
+        {"3.", true, 3.0, 2},
+        {"-.75", true, -0.75, 4},
+        {".", false, 7.0, 0},
+        {"-", false, 7.0, 0},
+        {"-.", false, 7.0, 0},
+        {"abc", false, 7.0, 0},
+        {"", false, 7.0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pText);
+        int position = 0;
+        double value = 7.0;
+        EXPECT_EQ(Engine::ParseDecimalDouble(c.m_pText, position, value), c.m_bResult);
+        // The fraction's place factors are single-precision powers of 0.1.
+        EXPECT_NEAR(value, c.m_fValue, 1e-6);
+        EXPECT_EQ(position, c.m_nEnd);
+    }
+}
+
+class SettingsFile : public CAppFixture
+{
+protected:
+    SettingsFile() : CAppFixture(false) {}
+
+    void SetUp() override
+    {
+        CAppFixture::SetUp();
+        for (int id : {Engine::GRAPHICS_DRIVER_D3D8, Engine::GRAPHICS_DRIVER_OPENGL, Engine::GRAPHICS_DRIVER_SOFTWARE})
+            FakeDriver(id).m_bRealWindow = false;
+    }
+};
+
+TEST_F(SettingsFile, ValuesAndTheirEffectsOnTheStart)
+{
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pXml; // null: no file
+        const char* m_pDriver;
+        int m_nMinFps;
+        int m_nMaxFps;
+        int m_nWidth;
+        int m_nHeight;
+        bool m_bFullScreen;
+        int m_nColorBits;
+        bool m_bVerticalSync;
+        bool m_bTopmost;
+        double m_fMultiplier;
+    } cases[] = {
+        {"no file", nullptr, "D3D8", 30, 0, 800, 600, true, 16, true, true, 1.0},
+        {"every value",
+         "<settings timer_multiplier=\"2.5\"><graphics driver=\"opengl\" fullscreen=\"off\" bpp32=\"On\" "
+         "vsynch=\"OFF\" fullscreen_topmost=\"off\" min_fps=\"60\" max_fps=\"120\" window_width=\"1024\" "
+         "window_height=\"768\"/></settings>",
+         "OpenGL", 60, 120, 1024, 768, false, 24, false, false, 2.5},
+        {"bad values",
+         "<settings timer_multiplier=\"fast\"><graphics driver=\"Glide\" fullscreen=\"yes\" bpp32=\"1\" "
+         "min_fps=\"-5\" max_fps=\"abc\" window_width=\"640\"/></settings>",
+         "D3D8", 30, 0, 800, 600, true, 16, true, true, 1.0},
+        {"a number with a tail", "<s><graphics min_fps=\"45fps\" window_width=\"0\" window_height=\"480\"/></s>",
+         "D3D8", 45, 0, 800, 600, true, 16, true, true, 1.0},
+        {"names are matched with case",
+         "<s><Graphics fullscreen=\"off\"/><graphics FullScreen=\"off\" vsynch=\"on\" driver=\"sftw\"/></s>", "SFTW",
+         30, 0, 800, 600, true, 16, true, true, 1.0},
+        {"the first graphics element", "<s><other/><graphics min_fps=\"10\"/><graphics min_fps=\"20\"/></s>", "D3D8",
+         10, 0, 800, 600, true, 16, true, true, 1.0},
+        {"unparsable", "<settings><graphics min_fps=\"10\"", "D3D8", 30, 0, 800, 600, true, 16, true, true, 1.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        std::filesystem::remove(m_Folder / "game/Settings.xml");
+        if (c.m_pXml)
+            WriteSettings(c.m_pXml);
+        CTestApplication application;
+        application.Init();
+        CFakeGraphics* graphics = LastFakeGraphics();
+        ASSERT_NE(graphics, nullptr);
+        EXPECT_EQ(graphics->m_Name, c.m_pDriver);
+        EXPECT_EQ(application.GetMinFps(), c.m_nMinFps);
+        EXPECT_EQ(application.GetMaxFps(), c.m_nMaxFps);
+        EXPECT_EQ(graphics->m_CreateParams.m_nWidth, c.m_nWidth);
+        EXPECT_EQ(graphics->m_CreateParams.m_nHeight, c.m_nHeight);
+        EXPECT_EQ(graphics->m_CreateParams.m_bFullScreen, c.m_bFullScreen);
+        EXPECT_EQ(graphics->m_CreateParams.m_nColorBits, c.m_nColorBits);
+        EXPECT_EQ(graphics->m_CreateParams.m_bVerticalSync, c.m_bVerticalSync);
+        EXPECT_EQ(graphics->m_CreateParams.m_bTopmost, c.m_bTopmost);
+        EXPECT_EQ(graphics->m_CreateParams.m_nRefreshRate, 85);
+        // Fraction digits are weighted by single-precision powers of 0.1.
+        EXPECT_NEAR(Engine::CSystemTimer::GetInstance().GetMultiplier(), c.m_fMultiplier, 1e-7);
+        application.Done();
+        Engine::CSystemTimer::GetInstance().SetMultiplier(1.0);
+    }
+}
+
+TEST_F(SettingsFile, ABadDebugModeStopsTheStartWithTheConversionsMessage)
+{
+    WriteSettings("<settings debug_mode=\"maybe\"/>");
+    CTestApplication application;
+    try
+    {
+        application.Init();
+        FAIL() << "Init must throw";
+    }
+    catch (const Engine::CException& exception)
+    {
+        EXPECT_NE(std::string(exception.GetMessage().GetString()).find("'maybe'"), std::string::npos)
+            << exception.GetMessage().GetString();
+    }
+    application.DestroyServices(false);
+}
+
+TEST_F(SettingsFile, TheStandardApplicationReadsItsRootAttributes)
+{
+    Engine::CMemoryFile file;
+    const std::string xml = "<settings debug_mode=\"yes\" active_locale=\"FR\" use_system_locale=\"On\"/>";
+    file.Write(xml.data(), static_cast<int>(xml.size()));
+    file.Seek(0, 0);
+    CTestApplication application;
+    Engine::CApplication::CSettings settings;
+    Engine::ParseSettings(file, application, settings);
+    EXPECT_TRUE(application.GetDebugMode());
+    // An active locale that is set wins over the system's.
+    EXPECT_STREQ(application.GetActiveLocale().GetString(), "FR");
+}
+
+} // namespace
+} // namespace AppTest
