@@ -2,6 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/graphics/DitherMatrix.h"
+#include "engine/images/DXT.h"
 
 #include <algorithm>
 #include <cmath>
@@ -378,9 +379,7 @@ void ConvertPixels(int width, int height, const CPixelFormat& sourceFormat, cons
     if (sourceFormat.m_nCompression == PIXEL_COMPRESSION_DXT && targetFormat.m_nCompression == PIXEL_COMPRESSION_DXT &&
         sourceFormat.m_nDXTVariant == targetFormat.m_nDXTVariant)
     {
-        if (sourceFormat.m_nBitsPerPixel > 0)
-            std::memmove(target, source,
-                         static_cast<size_t>(uint64_t(width) * uint64_t(sourceFormat.m_nBitsPerPixel) * uint64_t(height) / 8));
+        std::memmove(target, source, static_cast<size_t>(CBitmapIO::DXTDataBytes(width, height, sourceFormat.m_nDXTVariant)));
         return;
     }
     if ((sourceFormat.m_nCompression == PIXEL_COMPRESSION_PVRTC || sourceFormat.m_nCompression == PIXEL_COMPRESSION_DXT) &&

@@ -60,8 +60,6 @@ int DetectFormat(CFile& stream)
 
 bool Load(CFile& stream, CImage& image, bool alphaOnly, bool decodeDDS, bool decodePVR)
 {
-    (void)decodeDDS;
-    (void)decodePVR;
     switch (DetectFormat(stream))
     {
     case IMAGE_FORMAT_JPEG: return LoadJPEG(image, stream, alphaOnly);
@@ -70,9 +68,8 @@ bool Load(CFile& stream, CImage& image, bool alphaOnly, bool decodeDDS, bool dec
     case IMAGE_FORMAT_PSD: return LoadPSD(stream, image);
     case IMAGE_FORMAT_PNG: return LoadPNG(image, stream, alphaOnly);
     case IMAGE_FORMAT_QIMG: return LoadQIMG(stream, image);
-    // DDS and PVR have no reader yet.
-    case IMAGE_FORMAT_DDS:
-    case IMAGE_FORMAT_PVR:
+    case IMAGE_FORMAT_DDS: return LoadDDS(stream, image, decodeDDS);
+    case IMAGE_FORMAT_PVR: return LoadPVR(stream, image, decodePVR);
     default: return false;
     }
 }

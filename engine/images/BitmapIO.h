@@ -61,6 +61,26 @@ bool LoadTGA(CImage& image, CFile& stream);
 bool SaveTGA(const CImage& image, CFile& stream);
 bool SaveTGA(const CImage& image, void*& block, int& size);
 
+// DDS: DXT1 to DXT5 blocks or uncompressed pixels described by channel masks (8, 16, 24 or 32
+// bits). With `decode` the first slice of the top level becomes 32-bit pixels; without it DXT
+// blocks are kept as they are (pixel format of compression kind DXT) and uncompressed files fail.
+// SaveDDS compresses a standard 32-bit image into DXT blocks of `variant` (0 DXT1 to 4 DXT5) with
+// libsquish (cluster fit, perceptual colour metric).
+bool LoadDDS(CFile& stream, CImage& image, bool decode);
+bool SaveDDS(const CImage& image, CFile& stream, int variant);
+bool SaveDDS(const CImage& image, void*& block, int& size, int variant);
+
+// PVR: one PVRTC texture of power-of-two sides at 4 or 2 bits per pixel, decoded into 32-bit
+// pixels or kept as PVRTC data (pixel format of compression kind PVRTC). SavePVR compresses a
+// square standard 32-bit image whose side is a power of two up to 2048.
+bool LoadPVR(CFile& stream, CImage& image, bool decode);
+bool SavePVR(const CImage& image, CFile& stream, bool fourBits);
+bool SavePVR(const CImage& image, void*& block, int& size, bool fourBits);
+
+// Installs the DXT and PVRTC block decoders in the pixel converter (Engine::Graphics::
+// SetCompressedDecoders). Runs by itself when the library is loaded; callers need not call it.
+void InstallCompressedDecoders();
+
 // PSD: the flattened composite image of a grey, indexed, RGB or CMYK file.
 bool LoadPSD(CFile& stream, CImage& image);
 

@@ -14,13 +14,26 @@ namespace Detail
 bool CheckedImageBytes(int64_t width, int64_t height, int bytesPerPixel, uint64_t& bytes)
 {
     bytes = 0;
-    if (width < 0 || height < 0 || width > INT_MAX || height > INT_MAX || bytesPerPixel < 1 || bytesPerPixel > 4)
+    if (bytesPerPixel < 1 || bytesPerPixel > 4)
+        return false;
+    return CheckedVolumeBytes(width, height, 1, bytesPerPixel, bytes);
+}
+
+bool CheckedVolumeBytes(int64_t width, int64_t height, int64_t depth, int elementBytes, uint64_t& bytes)
+{
+    bytes = 0;
+    if (width < 0 || height < 0 || width > INT_MAX || height > INT_MAX || depth < 1 || depth > INT_MAX ||
+        elementBytes < 1 || elementBytes > 16)
         return false;
     try
     {
-        const uint64_t words = Engine::Graphics::CheckedPixelBlockBytes(static_cast<int>(width), static_cast<int>(height),
-                                                                        "CBitmapIO") / 4;
-        bytes = words * static_cast<uint64_t>(bytesPerPixel);
+        const uint64_t pixels = Engine::Graphics::CheckedPixelBlockBytes(static_cast<int>(width), static_cast<int>(height),
+                                                                         "CBitmapIO") / 4;
+        // pixels <= 2^28 and depth < 2^31: the product cannot overflow.
+        const uint64_t total = pixels * static_cast<uint64_t>(depth);
+        if (total > static_cast<uint64_t>(Engine::Graphics::MAX_PIXEL_COUNT))
+            return false;
+        bytes = total * static_cast<uint64_t>(elementBytes);
         return true;
     }
     catch (const Engine::CException&)

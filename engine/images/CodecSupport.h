@@ -18,6 +18,9 @@ namespace Detail
 // converter's one checked multiply, whose cap (MAX_PIXEL_COUNT, 2^28 pixels: 16384 x 16384, 1 GiB of
 // 32-bit pixels) is far above any image our own builders write. False for a size below 0 or above it.
 bool CheckedImageBytes(int64_t width, int64_t height, int bytesPerPixel, uint64_t& bytes);
+// The same for `depth` slices of width x height elements of `elementBytes` (1 to 16) bytes: the
+// slice's pixels go through the checked multiply, and all slices together stay under the same cap.
+bool CheckedVolumeBytes(int64_t width, int64_t height, int64_t depth, int elementBytes, uint64_t& bytes);
 
 // A malloc block of width x height pixels of `bytesPerPixel` bytes, contents undefined; null when
 // the size fails CheckedImageBytes or the memory is not there. `bytes` gets the block's size.

@@ -1,6 +1,6 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
-//                            <folder>/png, jpeg, j2k, qimg, tga, psd and image (all image seeds)
+//                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds)
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -292,6 +292,73 @@ void WriteImages()
         Save("psd", psd.name, psd.bytes);
         Save("image", std::string("psd_") + psd.name, psd.bytes);
     }
+
+    // DDS: every DXT variant from our writer (10 x 6 pixels: partial blocks), and uncompressed
+    // files with masks of 32, 24, 16 and 8 bits, one with the pitch flag and one a volume.
+    const CImage small = Picture(10, 6);
+    for (int variant = 0; variant < 5; ++variant)
+    {
+        ok = SaveDDS(small, block, size, variant);
+        SaveImage("dds", "dxt" + std::to_string(variant + 1), ok, block, size);
+    }
+    struct
+    {
+        const char* name;
+        uint32_t bits, red, green, blue, alpha, flags, depth;
+    } masked[] = {
+        {"argb8888", 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0x1007, 0},
+        {"rgb888_pitch", 24, 0xFF0000, 0xFF00, 0xFF, 0, 0x100F, 0},
+        {"argb1555", 16, 0x7C00, 0x3E0, 0x1F, 0x8000, 0x1007, 0},
+        {"argb4444_volume", 16, 0xF00, 0xF0, 0xF, 0xF000, 0x801007, 2},
+        {"l8", 8, 0xFF, 0, 0, 0, 0x1007, 0},
+    };
+    for (const auto& m : masked)
+    {
+        const uint32_t width = 3, height = 2, depth = m.depth ? m.depth : 1;
+        std::string s = "DDS ";
+        auto put = [&](uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                s += char(v >> (8 * i));
+        };
+        put(124);
+        put(m.flags);
+        put(height);
+        put(width);
+        put(width * m.bits / 8);
+        put(m.depth);
+        for (int i = 0; i < 12; ++i)
+            put(0);
+        put(32);
+        put(0x40 | (m.alpha ? 0x1 : 0));
+        put(0);
+        put(m.bits);
+        put(m.red);
+        put(m.green);
+        put(m.blue);
+        put(m.alpha);
+        put(m.depth ? 0x1008 : 0x1000);
+        put(m.depth ? 0x200000 : 0);
+        put(0);
+        put(0);
+        put(0);
+        for (uint32_t i = 0; i < width * height * depth * m.bits / 8; ++i)
+            s += char(i * 37 + 11);
+        Save("dds", m.name, s);
+        Save("image", std::string("dds_") + m.name, s);
+    }
+
+    // PVR: our writer at both rates, a tiny image, and a file with the newer pixel-type numbering.
+    const CImage square = Picture(16, 16);
+    ok = SavePVR(square, block, size, true);
+    SaveImage("pvr", "4bpp", ok, block, size);
+    ok = SavePVR(square, block, size, false);
+    SaveImage("pvr", "2bpp", ok, block, size);
+    ok = SavePVR(Picture(2, 2), block, size, true);
+    SaveImage("pvr", "tiny", ok, block, size);
+    ok = SavePVR(Picture(8, 8), block, size, false);
+    if (ok && size > 16)
+        static_cast<uint8_t*>(block)[16] = 24; // pixel type 24: 2 bits per pixel
+    SaveImage("pvr", "type24", ok, block, size);
 }
 } // namespace
 

@@ -1,0 +1,26 @@
+// Reads the input as a DDS image: decoded (the first run) and with the DXT blocks kept (the second,
+// into a record that already holds pixels, which a failure leaves as it was). Kept blocks are
+// then converted to 32-bit pixels through the pixel converter, which decodes exactly as many
+// blocks as the reader kept.
+
+#include "FuzzImageChecks.h"
+
+#include "engine/graphics/PixelConverter.h"
+
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::RunReader(data, size, [](CBitmapIO::CFile& stream, CBitmapIO::CImage& image, bool second) {
+        if (!CBitmapIO::LoadDDS(stream, image, !second))
+            return false;
+        if (image.m_PixelFormat.IsCompressed())
+        {
+            std::vector<uint32_t> pixels(size_t(image.m_nWidth) * size_t(image.m_nHeight));
+            Engine::Graphics::ConvertPixels(image.m_nWidth, image.m_nHeight, image.m_PixelFormat, image.m_pPixels, 0,
+                                            Engine::Graphics::g_PixelFormatStandard32, pixels.data(), 0, 0, 0);
+        }
+        return true;
+    });
+    return 0;
+}
