@@ -6,6 +6,7 @@
 //    rasteriser's dispatcher and through SDL2's own software renderer (SDL_RenderCopy);
 //  - full-screen alpha blending against a plain blend loop compiled for this machine;
 //  - full-screen copies and fills against memcpy and a plain fill loop.
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/software/PrimitiveDispatch.h"
 #include "engine/graphics/software/RasterTables.h"
 #include "engine/graphics/software/Rasteriser.h"
@@ -238,7 +239,7 @@ void SpriteSceneRasteriser(benchmark::State& state, int scale, uint32_t colour)
     const EBlendMode mode = BlendModeFromState(true, 5, 6);
     for (auto _ : state)
     {
-        DrawPrimitives(screen.Target(), &texture, RASTER_QUAD_LIST, 0, SPRITE_COUNT, buffers, mode);
+        DrawPrimitives(screen.Target(), &texture, PRIM_QUAD_LIST, 0, SPRITE_COUNT, buffers, mode);
         benchmark::ClobberMemory();
     }
     CountPixels(state, double(SPRITE_COUNT) * size * size);

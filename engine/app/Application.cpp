@@ -7,6 +7,7 @@
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/software/Graphics_SFTW.h"
 #include "platform/Dialogs.h"
 #include "platform/Kernel.h"
 
@@ -26,7 +27,10 @@ int s_nCreatedApplications = 0;
 
 std::map<int, GraphicsDriverFactory>& DriverFactories()
 {
-    static std::map<int, GraphicsDriverFactory> factories;
+    // The drivers built with the engine; the others register when their libraries arrive.
+    static std::map<int, GraphicsDriverFactory> factories = {
+        {GRAPHICS_DRIVER_SOFTWARE, &Graphics::CreateGraphics_SFTW},
+    };
     return factories;
 }
 
@@ -263,6 +267,16 @@ void CApplication::Suspend(bool pause)
         m_nPauseStartTime = 0;
         m_bPauseStartKnown = false;
     }
+}
+
+int64_t CApplication::GetTimerMicroseconds() const
+{
+    return CSystemTimer::GetInstance().GetMicroseconds();
+}
+
+void CApplication::ShiftTimer(int64_t microseconds)
+{
+    CSystemTimer::GetInstance().Shift(microseconds);
 }
 
 void CApplication::BeginMessagePump()

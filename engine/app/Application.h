@@ -161,6 +161,9 @@ public:
     bool IsPausePending() const override { return m_bPausePending; }
     int GetUseSystemCursor() const override { return m_nUseSystemCursor; }
     int GetScreenRotation() const override { return 0; }
+    // The system timer (SystemTimer.h).
+    int64_t GetTimerMicroseconds() const override;
+    void ShiftTimer(int64_t microseconds) override;
 
     // ---------------------------------------------------------------------------------------
     // Start and stop (Application.cpp).

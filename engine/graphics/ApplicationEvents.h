@@ -6,6 +6,8 @@
 
 #include "engine/graphics/Graphics.h"
 
+#include <cstdint>
+
 namespace Engine
 {
 namespace Graphics
@@ -59,6 +61,12 @@ public:
     virtual int GetUseSystemCursor() const = 0;
     // The screen rotation in quarter turns (any value; taken modulo 4).
     virtual int GetScreenRotation() const = 0;
+
+    // The game clock in microseconds, and moving its base forward (only while it runs): a driver
+    // reads the clock before a mode change or a device reset and shifts it by the time spent, so
+    // that this time does not count as game time. An application without a game clock reads 0.
+    virtual int64_t GetTimerMicroseconds() const { return 0; }
+    virtual void ShiftTimer(int64_t) {}
 };
 
 } // namespace Graphics

@@ -1,5 +1,8 @@
 #include "engine/graphics/software/PrimitiveDispatch.h"
 
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/VertexBuffer.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -9,19 +12,6 @@ namespace Graphics
 {
 namespace
 {
-
-// Vertex-format flags and the bytes of their fields.
-constexpr int FLAG_POSITION = 0x1;
-constexpr int FLAG_RHW = 0x2;
-constexpr int FLAG_NORMAL = 0x4;
-constexpr int FLAG_DIFFUSE = 0x8;
-constexpr int FLAG_SPECULAR = 0x10;
-constexpr int FLAG_TEXCOORD0 = 0x20;
-
-// Blend factors as the driver keeps them.
-constexpr int FACTOR_ONE = 2;
-constexpr int FACTOR_SOURCE_ALPHA = 5;
-constexpr int FACTOR_INVERSE_SOURCE_ALPHA = 6;
 
 // A quad is blitted when its size is within this many pixels of its texel extent.
 constexpr float BLIT_TOLERANCE = 0.03f;
@@ -54,11 +44,11 @@ int VerticesPerPrimitive(int type)
 {
     switch (type)
     {
-    case RASTER_LINE_LIST:
+    case PRIM_LINE_LIST:
         return 2;
-    case RASTER_TRIANGLE_LIST:
+    case PRIM_TRIANGLE_LIST:
         return 3;
-    case RASTER_QUAD_LIST:
+    case PRIM_QUAD_LIST:
         return 4;
     default:
         return 1;
@@ -128,13 +118,13 @@ EBlendMode BlendModeFromState(bool blending, int sourceFactor, int destinationFa
 {
     if (!blending)
         return EBlendMode::Copy;
-    if (sourceFactor == FACTOR_SOURCE_ALPHA && destinationFactor == FACTOR_INVERSE_SOURCE_ALPHA)
+    if (sourceFactor == BLEND_SRC_ALPHA && destinationFactor == BLEND_INV_SRC_ALPHA)
         return EBlendMode::Alpha;
-    if (sourceFactor == FACTOR_ONE && destinationFactor == FACTOR_ONE)
+    if (sourceFactor == BLEND_ONE && destinationFactor == BLEND_ONE)
         return EBlendMode::Add;
-    if (sourceFactor == FACTOR_SOURCE_ALPHA && destinationFactor == FACTOR_ONE)
+    if (sourceFactor == BLEND_SRC_ALPHA && destinationFactor == BLEND_ONE)
         return EBlendMode::AddAlpha;
-    if (sourceFactor == FACTOR_ONE && destinationFactor == FACTOR_INVERSE_SOURCE_ALPHA)
+    if (sourceFactor == BLEND_ONE && destinationFactor == BLEND_INV_SRC_ALPHA)
         return EBlendMode::PremultipliedAlpha;
     return EBlendMode::Copy;
 }
@@ -143,23 +133,23 @@ CVertexLayout CVertexLayout::FromFlags(int vertexFlags)
 {
     CVertexLayout layout;
     int offset = 0;
-    if (vertexFlags & FLAG_POSITION)
+    if (vertexFlags & VERTEX_POSITION)
     {
         layout.nPosition = offset;
         offset += 12;
     }
-    if (vertexFlags & FLAG_RHW)
+    if (vertexFlags & VERTEX_RHW)
         offset += 4;
-    if (vertexFlags & FLAG_NORMAL)
+    if (vertexFlags & VERTEX_NORMAL)
         offset += 12;
-    if (vertexFlags & FLAG_DIFFUSE)
+    if (vertexFlags & VERTEX_DIFFUSE)
     {
         layout.nColour = offset;
         offset += 4;
     }
-    if (vertexFlags & FLAG_SPECULAR)
+    if (vertexFlags & VERTEX_SPECULAR)
         offset += 4;
-    if (vertexFlags & FLAG_TEXCOORD0)
+    if (vertexFlags & VERTEX_TEXCOORD0)
     {
         layout.nTexCoord = offset;
         offset += 8;
@@ -219,7 +209,7 @@ void DrawPrimitives(const CRasterTarget& target, const CRasterTexture* texture, 
 
     for (int p = 0; p < count; ++p)
     {
-        if (type == RASTER_QUAD_LIST)
+        if (type == PRIM_QUAD_LIST)
         {
             CRasterVertex q[4];
             const int read = ReadVertices(buffers, layout, first + 4 * int64_t(p), 4, q);

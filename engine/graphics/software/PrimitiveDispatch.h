@@ -14,14 +14,9 @@ namespace Engine
 namespace Graphics
 {
 
-// Primitive types as DrawPrimitive numbers them (only these three are told apart).
-constexpr int RASTER_LINE_LIST = 2;
-constexpr int RASTER_TRIANGLE_LIST = 4;
-constexpr int RASTER_QUAD_LIST = 7;
-
-// Where a vertex's fields lie, from the vertex-format flags: position (0x1, x y z), 4 bytes
-// (0x2), normal (0x4, 12 bytes), diffuse colour (0x8), 4 bytes (0x10), first texture coordinates
-// (0x20, u v), in this order. Absent fields have offset -1.
+// Where a vertex's fields lie, from the vertex-format flags (VertexBuffer.h): position (x y z),
+// reciprocal w, normal, diffuse colour, secondary colour, first texture coordinates (u v), in this
+// order. Absent fields have offset -1.
 struct CVertexLayout
 {
     int nPosition = -1;
@@ -76,12 +71,14 @@ struct CQuadCall
 // when no usable texture is bound.
 CQuadCall RouteQuad(const CRasterVertex (&quad)[4], const CRasterTexture* texture);
 
-// Draws `count` primitives of `type` from primitive `start`. The first vertex is start x k, k being
-// 4 for quads, 3 for triangle lists, 2 for line lists and 1 for any other type; quad p takes the
-// four vertices from 4p on, and every other primitive p is the triangle of the three vertices
-// from 3p on. Indices, when there is an index buffer, are read by its element size. Triangles need
-// a usable texture: the first one due without it ends the call. A primitive naming a vertex
-// outside the vertex buffer is skipped; one reaching past the end of its buffer ends the call.
+// Draws `count` primitives of `type` (the primitive types of DrawPrimitive, Graphics.h; only
+// quad lists, triangle lists and line lists are told apart) from primitive `start`. The first
+// vertex is start x k, k being 4 for quads, 3 for triangle lists, 2 for line lists and 1 for any
+// other type; quad p takes the four vertices from 4p on, and every other primitive p is the
+// triangle of the three vertices from 3p on. Indices, when there is an index buffer, are read by
+// its element size. Triangles need a usable texture: the first one due without it ends the call.
+// A primitive naming a vertex outside the vertex buffer is skipped; one reaching past the end of
+// its buffer ends the call.
 void DrawPrimitives(const CRasterTarget& target, const CRasterTexture* texture, int type, int start, int count,
                     const CPrimitiveBuffers& buffers, EBlendMode mode);
 

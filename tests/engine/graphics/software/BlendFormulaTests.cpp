@@ -86,7 +86,7 @@ TEST(BlendFormulas, BlitGivesEachPathsOwnResultOnEveryInstructionSet)
             CImage image(SPAN, 1);
             for (int x = 0; x < SPAN; ++x)
                 image.At(x, 0) = c.target;
-            CTexture texture{SPAN, 1, std::vector<uint32_t>(SPAN, c.source)};
+            CTexels texture{SPAN, 1, std::vector<uint32_t>(SPAN, c.source)};
             BlitRect(image.Target(), texture.Source(), 0, 0, SPAN, 1, 0, 0, EBlendMode(c.mode), c.colour);
             const uint32_t expected = path.eModelPath == EPath::Packed ? c.packed : c.table;
             for (int x = 0; x < SPAN; ++x)

@@ -5,6 +5,7 @@
 #include "RasterPaths.h"
 #include "SpriteVertices.h"
 
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/software/PrimitiveDispatch.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,10 @@ std::string PaintedBox(const CImage& image)
     return std::to_string(x0) + ".." + std::to_string(x1) + " " + std::to_string(y0) + ".." + std::to_string(y1);
 }
 
-CTexture NoiseTexture(int width, int height, uint32_t seed)
+CTexels NoiseTexture(int width, int height, uint32_t seed)
 {
     CRandom random(seed);
-    CTexture texture{width, height, std::vector<uint32_t>(size_t(width) * height)};
+    CTexels texture{width, height, std::vector<uint32_t>(size_t(width) * height)};
     for (uint32_t& t : texture.texels)
         t = random.Next();
     return texture;
@@ -101,14 +102,14 @@ TEST(RasterDispatch, QuadsCoverThePixelsWhoseCentresTheyContain)
         CImage image(16, 16);
         std::vector<CSpriteVertex> quad;
         AddQuad(quad, c.from, c.from, c.to, c.to, 0xFF102030u);
-        DrawPrimitives(image.Target(), nullptr, RASTER_QUAD_LIST, 0, 1, Buffers(quad), EBlendMode::Copy);
+        DrawPrimitives(image.Target(), nullptr, PRIM_QUAD_LIST, 0, 1, Buffers(quad), EBlendMode::Copy);
         EXPECT_EQ(PaintedBox(image), c.box) << c.from << " to " << c.to;
     }
 }
 
 TEST(RasterDispatch, QuadsWithinThreeHundredthsOfTheirTexelSizeAreBlitted)
 {
-    const CTexture texture = NoiseTexture(64, 32, 1);
+    const CTexels texture = NoiseTexture(64, 32, 1);
     const CRasterTexture source = texture.Source();
     struct
     {
@@ -147,7 +148,7 @@ TEST(RasterDispatch, QuadsWithinThreeHundredthsOfTheirTexelSizeAreBlitted)
 
 TEST(RasterDispatch, QuadsThatAreNotAxisAlignedOrMirroredBecomeTriangles)
 {
-    const CTexture texture = NoiseTexture(8, 8, 2);
+    const CTexels texture = NoiseTexture(8, 8, 2);
     const CRasterTexture source = texture.Source();
     const CRasterVertex aligned[4] = {{0, 0, 0, 0}, {8, 0, 1, 0}, {8, 8, 1, 1}, {0, 8, 0, 1}};
     EXPECT_EQ(RouteQuad(aligned, &source).eRoute, EQuadRoute::Blit);
@@ -166,7 +167,7 @@ TEST(RasterDispatch, QuadsThatAreNotAxisAlignedOrMirroredBecomeTriangles)
 TEST(RasterDispatch, DrawnQuadsAndTrianglesMatchTheRoutinesTheyAreSentTo)
 {
     CPathGuard guard;
-    const CTexture texture = NoiseTexture(16, 8, 3);
+    const CTexels texture = NoiseTexture(16, 8, 3);
     for (const CPathCase& path : AvailablePaths())
     {
         path.Select();
@@ -181,7 +182,7 @@ TEST(RasterDispatch, DrawnQuadsAndTrianglesMatchTheRoutinesTheyAreSentTo)
         v.push_back({18, 30, 0, 1, 0xC0C0C0C0u, 1, 1});
         v.push_back({1, 31, 0, 1, 0xC0C0C0C0u, 0, 1});
         const CRasterTexture source = texture.Source();
-        DrawPrimitives(image.Target(), &source, RASTER_QUAD_LIST, 0, 3, Buffers(v), EBlendMode::Alpha);
+        DrawPrimitives(image.Target(), &source, PRIM_QUAD_LIST, 0, 3, Buffers(v), EBlendMode::Alpha);
 
         RasterModel::BlitRect(expected, texture, 2, 3, 18, 11, 0, 0, 3, 0xFFFFFFFFu, path.eModelPath);
         RasterModel::StretchRect(expected, texture, 20.5f, 1.25f, 45, 30, 4 << 16, 0, 12 << 16, 8 << 16, 3,
@@ -202,7 +203,7 @@ TEST(RasterDispatch, ATriangleWithoutATextureEndsTheDrawCall)
     v[5].y = 1; // the second quad is not axis-aligned
     AddQuad(v, 10, 0, 14, 4, 0xFFFF0000u);
     CImage image(16, 8);
-    DrawPrimitives(image.Target(), nullptr, RASTER_QUAD_LIST, 0, 3, Buffers(v), EBlendMode::Copy);
+    DrawPrimitives(image.Target(), nullptr, PRIM_QUAD_LIST, 0, 3, Buffers(v), EBlendMode::Copy);
     EXPECT_EQ(image.At(1, 1), 0xFF0000FFu);
     EXPECT_EQ(image.At(6, 2), 0xA5A5A5A5u);
     EXPECT_EQ(image.At(11, 1), 0xA5A5A5A5u) << "quads after the triangle are not drawn";
@@ -210,7 +211,7 @@ TEST(RasterDispatch, ATriangleWithoutATextureEndsTheDrawCall)
     // A triangle list draws nothing at all without a texture.
     CImage triangles(16, 8);
     const CImage untouched = triangles;
-    DrawPrimitives(triangles.Target(), nullptr, RASTER_TRIANGLE_LIST, 0, 4, Buffers(v), EBlendMode::Copy);
+    DrawPrimitives(triangles.Target(), nullptr, PRIM_TRIANGLE_LIST, 0, 4, Buffers(v), EBlendMode::Copy);
     EXPECT_EQ(triangles.FirstDifference(untouched), "");
 }
 
@@ -222,7 +223,7 @@ TEST(RasterDispatch, StartSkipsWholePrimitivesAndIndicesAreReadByTheirSize)
     AddQuad(v, 8, 0, 10, 2, 0xFF000003u);
 
     CImage started(12, 2);
-    DrawPrimitives(started.Target(), nullptr, RASTER_QUAD_LIST, 1, 1, Buffers(v), EBlendMode::Copy);
+    DrawPrimitives(started.Target(), nullptr, PRIM_QUAD_LIST, 1, 1, Buffers(v), EBlendMode::Copy);
     EXPECT_EQ(PaintedBox(started), "4..5 0..1");
 
     // 32-bit indices naming the third quad; read as 16-bit values they would name other vertices.
@@ -232,7 +233,7 @@ TEST(RasterDispatch, StartSkipsWholePrimitivesAndIndicesAreReadByTheirSize)
     buffers.nIndexCount = 8;
     buffers.nIndexSize = 4;
     CImage indexed(12, 2);
-    DrawPrimitives(indexed.Target(), nullptr, RASTER_QUAD_LIST, 1, 1, buffers, EBlendMode::Copy);
+    DrawPrimitives(indexed.Target(), nullptr, PRIM_QUAD_LIST, 1, 1, buffers, EBlendMode::Copy);
     EXPECT_EQ(PaintedBox(indexed), "8..9 0..1");
     EXPECT_EQ(indexed.At(8, 0), 0xFF000003u);
 
@@ -240,7 +241,7 @@ TEST(RasterDispatch, StartSkipsWholePrimitivesAndIndicesAreReadByTheirSize)
     buffers.pIndices = reinterpret_cast<const uint8_t*>(narrow);
     buffers.nIndexSize = 2;
     CImage indexed16(12, 2);
-    DrawPrimitives(indexed16.Target(), nullptr, RASTER_QUAD_LIST, 0, 1, buffers, EBlendMode::Copy);
+    DrawPrimitives(indexed16.Target(), nullptr, PRIM_QUAD_LIST, 0, 1, buffers, EBlendMode::Copy);
     EXPECT_EQ(PaintedBox(indexed16), "4..5 0..1");
 }
 
@@ -255,24 +256,24 @@ TEST(RasterDispatch, PrimitivesOutsideTheBuffersAreNotRead)
     buffers.pIndices = reinterpret_cast<const uint8_t*>(indices);
     buffers.nIndexCount = 8;
     CImage image(8, 2);
-    DrawPrimitives(image.Target(), nullptr, RASTER_QUAD_LIST, 0, 2, buffers, EBlendMode::Copy);
+    DrawPrimitives(image.Target(), nullptr, PRIM_QUAD_LIST, 0, 2, buffers, EBlendMode::Copy);
     EXPECT_EQ(PaintedBox(image), "4..5 0..1");
     // More primitives than the buffers hold: the call stops at the end (ASan checks the reads).
     CImage more(8, 2);
-    DrawPrimitives(more.Target(), nullptr, RASTER_QUAD_LIST, 1, 50, Buffers(v), EBlendMode::Copy);
+    DrawPrimitives(more.Target(), nullptr, PRIM_QUAD_LIST, 1, 50, Buffers(v), EBlendMode::Copy);
     EXPECT_EQ(PaintedBox(more), "4..5 0..1");
     buffers.nIndexCount = 6; // the second quad's indices run past the buffer
     CImage shortIndices(8, 2);
-    DrawPrimitives(shortIndices.Target(), nullptr, RASTER_QUAD_LIST, 1, 1, buffers, EBlendMode::Copy);
+    DrawPrimitives(shortIndices.Target(), nullptr, PRIM_QUAD_LIST, 1, 1, buffers, EBlendMode::Copy);
     EXPECT_EQ(PaintedBox(shortIndices), "nothing");
     // A stride too small for the vertex format, or an unknown index size, draws nothing.
     CPrimitiveBuffers narrow = Buffers(v);
     narrow.nStride = 20;
     CImage strided(8, 2);
-    DrawPrimitives(strided.Target(), nullptr, RASTER_QUAD_LIST, 0, 2, narrow, EBlendMode::Copy);
+    DrawPrimitives(strided.Target(), nullptr, PRIM_QUAD_LIST, 0, 2, narrow, EBlendMode::Copy);
     EXPECT_EQ(PaintedBox(strided), "nothing");
     buffers.nIndexSize = 3;
-    DrawPrimitives(strided.Target(), nullptr, RASTER_QUAD_LIST, 0, 2, buffers, EBlendMode::Copy);
+    DrawPrimitives(strided.Target(), nullptr, PRIM_QUAD_LIST, 0, 2, buffers, EBlendMode::Copy);
     EXPECT_EQ(PaintedBox(strided), "nothing");
 }
 
@@ -290,7 +291,7 @@ TEST(RasterDispatch, ThirtyTwoBitIndicesReachBeyondSixtyFiveThousandVertices)
     buffers.nIndexCount = 4;
     buffers.nIndexSize = 4;
     CImage image(10, 2);
-    DrawPrimitives(image.Target(), nullptr, RASTER_QUAD_LIST, 0, 1, buffers, EBlendMode::Copy);
+    DrawPrimitives(image.Target(), nullptr, PRIM_QUAD_LIST, 0, 1, buffers, EBlendMode::Copy);
     EXPECT_EQ(PaintedBox(image), "2..3 0..1");
 }
 

@@ -157,7 +157,7 @@ void FillRect(CImage& image, float x0, float y0, float x1, float y1, int mode, u
                 image.At(x, y) = Blend(image.At(x, y), colour, mode, colour, false, path);
 }
 
-void BlitRect(CImage& image, const CTexture& texture, float x0, float y0, float x1, float y1, int32_t u0, int32_t v0,
+void BlitRect(CImage& image, const CTexels& texture, float x0, float y0, float x1, float y1, int32_t u0, int32_t v0,
               int mode, uint32_t colour, EPath path)
 {
     if (!(x1 > x0) || !(y1 > y0))
@@ -182,7 +182,7 @@ void BlitRect(CImage& image, const CTexture& texture, float x0, float y0, float 
         }
 }
 
-void StretchRect(CImage& image, const CTexture& texture, float x0, float y0, float x1, float y1, int32_t u0,
+void StretchRect(CImage& image, const CTexels& texture, float x0, float y0, float x1, float y1, int32_t u0,
                  int32_t v0, int32_t u1, int32_t v1, int mode, uint32_t colour, EPath path)
 {
     if (!(x1 > x0) || !(y1 > y0))
@@ -213,7 +213,7 @@ void StretchRect(CImage& image, const CTexture& texture, float x0, float y0, flo
         }
 }
 
-void DrawTriangle(CImage& image, const CTexture& texture, const Engine::Graphics::CRasterPoint (&points)[3], int mode,
+void DrawTriangle(CImage& image, const CTexels& texture, const Engine::Graphics::CRasterPoint (&points)[3], int mode,
                   uint32_t colour, EPath path)
 {
     Engine::Graphics::CRasterPoint p0 = points[0], p1 = points[1], p2 = points[2];

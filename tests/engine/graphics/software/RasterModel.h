@@ -60,7 +60,7 @@ private:
 
 // A texture whose texels sit in a buffer of exactly width x height, so that ASan reports any
 // read outside.
-struct CTexture
+struct CTexels
 {
     int nWidth = 0;
     int nHeight = 0;
@@ -72,11 +72,11 @@ struct CTexture
 
 // The routines, pixel by pixel.
 void FillRect(CImage& image, float x0, float y0, float x1, float y1, int mode, uint32_t colour, EPath path);
-void BlitRect(CImage& image, const CTexture& texture, float x0, float y0, float x1, float y1, int32_t u0, int32_t v0,
+void BlitRect(CImage& image, const CTexels& texture, float x0, float y0, float x1, float y1, int32_t u0, int32_t v0,
               int mode, uint32_t colour, EPath path);
-void StretchRect(CImage& image, const CTexture& texture, float x0, float y0, float x1, float y1, int32_t u0,
+void StretchRect(CImage& image, const CTexels& texture, float x0, float y0, float x1, float y1, int32_t u0,
                  int32_t v0, int32_t u1, int32_t v1, int mode, uint32_t colour, EPath path);
-void DrawTriangle(CImage& image, const CTexture& texture, const Engine::Graphics::CRasterPoint (&points)[3], int mode,
+void DrawTriangle(CImage& image, const CTexels& texture, const Engine::Graphics::CRasterPoint (&points)[3], int mode,
                   uint32_t colour, EPath path);
 
 // A small deterministic generator for test cases.

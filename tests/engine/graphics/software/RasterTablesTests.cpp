@@ -4,6 +4,9 @@
 #include "RasterPaths.h"
 #include "SpriteVertices.h"
 
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/graphics/software/PrimitiveDispatch.h"
 #include "engine/graphics/software/RasterTables.h"
 #include "platform/SystemInfo.h"
@@ -12,6 +15,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 using namespace Engine::Graphics;
@@ -138,7 +142,7 @@ TEST(RasterTables, TheRowTableGrowsWhenATallTextureIsMadeAndOnlyThen)
     InitRasterTables();
     const int rows = GetTextureRowCapacity() + 1;
     EXPECT_GE(rows, 2049);
-    CTexture tall{1, rows, std::vector<uint32_t>(size_t(rows), 0xFF123456u)};
+    CTexels tall{1, rows, std::vector<uint32_t>(size_t(rows), 0xFF123456u)};
     CImage image(4, 4);
     const CImage untouched = image;
     const CRasterPoint a{0, 0, 0, 0}, b{4, 0, 1, 0}, c{0, 4, 0, float(rows)};
@@ -156,7 +160,7 @@ TEST(RasterTables, TheRowTableGrowsWhenATallTextureIsMadeAndOnlyThen)
 TEST(RasterTables, DrawingAllocatesNothing)
 {
     CPathGuard guard;
-    const CTexture texture{64, 64, std::vector<uint32_t>(64 * 64, 0x80FFFFFFu)};
+    const CTexels texture{64, 64, std::vector<uint32_t>(64 * 64, 0x80FFFFFFu)};
     const CRasterTexture source = texture.Source();
     CImage image(700, 64);
     std::vector<CSpriteVertex> quad;
@@ -176,12 +180,45 @@ TEST(RasterTables, DrawingAllocatesNothing)
                         RASTER_NO_MODULATION);
             DrawTriangle(image.Target(), source, {0, 0, 0, 0}, {700, 10, 64, 0}, {5, 64, 0, 64}, EBlendMode(mode),
                          0x40FFFFFFu);
-            DrawPrimitives(image.Target(), &source, RASTER_QUAD_LIST, 0, 1, buffers, EBlendMode(mode));
-            DrawPrimitives(image.Target(), &source, RASTER_TRIANGLE_LIST, 0, 1, buffers, EBlendMode(mode));
+            DrawPrimitives(image.Target(), &source, PRIM_QUAD_LIST, 0, 1, buffers, EBlendMode(mode));
+            DrawPrimitives(image.Target(), &source, PRIM_TRIANGLE_LIST, 0, 1, buffers, EBlendMode(mode));
         }
         g_bCounting = false;
         EXPECT_EQ(g_nAllocations, 0) << path.name;
     }
+}
+
+TEST(RasterTables, TheDriversDrawCallAllocatesNothing)
+{
+    CGraphics_SFTW graphics(nullptr);
+    graphics.SetRenderTarget(graphics.CreateRenderTarget(256, 128, nullptr));
+    Engine::ref_ptr<CBitmap> bitmap = new CBitmap();
+    ASSERT_TRUE(bitmap->Create(32, 32));
+    STextureDescription description;
+    description.m_pBitmap = bitmap;
+    Engine::ref_ptr<CTexture> texture = new CTexture(graphics.CreateHardwareTexture(description).Get());
+    std::vector<CSpriteVertex> quads;
+    AddQuad(quads, 0, 0, 32, 32, 0xFFFFFFFFu);
+    AddQuad(quads, 10, 5, 200, 120, 0x80FFFFFFu, 0.25f, 0, 1, 1);
+    Engine::ref_ptr<CVertexBuffer> vertices = graphics.CreateVertexBuffer(int(quads.size()), 28, SPRITE_FLAGS, true);
+    vertices->Lock(0, int(quads.size()) * 28, true);
+    std::memcpy(vertices->GetLockedPointer(), quads.data(), quads.size() * 28);
+    vertices->Unlock();
+    Engine::ref_ptr<CIndexBuffer> indices = graphics.CreateIndexBuffer(INDEX_FORMAT_32, 6, false);
+    for (int i = 0; i < 6; ++i)
+        static_cast<uint32_t*>(indices->GetLockedPointer())[i] = uint32_t(i);
+    graphics.SetTextureFromTexture(0, texture);
+    graphics.SetBlendPair(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+    graphics.EnableAlphaBlend();
+
+    g_nAllocations = 0;
+    g_bCounting = true;
+    graphics.DrawPrimitive(PRIM_QUAD_LIST, vertices, 0, 2, nullptr);
+    graphics.DrawPrimitive(PRIM_TRIANGLE_LIST, vertices, 0, 2, indices);
+    g_bCounting = false;
+    EXPECT_EQ(g_nAllocations, 0);
+    graphics.SetTextureFromTexture(0, nullptr);
+    graphics.SetRenderTarget(nullptr);
 }
 
 } // namespace

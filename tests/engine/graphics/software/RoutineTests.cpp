@@ -20,9 +20,9 @@ namespace
 
 constexpr int TRIALS = 24;
 
-CTexture NoiseTexture(CRandom& random, int width, int height)
+CTexels NoiseTexture(CRandom& random, int width, int height)
 {
-    CTexture texture{width, height, std::vector<uint32_t>(size_t(width) * height)};
+    CTexels texture{width, height, std::vector<uint32_t>(size_t(width) * height)};
     for (uint32_t& t : texture.texels)
     {
         t = random.Next();
@@ -91,7 +91,7 @@ TEST(RasterRoutines, BlitRectMatchesTheModel)
     CompareWithModel("BlitRect", 23, [](CRandom& r, int mode, EPath path, std::ostringstream& what) {
         CImage image(r.Range(1, 40), r.Range(1, 12));
         image.FillNoise(r.Next());
-        const CTexture texture = NoiseTexture(r, r.Range(1, 24), r.Range(1, 10));
+        const CTexels texture = NoiseTexture(r, r.Range(1, 24), r.Range(1, 10));
         const float x0 = r.Coordinate(-8, 45), y0 = r.Coordinate(-8, 15);
         const float x1 = x0 + r.Coordinate(-2, 40), y1 = y0 + r.Coordinate(-2, 14);
         // Texel corners from well before to well after the texture, with fractions.
@@ -114,7 +114,7 @@ TEST(RasterRoutines, StretchRectMatchesTheModel)
         const bool wide = r.Range(0, 7) == 0;
         CImage image(wide ? r.Range(260, 600) : r.Range(1, 40), r.Range(1, 12));
         image.FillNoise(r.Next());
-        const CTexture texture = NoiseTexture(r, r.Range(1, 24), r.Range(1, 10));
+        const CTexels texture = NoiseTexture(r, r.Range(1, 24), r.Range(1, 10));
         const float x0 = r.Coordinate(-8, 45), y0 = r.Coordinate(-8, 15);
         const float x1 = x0 + r.Coordinate(-2, wide ? 700 : 40), y1 = y0 + r.Coordinate(-2, 14);
         // Texel rectangles inside, across and outside the texture, enlarged, reduced and mirrored.
@@ -140,7 +140,7 @@ TEST(RasterRoutines, DrawTriangleMatchesTheModel)
         const bool wide = r.Range(0, 7) == 0;
         CImage image(wide ? r.Range(260, 600) : r.Range(1, 40), r.Range(1, 30));
         image.FillNoise(r.Next());
-        const CTexture texture = NoiseTexture(r, r.Range(1, 24), r.Range(1, 24));
+        const CTexels texture = NoiseTexture(r, r.Range(1, 24), r.Range(1, 24));
         const float reach = wide ? 700.0f : 50.0f;
         CRasterPoint points[3];
         for (CRasterPoint& p : points)
@@ -167,9 +167,9 @@ TEST(RasterRoutines, DrawTriangleMatchesTheModel)
 }
 
 // A texture whose texel (x, y) reads 0xFF00yyxx.
-CTexture IndexTexture(int width, int height)
+CTexels IndexTexture(int width, int height)
 {
-    CTexture texture{width, height, std::vector<uint32_t>(size_t(width) * height)};
+    CTexels texture{width, height, std::vector<uint32_t>(size_t(width) * height)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             texture.texels[size_t(y) * width + x] = 0xFF000000u | uint32_t(y << 8) | uint32_t(x);
@@ -180,7 +180,7 @@ constexpr uint32_t TEXEL_NONE = 0xA5A5A5A5u; // the pictures' untouched value
 
 TEST(RasterClipping, BlitPartlyAboveAndLeftDrawsTheTexelsThatBelongThere)
 {
-    const CTexture texture = IndexTexture(6, 5);
+    const CTexels texture = IndexTexture(6, 5);
     CImage image(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -198,7 +198,7 @@ TEST(RasterClipping, BlitPartlyAboveAndLeftDrawsTheTexelsThatBelongThere)
 
 TEST(RasterClipping, QuadsReachingTheRightAndBottomEdgesDrawTheLastColumnAndRow)
 {
-    const CTexture texture = IndexTexture(4, 4);
+    const CTexels texture = IndexTexture(4, 4);
     CImage image(6, 5);
     BlitRect(image.Target(), texture.Source(), 4, 3, 8, 7, 0, 0, EBlendMode::Copy, RASTER_NO_MODULATION);
     EXPECT_EQ(image.At(5, 4), 0xFF000101u);
@@ -222,7 +222,7 @@ TEST(RasterClipping, QuadsReachingTheRightAndBottomEdgesDrawTheLastColumnAndRow)
 TEST(RasterClipping, BlitAndStretchDrawOnlyPixelsWhoseTexelIsInsideTheTexture)
 {
     // Texels asked from (-2, -1) on: the first two columns and the first row lie outside.
-    const CTexture texture = IndexTexture(3, 2);
+    const CTexels texture = IndexTexture(3, 2);
     CImage image(8, 4);
     BlitRect(image.Target(), texture.Source(), 0, 0, 8, 4, -2 * 65536, -1 * 65536, EBlendMode::Copy,
              RASTER_NO_MODULATION);
@@ -246,7 +246,7 @@ TEST(RasterClipping, BlitAndStretchDrawOnlyPixelsWhoseTexelIsInsideTheTexture)
 TEST(RasterClipping, OwnSizeAndPitchOfARenderTargetBoundTheDrawing)
 {
     // A 5 x 3 target inside a wider buffer: nothing beyond its width or height is written.
-    const CTexture texture = IndexTexture(16, 16);
+    const CTexels texture = IndexTexture(16, 16);
     CImage buffer(12, 6, 0);
     CRasterTarget target = buffer.Target();
     target.nWidth = 5;
@@ -268,7 +268,7 @@ TEST(RasterTriangles, TheGuardKeepsEveryTexelInsideTheTextureAndTheSpan)
 {
     // Texture coordinates running exactly to the texture's far edge: without the guard the last
     // pixels of a row would step onto texel column 4 (outside), which ASan would report.
-    const CTexture texture = IndexTexture(4, 4);
+    const CTexels texture = IndexTexture(4, 4);
     CPathGuard guard;
     for (const CPathCase& path : AvailablePaths())
     {
@@ -291,7 +291,7 @@ TEST(RasterTriangles, TheGuardKeepsEveryTexelInsideTheTextureAndTheSpan)
 
 TEST(RasterTriangles, FlatTrianglesDrawNothingAndAFlatTopUsesTheLowerHalf)
 {
-    const CTexture texture = IndexTexture(8, 8);
+    const CTexels texture = IndexTexture(8, 8);
     CImage image(16, 16);
     const CImage untouched = image;
     DrawTriangle(image.Target(), texture.Source(), {0, 5, 0, 0}, {15, 5, 8, 0}, {7, 5.4f, 8, 8}, EBlendMode::Copy,
@@ -312,7 +312,7 @@ TEST(RasterTriangles, FlatTrianglesDrawNothingAndAFlatTopUsesTheLowerHalf)
 
 TEST(RasterRoutines, BadInputDrawsNothing)
 {
-    const CTexture texture = IndexTexture(4, 4);
+    const CTexels texture = IndexTexture(4, 4);
     CImage image(8, 8);
     const CImage untouched = image;
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -337,7 +337,7 @@ TEST(RasterRoutines, BadInputDrawsNothing)
 
 TEST(RasterRoutines, HugeCoordinatesAreClippedNotOverflowed)
 {
-    const CTexture texture = IndexTexture(4, 4);
+    const CTexels texture = IndexTexture(4, 4);
     CImage image(8, 8);
     const CRasterTarget target = image.Target();
     StretchRect(target, texture.Source(), -3e38f, -3e38f, 3e38f, 3e38f, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX,
@@ -365,11 +365,11 @@ TEST(RasterTriangles, TheSameTexelsSeenWithAnotherWidthUseTheirOwnRows)
 {
     // Rows start width texels apart: a texture drawn again with the same texels at another width
     // must not reuse the rows of the first.
-    CTexture texture = IndexTexture(4, 4);
+    CTexels texture = IndexTexture(4, 4);
     CImage first(8, 8), second(8, 8);
     const CRasterPoint a{0, 0, 0, 0}, b{16, 0, 16, 0}, c{0, 16, 0, 16};
     DrawTriangle(first.Target(), texture.Source(), a, b, c, EBlendMode::Copy, RASTER_NO_MODULATION);
-    const CTexture narrow{2, 8, texture.texels};
+    const CTexels narrow{2, 8, texture.texels};
     CRasterTexture same = narrow.Source();
     same.pTexels = texture.texels.data();
     DrawTriangle(second.Target(), same, a, b, c, EBlendMode::Copy, RASTER_NO_MODULATION);
