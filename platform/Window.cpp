@@ -1,6 +1,7 @@
 // Windows: creation and destruction, window words and styles, placement, titles, painting and the
 // default window procedure.
 #include "platform/Kernel.h"
+#include "platform/Wgl.h"
 #include "platform/WindowObject.h"
 
 #include <algorithm>
@@ -90,7 +91,10 @@ HWND Create(DWORD exStyle, const std::string& className, const std::string& titl
         }
         Uint32 flags = SDL_WINDOW_HIDDEN;
         if (windowClass->openGL)
+        {
             flags |= SDL_WINDOW_OPENGL;
+            SetGLWindowAttributes();
+        }
         if (!IsBordered(style))
             flags |= SDL_WINDOW_BORDERLESS;
         if (exStyle & WS_EX_TOPMOST)

@@ -1,12 +1,15 @@
 #include "engine/app/Application.h"
 
 #include "engine/app/CrashReporter.h"
+#include "engine/app/DirectXDrivers.h"
 #include "engine/app/Internet.h"
 #include "engine/app/MemoryLeakTracker.h"
 #include "engine/app/SoundDriver.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/opengl/Graphics_OGL.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "platform/Dialogs.h"
 #include "platform/Kernel.h"
@@ -28,9 +31,14 @@ int s_nCreatedApplications = 0;
 std::map<int, GraphicsDriverFactory>& DriverFactories()
 {
     // The drivers built with the engine; the others register when their libraries arrive.
-    static std::map<int, GraphicsDriverFactory> factories = {
-        {GRAPHICS_DRIVER_SOFTWARE, &Graphics::CreateGraphics_SFTW},
-    };
+    static std::map<int, GraphicsDriverFactory> factories = [] {
+        // The hardware drivers measure the video memory through the DirectDraw loader.
+        Graphics::SetVideoMemoryQuery(&CDirectXDrivers::GetVideoMemory);
+        return std::map<int, GraphicsDriverFactory>{
+            {GRAPHICS_DRIVER_OPENGL, &Graphics::CreateGraphics_OGL},
+            {GRAPHICS_DRIVER_SOFTWARE, &Graphics::CreateGraphics_SFTW},
+        };
+    }();
     return factories;
 }
 

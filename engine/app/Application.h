@@ -15,6 +15,7 @@
 // IApplicationEvents, implemented here) and the platform. Main thread only.
 
 #include "engine/app/ApplicationServices.h"
+#include "engine/app/DelayedLoaders.h"
 #include "engine/app/InputManager.h"
 #include "engine/core/String.h"
 #include "engine/graphics/ApplicationEvents.h"
@@ -34,6 +35,7 @@ class CInternet;
 namespace Graphics
 {
 class CBitmap;
+class CSprite;
 }
 
 namespace Sound
@@ -221,20 +223,27 @@ public:
     // Writes the bitmap (resampled to the desktop when stretching) as a BMP into the user's
     // temporary folder and sets it as the desktop wallpaper. True when both steps succeed.
     bool SetWallpaper(Graphics::CBitmap& bitmap, const char* name, bool stretch);
+    // Renders the frame of the sprite's animation into a new 32-bit bitmap and sets it as the
+    // wallpaper, stretched to the desktop. False when the sprite has no animation or the frame
+    // cannot be rendered, and as SetWallpaper.
+    bool SetWallpaperFromSprite(Graphics::CSprite* sprite, int frame, const char* name);
 
     // ---------------------------------------------------------------------------------------
     // Services of later subsystems (none until they exist).
 
     // The particle system on the graphics object, already attached to its adapter.
     virtual Particles::IParticleSystemService* CreateParticleSystem(Graphics::CGraphics&) { return nullptr; }
-    // The render queue's vertex buffer and command arrays, and the line batch's buffers; they come
-    // with the graphics core's 2-D layer.
-    virtual bool CreateRenderQueueObjects() { return false; }
+    // The render queue's vertex buffer and command arrays (GraphicsDriverChoice.cpp); false when
+    // the driver makes no vertex buffer.
+    virtual bool CreateRenderQueueObjects();
+    // The line batch's buffers; they come with the graphics core's line batch.
     virtual bool CreateLineBatchObjects() { return false; }
-    virtual void ReleaseGraphicsDeviceObjects() {}
+    // Releases the render queue's buffer and commands (and the line batch's buffers).
+    virtual void ReleaseGraphicsDeviceObjects();
     // The process-wide sound manager (not owned).
     virtual Sound::ISoundManagerService* GetSoundManager() { return nullptr; }
-    virtual SGraphicsObjectManagers GetGraphicsObjectManagers() { return SGraphicsObjectManagers(); }
+    // The graphics object's managers (those that exist), valid while it lives.
+    virtual SGraphicsObjectManagers GetGraphicsObjectManagers() { return m_GraphicsManagers.Get(m_pGraphics.get()); }
 
     // ---------------------------------------------------------------------------------------
     // Plain state.
@@ -310,6 +319,7 @@ protected:
     HCURSOR m_hDefaultCursor;
     std::unique_ptr<Particles::IParticleSystemService> m_pParticleSystem;
     std::unique_ptr<Graphics::CGraphics> m_pGraphics;
+    CGraphicsManagerServices m_GraphicsManagers;
     std::unique_ptr<CInternet> m_pInternet;
     std::unique_ptr<Controls::IControlsManagerService> m_pControlsManager;
     std::unique_ptr<Controls::IControlsBuilderService> m_pControlsBuilder;

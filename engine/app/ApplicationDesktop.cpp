@@ -6,6 +6,8 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/PixelConverter.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/images/AnimSDKSprite.h"
 #include "engine/images/Bitmap.h"
 #include "platform/Clipboard.h"
 #include "platform/Desktop.h"
@@ -177,6 +179,24 @@ bool CApplication::SetWallpaper(Graphics::CBitmap& bitmap, const char* name, boo
     std::string parameter = path;
     return SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, parameter.data(),
                                  SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE) != FALSE;
+}
+
+bool CApplication::SetWallpaperFromSprite(Graphics::CSprite* sprite, int frame, const char* name)
+{
+    if (!m_pGraphics || !sprite || !sprite->GetAnimSprite())
+        return false;
+    ref_ptr<Graphics::CBitmap> bitmap = new Graphics::CBitmap();
+    try
+    {
+        sprite->GetAnimSprite()->GenerateBitmap(frame, *bitmap);
+    }
+    catch (const CException& error)
+    {
+        CLog::GetInstance().WriteLine("CApplication::SetWallpaperFromSprite(...) : FAILED : %s",
+                                      error.GetMessage().GetString());
+        return false;
+    }
+    return SetWallpaper(*bitmap, name, true);
 }
 
 void CApplication::ReportResources()

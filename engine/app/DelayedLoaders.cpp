@@ -1,5 +1,9 @@
 #include "engine/app/DelayedLoaders.h"
 
+#include "engine/graphics/Graphics.h"
+#include "engine/images/SprFileManager.h"
+#include "engine/mapfile/MapFileManager.h"
+
 namespace Engine
 {
 
@@ -36,6 +40,42 @@ void CDelayedLoaders::LoadItem(int index)
         }
         first += count;
     }
+}
+
+ref_ptr<IDelayedLoader> CSprFileManagerService::GetDelayedLoader()
+{
+    return m_pManager ? m_pManager->CreateDelayedLoader() : nullptr;
+}
+
+void CSprFileManagerService::GetLiveObjectNames(std::vector<CString>& names)
+{
+    if (m_pManager)
+        m_pManager->GetLiveObjectNames(names);
+}
+
+ref_ptr<IDelayedLoader> CMapFileManagerService::GetDelayedLoader()
+{
+    return m_pManager ? m_pManager->CreateDelayedLoader() : nullptr;
+}
+
+void CMapFileManagerService::GetLiveObjectNames(std::vector<CString>& names)
+{
+    if (m_pManager)
+        m_pManager->GetLiveObjectNames(names);
+}
+
+SGraphicsObjectManagers CGraphicsManagerServices::Get(Graphics::CGraphics* graphics)
+{
+    SGraphicsObjectManagers managers;
+    ref_ptr<Graphics::SprFile::CSprFileManager> sprFiles = graphics ? graphics->GetSprFileManager() : nullptr;
+    m_SprFiles.Attach(sprFiles.Get());
+    if (sprFiles)
+        managers.m_pSprFiles = &m_SprFiles;
+    ref_ptr<Graphics::MapFile::CMapFileManager> mapFiles = graphics ? graphics->GetMapFileManager() : nullptr;
+    m_MapFiles.Attach(mapFiles.Get());
+    if (mapFiles)
+        managers.m_pMapFiles = &m_MapFiles;
+    return managers;
 }
 
 } // namespace Engine

@@ -2,23 +2,69 @@
 // Loading spread over frames: every named object manager (sprite files, place files, map files,
 // sound samples) owns a delayed loader that loads the objects asked for while a loading screen is
 // shown, one item per step; CDelayedLoaders chains the loaders into one numbered list of items.
+// CGraphicsManagerServices gives the application its view (IObjectManagerService) of the managers
+// the graphics object holds.
 
+#include "engine/app/ApplicationServices.h"
 #include "engine/core/Referenced.h"
+#include "engine/images/ObjectManager.h"
 
 #include <vector>
 
 namespace Engine
 {
 
-class IDelayedLoader : public CReferenced
+namespace Graphics
+{
+class CGraphics;
+namespace SprFile
+{
+class CSprFileManager;
+}
+namespace MapFile
+{
+class CMapFileManager;
+}
+} // namespace Graphics
+
+// (IDelayedLoader, the loaders' interface, lives with the object managers: ObjectManager.h.)
+
+// The application's view of the graphics object's sprite-file manager: its delayed loader and the
+// names of its live files.
+class CSprFileManagerService : public IObjectManagerService
 {
 public:
-    // Fixes the items to load.
-    virtual void Begin() = 0;
-    virtual void End() = 0;
-    virtual int GetItemCount() = 0;
-    // Loads item `index` (0 .. GetItemCount() - 1).
-    virtual void LoadItem(int index) = 0;
+    void Attach(Graphics::SprFile::CSprFileManager* manager) { m_pManager = manager; }
+    ref_ptr<IDelayedLoader> GetDelayedLoader() override;
+    void GetLiveObjectNames(std::vector<CString>& names) override;
+
+private:
+    Graphics::SprFile::CSprFileManager* m_pManager = nullptr;
+};
+
+// The same for the map-file manager (its loader has no items).
+class CMapFileManagerService : public IObjectManagerService
+{
+public:
+    void Attach(Graphics::MapFile::CMapFileManager* manager) { m_pManager = manager; }
+    ref_ptr<IDelayedLoader> GetDelayedLoader() override;
+    void GetLiveObjectNames(std::vector<CString>& names) override;
+
+private:
+    Graphics::MapFile::CMapFileManager* m_pManager = nullptr;
+};
+
+// The object managers of a graphics object as the application reaches them. The managers that do
+// not exist yet stay null.
+class CGraphicsManagerServices
+{
+public:
+    // The services over the managers of `graphics` (none without one); valid while it lives.
+    SGraphicsObjectManagers Get(Graphics::CGraphics* graphics);
+
+private:
+    CSprFileManagerService m_SprFiles;
+    CMapFileManagerService m_MapFiles;
 };
 
 class CDelayedLoaders : public CReferenced

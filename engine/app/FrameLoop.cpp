@@ -124,13 +124,20 @@ bool CStdApplication::BeginRenderScene()
         return false;
     if (!m_bInsideScene)
         m_bInsideScene = m_pGraphics->gBeginScene();
-    // (The dirty-rectangle grid is cleared and the per-frame counter reset here once the graphics
-    // core's 2-D layer has them.)
+    // A new frame starts with every cell clean. (The per-frame counter is reset here once the
+    // graphics core has one.)
+    if (Graphics::CDirtyRects* grid = m_pGraphics->GetDirtyRects())
+        grid->Clear();
     return m_bInsideScene;
 }
 
 void CStdApplication::EndRenderScene()
 {
+    // What the frame left queued belongs to it; then the changes are redrawn before the present.
+    Graphics::CRenderQueue& queue = m_pGraphics->GetRenderQueue();
+    if (queue.GetQueuedCount() > 0)
+        queue.Flush(nullptr, true);
+    m_pGraphics->FinishDirtyRects();
     m_pGraphics->gEndScene();
     m_bInsideScene = false;
     m_pGraphics->gFlipBuffers();

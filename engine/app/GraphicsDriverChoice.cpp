@@ -167,6 +167,23 @@ int CApplication::InitGraphicsWindow(const SGraphicsDriverRecord* driver, const 
     return done;
 }
 
+bool CApplication::CreateRenderQueueObjects()
+{
+    if (!m_pGraphics)
+        return false;
+    Graphics::CRenderQueue& queue = m_pGraphics->GetRenderQueue();
+    return queue.CreateVertexBuffer() && queue.AllocateCommands();
+}
+
+void CApplication::ReleaseGraphicsDeviceObjects()
+{
+    if (!m_pGraphics)
+        return;
+    Graphics::CRenderQueue& queue = m_pGraphics->GetRenderQueue();
+    queue.ReleaseVertexBuffer();
+    queue.FreeCommands();
+}
+
 void CApplication::ShowDirectXMissingDialog()
 {
     if (HMODULE direct3D = LoadLibraryA("d3d8.dll"))

@@ -157,8 +157,8 @@ void CStdApplication::Init()
         m_pGraphics->UpdateCursor();
     }
     m_pInputManager->GetMouse().SetScreenSize(m_pGraphics->GetParams().m_nWidth, m_pGraphics->GetParams().m_nHeight);
-    // (Dirty-rectangle presentation is enabled here for a driver that asks for it once the
-    // graphics core's dirty rectangles exist.)
+    if (m_pGraphics->UsesDirtyRects())
+        m_pGraphics->EnableDirtyRects();
 
     // 16.
     ApplySoundVolumes();

@@ -2,6 +2,8 @@
 
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/Window.h"
+#include "engine/images/SprFileManager.h"
+#include "engine/images/TextureManager.h"
 
 #include <cstring>
 
@@ -16,6 +18,8 @@ namespace
 constexpr int RESOURCE_ARROW = 32512;
 constexpr int RESOURCE_HAND = 32649;
 
+CGraphics::ManagerFactory g_pMapFileManagerFactory = nullptr;
+
 void SetIdentity(float (&matrix)[3][4])
 {
     for (int row = 0; row < 3; ++row)
@@ -25,7 +29,7 @@ void SetIdentity(float (&matrix)[3][4])
 } // namespace
 
 CGraphics::CGraphics(CWindow* window)
-    : m_nReserved(0), m_fGlobalAlpha(1.0f), m_pVideoMemory(nullptr), m_bHardware(false),
+    : m_RenderQueue(this), m_nReserved(0), m_fGlobalAlpha(1.0f), m_pVideoMemory(nullptr), m_bHardware(false),
       m_nMinimumFreeVideoMemory(VIDEO_MEMORY_UNKNOWN), m_bMouseOutside(false), m_bShowReloadProgress(false),
       m_bAllowAspectPreservingFullScreen(true), m_nRecordedBlendSource(BLEND_ONE), m_nRecordedBlendDest(BLEND_ONE),
       m_bRecordedBlendEnable(false), m_pWindow(window), m_bDeviceReady(false), m_bFrameEnded(false), m_bQuit(false),
@@ -40,15 +44,31 @@ CGraphics::CGraphics(CWindow* window)
     // Windows 95 and NT 4 have no hand cursor.
     const int major = GetWindowsMajorVersion();
     m_nHandCursorResource = major != 0 && major <= 4 ? RESOURCE_ARROW : RESOURCE_HAND;
-    // (The sprite-file, texture, place-file and map-file managers are created here, in this order,
-    // when they arrive.)
+    m_pSprFileManager = new SprFile::CSprFileManager(this);
+    m_pTextureManager = new CTextureManager(this);
+    // (The place-file manager is created here, after these two, when it arrives.)
+    if (g_pMapFileManagerFactory)
+        m_pMapFileManager = g_pMapFileManagerFactory(this);
+}
+
+void CGraphics::InstallMapFileManagerFactory(ManagerFactory factory)
+{
+    g_pMapFileManagerFactory = factory;
 }
 
 CGraphics::~CGraphics()
 {
-    // (The render queue's buffers and commands, the line batch and the managers are released here
-    // first when they arrive, so that their device objects are gone before the check below.)
-    m_pDirtyRects.Reset();
+    // The render queue's buffers and commands go first, so that their device objects are gone
+    // before the check below (the line batch's buffers join them when it arrives); the recorded
+    // quads let go of their textures before the managers report what is left.
+    m_RenderQueue.ReleaseVertexBuffer();
+    m_RenderQueue.FreeCommands();
+    DisableDirtyRects();
+    // Maps hold sprite files; the sprite files hand their textures back before the texture manager
+    // reports what is left.
+    m_pMapFileManager.Reset();
+    m_pSprFileManager.Reset();
+    m_pTextureManager.Reset();
     m_TextureFormats.clear();
     m_SwallowedKeys.clear();
     // m_DeviceObjects reports what is left as it is destroyed.
@@ -125,6 +145,51 @@ void CGraphics::ReportFreeVideoMemory(DWORD bytes)
     DWORD& stored = m_pVideoMemory->m_nFree;
     if (stored == VIDEO_MEMORY_UNKNOWN || (bytes != VIDEO_MEMORY_UNKNOWN && bytes > stored))
         stored = bytes;
+}
+
+ref_ptr<SprFile::CSprFileManager> CGraphics::GetSprFileManager() const
+{
+    return m_pSprFileManager;
+}
+
+ref_ptr<CTextureManager> CGraphics::GetTextureManager() const
+{
+    return m_pTextureManager;
+}
+
+namespace
+{
+struct SReloadProgress
+{
+    IApplicationEvents* m_pApplication;
+    int m_nTotal;
+};
+
+void DrawReloadProgress(void* context, int index)
+{
+    const SReloadProgress& progress = *static_cast<const SReloadProgress*>(context);
+    progress.m_pApplication->DrawProgress(progress.m_nTotal, index);
+}
+} // namespace
+
+void CGraphics::ReloadTextures()
+{
+    IApplicationEvents* application = GetApplication();
+    if (m_pSprFileManager)
+    {
+        m_pSprFileManager->ReloadBitmaps(true, nullptr, nullptr);
+        if (m_bShowReloadProgress && application)
+        {
+            SReloadProgress progress{application, m_pSprFileManager->GetLoadedBitmapCount()};
+            m_pSprFileManager->ReloadBitmaps(false, &DrawReloadProgress, &progress);
+        }
+        else
+        {
+            m_pSprFileManager->ReloadBitmaps(false, nullptr, nullptr);
+        }
+    }
+    if (application)
+        application->OnGraphicsRestore();
 }
 
 } // namespace Graphics

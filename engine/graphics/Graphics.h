@@ -3,9 +3,10 @@
 // the application creates exactly one, as one of the Direct3D 8, OpenGL or software drivers, which
 // override the 64 virtual operations declared here in this order. The base class holds everything
 // that does not depend on the graphics API: the window link, the render-state cache with its
-// recording-mode helpers, the 2-D sprite transform, the device-object list, the texture formats,
-// the video modes and the presentation parameters; it runs the shared window handler, the message
-// pump and the cursor policy, the video-mode logic and the texture-format choice.
+// recording-mode helpers, the 2-D sprite transform, the render queue (RenderQueue.h) and the
+// dirty-rectangle recorder (DirtyRects.h), the device-object list, the texture formats, the video
+// modes and the presentation parameters; it runs the shared window handler, the message pump and
+// the cursor policy, the video-mode logic and the texture-format choice.
 //
 // Depends on the engine core (strings, log, shared objects, geometry, colour, key codes) and the
 // platform's window, message and display calls. It reaches the application only through
@@ -17,8 +18,10 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 #include "engine/graphics/DeviceObject.h"
+#include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/HardwareTexture.h"
 #include "engine/graphics/PixelFormat.h"
+#include "engine/graphics/RenderQueue.h"
 #include "engine/graphics/RenderRecords.h"
 #include "engine/graphics/RenderTarget.h"
 #include "engine/graphics/TextureFormat.h"
@@ -39,6 +42,15 @@ namespace Graphics
 
 class IApplicationEvents;
 class CTexture;
+class CTextureManager;
+namespace SprFile
+{
+class CSprFileManager;
+}
+namespace MapFile
+{
+class CMapFileManager;
+}
 
 // The driver chooser's video-memory figures in bytes, each VIDEO_MEMORY_UNKNOWN until measured.
 constexpr DWORD VIDEO_MEMORY_UNKNOWN = 0xFFFFFFFF;
@@ -330,8 +342,48 @@ public:
     // After a device reset: with `all` the current switches and blend pair become unknown, the
     // current filters always, so that everything is sent again.
     void ResetStateCache(bool all);
-    // (ApplyDrawFlags, ClearRecordedColor and DrawQuadList come with the render queue, which they
-    // draw through.)
+
+    // ---------------------------------------------------------------------------------------
+    // The 2-D layer's drawing helpers (Graphics2D.cpp).
+
+    CRenderQueue& GetRenderQueue() { return m_RenderQueue; }
+    // Turns a draw command's flags into states: linear filters for DRAW_SMOOTH, then the blending
+    // of the first blend bit set (none set: nothing).
+    void ApplyDrawFlags(uint32_t flags);
+    // In recording mode a colour clear is queued as a full-screen quad of the clear colour, so that
+    // it is recorded like any sprite, and CLEAR_COLOR leaves `clearFlags`.
+    void ClearRecordedColor(int& clearFlags);
+    // Draws `count` quads from quad `first` of the buffer with the texture; in recording mode they
+    // are recorded instead. The buffer must hold them.
+    void DrawQuadList(int first, int count, const ref_ptr<CVertexBuffer>& vertices, const ref_ptr<CTexture>& texture);
+
+    // ---------------------------------------------------------------------------------------
+    // The dirty-rectangle recorder's hooks (DirtyRedraw.cpp).
+
+    // Creates the grid and three empty recorded-quad containers: recording mode begins.
+    void EnableDirtyRects();
+    // Empties the three containers.
+    void ClearRecordedQuads();
+    // After a reset or a mode change: empties the containers, resizes the grid and cleans it.
+    void BeginDirtyFrame();
+    // After a frame was drawn: compares it with the last frame, redraws what changed, empties the
+    // last frame's container and rotates the containers.
+    void FinishDirtyRects();
+    // The frame just recorded becomes the last one; with three recorded frames three rotate.
+    void RotateSpriteContainers();
+    // Releases the grid and the containers: recording mode ends.
+    void DisableDirtyRects();
+    // The grid, null outside recording mode.
+    CDirtyRects* GetDirtyRects() const { return m_pDirtyRects.Get(); }
+    // The container this frame records into, null outside recording mode.
+    CBufferedSpritesContainer* GetRecordedQuads() const { return m_pCurrentQuads.Get(); }
+    CBufferedSpritesContainer* GetLastRecordedQuads() const { return m_pLastQuads.Get(); }
+    // The blend state that quads are recorded with.
+    CBufferedSpritesContainer::SState GetRecordedState() const
+    {
+        return CBufferedSpritesContainer::SState{m_nRecordedBlendSource, m_nRecordedBlendDest,
+                                                 m_bRecordedBlendEnable ? 1 : 0};
+    }
 
     // ---------------------------------------------------------------------------------------
     // Texture formats (TextureFormat.cpp).
@@ -429,6 +481,27 @@ public:
     void SetSpriteTransform(const Geometry::CMatrix23& matrix) { m_SpriteTransform.Set(matrix); }
     bool IsCullingOffScreenSprites() const { return m_bCullOffScreenSprites; }
     void SetShowReloadProgress(bool show) { m_bShowReloadProgress = show; }
+
+    // ---------------------------------------------------------------------------------------
+    // The managers of textures and sprite files (engine/images).
+
+    // New references to the managers the graphics object made at construction.
+    ref_ptr<SprFile::CSprFileManager> GetSprFileManager() const;
+    ref_ptr<CTextureManager> GetTextureManager() const;
+    // The map-file manager (null when no map-file layer is loaded). The map files are built above
+    // the graphics layer: their library installs the factory the constructor makes the manager
+    // with, and callers that include engine/mapfile/MapFileManager.h get it typed.
+    template <class MANAGER = MapFile::CMapFileManager>
+    ref_ptr<MANAGER> GetMapFileManager() const
+    {
+        return static_cast<MANAGER*>(m_pMapFileManager.Get());
+    }
+    typedef CReferenced* (*ManagerFactory)(CGraphics* graphics);
+    static void InstallMapFileManagerFactory(ManagerFactory factory);
+    // After a video-mode change or a lost device: the sprite files reload their bitmaps (those with
+    // the priority flag first, without progress; then the others, drawing the application's
+    // progress when the show-reload-progress byte is set), then the application's OnGraphicsRestore.
+    void ReloadTextures();
     void SetAllowAspectPreservingFullScreen(bool allow) { m_bAllowAspectPreservingFullScreen = allow; }
     bool GetThreeRecordedFrames() const { return m_bThreeRecordedFrames; }
     void SetThreeRecordedFrames(bool three) { m_bThreeRecordedFrames = three; }
@@ -449,8 +522,8 @@ protected:
         void SetUnknown();
     };
 
-    // (The line batch and the render queue, embedded here, come with their own code: the 2-D line
-    // batch and the render queue.)
+    // (The line batch, embedded before the render queue, comes with its own code.)
+    CRenderQueue m_RenderQueue;
 
     // Not read by the graphics layer.
     BYTE m_nReserved;
@@ -467,7 +540,7 @@ protected:
     bool m_bShowReloadProgress;
     bool m_bAllowAspectPreservingFullScreen;
 
-    // (The sprite-file manager is created here when sprite files arrive.)
+    ref_ptr<SprFile::CSprFileManager> m_pSprFileManager;
 
     SStateCache m_Current;
     SStateCache m_Wanted;
@@ -493,12 +566,17 @@ protected:
     bool m_bThreeRecordedFrames;
     bool m_bCullOffScreenSprites;
 
-    // The dirty-rectangle recorder (CDirtyRects); recording mode is on while it is held with a
-    // positive count. Null until dirty rectangles are enabled; the three recorded-quad containers
-    // join it with the dirty-rectangle code.
-    ref_ptr<CReferenced> m_pDirtyRects;
+    // The dirty-rectangle recorder: the quads of this frame, of the last one and of the one before,
+    // and the grid. Recording mode is on while the grid is held with a positive count. All null
+    // until dirty rectangles are enabled.
+    ref_ptr<CBufferedSpritesContainer> m_pCurrentQuads;
+    ref_ptr<CBufferedSpritesContainer> m_pLastQuads;
+    ref_ptr<CBufferedSpritesContainer> m_pThirdQuads;
+    ref_ptr<CDirtyRects> m_pDirtyRects;
 
-    // (The place-file, map-file and texture managers are created here when they arrive.)
+    ref_ptr<CTextureManager> m_pTextureManager;
+    // (The place-file manager is created here when it arrives.)
+    ref_ptr<CReferenced> m_pMapFileManager;
 
     CParams m_Params;
     CDeviceObjectManager m_DeviceObjects;
@@ -508,6 +586,11 @@ protected:
 private:
     void TrackMouseLeave(HWND window, bool cancel) const;
     bool IsCursorOverClient(HWND window) const;
+    // Marks the cells of every quad that appeared, disappeared or changed between the two frames
+    // and redraws this frame's quads cut to the dirty cells (DirtyRedraw.cpp).
+    void CompareAndRedraw(CBufferedSpritesContainer& current, CBufferedSpritesContainer& last);
+    // Draws one recorded quad cut to a pixel rectangle.
+    void RedrawCut(const SRecordedQuad& record, const CDirtyRects::SPresentRect& rect);
 };
 
 } // namespace Graphics

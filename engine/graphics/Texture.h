@@ -1,8 +1,9 @@
 #pragma once
 // The engine texture: what drawing code binds (SetTextureFromTexture) instead of a driver
-// texture. It holds a reference to its driver texture, which may be empty once the texture was
-// handed back. (The texture manager that creates and counts engine textures comes with the
-// images' texture manager; until then whoever makes a driver texture may wrap it here.)
+// texture. The graphics object's texture manager (engine/images/TextureManager.h) creates engine
+// textures from bitmaps and counts the users of every driver texture it made; handing a texture
+// back clears its driver texture. A texture made directly on a driver texture belongs to no
+// manager.
 
 #include "engine/core/Referenced.h"
 #include "engine/graphics/HardwareTexture.h"
@@ -12,11 +13,16 @@ namespace Engine
 namespace Graphics
 {
 
+class CTextureManager;
+
 class CTexture : public CReferenced
 {
 public:
     CTexture() = default;
+    // A texture of no manager.
     explicit CTexture(CHardwareTexture* texture) : m_pHardwareTexture(texture) {}
+    // A texture of `manager` (TextureManager.cpp).
+    CTexture(CHardwareTexture* texture, CTextureManager* manager);
     ~CTexture() override { m_pHardwareTexture.Reset(); }
     CTexture(const CTexture&) = delete;
     CTexture& operator=(const CTexture&) = delete;
@@ -24,9 +30,12 @@ public:
     // A new reference to the driver texture, or null when there is none.
     ref_ptr<CHardwareTexture> GetHardwareTexture() const { return m_pHardwareTexture; }
     void SetHardwareTexture(CHardwareTexture* texture) { m_pHardwareTexture = texture; }
+    // The manager that made the texture while it lives; null for a texture of no manager.
+    CTextureManager* GetManager() const { return m_pManager.Get(); }
 
 private:
     ref_ptr<CHardwareTexture> m_pHardwareTexture;
+    weak_ptr<CTextureManager> m_pManager;
 };
 
 } // namespace Graphics

@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
-//                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds)
+//                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
+//                            <folder>/spr
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -8,7 +9,10 @@
 #include "engine/core/PakWriter.h"
 #include "engine/core/StdGameConfigFile.h"
 #include "engine/core/StdGamePlayerProfiles.h"
+#include "engine/images/AnimFile.h"
 #include "engine/images/BitmapIO.h"
+#include "engine/images/SprFormat.h"
+#include "tools/SprLibraryBuilder.h"
 
 #include "FuzzArchiveOps.h"
 
@@ -360,6 +364,132 @@ void WriteImages()
         static_cast<uint8_t*>(block)[16] = 24; // pixel type 24: 2 bits per pixel
     SaveImage("pvr", "type24", ok, block, size);
 }
+
+// A small smooth picture with varying alpha.
+CBitmapIO::CImage SprPicture(int side)
+{
+    CBitmapIO::CImage image;
+    size_t bytes = size_t(side) * side * 4;
+    uint8_t* pixels = static_cast<uint8_t*>(malloc(bytes));
+    for (int i = 0; i < side * side; ++i)
+    {
+        pixels[i * 4 + 0] = uint8_t(i * 7);
+        pixels[i * 4 + 1] = uint8_t(255 - i * 3);
+        pixels[i * 4 + 2] = uint8_t(i);
+        pixels[i * 4 + 3] = uint8_t(i % side < side / 2 ? 255 : i * 5);
+    }
+    image.Assign(side, side, pixels, bytes, Engine::Graphics::g_PixelFormatStandard32);
+    return image;
+}
+
+void SaveLibrary(const std::string& name, AnimSDK::CAnimFile& document)
+{
+    CMemoryFile file;
+    SprBuild::WriteSprFile(document, file, SprFormat::SPRITE_VERSION_CHUNKED, SprFormat::MAX_FILE_VERSION);
+    Save("spr", name, Contents(file));
+}
+
+void WriteSprLibraries()
+{
+    // Several profiles, bitmaps and sprites in the newest form.
+    {
+        AnimSDK::CAnimFile document;
+        AnimSDK::CCompressionProfile* png = document.AddDefaultProfile();
+        png->m_nImageMethod = AnimSDK::IMAGE_METHOD_PNG_ALPHA;
+        png->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_NONE;
+        AnimSDK::CCompressionProfile* dxt = document.AddDefaultProfile();
+        dxt->m_nImageMethod = AnimSDK::IMAGE_METHOD_DDS;
+        dxt->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_PNG;
+        dxt->m_nAlphaBits = 4;
+        AnimSDK::CCompressionProfile* qimg = document.AddDefaultProfile();
+        qimg->m_nImageMethod = AnimSDK::IMAGE_METHOD_QIMG;
+        qimg->m_nFormatCode = 2;
+        qimg->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_NONE;
+        AnimSDK::CAnimBitmap* bitmaps[3];
+        AnimSDK::CCompressionProfile* profiles[3] = {png, dxt, qimg};
+        for (int i = 0; i < 3; ++i)
+        {
+            bitmaps[i] = document.CreateBitmap();
+            CBitmapIO::CImage picture = SprPicture(8);
+            bitmaps[i]->TakeImage(picture);
+            bitmaps[i]->SetProfile(profiles[i]);
+            document.AddBitmap(bitmaps[i]);
+        }
+        for (int s = 0; s < 2; ++s)
+        {
+            AnimSDK::CAnimSprite* sprite = document.CreateSprite();
+            sprite->m_Name = s == 0 ? "walk" : "idle";
+            sprite->m_Playback.m_bPingPong = s == 0;
+            sprite->m_Playback.m_nLoopCount = s;
+            for (int f = 0; f < 3; ++f)
+            {
+                AnimSDK::CAnimFrame frame(sprite);
+                frame.m_nWidth = 8;
+                frame.m_nHeight = 8;
+                AnimSDK::CAnimFramePiece piece;
+                piece.m_pBitmap = bitmaps[f];
+                piece.m_nRight = 4 + f;
+                piece.m_nBottom = 8;
+                piece.m_nX = f;
+                if (f == 2)
+                {
+                    piece.m_ShapeEntries.resize(1);
+                    piece.m_ShapeIndices = {0, 1, 2};
+                }
+                frame.m_Pieces.push_back(piece);
+                sprite->m_Frames.push_back(frame);
+            }
+            document.AddSprite(sprite);
+        }
+        SaveLibrary("profiles.spr", document);
+    }
+    // The default profile: a JPEG image pack and a JPEG alpha pack.
+    {
+        AnimSDK::CAnimFile document;
+        AnimSDK::CAnimBitmap* bitmap = document.CreateBitmap();
+        CBitmapIO::CImage picture = SprPicture(8);
+        bitmap->TakeImage(picture);
+        bitmap->SetProfile(document.AddDefaultProfile());
+        document.AddBitmap(bitmap);
+        SaveLibrary("jpeg.spr", document);
+    }
+    // The oldest forms: plain sprite records with a grid frame, no profile list, an old profile-less
+    // bitmap record.
+    {
+        CMemoryFile file;
+        CArchive a(file, true);
+        a.WriteDWord(SprFormat::FILE_MAGIC);
+        a.WriteDWord(0x1010);
+        a.BeginChunk(1, 1);
+        a.EndChunk();
+        a.BeginChunk(SprFormat::SPR_CHUNK_ID, SprFormat::SPRITE_VERSION_PLAIN_RECORDS);
+        a.BeginChunk(SprFormat::LIBRARY_CHUNK_ID, 0x1001);
+        a.WriteDWord(1);
+        void* block = nullptr;
+        int size = 0;
+        CBitmapIO::CImage picture = SprPicture(4);
+        CBitmapIO::SaveTGA(picture, block, size);
+        a.WriteDWord(uint32_t(size));
+        a.Write(block, size);
+        free(block);
+        a.WriteDWord(0);
+        a.WriteDWord(8);
+        a.EndChunk();
+        a.BeginChunk(SprFormat::SPRITES_CHUNK_ID, 0x1001);
+        a.WriteDWord(1);
+        a.WriteString("grid");
+        a.WriteFloat(15.0f);
+        for (uint32_t value : {0u, 0u, 1u, 1u, 1u, 4u, 4u, 2u, 2u, 0u})
+            a.WriteDWord(value);
+        for (int cell = 0; cell < 4; ++cell)
+            for (uint32_t value : {0u, uint32_t(cell / 2 * 2), uint32_t(cell % 2 * 2), uint32_t(cell / 2 * 2 + 2),
+                                   uint32_t(cell % 2 * 2 + 2)})
+                a.WriteDWord(value);
+        a.EndChunk();
+        a.EndChunk();
+        Save("spr", "plain.spr", Contents(file));
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -375,5 +505,6 @@ int main(int argc, char** argv)
     WriteDocuments();
     WriteConfigs();
     WriteImages();
+    WriteSprLibraries();
     return 0;
 }

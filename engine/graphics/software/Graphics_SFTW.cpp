@@ -271,6 +271,7 @@ void CGraphics_SFTW::Destroy()
             ChangeDisplaySettingsA(nullptr, 0);
         m_DeviceObjects.ReleaseAll();
         DoneGDI();
+        DisableDirtyRects();
         m_bInitialised = false;
         m_bDeviceReady = false;
         m_nPresentationMode = PRESENTATION_NONE;
@@ -346,9 +347,18 @@ void CGraphics_SFTW::gFlipBuffers()
         return;
     const int width = m_pDefaultTarget->GetWidth();
     const int height = m_pDefaultTarget->GetHeight();
-    // (With dirty rectangles the list holds the merged dirty cells and the paint rectangles.)
+    // With dirty rectangles only the dirty cells and what paint messages asked for are copied.
     m_PresentationList.clear();
-    m_PresentationList.push_back(SPresentRect{0, width, 0, height});
+    if (CDirtyRects* grid = m_pDirtyRects.Get())
+    {
+        for (const SDirtyRect& rect : m_ExtraDirtyRects)
+            grid->SetCellsDirty(grid->ToCells(rect));
+        grid->BuildRects(grid->GetGridRect(), m_PresentationList);
+    }
+    else
+    {
+        m_PresentationList.push_back(SPresentRect{0, width, 0, height});
+    }
     m_ExtraDirtyRects.clear();
 
     HWND window = m_pWindow ? m_pWindow->GetHandle() : nullptr;
@@ -488,13 +498,13 @@ bool CGraphics_SFTW::ChangeVideoMode(CParams params)
     if (!ResizeBuffer())
         result = false;
     ApplyWindowStyle(m_Params, window);
-    // (The recorded quads and the dirty grid are reset here with dirty rectangles.)
-    m_bThreeRecordedFrames = m_Params.m_bFullScreen;
+    // The back buffer is new: nothing recorded before holds for it. It is one buffer that keeps
+    // the last frame in full screen too, so frames are compared with the one just before them.
+    BeginDirtyFrame();
     m_bFrameEnded = false;
     m_DeviceObjects.RestoreAll(1);
-    // (The sprite files reload their textures here; that ends in the application's hook.)
-    if (IApplicationEvents* application = GetApplication())
-        application->OnGraphicsRestore();
+    // The sprite files reload their textures; that ends in the application's hook.
+    ReloadTextures();
     m_DeviceObjects.RestoreAll(0);
 
     if (IApplicationEvents* application = GetApplication())

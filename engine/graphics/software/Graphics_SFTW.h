@@ -35,17 +35,9 @@ public:
         PRESENTATION_GDI = 0,
     };
 
-    // A rectangle in pixels: left, right, top, bottom.
-    template <class T>
-    struct SSpan
-    {
-        T left;
-        T right;
-        T top;
-        T bottom;
-    };
-    typedef SSpan<float> SDirtyRect;
-    typedef SSpan<int> SPresentRect;
+    // Rectangles in pixels: left, right, top, bottom; the dirty grid's own forms.
+    typedef CDirtyRects::SPixelRect SDirtyRect;
+    typedef CDirtyRects::SPresentRect SPresentRect;
 
     static constexpr const char* WINDOW_CLASS_NAME = "Software Rendering Class";
     static constexpr int TEXTURE_STAGE_COUNT = 4;
@@ -89,13 +81,14 @@ public:
     // False with the back buffer's byte order: colours come packed alpha, red, green, blue from the
     // top byte down.
     bool UsesSwappedRedBlue() override { return !m_bTextureSwap; }
-    // Depth and stencil do not exist. A colour clear is the recorder's business in recording mode;
-    // outside it the current target is filled with the clear colour.
+    // Depth and stencil do not exist. In recording mode a colour clear is queued as a quad
+    // (ClearRecordedColor); outside it the current target is filled with the clear colour.
     void gClear(int flags) override;
     bool gBeginScene() override { return true; }
     void gEndScene() override { m_bFrameEnded = true; }
-    // Presents the whole frame into the window; nothing before the first gEndScene, nothing while
-    // the window is minimised or entirely off the screen.
+    // Presents into the window the dirty cells with the rectangles of paint messages, or the whole
+    // frame without dirty rectangles; nothing before the first gEndScene, nothing while the window
+    // is minimised or entirely off the screen.
     void gFlipBuffers() override;
     bool LoadDriver() override { return true; }
     void UnloadDriver() override {}

@@ -125,7 +125,8 @@ ref_ptr<CRenderTarget> CGraphics_SFTW::CreateRenderTarget(int width, int height,
 
 void CGraphics_SFTW::gClear(int flags)
 {
-    // In recording mode the recorder turns a colour clear into a quad of its own.
+    // In recording mode the colour clear becomes a quad of its own and leaves the flags.
+    ClearRecordedColor(flags);
     if (!(flags & CLEAR_COLOR) || IsRecording() || !m_pCurrentTarget)
         return;
     const CRasterTarget target = m_pCurrentTarget->GetRasterTarget();

@@ -138,7 +138,7 @@ public:
         m_VideoModes.push_back(SVideoMode{width, height, refresh, bits, 0});
     }
     // Turns recording mode on (a live recorder) or off.
-    void SetRecording(bool on) { m_pDirtyRects = on ? new Engine::CReferenced() : nullptr; }
+    void SetRecording(bool on) { m_pDirtyRects = on ? new Engine::Graphics::CDirtyRects(this) : nullptr; }
     int RecordedBlendSource() const { return m_nRecordedBlendSource; }
     int RecordedBlendDest() const { return m_nRecordedBlendDest; }
     bool RecordedBlendEnable() const { return m_bRecordedBlendEnable; }

@@ -1,0 +1,503 @@
+// The render queue and dirty rectangles, in quads per second (the "quads" counter) and frames per
+// second (the "frames" counter):
+//  - the queue's own cost through a driver that draws nothing: one texture, and 16 textures
+//    interleaved (sorted into 16 runs per flush); the goal is above 10 million quads a second;
+//  - a sprite scene (alpha-blended 64 x 64 sprites on an 800 x 600 screen) queued through the
+//    render queue and drawn by the software driver, beside SDL2's own software renderer drawing
+//    the same sprites at the same places in the same program;
+//  - frames of the software driver in dirty-rectangle mode: a static screen, one moving sprite
+//    and a full-screen fade over the sprites.
+#include "engine/graphics/ApplicationEvents.h"
+#include "engine/graphics/DirtyRects.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/SpriteBatch.h"
+#include "engine/graphics/SpriteSource.h"
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/Window.h"
+#include "engine/graphics/software/Graphics_SFTW.h"
+#include "platform/DisplayModes.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace Engine;
+using namespace Engine::Graphics;
+
+namespace
+{
+
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+constexpr int SPRITE_SIZE = 64;
+constexpr int SCENE_SPRITES = 200;
+// Quads queued per iteration of the queue benchmarks.
+constexpr int QUEUED_QUADS = 4096;
+
+uint32_t NextNoise(uint32_t& seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return seed ^ (seed >> 15);
+}
+
+// Quads per second: `perIteration` quads in every iteration.
+benchmark::Counter QuadRate(const benchmark::State& state, int perIteration)
+{
+    return benchmark::Counter(double(state.iterations()) * perIteration, benchmark::Counter::kIsRate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A driver that draws nothing: the queue's own cost.
+
+class CNullVertexBuffer : public CVertexBuffer
+{
+public:
+    CNullVertexBuffer(CGraphics* graphics, int count, int stride)
+        : CVertexBuffer(graphics), m_Memory(size_t(count) * size_t(stride)), m_nOffset(0)
+    {
+    }
+    void Lock(int offset, int, bool) override { m_nOffset = size_t(offset); }
+    void Unlock() override {}
+    void* GetLockedPointer() override { return m_Memory.data() + m_nOffset; }
+
+private:
+    std::vector<uint8_t> m_Memory;
+    size_t m_nOffset;
+};
+
+class CNullTexture : public CHardwareTexture
+{
+public:
+    CNullTexture(CGraphics* graphics, int width, int height) : CHardwareTexture(graphics)
+    {
+        ref_ptr<CBitmap> bitmap = new CBitmap();
+        bitmap->Create(width, height);
+        SetSourceBitmap(bitmap.Get());
+    }
+    void ReleaseDeviceResources() override {}
+    void CreateFromBitmap() override {}
+    void UpdateRect(const Geometry::CRect&) override {}
+    void DestroyTexture() override {}
+};
+
+class CNullGraphics : public CGraphics
+{
+public:
+    int drawCalls = 0;
+
+    CNullGraphics() : CGraphics(nullptr)
+    {
+        m_Params.m_nWidth = SCREEN_WIDTH;
+        m_Params.m_nHeight = SCREEN_HEIGHT;
+    }
+    ~CNullGraphics() override
+    {
+        m_RenderQueue.ReleaseVertexBuffer();
+        m_RenderQueue.FreeCommands();
+    }
+    void SetLight(int, const SLight*) override {}
+    void SetMaterial(int, const SMaterial*) override {}
+    void SetFog(const SFog*) override {}
+    void SetPerspective(float, float, float, float) override {}
+    void SetOrtho(float, float, float, float) override {}
+    void Set2DProjection(float, float, float, float) override {}
+    void DrawPrimitive(int, const ref_ptr<CVertexBuffer>&, int, int, const ref_ptr<CIndexBuffer>&) override
+    {
+        ApplyPendingStates(true);
+        ++drawCalls;
+    }
+    ref_ptr<CVertexBuffer> CreateVertexBuffer(int count, int stride, int, bool) override
+    {
+        return new CNullVertexBuffer(this, count, stride);
+    }
+    ref_ptr<CIndexBuffer> CreateIndexBuffer(int, int, bool) override { return nullptr; }
+    ref_ptr<CPixelShader> CreatePixelShader(const void*) override { return nullptr; }
+    ref_ptr<CVertexShader> CreateVertexShader(const void*) override { return nullptr; }
+    ref_ptr<CHardwareTexture> CreateHardwareTexture(const STextureDescription&) override { return nullptr; }
+    ref_ptr<CRenderTarget> CreateRenderTarget(int, int, const ref_ptr<CTextureFormat>&) override { return nullptr; }
+    bool UsesSwappedRedBlue() override { return true; }
+    void gClear(int) override {}
+    bool gBeginScene() override { return true; }
+    void gEndScene() override {}
+    void gFlipBuffers() override {}
+    bool LoadDriver() override { return true; }
+    void UnloadDriver() override {}
+    bool ChangeVideoMode(CParams) override { return false; }
+    bool Create(const char*, const CParams*) override { return true; }
+    void Destroy() override {}
+    void SetRenderTarget(const ref_ptr<CRenderTarget>&) override {}
+    ref_ptr<CRenderTarget> GetRenderTarget() override { return nullptr; }
+    ref_ptr<CRenderTarget> GetDefaultRenderTarget() override { return nullptr; }
+    void SetRenderTargetOption(int, int) override {}
+    void SetTexture(int, const ref_ptr<CRenderTarget>&) override {}
+    void SetTextureFromTexture(int, const ref_ptr<CTexture>&) override {}
+    void SetTextureAddressMode(int, int, int) override {}
+    void SetTextureFiltering(int, int, int, int, int) override {}
+    void SetCullMode(int) override {}
+    void SetFrontFace(int) override {}
+    void gSwitch(int, bool) override {}
+    void SetBlendFunc(int, int, int) override {}
+    void SetDepthFunc(int) override {}
+    void SetMaterialSources(int) override {}
+    void SetLocalViewer(bool) override {}
+    void SetAmbient(float, float, float, float) override {}
+    void SetTwoSidedLighting(bool) override {}
+    void SetColorWriteMask(bool, bool, bool, bool) override {}
+    void SetAlphaTest(int, float) override {}
+    void SetShadeMode(int) override {}
+    void SetStencilWriteMask(int) override {}
+    void SetStencilOp(int, int, int) override {}
+    void SetStencilFunc(int, int, int) override {}
+    void SetTexCoordSource(int, int) override {}
+    void SetTextureMatrix(int, const float[12]) override {}
+    void SetTextureStageOps(int, int, int, int, const CColor*, int, const CColor*) override {}
+    void gSetViewport(int, int, int, int) override {}
+};
+
+// A sprite of one frame of one piece that covers its whole texture and has transparent pixels,
+// as most sprites of a sprite file are: its commands keep alpha blending.
+class CBenchSprite : public CReferenced, public ISpriteSource
+{
+public:
+    CBenchSprite(CTexture* texture, int width, int height)
+    {
+        m_Template.ResetState();
+        m_Template.m_pSource = this;
+        m_Piece.m_pTexture = texture;
+        m_Piece.m_bHasTransparency = true;
+        m_Piece.m_nBitmapWidth = m_Piece.m_nX1 = m_Piece.m_nFrameWidth = width;
+        m_Piece.m_nBitmapHeight = m_Piece.m_nY1 = m_Piece.m_nFrameHeight = height;
+    }
+    const CDrawCommand& GetCommandTemplate() const override { return m_Template; }
+    bool HasAnimation() const override { return true; }
+    int GetPieceCount(int) const override { return 1; }
+    bool GetPiece(int frame, int piece, SSpritePiece& out) const override
+    {
+        if (frame != 0 || piece != 0)
+            return false;
+        out = m_Piece;
+        return true;
+    }
+    void DrawPieces(const CDrawCommand& command, CSpriteBatch* batch) override
+    {
+        if (batch)
+            batch->EmitCommand(command);
+    }
+
+private:
+    CDrawCommand m_Template;
+    SSpritePiece m_Piece;
+};
+
+void QueueQuads(benchmark::State& state, int textureCount)
+{
+    CNullGraphics graphics;
+    graphics.GetRenderQueue().CreateVertexBuffer();
+    graphics.GetRenderQueue().AllocateCommands();
+    std::vector<ref_ptr<CTexture>> textures;
+    std::vector<std::unique_ptr<CBenchSprite>> sprites;
+    for (int i = 0; i < textureCount; ++i)
+    {
+        ref_ptr<CHardwareTexture> driverTexture = new CNullTexture(&graphics, 32, 32);
+        textures.push_back(new CTexture(driverTexture.Get()));
+        sprites.push_back(std::make_unique<CBenchSprite>(textures.back().Get(), 32, 32));
+    }
+    std::vector<float> places(2 * QUEUED_QUADS);
+    uint32_t seed = 7;
+    for (float& p : places)
+        p = float(NextNoise(seed) % 760);
+    {
+        CSpriteBatch batch(&graphics);
+        for (auto _ : state)
+        {
+            for (int i = 0; i < QUEUED_QUADS; ++i)
+                batch.DrawColored(0xFFFFFFFFu, sprites[size_t(i % textureCount)].get(), places[2 * size_t(i)],
+                                  places[2 * size_t(i) + 1]);
+            batch.FlushIfBatching();
+        }
+    }
+    state.counters["quads"] = QuadRate(state, QUEUED_QUADS);
+    // Draw calls per 256 commands: 1 for one texture, 16 when the 16 textures are sorted into runs
+    // (a little more: culled quads leave room, so some flushes are partial).
+    state.counters["draws_per_256"] = double(graphics.drawCalls) / double(state.iterations() * (QUEUED_QUADS / 256));
+    sprites.clear();
+}
+
+void BM_QueueOneTexture(benchmark::State& state)
+{
+    QueueQuads(state, 1);
+}
+BENCHMARK(BM_QueueOneTexture);
+
+void BM_QueueSixteenTexturesInterleaved(benchmark::State& state)
+{
+    QueueQuads(state, 16);
+}
+BENCHMARK(BM_QueueSixteenTexturesInterleaved);
+
+// ---------------------------------------------------------------------------------------------
+// The software driver in a window of SDL's dummy video driver.
+
+class CBenchApplication : public IApplicationEvents
+{
+public:
+    void OnActivate(bool) override {}
+    void Suspend(bool) override {}
+    void OnKeyDown(int) override {}
+    void OnKeyUp(int) override {}
+    void OnChar(char16_t) override {}
+    void OnMouseWheel(int) override {}
+    void OnMouseButtonDown(int) override {}
+    void OnMouseButtonUp(int) override {}
+    void OnMouseMove(int, int) override {}
+    void OnMouseEnter() override {}
+    void OnMouseLeave() override {}
+    void RequestFullscreenToggle() override {}
+    void ChooseVideoMode(CGraphics::CParams&) override {}
+    bool OnGraphicsCreate() override { return true; }
+    void OnGraphicsWindowCreated() override {}
+    void OnGraphicsDestroy() override {}
+    void OnGraphicsRestore() override {}
+    void DrawProgress(int, int) override {}
+    bool IsActive() const override { return true; }
+    void BeginMessagePump() override {}
+    bool IsPausePending() const override { return false; }
+    int GetUseSystemCursor() const override { return 0; }
+    int GetScreenRotation() const override { return 0; }
+};
+
+// An alpha disc with a soft edge, bytes red, green, blue, alpha.
+ref_ptr<CBitmap> DiscBitmap()
+{
+    ref_ptr<CBitmap> bitmap = new CBitmap();
+    bitmap->Create(SPRITE_SIZE, SPRITE_SIZE);
+    uint8_t* p = bitmap->GetPixels();
+    const float centre = (SPRITE_SIZE - 1) / 2.0f;
+    for (int y = 0; y < SPRITE_SIZE; ++y)
+        for (int x = 0; x < SPRITE_SIZE; ++x, p += 4)
+        {
+            const float distance = std::hypot(x - centre, y - centre);
+            const float alpha = std::fmin(std::fmax((centre - distance) / 6.0f, 0.0f), 1.0f);
+            p[0] = uint8_t(x * 4);
+            p[1] = uint8_t(y * 4);
+            p[2] = uint8_t(128 + x);
+            p[3] = uint8_t(alpha * 255.0f);
+        }
+    return bitmap;
+}
+
+struct SPlace
+{
+    float x, y;
+};
+
+std::vector<SPlace> ScenePlaces()
+{
+    std::vector<SPlace> places;
+    uint32_t seed = 99;
+    for (int i = 0; i < SCENE_SPRITES; ++i)
+    {
+        const int x = int(NextNoise(seed) % (SCREEN_WIDTH + SPRITE_SIZE)) - SPRITE_SIZE / 2;
+        const int y = int(NextNoise(seed) % (SCREEN_HEIGHT + SPRITE_SIZE)) - SPRITE_SIZE / 2;
+        places.push_back({float(x), float(y)});
+    }
+    return places;
+}
+
+class CSoftwareScreen
+{
+public:
+    CSoftwareScreen() : m_Window(&m_Application)
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        Platform::SetDisplayModeList({{SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60}});
+        m_pGraphics = std::make_unique<CGraphics_SFTW>(&m_Window);
+        CGraphics::CParams params;
+        params.m_nWidth = SCREEN_WIDTH;
+        params.m_nHeight = SCREEN_HEIGHT;
+        params.m_nColorBits = 24;
+        m_bReady = m_pGraphics->Create("Render queue benchmark", &params) &&
+                   m_pGraphics->GetRenderQueue().CreateVertexBuffer() &&
+                   m_pGraphics->GetRenderQueue().AllocateCommands();
+        if (!m_bReady)
+            return;
+        STextureDescription description;
+        description.m_pBitmap = DiscBitmap();
+        description.m_bFreeBitmapPixels = false;
+        m_pTexture = new CTexture(m_pGraphics->CreateHardwareTexture(description).Get());
+        m_pSprite = std::make_unique<CBenchSprite>(m_pTexture.Get(), SPRITE_SIZE, SPRITE_SIZE);
+        m_pPlain = std::make_unique<CPlainSprite>(m_pGraphics.get());
+    }
+    ~CSoftwareScreen()
+    {
+        m_pSprite.reset();
+        m_pPlain.reset();
+        m_pTexture.Reset();
+        if (m_pGraphics)
+            m_pGraphics->Destroy();
+        m_pGraphics.reset();
+    }
+    bool IsReady() const { return m_bReady; }
+    CGraphics_SFTW& Graphics() { return *m_pGraphics; }
+    CBenchSprite* Sprite() { return m_pSprite.get(); }
+    CPlainSprite* Plain() { return m_pPlain.get(); }
+
+    // A frame as the application runs it in dirty-rectangle mode: background, sprites, an
+    // optional full-screen veil, then compare, redraw and present.
+    void Frame(const std::vector<SPlace>& places, uint32_t veil)
+    {
+        CGraphics_SFTW& graphics = *m_pGraphics;
+        graphics.gBeginScene();
+        if (CDirtyRects* grid = graphics.GetDirtyRects())
+            grid->Clear();
+        {
+            CSpriteBatch batch(&graphics);
+            batch.DrawColoredRegion(0xFF403020u, m_pPlain.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
+            for (const SPlace& p : places)
+                batch.DrawColored(0xFFFFFFFFu, m_pSprite.get(), p.x, p.y);
+            if (veil >> 24)
+                batch.DrawColoredRegion(veil, m_pPlain.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
+        }
+        graphics.FinishDirtyRects();
+        graphics.gEndScene();
+        graphics.gFlipBuffers();
+    }
+
+private:
+    CBenchApplication m_Application;
+    CWindow m_Window;
+    std::unique_ptr<CGraphics_SFTW> m_pGraphics;
+    ref_ptr<CTexture> m_pTexture;
+    std::unique_ptr<CBenchSprite> m_pSprite;
+    std::unique_ptr<CPlainSprite> m_pPlain;
+    bool m_bReady = false;
+};
+
+void BM_SpriteSceneSoftwareDriver(benchmark::State& state)
+{
+    CSoftwareScreen screen;
+    if (!screen.IsReady())
+    {
+        state.SkipWithError("the software driver did not start");
+        return;
+    }
+    const std::vector<SPlace> places = ScenePlaces();
+    for (auto _ : state)
+    {
+        CSpriteBatch batch(&screen.Graphics());
+        for (const SPlace& p : places)
+            batch.DrawColored(0xFFFFFFFFu, screen.Sprite(), p.x, p.y);
+        batch.FlushIfBatching();
+        benchmark::ClobberMemory();
+    }
+    state.counters["quads"] = QuadRate(state, SCENE_SPRITES);
+}
+BENCHMARK(BM_SpriteSceneSoftwareDriver);
+
+void BM_SpriteSceneSdlSoftwareRenderer(benchmark::State& state)
+{
+    std::vector<uint32_t> pixels(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, 0xFF203040u);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), SCREEN_WIDTH, SCREEN_HEIGHT, 32,
+                                                              SCREEN_WIDTH * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                                        SPRITE_SIZE, SPRITE_SIZE)
+                                    : nullptr;
+    if (!texture)
+    {
+        state.SkipWithError(SDL_GetError());
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+        return;
+    }
+    // The disc's bytes are red, green, blue, alpha: ABGR8888 on a little-endian machine.
+    const ref_ptr<CBitmap> disc = DiscBitmap();
+    SDL_UpdateTexture(texture, nullptr, disc->GetPixels(), SPRITE_SIZE * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const std::vector<SPlace> places = ScenePlaces();
+    for (auto _ : state)
+    {
+        for (const SPlace& p : places)
+        {
+            const SDL_Rect target{int(p.x), int(p.y), SPRITE_SIZE, SPRITE_SIZE};
+            SDL_RenderCopy(renderer, texture, nullptr, &target);
+        }
+        SDL_RenderFlush(renderer);
+        benchmark::ClobberMemory();
+    }
+    state.counters["quads"] = QuadRate(state, SCENE_SPRITES);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_SpriteSceneSdlSoftwareRenderer);
+
+// ---------------------------------------------------------------------------------------------
+// Frames in dirty-rectangle mode.
+
+enum EDirtyScene
+{
+    SCENE_STATIC,
+    SCENE_ONE_MOVING,
+    SCENE_FADE,
+};
+
+void DirtyFrames(benchmark::State& state, EDirtyScene scene)
+{
+    CSoftwareScreen screen;
+    if (!screen.IsReady())
+    {
+        state.SkipWithError("the software driver did not start");
+        return;
+    }
+    screen.Graphics().EnableDirtyRects();
+    std::vector<SPlace> places = ScenePlaces();
+    // Two frames so that the loop starts from the steady state.
+    screen.Frame(places, 0);
+    screen.Frame(places, 0);
+    int frame = 0;
+    double presented = 0;
+    for (auto _ : state)
+    {
+        uint32_t veil = 0;
+        if (scene == SCENE_ONE_MOVING)
+            places[0].x = float(frame % 700);
+        else if (scene == SCENE_FADE)
+            veil = uint32_t(1 + frame % 254) << 24;
+        screen.Frame(places, veil);
+        for (const auto& rect : screen.Graphics().GetPresentationList())
+            presented += double(std::min(rect.right, SCREEN_WIDTH) - rect.left) *
+                         double(std::min(rect.bottom, SCREEN_HEIGHT) - rect.top);
+        ++frame;
+    }
+    state.counters["frames"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["presented_share"] =
+        state.iterations() ? presented / (double(state.iterations()) * SCREEN_WIDTH * SCREEN_HEIGHT) : 0.0;
+}
+
+void BM_DirtyStaticScreen(benchmark::State& state)
+{
+    DirtyFrames(state, SCENE_STATIC);
+}
+BENCHMARK(BM_DirtyStaticScreen);
+
+void BM_DirtyOneMovingSprite(benchmark::State& state)
+{
+    DirtyFrames(state, SCENE_ONE_MOVING);
+}
+BENCHMARK(BM_DirtyOneMovingSprite);
+
+void BM_DirtyFullScreenFade(benchmark::State& state)
+{
+    DirtyFrames(state, SCENE_FADE);
+}
+BENCHMARK(BM_DirtyFullScreenFade);
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "engine/graphics/TextureUpload.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+#include "engine/images/DXT.h"
+#include "engine/images/Image.h"
+#include "engine/images/PVRTC.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Engine
+{
+namespace Graphics
+{
+
+int NextPowerOfTwo(int value)
+{
+    if (value <= 0)
+        return 0;
+    if (value > MAX_HARDWARE_TEXTURE_SIDE)
+        return value;
+    int power = 1;
+    while (power < value)
+        power <<= 1;
+    return power;
+}
+
+STargetTextureSize GetTargetTextureSize(int width, int height)
+{
+    const int side = std::max(NextPowerOfTwo(width), NextPowerOfTwo(height));
+    return STargetTextureSize{side, side};
+}
+
+Geometry::CRectF GetTargetTexCoordRect(int width, int height, const STargetTextureSize& texture)
+{
+    if (texture.m_nWidth <= 0 || texture.m_nHeight <= 0)
+        return Geometry::CRectF(0.0f, 0.0f, 1.0f, 1.0f);
+    return Geometry::CRectF(0.0f, 0.0f, static_cast<float>(width) / static_cast<float>(texture.m_nWidth),
+                            static_cast<float>(height) / static_cast<float>(texture.m_nHeight));
+}
+
+uint64_t PixelDataBytes(int width, int height, const CPixelFormat& format)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    switch (format.m_nCompression)
+    {
+    case PIXEL_COMPRESSION_DXT:
+        return CBitmapIO::DXTDataBytes(width, height, format.m_nDXTVariant);
+    case PIXEL_COMPRESSION_PVRTC:
+        return CBitmapIO::PVRTCDecodeBytes(width, height, format.m_nPVRTC4Bits == 0);
+    default:
+        return uint64_t(width) * uint64_t(height) * uint64_t(std::max(format.GetBytesPerPixel(), 0));
+    }
+}
+
+bool HasBitmapPixels(const CBitmap* bitmap)
+{
+    if (!bitmap || !bitmap->GetPixels() || bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0)
+        return false;
+    const uint64_t needed = PixelDataBytes(bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetPixelFormat());
+    return needed > 0 && needed <= bitmap->GetPixelBytes();
+}
+
+void RequireBitmapPixels(const CBitmap* bitmap, const char* caller)
+{
+    if (!HasBitmapPixels(bitmap))
+        throw CException("%s : Bitmap is not loaded (%d, %d)", caller, bitmap ? bitmap->GetWidth() : 0,
+                         bitmap ? bitmap->GetHeight() : 0);
+}
+
+void FreeBitmapPixels(CBitmap& bitmap)
+{
+    // The pixels are exchanged for none of the same size: the bitmap has no call that frees them
+    // alone.
+    CBitmapIO::CImage none;
+    none.Assign(bitmap.GetWidth(), bitmap.GetHeight(), nullptr, 0, bitmap.GetPixelFormat());
+    bitmap.TakePixels(none);
+}
+
+CUploadPixels::CUploadPixels(const CBitmap& bitmap, int width, int height)
+    : m_nWidth(bitmap.GetWidth()), m_nHeight(bitmap.GetHeight()), m_bResized(false),
+      m_Format(bitmap.GetPixelFormat()), m_pPixels(bitmap.GetPixels())
+{
+    if (width == m_nWidth && height == m_nHeight)
+        return;
+    if (width <= 0 || height <= 0 || width > MAX_HARDWARE_TEXTURE_SIDE || height > MAX_HARDWARE_TEXTURE_SIDE)
+        throw CException("Engine::Graphics::CUploadPixels(...) : FAILED : Bad texture size %d x %d", width, height);
+    CLog::GetInstance().WriteLine("Resizing bitmap from (%d, %d) to (%d, %d)", m_nWidth, m_nHeight, width, height);
+    // The source is read in the standard format, whatever the bitmap holds (compressed data too).
+    CPixelConverter source;
+    source.Allocate(m_nWidth, m_nHeight);
+    ConvertPixels(m_nWidth, m_nHeight, m_Format, m_pPixels, 0, g_PixelFormatStandard32, source.GetPixels(), 0, 0, 0);
+    source.SetPixelFormat(g_PixelFormatStandard32);
+    source.ResampleTo(width, height, m_Resampled);
+    m_nWidth = width;
+    m_nHeight = height;
+    m_bResized = true;
+    m_Format = m_Resampled.GetPixelFormat();
+    m_pPixels = m_Resampled.GetPixels();
+}
+
+void CUploadPixels::ConvertTo(const CPixelFormat& format, int colourDither, int alphaDither)
+{
+    if (format == m_Format)
+        return;
+    const uint64_t bytes = PixelDataBytes(m_nWidth, m_nHeight, format);
+    if (bytes == 0 || int64_t(m_nWidth) * int64_t(m_nHeight) > MAX_PIXEL_COUNT)
+        throw CException("Engine::Graphics::CUploadPixels::ConvertTo(...) : FAILED : Bad size %d x %d", m_nWidth,
+                         m_nHeight);
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[bytes]);
+    if (!block)
+        throw CException("Engine::Graphics::CUploadPixels::ConvertTo(...) : FAILED : Can't allocate %llu bytes",
+                         static_cast<unsigned long long>(bytes));
+    ConvertPixels(m_nWidth, m_nHeight, m_Format, m_pPixels, 0, format, block.get(), 0, colourDither, alphaDither);
+    m_pConverted = std::move(block);
+    m_pPixels = m_pConverted.get();
+    m_Format = format;
+}
+
+} // namespace Graphics
+} // namespace Engine

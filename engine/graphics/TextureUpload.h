@@ -1,0 +1,87 @@
+#pragma once
+// Steps of making a driver texture or render target that the hardware drivers (Direct3D 8 and
+// OpenGL) share: texture sizes rounded to powers of two, the test that a bitmap still holds its
+// pixels, freeing a bitmap's pixels after an upload, and the pixels of a bitmap brought to the
+// texture's size (resampled with the box filter, logged) and, when asked, to the texture's format.
+
+#include "engine/core/Rect.h"
+#include "engine/graphics/PixelConverter.h"
+#include "engine/graphics/PixelFormat.h"
+#include "engine/images/Bitmap.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine
+{
+namespace Graphics
+{
+
+// The largest texture side that rounding up produces; larger sizes are refused by the uploads.
+constexpr int MAX_HARDWARE_TEXTURE_SIDE = 1 << 14;
+
+// The smallest power of two not below `value`; 0 (and anything negative) gives 0, and a value
+// above MAX_HARDWARE_TEXTURE_SIDE gives that value unchanged.
+int NextPowerOfTwo(int value);
+
+// A render target's texture: each asked side rounded up to a power of two, then both set to the
+// larger (square).
+struct STargetTextureSize
+{
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+};
+STargetTextureSize GetTargetTextureSize(int width, int height);
+// The part of such a texture that the asked size covers, in texture coordinates:
+// (0, 0, width / texture width, height / texture height); the whole texture without one.
+Geometry::CRectF GetTargetTexCoordRect(int width, int height, const STargetTextureSize& texture);
+
+// Bytes of a width x height block in a format: DXT blocks by DXTDataBytes, PVRTC data by
+// PVRTCDecodeBytes (0 for a size it cannot decode), plain pixels by whole bytes per pixel. 0 for
+// an empty size.
+uint64_t PixelDataBytes(int width, int height, const CPixelFormat& format);
+
+// Whether the bitmap has pixels, a size above 0 and as many bytes as its size and format need.
+bool HasBitmapPixels(const CBitmap* bitmap);
+// Throws Engine::CException "<caller> : Bitmap is not loaded (%d, %d)" with the bitmap's size (0, 0
+// without a bitmap) unless HasBitmapPixels.
+void RequireBitmapPixels(const CBitmap* bitmap, const char* caller);
+// Frees the bitmap's pixels after an upload; its size and format stay.
+void FreeBitmapPixels(CBitmap& bitmap);
+
+// The pixels that go into a texture of width x height: the bitmap's own when its size is that
+// size, else a copy resampled with the area-averaging box filter in the standard 32-bit format,
+// after the log line "Resizing bitmap from (%d, %d) to (%d, %d)". The bitmap must hold its pixels
+// (HasBitmapPixels) and stay alive while this object is used.
+class CUploadPixels
+{
+public:
+    CUploadPixels(const CBitmap& bitmap, int width, int height);
+    CUploadPixels(const CUploadPixels&) = delete;
+    CUploadPixels& operator=(const CUploadPixels&) = delete;
+
+    // Brings the pixels to `format` (a block of their own) unless they are in it already, with the
+    // two dither modes of ConvertPixels. Throws Engine::CException when the pair cannot be
+    // converted.
+    void ConvertTo(const CPixelFormat& format, int colourDither, int alphaDither);
+
+    const void* GetPixels() const { return m_pPixels; }
+    const CPixelFormat& GetFormat() const { return m_Format; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    bool WasResized() const { return m_bResized; }
+    // The bytes the pixels take (PixelDataBytes).
+    uint64_t GetByteCount() const { return PixelDataBytes(m_nWidth, m_nHeight, m_Format); }
+
+private:
+    int m_nWidth;
+    int m_nHeight;
+    bool m_bResized;
+    CPixelFormat m_Format;
+    const void* m_pPixels;
+    CPixelConverter m_Resampled;
+    std::unique_ptr<uint8_t[]> m_pConverted;
+};
+
+} // namespace Graphics
+} // namespace Engine

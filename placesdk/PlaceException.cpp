@@ -1,0 +1,8 @@
+#include "placesdk/PlaceException.h"
+
+namespace PlaceSDK
+{
+
+CPlaceException::~CPlaceException() = default;
+
+} // namespace PlaceSDK

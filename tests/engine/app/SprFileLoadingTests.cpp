@@ -1,0 +1,116 @@
+// The application's view of the graphics object's sprite-file manager: its delayed loader in the
+// loading run (a progress frame per item and one more) and its live files in the resource report.
+#include "AppTestSupport.h"
+
+#include "engine/core/FileManager.h"
+#include "engine/images/SprFileManager.h"
+#include "tests/engine/graphics/TextureTestSupport.h"
+#include "tests/engine/images/SprTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace AppTest
+{
+namespace
+{
+
+using Engine::ref_ptr;
+using Engine::Graphics::SprFile::CSprFile;
+
+// The fake driver with textures.
+class CTextureFakeGraphics : public CFakeGraphics
+{
+public:
+    using CFakeGraphics::CFakeGraphics;
+    ref_ptr<Engine::Graphics::CHardwareTexture>
+    CreateHardwareTexture(const Engine::Graphics::STextureDescription& description) override
+    {
+        return GraphicsTest::CreateFakeTexture(this, description, calls);
+    }
+};
+
+// The test application with the framework's own object managers.
+class CSprFileApplication : public CTestApplication
+{
+public:
+    Engine::SGraphicsObjectManagers GetGraphicsObjectManagers() override
+    {
+        return Engine::CApplication::GetGraphicsObjectManagers();
+    }
+};
+
+// A library of `bitmaps` bitmaps, each cut by one sprite.
+std::string Library(int bitmaps)
+{
+    AnimSDK::CAnimFile document;
+    AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
+    for (int i = 0; i < bitmaps; ++i)
+    {
+        AnimSDK::CAnimBitmap* bitmap = SprTest::AddBitmap(document, SprTest::SmoothPicture(4, 4), profile);
+        SprTest::AddSprite(document, ("s" + std::to_string(i)).c_str(), {SprTest::Piece(bitmap, 0, 0, 4, 4)});
+    }
+    const SprTest::Bytes bytes = SprTest::WriteLibrary(document);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class SprFileLoading : public CAppFixture
+{
+protected:
+    SprFileLoading() : CAppFixture(false) {}
+
+    void SetUp() override
+    {
+        CAppFixture::SetUp();
+        m_Data.Write("spr/menu.spr", Library(3));
+        m_Data.Write("spr/font.spr", Library(1));
+        Engine::CFileManager::GetInstance().SetDataFolderMode(true);
+        Engine::CFileManager::GetInstance().AddFolder(m_Data.GetPath().c_str());
+        SFakeDriverBehaviour windowless;
+        windowless.m_bRealWindow = false;
+        m_pGraphics = new CTextureFakeGraphics(&m_App.GetWindow(), "SFTW", windowless);
+        m_App.AttachGraphics(m_pGraphics);
+        m_App.StartFrames();
+    }
+
+    CManualClock m_Clock{1000};
+    Tests::CLogCapture m_Log;
+    Tests::CTestFolder m_Data;
+    CSprFileApplication m_App;
+    CTextureFakeGraphics* m_pGraphics = nullptr;
+};
+
+TEST_F(SprFileLoading, ADelayedRunOfNItemsDrawsNPlusOneFrames)
+{
+    // Nothing to load: no frame.
+    m_App.LoadDelayedResources(true, 0.0);
+    EXPECT_TRUE(m_App.m_LoadingProgress.empty());
+
+    std::vector<ref_ptr<CSprFile>> files;
+    m_pGraphics->GetSprFileManager()->LoadAllSprFiles(true, files);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(m_pGraphics->Starting("CreateHardwareTexture").empty());
+
+    m_App.LoadDelayedResources(true, 0.0);
+
+    // Four bitmaps: a decode and a texture item each, 8 items, 9 frames.
+    std::vector<float> expected;
+    for (int i = 0; i <= 8; ++i)
+        expected.push_back(float(i) / 8.0f);
+    EXPECT_EQ(m_App.m_LoadingProgress, expected);
+    EXPECT_EQ(m_pGraphics->Starting("CreateHardwareTexture").size(), 4u);
+    for (const ref_ptr<CSprFile>& file : files)
+        for (int i = 0; i < file->GetBitmapCount(); ++i)
+            EXPECT_TRUE(file->GetBitmap(i)->HasLiveTexture());
+    EXPECT_FALSE(m_App.IsLoading());
+}
+
+TEST_F(SprFileLoading, TheResourceReportListsTheLiveSpriteFiles)
+{
+    ref_ptr<CSprFile> menu = m_pGraphics->GetSprFileManager()->LoadSprFile("SPR/Menu.spr", true);
+    m_App.ReportResources();
+    EXPECT_TRUE(m_Log.Contains("[SprFileManager begin]")) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains("'spr/menu.spr'")) << m_Log.Text();
+}
+
+} // namespace
+} // namespace AppTest

@@ -1,0 +1,197 @@
+// The steps the hardware drivers share (DriverChecks.h, TextureUpload.h), without a context:
+// texture sizes, the bitmap checks and pixel freeing, the resampled and converted upload pixels,
+// the requirement checks and the video-memory determination.
+#include "engine/core/Exception.h"
+#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/TextureUpload.h"
+#include "engine/graphics/opengl/Graphics_OGL.h"
+#include "tests/engine/graphics/software/DriverTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Engine::Graphics;
+using DriverTest::MakeBitmap;
+using Engine::CException;
+using Engine::ref_ptr;
+
+namespace
+{
+
+TEST(SharedDriverSteps, TexturesAndTargetsRoundUpToPowersOfTwo)
+{
+    const int cases[][2] = {{0, 0}, {-5, 0}, {1, 1}, {2, 2}, {3, 4}, {200, 256}, {256, 256}, {300, 512}, {16384, 16384}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NextPowerOfTwo(c[0]), c[1]) << c[0];
+
+    // A target asked at 300 x 100 gets a 512 x 512 texture, of which it covers the top-left part.
+    const STargetTextureSize size = GetTargetTextureSize(300, 100);
+    EXPECT_EQ(size.m_nWidth, 512);
+    EXPECT_EQ(size.m_nHeight, 512);
+    const Engine::Geometry::CRectF covered = GetTargetTexCoordRect(300, 100, size);
+    EXPECT_FLOAT_EQ(covered.left, 0.0f);
+    EXPECT_FLOAT_EQ(covered.top, 0.0f);
+    EXPECT_FLOAT_EQ(covered.right, 0.5859375f);
+    EXPECT_FLOAT_EQ(covered.bottom, 0.1953125f);
+}
+
+TEST(SharedDriverSteps, DataBytesRoundPartialBlocksUp)
+{
+    CPixelFormat dxt1;
+    dxt1.m_nCompression = PIXEL_COMPRESSION_DXT;
+    dxt1.m_nDXTVariant = 0;
+    dxt1.m_nBitsPerPixel = 4;
+    CPixelFormat dxt5 = dxt1;
+    dxt5.m_nDXTVariant = 4;
+    dxt5.m_nBitsPerPixel = 8;
+    // A 2 x 2 texture is one whole block, not w x h x bits / 8 bytes.
+    EXPECT_EQ(PixelDataBytes(2, 2, dxt1), 8u);
+    EXPECT_EQ(PixelDataBytes(2, 2, dxt5), 16u);
+    EXPECT_EQ(PixelDataBytes(8, 4, dxt1), 16u);
+    EXPECT_EQ(PixelDataBytes(3, 3, g_PixelFormatRGB565), 18u);
+    EXPECT_EQ(PixelDataBytes(0, 3, g_PixelFormatStandard32), 0u);
+}
+
+TEST(SharedDriverSteps, ABitmapWithoutItsPixelsIsNotLoaded)
+{
+    EXPECT_FALSE(HasBitmapPixels(nullptr));
+    ref_ptr<CBitmap> empty = new CBitmap();
+    EXPECT_FALSE(HasBitmapPixels(empty.Get()));
+
+    ref_ptr<CBitmap> bitmap = MakeBitmap(6, 5, DriverTest::PatternTexel);
+    EXPECT_TRUE(HasBitmapPixels(bitmap.Get()));
+    EXPECT_NO_THROW(RequireBitmapPixels(bitmap.Get(), "Caller"));
+    FreeBitmapPixels(*bitmap);
+    EXPECT_EQ(bitmap->GetPixels(), nullptr);
+    EXPECT_EQ(bitmap->GetWidth(), 6);
+    EXPECT_EQ(bitmap->GetHeight(), 5);
+    EXPECT_FALSE(HasBitmapPixels(bitmap.Get()));
+    try
+    {
+        RequireBitmapPixels(bitmap.Get(), "Graphics::CHardwareTexture_OGL::CreateFromBitmap(...)");
+        FAIL() << "no exception";
+    }
+    catch (const CException& failure)
+    {
+        EXPECT_STREQ(failure.GetMessage().GetString(),
+                     "Graphics::CHardwareTexture_OGL::CreateFromBitmap(...) : Bitmap is not loaded (6, 5)");
+    }
+}
+
+TEST(SharedDriverSteps, UploadPixelsAreTheBitmapsOwnOrAResampledCopy)
+{
+    ref_ptr<CBitmap> bitmap = MakeBitmap(256, 64, DriverTest::PatternTexel);
+    {
+        Tests::CLogCapture log;
+        CUploadPixels same(*bitmap, 256, 64);
+        EXPECT_EQ(same.GetPixels(), bitmap->GetPixels());
+        EXPECT_FALSE(same.WasResized());
+        EXPECT_FALSE(log.Contains("Resizing"));
+    }
+
+    // A flat picture stays flat when it is resampled: the box filter averages equal texels.
+    ref_ptr<CBitmap> flat = MakeBitmap(300, 200, [](int, int) { return DriverTest::Argb(0x80, 10, 200, 30); });
+    Tests::CLogCapture log;
+    CUploadPixels resized(*flat, 512, 256);
+    EXPECT_TRUE(log.Contains("Resizing bitmap from (300, 200) to (512, 256)")) << log.Text();
+    EXPECT_TRUE(resized.WasResized());
+    EXPECT_EQ(resized.GetWidth(), 512);
+    EXPECT_EQ(resized.GetHeight(), 256);
+    EXPECT_EQ(resized.GetFormat(), g_PixelFormatStandard32);
+    EXPECT_EQ(resized.GetByteCount(), 512u * 256u * 4u);
+    const uint8_t* p = static_cast<const uint8_t*>(resized.GetPixels());
+    for (size_t i : {size_t(0), size_t(511), size_t(512 * 255 + 7)})
+    {
+        EXPECT_EQ(p[i * 4], 10);
+        EXPECT_EQ(p[i * 4 + 1], 200);
+        EXPECT_EQ(p[i * 4 + 2], 30);
+        EXPECT_EQ(p[i * 4 + 3], 0x80);
+    }
+
+    // Converted to a 16-bit layout: 5-6-5 of the same texel.
+    resized.ConvertTo(g_PixelFormatRGB565, 0, 0);
+    EXPECT_EQ(resized.GetFormat(), g_PixelFormatRGB565);
+    EXPECT_EQ(resized.GetByteCount(), 512u * 256u * 2u);
+    uint16_t texel;
+    std::memcpy(&texel, resized.GetPixels(), 2);
+    EXPECT_EQ(texel, uint16_t(((10 >> 3) << 11) | ((200 >> 2) << 5) | (30 >> 3)));
+}
+
+TEST(SharedDriverSteps, RequirementChecksFailWithTheirTexts)
+{
+    auto message = [](auto&& check) -> std::string {
+        try
+        {
+            check();
+        }
+        catch (const CException& failure)
+        {
+            return failure.GetMessage().GetString();
+        }
+        return "";
+    };
+
+    SVideoMemory memory;
+    memory.m_nTotal = 64u << 20;
+    memory.m_nFree = 8u << 20;
+    EXPECT_EQ(message([&] { CheckFreeVideoMemory(&memory, 16u << 20); }),
+              "Not enough free video memory (Free : 8388608, Minimum : 16777216, Total : 67108864)");
+    EXPECT_EQ(message([&] { CheckFreeVideoMemory(&memory, 8u << 20); }), "");
+    EXPECT_EQ(message([&] { CheckFreeVideoMemory(&memory, VIDEO_MEMORY_UNKNOWN); }), "");
+    EXPECT_EQ(message([&] { CheckFreeVideoMemory(nullptr, 16u << 20); }), "");
+    memory.m_nFree = VIDEO_MEMORY_UNKNOWN;
+    EXPECT_EQ(message([&] { CheckFreeVideoMemory(&memory, 16u << 20); }), "");
+
+    // A driver that was never created: only its format list is used.
+    CGraphics_OGL graphics(nullptr);
+    EXPECT_EQ(message([&] { CheckTextureFormatsAvailable(graphics); }), "There are no available texture formats");
+    CPixelFormat opaque;
+    opaque.FromMasks(0xF800, 0x7E0, 0x1F, 0);
+    opaque.m_nBitsPerPixel = 16;
+    graphics.AddTextureFormat(new CTextureFormat(opaque));
+    EXPECT_EQ(message([&] { CheckTextureFormatsAvailable(graphics); }), "");
+    EXPECT_EQ(message([&] { CheckAlphaTextureFormat(graphics); }), "There are no available alpha texture formats");
+    graphics.AddTextureFormat(new CTextureFormat(g_PixelFormatStandard32));
+    EXPECT_EQ(message([&] { CheckAlphaTextureFormat(graphics); }), "");
+}
+
+bool QueryEightMegabytesFree(DWORD& total, DWORD& free)
+{
+    total = 64u << 20;
+    free = 8u << 20;
+    return true;
+}
+
+bool QueryFails(DWORD& total, DWORD& free)
+{
+    total = VIDEO_MEMORY_UNKNOWN;
+    free = VIDEO_MEMORY_UNKNOWN;
+    return false;
+}
+
+TEST(SharedDriverSteps, VideoMemoryIsReportedFromTheInstalledQuery)
+{
+    CGraphics_OGL graphics(nullptr);
+    SVideoMemory memory;
+    graphics.SetVideoMemoryRecord(&memory);
+
+    SetVideoMemoryQuery(nullptr);
+    DetermineVideoMemory(graphics);
+    EXPECT_EQ(memory.m_nFree, VIDEO_MEMORY_UNKNOWN);
+
+    SetVideoMemoryQuery(&QueryFails);
+    DetermineVideoMemory(graphics);
+    EXPECT_EQ(memory.m_nTotal, VIDEO_MEMORY_UNKNOWN);
+
+    Tests::CLogCapture log;
+    SetVideoMemoryQuery(&QueryEightMegabytesFree);
+    DetermineVideoMemory(graphics);
+    SetVideoMemoryQuery(nullptr);
+    EXPECT_EQ(memory.m_nTotal, 64u << 20);
+    EXPECT_EQ(memory.m_nFree, 8u << 20);
+    EXPECT_TRUE(log.Contains("[Video memory determination begin]"));
+}
+
+} // namespace
