@@ -3,7 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Kernel.h"
 #include "platform/Sockets.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 
 namespace PlatformTest
 {
+using Tests::CScopedEnvironment;
+using Tests::CTestFolder;
 namespace
 {
 class DesktopTest : public ::testing::Test

@@ -1,6 +1,6 @@
 // Files and folders by their Windows names, the per-user folders and the shell's data folder.
 #include "platform/Kernel.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ mode_t Mode(const std::string& path)
 
 TEST(FileAttributes, TellFoldersFilesHiddenNamesAndMissingPaths)
 {
-    PlatformTest::CTestFolder folder;
+    Tests::CTestFolder folder;
     folder.WriteFile("Data/file.txt", "x");
     folder.WriteFile("Data/.hidden", "x");
     folder.MakeFolder("Data/.cache");
@@ -61,7 +61,7 @@ TEST(FileAttributes, TellFoldersFilesHiddenNamesAndMissingPaths)
 
 TEST(Directories, CreateOneLevelAndReportWhatExists)
 {
-    PlatformTest::CTestFolder folder;
+    Tests::CTestFolder folder;
     SECURITY_ATTRIBUTES ignored{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
     EXPECT_TRUE(CreateDirectoryA((folder / "Company").c_str(), &ignored));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "Company"));
@@ -80,7 +80,7 @@ TEST(Directories, CreateOneLevelAndReportWhatExists)
 
 TEST(Files, DeleteRemovesFilesButNotFolders)
 {
-    PlatformTest::CTestFolder folder;
+    Tests::CTestFolder folder;
     folder.WriteFile("Old.bmp", "x");
     folder.MakeFolder("Folder");
     EXPECT_TRUE(DeleteFileA((folder / "old.BMP").c_str()));
@@ -96,7 +96,7 @@ TEST(Files, DeleteRemovesFilesButNotFolders)
 
 TEST(Files, MoveRenamesAndReplacesOnlyWhenAsked)
 {
-    PlatformTest::CTestFolder folder;
+    Tests::CTestFolder folder;
     folder.WriteFile("Settings.xml", "old");
     folder.WriteFile("Settings.xml.tmp", "new");
     folder.WriteFile("Other.txt", "other");
@@ -143,8 +143,8 @@ TEST(CurrentDirectory, ReportsTheFolderInBothWidthsWithWindowsSizeRules)
 
 TEST(UserFolders, FollowTheXdgRulesAndAreCreatedPrivate)
 {
-    PlatformTest::CTestFolder folder;
-    PlatformTest::CScopedEnvironment home("HOME", folder.Path().c_str());
+    Tests::CTestFolder folder;
+    Tests::CScopedEnvironment home("HOME", folder.Path().c_str());
     struct SCase
     {
         Platform::EUserFolder kind;
@@ -165,7 +165,7 @@ TEST(UserFolders, FollowTheXdgRulesAndAreCreatedPrivate)
         const std::string value = std::string(c.value) == "relative" ? std::string("relative/path")
                                   : *c.value                        ? folder / c.value
                                                                     : std::string();
-        PlatformTest::CScopedEnvironment variable(c.variable, value.empty() ? nullptr : value.c_str());
+        Tests::CScopedEnvironment variable(c.variable, value.empty() ? nullptr : value.c_str());
         const std::string expected = folder / c.expected;
         EXPECT_EQ(Platform::GetUserFolder(c.kind, false), "") << "missing and not to be made: " << c.expected;
         EXPECT_EQ(Platform::GetUserFolder(c.kind), expected);
@@ -177,35 +177,35 @@ TEST(UserFolders, FollowTheXdgRulesAndAreCreatedPrivate)
 
 TEST(UserFolders, RuntimeFolderMustBeOursAloneElseTheCacheIsUsed)
 {
-    PlatformTest::CTestFolder folder;
-    PlatformTest::CScopedEnvironment cache("XDG_CACHE_HOME", (folder / "cache").c_str());
+    Tests::CTestFolder folder;
+    Tests::CScopedEnvironment cache("XDG_CACHE_HOME", (folder / "cache").c_str());
     folder.MakeFolder("private");
     folder.MakeFolder("shared");
     chmod((folder / "private").c_str(), 0700);
     chmod((folder / "shared").c_str(), 0777);
     {
-        PlatformTest::CScopedEnvironment runtime("XDG_RUNTIME_DIR", (folder / "private").c_str());
+        Tests::CScopedEnvironment runtime("XDG_RUNTIME_DIR", (folder / "private").c_str());
         EXPECT_EQ(Platform::GetUserFolder(Platform::EUserFolder::Runtime), folder / "private");
     }
     const std::string fallback = folder / "cache/moravel/runtime";
     for (const char* value : {"shared", "", "missing"})
     {
         const std::string path = *value ? folder / value : std::string();
-        PlatformTest::CScopedEnvironment runtime("XDG_RUNTIME_DIR", *value ? path.c_str() : nullptr);
+        Tests::CScopedEnvironment runtime("XDG_RUNTIME_DIR", *value ? path.c_str() : nullptr);
         EXPECT_EQ(Platform::GetUserFolder(Platform::EUserFolder::Runtime), fallback) << value;
         EXPECT_EQ(Mode(fallback), 0700u);
     }
     // A fallback folder whose mode was widened is made private again.
     chmod(fallback.c_str(), 0755);
-    PlatformTest::CScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
+    Tests::CScopedEnvironment runtime("XDG_RUNTIME_DIR", nullptr);
     EXPECT_EQ(Platform::GetUserFolder(Platform::EUserFolder::Runtime), fallback);
     EXPECT_EQ(Mode(fallback), 0700u);
 }
 
 TEST(TempPath, IsAPrivateFolderOfTheUserWithATrailingSeparator)
 {
-    PlatformTest::CTestFolder folder;
-    PlatformTest::CScopedEnvironment cache("XDG_CACHE_HOME", (folder / "cache").c_str());
+    Tests::CTestFolder folder;
+    Tests::CScopedEnvironment cache("XDG_CACHE_HOME", (folder / "cache").c_str());
     folder.MakeFolder("runtime");
     chmod((folder / "runtime").c_str(), 0700);
     folder.MakeFolder("shared");
@@ -221,7 +221,7 @@ TEST(TempPath, IsAPrivateFolderOfTheUserWithATrailingSeparator)
     };
     for (const SCase& c : cases)
     {
-        PlatformTest::CScopedEnvironment runtime("XDG_RUNTIME_DIR", (folder / c.runtime).c_str());
+        Tests::CScopedEnvironment runtime("XDG_RUNTIME_DIR", (folder / c.runtime).c_str());
         char path[MAX_PATH];
         const DWORD length = GetTempPathA(sizeof path, path);
         ASSERT_GT(length, 0u) << c.runtime;
@@ -239,9 +239,9 @@ TEST(TempPath, IsAPrivateFolderOfTheUserWithATrailingSeparator)
 
 TEST(ShellFolder, CommonApplicationDataIsTheUsersDataFolderMadeOnRequest)
 {
-    PlatformTest::CTestFolder folder;
+    Tests::CTestFolder folder;
     const std::string share = folder / "share";
-    PlatformTest::CScopedEnvironment data("XDG_DATA_HOME", share.c_str());
+    Tests::CScopedEnvironment data("XDG_DATA_HOME", share.c_str());
     HMODULE shell32 = LoadLibraryA("shell32.dll");
     auto getFolderPath =
         reinterpret_cast<HRESULT (*)(HWND, int, HANDLE, DWORD, LPSTR)>(GetProcAddress(shell32, "SHGetFolderPathA"));

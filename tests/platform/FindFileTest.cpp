@@ -1,6 +1,6 @@
 // Folder enumeration with FindFirstFileA / FindNextFileA / FindClose.
 #include "platform/Kernel.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
         return m_folder / relative;
     }
 
-    PlatformTest::CTestFolder m_folder;
+    Tests::CTestFolder m_folder;
 };
 }
 

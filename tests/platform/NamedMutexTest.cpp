@@ -1,6 +1,6 @@
 // The named mutex: an flock'ed file in the user's runtime folder, seen across processes.
 #include "platform/Kernel.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,8 @@ protected:
         return std::string(base) + "_" + std::to_string(getpid()) + "_GlobalMutex";
     }
 
-    PlatformTest::CTestFolder m_folder;
-    PlatformTest::CScopedEnvironment m_runtime;
+    Tests::CTestFolder m_folder;
+    Tests::CScopedEnvironment m_runtime;
 };
 }
 

@@ -1,6 +1,6 @@
 // Case-insensitive path resolution and the fopen built on it.
 #include "platform/Kernel.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
         m_folder.WriteFile("data/short.txt", "short");
     }
 
-    PlatformTest::CTestFolder m_folder;
+    Tests::CTestFolder m_folder;
 };
 }
 

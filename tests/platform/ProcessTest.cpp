@@ -1,6 +1,6 @@
 // Process control: termination without destructors, and local memory.
 #include "platform/Kernel.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ SExitReport RunChild(const std::function<void()> body)
 
 TEST(Process, TerminateEndsAtOnceWithTheLowByteOfTheCodeAndNoExitHandlers)
 {
-    PlatformTest::CTestFolder folder;
+    Tests::CTestFolder folder;
     struct SCase
     {
         const char* what;
@@ -76,7 +76,7 @@ TEST(Process, TerminateEndsAtOnceWithTheLowByteOfTheCodeAndNoExitHandlers)
 
 TEST(Process, TerminateFlushesBufferedOutputFirst)
 {
-    PlatformTest::CTestFolder folder;
+    Tests::CTestFolder folder;
     const std::string log = folder / "last.log";
     RunChild([&] {
         FILE* stream = fopen(log.c_str(), "w");

@@ -1,7 +1,7 @@
 // The registry stand-in: values kept in the user's configuration folder, surviving the process.
 #include "platform/Kernel.h"
 #include "platform/Registry.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@ extern char** environ;
 
 namespace PlatformTest
 {
+using Tests::CScopedEnvironment;
+using Tests::CTestFolder;
 namespace
 {
 const char16_t KeyPath[] = u"Software\\Moravel Test\\Restart";

@@ -1,7 +1,7 @@
 // System information: the version record, processor and memory figures, CPUID, the clocks and the
 // system language.
 #include "platform/Kernel.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +207,7 @@ TEST_F(SystemInfo, LocalTimeIsTheWallClockInTheLocalZone)
     SYSTEMTIME local, utc;
     time_t before;
     {
-        PlatformTest::CScopedEnvironment zone("TZ", "UTC0");
+        Tests::CScopedEnvironment zone("TZ", "UTC0");
         tzset();
         before = time(nullptr);
         GetLocalTime(&local);
@@ -258,9 +258,9 @@ TEST_F(SystemInfo, LanguageComesFromTheLocaleEnvironment)
     };
     for (const SCase& c : cases)
     {
-        PlatformTest::CScopedEnvironment all("LC_ALL", c.lcAll);
-        PlatformTest::CScopedEnvironment messages("LC_MESSAGES", c.lcMessages);
-        PlatformTest::CScopedEnvironment lang("LANG", c.lang);
+        Tests::CScopedEnvironment all("LC_ALL", c.lcAll);
+        Tests::CScopedEnvironment messages("LC_MESSAGES", c.lcMessages);
+        Tests::CScopedEnvironment lang("LANG", c.lang);
         const LANGID language = GetSystemDefaultLangID();
         EXPECT_EQ(language & 0x3FF, c.primary) << (c.lang ? c.lang : "(unset)");
         EXPECT_EQ(language, MAKELANGID(c.primary, SUBLANG_DEFAULT));

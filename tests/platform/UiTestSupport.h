@@ -6,7 +6,7 @@
 
 #include "platform/Windowing.h"
 #include "platform/WindowObject.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,8 @@ extern char** environ;
 
 namespace PlatformTest
 {
+using Tests::CScopedEnvironment;
+using Tests::CTestFolder;
 struct SMessage
 {
     UINT message;

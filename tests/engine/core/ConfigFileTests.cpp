@@ -9,8 +9,8 @@
 #include "engine/core/StdGameConfigFile.h"
 #include "engine/core/StdGamePlayerProfiles.h"
 
-#include "LogCapture.h"
-#include "TestFolder.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

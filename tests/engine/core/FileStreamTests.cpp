@@ -11,7 +11,7 @@
 
 #include "platform/Files.h"
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/core/Log.h"
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

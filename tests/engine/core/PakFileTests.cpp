@@ -10,8 +10,8 @@
 #include "engine/core/PakFile.h"
 #include "engine/core/PakWriter.h"
 
-#include "LogCapture.h"
-#include "TestFolder.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 
-#include "TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // report of objects left when the graphics object goes.
 #include "GraphicsTestSupport.h"
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

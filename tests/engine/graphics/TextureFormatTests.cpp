@@ -3,7 +3,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "engine/core/Exception.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Exception.h"
 #include "platform/SystemInfo.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

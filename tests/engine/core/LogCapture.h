@@ -1,3 +1,0 @@
-#pragma once
-// The shared log capture; see tests/support.
-#include "tests/support/LogCapture.h"

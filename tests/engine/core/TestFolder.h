@@ -1,3 +1,0 @@
-#pragma once
-// The shared scratch folder; see tests/support.
-#include "tests/support/TestFolder.h"
