@@ -2,11 +2,14 @@
 // second (the "frames" counter):
 //  - the queue's own cost through a driver that draws nothing: one texture, and 16 textures
 //    interleaved (sorted into 16 runs per flush); the goal is above 10 million quads a second;
+//    and sprites of a sprite library cut into several quads each: tiled, and of four pieces;
 //  - a sprite scene (alpha-blended 64 x 64 sprites on an 800 x 600 screen) queued through the
 //    render queue and drawn by the software driver, beside SDL2's own software renderer drawing
 //    the same sprites at the same places in the same program;
 //  - frames of the software driver in dirty-rectangle mode: a static screen, one moving sprite
 //    and a full-screen fade over the sprites.
+#include "engine/core/Archive.h"
+#include "engine/core/MemoryFile.h"
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/Graphics.h"
@@ -14,7 +17,11 @@
 #include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/Window.h"
+#include "engine/graphics/Sprite.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
+#include "engine/images/SprFile.h"
+#include "bench/NullGraphics.h"
+#include "tests/engine/images/SprTestSupport.h"
 #include "platform/DisplayModes.h"
 
 #include <SDL.h>
@@ -29,6 +36,8 @@
 
 using namespace Engine;
 using namespace Engine::Graphics;
+using BenchSupport::CNullGraphics;
+using BenchSupport::CNullTexture;
 
 namespace
 {
@@ -53,112 +62,7 @@ benchmark::Counter QuadRate(const benchmark::State& state, int perIteration)
 }
 
 // ---------------------------------------------------------------------------------------------
-// A driver that draws nothing: the queue's own cost.
-
-class CNullVertexBuffer : public CVertexBuffer
-{
-public:
-    CNullVertexBuffer(CGraphics* graphics, int count, int stride)
-        : CVertexBuffer(graphics), m_Memory(size_t(count) * size_t(stride)), m_nOffset(0)
-    {
-    }
-    void Lock(int offset, int, bool) override { m_nOffset = size_t(offset); }
-    void Unlock() override {}
-    void* GetLockedPointer() override { return m_Memory.data() + m_nOffset; }
-
-private:
-    std::vector<uint8_t> m_Memory;
-    size_t m_nOffset;
-};
-
-class CNullTexture : public CHardwareTexture
-{
-public:
-    CNullTexture(CGraphics* graphics, int width, int height) : CHardwareTexture(graphics)
-    {
-        ref_ptr<CBitmap> bitmap = new CBitmap();
-        bitmap->Create(width, height);
-        SetSourceBitmap(bitmap.Get());
-    }
-    void ReleaseDeviceResources() override {}
-    void CreateFromBitmap() override {}
-    void UpdateRect(const Geometry::CRect&) override {}
-    void DestroyTexture() override {}
-};
-
-class CNullGraphics : public CGraphics
-{
-public:
-    int drawCalls = 0;
-
-    CNullGraphics() : CGraphics(nullptr)
-    {
-        m_Params.m_nWidth = SCREEN_WIDTH;
-        m_Params.m_nHeight = SCREEN_HEIGHT;
-    }
-    ~CNullGraphics() override
-    {
-        m_RenderQueue.ReleaseVertexBuffer();
-        m_RenderQueue.FreeCommands();
-    }
-    void SetLight(int, const SLight*) override {}
-    void SetMaterial(int, const SMaterial*) override {}
-    void SetFog(const SFog*) override {}
-    void SetPerspective(float, float, float, float) override {}
-    void SetOrtho(float, float, float, float) override {}
-    void Set2DProjection(float, float, float, float) override {}
-    void DrawPrimitive(int, const ref_ptr<CVertexBuffer>&, int, int, const ref_ptr<CIndexBuffer>&) override
-    {
-        ApplyPendingStates(true);
-        ++drawCalls;
-    }
-    ref_ptr<CVertexBuffer> CreateVertexBuffer(int count, int stride, int, bool) override
-    {
-        return new CNullVertexBuffer(this, count, stride);
-    }
-    ref_ptr<CIndexBuffer> CreateIndexBuffer(int, int, bool) override { return nullptr; }
-    ref_ptr<CPixelShader> CreatePixelShader(const void*) override { return nullptr; }
-    ref_ptr<CVertexShader> CreateVertexShader(const void*) override { return nullptr; }
-    ref_ptr<CHardwareTexture> CreateHardwareTexture(const STextureDescription&) override { return nullptr; }
-    ref_ptr<CRenderTarget> CreateRenderTarget(int, int, const ref_ptr<CTextureFormat>&) override { return nullptr; }
-    bool UsesSwappedRedBlue() override { return true; }
-    void gClear(int) override {}
-    bool gBeginScene() override { return true; }
-    void gEndScene() override {}
-    void gFlipBuffers() override {}
-    bool LoadDriver() override { return true; }
-    void UnloadDriver() override {}
-    bool ChangeVideoMode(CParams) override { return false; }
-    bool Create(const char*, const CParams*) override { return true; }
-    void Destroy() override {}
-    void SetRenderTarget(const ref_ptr<CRenderTarget>&) override {}
-    ref_ptr<CRenderTarget> GetRenderTarget() override { return nullptr; }
-    ref_ptr<CRenderTarget> GetDefaultRenderTarget() override { return nullptr; }
-    void SetRenderTargetOption(int, int) override {}
-    void SetTexture(int, const ref_ptr<CRenderTarget>&) override {}
-    void SetTextureFromTexture(int, const ref_ptr<CTexture>&) override {}
-    void SetTextureAddressMode(int, int, int) override {}
-    void SetTextureFiltering(int, int, int, int, int) override {}
-    void SetCullMode(int) override {}
-    void SetFrontFace(int) override {}
-    void gSwitch(int, bool) override {}
-    void SetBlendFunc(int, int, int) override {}
-    void SetDepthFunc(int) override {}
-    void SetMaterialSources(int) override {}
-    void SetLocalViewer(bool) override {}
-    void SetAmbient(float, float, float, float) override {}
-    void SetTwoSidedLighting(bool) override {}
-    void SetColorWriteMask(bool, bool, bool, bool) override {}
-    void SetAlphaTest(int, float) override {}
-    void SetShadeMode(int) override {}
-    void SetStencilWriteMask(int) override {}
-    void SetStencilOp(int, int, int) override {}
-    void SetStencilFunc(int, int, int) override {}
-    void SetTexCoordSource(int, int) override {}
-    void SetTextureMatrix(int, const float[12]) override {}
-    void SetTextureStageOps(int, int, int, int, const CColor*, int, const CColor*) override {}
-    void gSetViewport(int, int, int, int) override {}
-};
+// The queue's own cost, with a driver that draws nothing (NullGraphics.h).
 
 // A sprite of one frame of one piece that covers its whole texture and has transparent pixels,
 // as most sprites of a sprite file are: its commands keep alpha blending.
@@ -197,7 +101,7 @@ private:
 
 void QueueQuads(benchmark::State& state, int textureCount)
 {
-    CNullGraphics graphics;
+    CNullGraphics graphics(SCREEN_WIDTH, SCREEN_HEIGHT);
     graphics.GetRenderQueue().CreateVertexBuffer();
     graphics.GetRenderQueue().AllocateCommands();
     std::vector<ref_ptr<CTexture>> textures;
@@ -240,6 +144,94 @@ void BM_QueueSixteenTexturesInterleaved(benchmark::State& state)
     QueueQuads(state, 16);
 }
 BENCHMARK(BM_QueueSixteenTexturesInterleaved);
+
+// Sprites of a sprite library (CSprite) that the queue cuts into several quads: a 32 x 32 frame
+// tiled over a 128 x 96 area (12 tiles), and a 64 x 64 frame made of four 32 x 32 pieces. The
+// "sprites" counter counts queued sprites, "quads" the commands they are cut into (one quad each
+// unless culled).
+
+// The null driver with textures of the bitmaps' sizes.
+class CNullTextureGraphics : public CNullGraphics
+{
+public:
+    ref_ptr<CHardwareTexture> CreateHardwareTexture(const STextureDescription& description) override
+    {
+        const CBitmap* bitmap = description.m_pBitmap.Get();
+        return new CNullTexture(this, bitmap ? bitmap->GetWidth() : 1, bitmap ? bitmap->GetHeight() : 1);
+    }
+};
+
+// "tile": one 32 x 32 piece; "four": a 64 x 64 frame of four 32 x 32 pieces of a 64 x 64 picture.
+ref_ptr<SprFile::CSprFile> LoadBenchLibrary(CGraphics& graphics)
+{
+    AnimSDK::CAnimFile document;
+    AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
+    AnimSDK::CAnimBitmap* bitmap = SprTest::AddBitmap(document, SprTest::SmoothPicture(64, 64), profile);
+    SprTest::AddSprite(document, "tile", {SprTest::Piece(bitmap, 0, 0, 32, 32)});
+    AnimSDK::CAnimSprite* four = SprTest::AddSprite(document, "four", {});
+    AnimSDK::CAnimFrame frame(four);
+    frame.m_nWidth = 64;
+    frame.m_nHeight = 64;
+    for (int piece = 0; piece < 4; ++piece)
+    {
+        const int x = 32 * (piece % 2), y = 32 * (piece / 2);
+        frame.m_Pieces.push_back(SprTest::Piece(bitmap, x, y, x + 32, y + 32, x, y));
+    }
+    four->m_Frames.push_back(frame);
+    SprTest::Bytes bytes = SprTest::WriteLibrary(document);
+    CMemoryFile stream(bytes.data(), int(bytes.size()));
+    CArchive archive(stream, false);
+    ref_ptr<SprFile::CSprFile> file = new SprFile::CSprFile("spr/bench.spr", &graphics);
+    file->Read(archive);
+    file->CreateTextures(archive);
+    return file;
+}
+
+void QueueCutSprites(benchmark::State& state, const char* name, uint32_t flags, int quadsPerSprite)
+{
+    CNullTextureGraphics graphics;
+    graphics.GetRenderQueue().CreateVertexBuffer();
+    graphics.GetRenderQueue().AllocateCommands();
+    ref_ptr<SprFile::CSprFile> file = LoadBenchLibrary(graphics);
+    CSprite* sprite = file->GetSprite(name);
+    constexpr int SPRITES = 1024;
+    std::vector<float> places(2 * SPRITES);
+    uint32_t seed = 11;
+    for (float& p : places)
+        p = float(NextNoise(seed) % 600);
+    {
+        CSpriteBatch batch(&graphics);
+        const float pivot[2] = {0, 0};
+        const float source[4] = {5, 3, 128, 96};
+        for (auto _ : state)
+        {
+            for (int i = 0; i < SPRITES; ++i)
+            {
+                const float point[2] = {places[2 * size_t(i)], places[2 * size_t(i) + 1]};
+                if (flags)
+                    batch.DrawTransformed(0xFFFFFFFFu, sprite, point, 0.0f, 1.0f, 1.0f, pivot, source, flags);
+                else
+                    batch.DrawColored(0xFFFFFFFFu, sprite, point[0], point[1]);
+            }
+            batch.FlushIfBatching();
+        }
+    }
+    state.counters["sprites"] = QuadRate(state, SPRITES);
+    state.counters["quads"] = QuadRate(state, SPRITES * quadsPerSprite);
+}
+
+void BM_QueueTiledSprites(benchmark::State& state)
+{
+    // 128 x 96 from the phase (5, 3): 5 columns and 4 rows of tiles, cut at the area's edges.
+    QueueCutSprites(state, "tile", DRAW_TILE_X | DRAW_TILE_Y, 20);
+}
+BENCHMARK(BM_QueueTiledSprites);
+
+void BM_QueueFourPieceSprites(benchmark::State& state)
+{
+    QueueCutSprites(state, "four", 0, 4);
+}
+BENCHMARK(BM_QueueFourPieceSprites);
 
 // ---------------------------------------------------------------------------------------------
 // The software driver in a window of SDL's dummy video driver.

@@ -1,20 +1,31 @@
-// The game's entry point. The game itself is not built yet: until it is, this program shows what
-// the engine has so far and says so. It opens the engine's window with the software graphics
-// driver and draws a moving test picture through the software rasteriser for a few seconds (the
-// first argument, default 5) or until the window is closed.
-#include "engine/core/Log.h"
-#include "engine/graphics/Texture.h"
-#include "engine/graphics/Window.h"
-#include "engine/graphics/software/Graphics_SFTW.h"
+// The game's entry point. The game itself is not built yet: until it is, this program runs the
+// engine's sprite demo and says so. The demo is an application of the engine's framework started
+// the standard way ("Settings.xml" of the current folder names the software driver and the 800 x
+// 600 window), asking for the render queue and for keyboard and mouse from the window's messages.
+// It loads the sample sprite library the build made ("spr/demo.spr" in the "data" folder next to
+// the executable) and draws, through the render queue in dirty-rectangle mode, a tiled floor, a
+// ribbon of six pieces, turning gems, a gem the arrow keys move, the mouse cursor and a mark where
+// the mouse was clicked. Escape or closing the window ends it, and so does the time limit (the
+// first argument, in seconds; default 30; 0 for none).
+#include "engine/app/ApplicationMain.h"
+#include "engine/app/StdGameApplication.h"
+#include "engine/core/FileManager.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/SpriteBatch.h"
+#include "engine/images/AnimSDKSprite.h"
+#include "engine/images/SprFile.h"
+#include "engine/images/SprFileManager.h"
 #include "platform/Files.h"
-#include "platform/Kernel.h"
-#include "platform/Multimedia.h"
+#include "platform/Modules.h"
+#include "platform/Windowing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <deque>
 #include <string>
+#include <vector>
 
 using namespace Engine;
 using namespace Engine::Graphics;
@@ -23,152 +34,176 @@ namespace
 {
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
+constexpr int KEY_ESCAPE = 1;
+constexpr int KEY_UP = 200;
+constexpr int KEY_LEFT = 203;
+constexpr int KEY_RIGHT = 205;
+constexpr int KEY_DOWN = 208;
+constexpr int GEMS = 12;
+constexpr size_t MAX_MARKS = 32;
 
-struct SVertex
+double g_fSeconds = 30.0;
+std::string g_LogPath;
+int g_nFrames = 0;
+
+// The folder of the executable, with a trailing separator.
+std::string ExecutableFolder()
 {
-    float x, y, z, rhw;
-    uint32_t colour; // alpha, red, green, blue from the top byte down: the driver's order
-    float u, v;
+    char path[4096] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+    std::string folder(path, length);
+    const size_t slash = folder.find_last_of("/\\");
+    return slash == std::string::npos ? std::string("./") : folder.substr(0, slash + 1);
+}
+
+class CDemoApplication : public CStdGameApplication
+{
+public:
+    // What the demo asks of the engine: the render queue, keyboard and mouse through messages.
+    static constexpr int FEATURES = GRAPHICS_FEATURE_RENDER_QUEUE;
+    static constexpr int SERVICES =
+        SERVICE_MOUSE | SERVICE_KEYBOARD | SERVICE_KEYBOARD_MESSAGES | SERVICE_MOUSE_MESSAGES;
+
+    CDemoApplication()
+    {
+        SetTitle("Moravel");
+        SetWindowTitle("Moravel (engine sprite demo: the game is not built yet)");
+        SetWindowSize(WIDTH, HEIGHT);
+        SetMaxFps(60);
+    }
+
+    void GetConfigFileName(CString& name) override { name = "Moravel.cfg"; }
+    void GetPakFileName(CString& name) override { name.Empty(); }
+    void GetLocaleFileName(CString& name) override { name.Empty(); }
+
+    // The engine's standard start-up asks for these only: the rest (sound, controls, particles,
+    // the line batch) is not built yet.
+    int GetRequestedGraphicsFeatures() const override { return FEATURES; }
+    int GetRequestedServices() const override { return SERVICES; }
+    // A window of 32-bit colour unless "Settings.xml" says otherwise.
+    void GetGraphicsParams(CGraphics::CParams& params) override
+    {
+        CStdGameApplication::GetGraphicsParams(params);
+        params.m_bFullScreen = false;
+        params.m_nColorBits = 24;
+    }
+
+    void OnCreateGame() override
+    {
+        g_LogPath = GetLogFilePath().GetString();
+        std::replace(g_LogPath.begin(), g_LogPath.end(), '\\', '/');
+        // The library the build made lies in the "data" folder next to the executable.
+        CFileManager& files = CFileManager::GetInstance();
+        files.SetDataFolderMode(true);
+        files.AddFolder((ExecutableFolder() + "data").c_str());
+        m_pFile = m_pGraphics->GetSprFileManager()->LoadSprFile("spr/demo.spr", false);
+        SprFile::CAnimSprite& gem = m_pFile->FindAnimSprite("gem");
+        for (int i = 0; i < GEMS; ++i)
+            m_Gems.push_back(gem.CreateSprite());
+        m_pPlayer = gem.CreateSprite();
+        m_pFloor = m_pFile->GetSprite("floor");
+        m_pBanner = m_pFile->GetSprite("banner");
+        m_pCursor = m_pFile->GetSprite("cursor");
+    }
+
+    void OnDestroyGame() override
+    {
+        m_Gems.clear();
+        m_pPlayer.Reset();
+        m_pFloor = m_pBanner = m_pCursor = nullptr;
+        m_pFile.Reset();
+    }
+
+    // Input, once per frame.
+    void OnBeforeTicks(double time, double) override
+    {
+        ++g_nFrames;
+        const Input::CKeyboardState& keyboard = m_pInputManager->GetKeyboard();
+        const Input::CMouseState& mouse = m_pInputManager->GetMouse();
+        const int step = 4;
+        if (keyboard.IsKeyDown(KEY_LEFT))
+            m_nPlayerX = std::max(0, m_nPlayerX - step);
+        if (keyboard.IsKeyDown(KEY_RIGHT))
+            m_nPlayerX = std::min(WIDTH - 32, m_nPlayerX + step);
+        if (keyboard.IsKeyDown(KEY_UP))
+            m_nPlayerY = std::max(0, m_nPlayerY - step);
+        if (keyboard.IsKeyDown(KEY_DOWN))
+            m_nPlayerY = std::min(HEIGHT - 32, m_nPlayerY + step);
+        if (mouse.IsButtonPressed(0))
+        {
+            m_Marks.push_back({mouse.GetX(), mouse.GetY()});
+            if (m_Marks.size() > MAX_MARKS)
+                m_Marks.pop_front();
+        }
+        const bool timeUp = g_fSeconds > 0 && time - double(m_nStartTime) * 1e-6 >= g_fSeconds;
+        if ((keyboard.IsKeyPressed(KEY_ESCAPE) || timeUp) && !m_bClosing)
+        {
+            m_bClosing = true;
+            PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+        }
+    }
+
+    void OnTick(double time, double) override { m_fTime = time - double(m_nStartTime) * 1e-6; }
+
+    void Draw() override
+    {
+        CSpriteBatch batch(m_pGraphics.get());
+        // The floor, at once: the stone tile repeated over the screen, opaque.
+        m_pFloor->GetTemplate().m_nFlags = DRAW_TILE_X | DRAW_TILE_Y | DRAW_OPAQUE;
+        m_pFloor->DrawRegion(0, 0, float(WIDTH), float(HEIGHT));
+        m_pFloor->GetTemplate().m_nFlags = 0;
+
+        // Everything else is queued: the ribbon, the gems going round, the player's gem, the
+        // marks of the clicks and the cursor.
+        batch.DrawColored(0xFFFFFFFFu, m_pBanner, float(WIDTH / 2 - 160), 24);
+        const float t = float(m_fTime);
+        for (int i = 0; i < GEMS; ++i)
+        {
+            CSprite& gem = *m_Gems[size_t(i)];
+            gem.SetFrameWrapped(int(t * 12.0f) + i);
+            const float angle = t * 0.6f + float(i) * 6.2832f / GEMS;
+            const int x = int(std::lround(WIDTH / 2 - 16 + 220 * std::cos(angle)));
+            const int y = int(std::lround(HEIGHT / 2 + 8 + 180 * std::sin(angle)));
+            const uint32_t colours[] = {0xFFFFFFFFu, 0xFF80C0FFu, 0xFFFF80C0u, 0xFFC0FF80u};
+            batch.DrawColored(colours[i % 4], &gem, float(x), float(y));
+        }
+        m_pPlayer->SetFrameWrapped(int(t * 20.0f));
+        batch.DrawColored(0xFF40E0FFu, m_pPlayer.Get(), float(m_nPlayerX), float(m_nPlayerY));
+        for (const auto& mark : m_Marks)
+            batch.DrawColoredWithFlags(0xFF3060A0u, m_Gems[0].Get(), float(mark.first - 16), float(mark.second - 16),
+                                       DRAW_BLEND_ADD);
+        const Input::CMouseState& mouse = m_pInputManager->GetMouse();
+        batch.DrawColored(0xFFFFFFFFu, m_pCursor, float(mouse.GetX()), float(mouse.GetY()));
+    }
+
+private:
+    ref_ptr<SprFile::CSprFile> m_pFile;
+    std::vector<ref_ptr<CSprite>> m_Gems;
+    ref_ptr<CSprite> m_pPlayer;
+    CSprite* m_pFloor = nullptr;
+    CSprite* m_pBanner = nullptr;
+    CSprite* m_pCursor = nullptr;
+    std::deque<std::pair<int, int>> m_Marks;
+    int m_nPlayerX = WIDTH / 2 - 16;
+    int m_nPlayerY = HEIGHT / 2 - 16;
+    double m_fTime = 0;
+    bool m_bClosing = false;
 };
 
-uint32_t Argb(float a, float r, float g, float b)
+CStdApplication* MakeApplication()
 {
-    auto byte = [](float c) { return uint32_t(std::fmin(std::fmax(c, 0.0f), 1.0f) * 255.0f + 0.5f); };
-    return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+    return new CDemoApplication();
 }
 
-void AddQuad(std::vector<SVertex>& out, const float (&x)[4], const float (&y)[4], uint32_t colour)
-{
-    const float u[4] = {0, 1, 1, 0};
-    const float v[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i)
-        out.push_back(SVertex{x[i], y[i], 0, 1, colour, u[i], v[i]});
-}
-
-void AddRect(std::vector<SVertex>& out, float x0, float y0, float x1, float y1, uint32_t colour)
-{
-    AddQuad(out, {x0, x1, x1, x0}, {y0, y0, y1, y1}, colour);
-}
-
-void Draw(CGraphics& graphics, const std::vector<SVertex>& vertices, CTexture* texture, bool blend)
-{
-    if (vertices.empty())
-        return;
-    const int count = int(vertices.size());
-    ref_ptr<CVertexBuffer> buffer = graphics.CreateVertexBuffer(count, sizeof(SVertex), VERTEX_FORMAT_SPRITE, true);
-    buffer->Lock(0, count * int(sizeof(SVertex)), true);
-    std::memcpy(buffer->GetLockedPointer(), vertices.data(), vertices.size() * sizeof(SVertex));
-    buffer->Unlock();
-    graphics.SetTextureFromTexture(0, texture);
-    graphics.gSwitch(RS_ALPHA_BLEND, blend);
-    graphics.DrawPrimitive(PRIM_QUAD_LIST, buffer, 0, count / 4, nullptr);
-}
-
-// A soft white disc with a dark rim, 64 x 64.
-ref_ptr<CTexture> MakeDisc(CGraphics& graphics)
-{
-    ref_ptr<CBitmap> bitmap = new CBitmap();
-    if (!bitmap->Create(64, 64))
-        return nullptr;
-    uint8_t* p = bitmap->GetPixels();
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x, p += 4)
-        {
-            const float d = std::hypot(x - 31.5f, y - 31.5f) / 32.0f;
-            const float shade = d < 0.8f ? 1.0f : 0.3f;
-            p[0] = p[1] = p[2] = uint8_t(255 * shade);
-            p[3] = uint8_t(255 * std::fmax(0.0f, std::fmin(1.0f, (1.0f - d) * 6.0f)));
-        }
-    STextureDescription description;
-    description.m_pBitmap = bitmap;
-    return new CTexture(graphics.CreateHardwareTexture(description).Get());
-}
-
-void DrawFrame(CGraphics& graphics, CTexture* disc, float t)
-{
-    graphics.SetBlendFunc(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA, 0);
-    std::vector<SVertex> bands;
-    for (int i = 0; i < 16; ++i)
-    {
-        const float phase = t * 0.7f + float(i) * 0.4f;
-        AddRect(bands, float(i) * WIDTH / 16, 0, float(i + 1) * WIDTH / 16, HEIGHT,
-                Argb(1, 0.15f + 0.1f * std::sin(phase), 0.1f, 0.25f + 0.15f * std::cos(phase)));
-    }
-    Draw(graphics, bands, nullptr, false);
-
-    // Discs on a circle (one-to-one blits), a pulsing one in the middle (stretched) and a turning
-    // square (triangles).
-    std::vector<SVertex> sprites;
-    for (int i = 0; i < 12; ++i)
-    {
-        const float a = t + float(i) * 0.5236f;
-        const float x = WIDTH / 2 + 220 * std::cos(a) - 32, y = HEIGHT / 2 + 200 * std::sin(a) - 32;
-        const uint32_t colour =
-            Argb(0.85f, 0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::sin(a + 2.1f), 0.5f + 0.5f * std::sin(a + 4.2f));
-        AddRect(sprites, std::floor(x), std::floor(y), std::floor(x) + 64, std::floor(y) + 64, colour);
-    }
-    const float size = 90 + 40 * std::sin(t * 2);
-    AddRect(sprites, WIDTH / 2 - size, HEIGHT / 2 - size, WIDTH / 2 + size, HEIGHT / 2 + size,
-            Argb(0.6f, 1, 0.9f, 0.5f));
-    float x[4], y[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        const float a = -t * 1.3f + float(k) * 1.5708f;
-        x[k] = WIDTH / 2 + 60 * std::cos(a);
-        y[k] = HEIGHT / 2 + 60 * std::sin(a);
-    }
-    AddQuad(sprites, x, y, 0xFFFFFFFF);
-    Draw(graphics, sprites, disc, true);
-    graphics.SetTextureFromTexture(0, nullptr);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::printf("Moravel: the game is not built yet. Showing the engine's software renderer instead.\n");
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-
-    char folder[MAX_PATH] = {};
-    GetTempPathA(sizeof(folder), folder);
-    const std::string logPath = std::string(folder) + "moravel.log";
-    CLog::GetInstance().Init(logPath.c_str());
-    CLog::GetInstance().WriteLine("Moravel: the game is not built yet; engine preview with the software driver");
-
-    CWindow window;
-    {
-        CGraphics_SFTW graphics(&window);
-        CGraphics::CParams params;
-        params.m_nWidth = WIDTH;
-        params.m_nHeight = HEIGHT;
-        params.m_nColorBits = 24;
-        if (!graphics.Create("Moravel (engine preview: the game is not built yet)", &params))
-        {
-            std::printf("Moravel: no window could be opened (is there a display?). Log: %s\n", logPath.c_str());
-            graphics.Destroy();
-            return 1;
-        }
-        ref_ptr<CTexture> disc = MakeDisc(graphics);
-        const DWORD start = timeGetTime();
-        int frames = 0;
-        for (;;)
-        {
-            const float t = float(timeGetTime() - start) / 1000.0f;
-            if (graphics.PumpMessages(false) || t >= seconds)
-                break;
-            graphics.gBeginScene();
-            DrawFrame(graphics, disc.Get(), t);
-            graphics.gEndScene();
-            graphics.gFlipBuffers();
-            ++frames;
-            Sleep(10);
-        }
-        const double elapsed = (timeGetTime() - start) / 1000.0;
-        CLog::GetInstance().WriteLine("Drew %d frames in %.1f s", frames, elapsed);
-        std::printf("Moravel: drew %d frames in %.1f s. Log: %s\n", frames, elapsed, logPath.c_str());
-        disc.Reset();
-        graphics.Destroy();
-    }
-    Platform::ShutdownUserInterface();
-    CLog::GetInstance().Init(nullptr);
-    return 0;
+    if (argc > 1)
+        g_fSeconds = std::atof(argv[1]);
+    std::printf("Moravel: the game is not built yet. Showing the engine's sprite demo instead "
+                "(arrow keys, mouse, Escape).\n");
+    const int result = ApplicationMain(GetModuleHandleA(nullptr), "", &MakeApplication);
+    std::printf("Moravel: %d frames. Log: %s\n", g_nFrames, g_LogPath.empty() ? "(none)" : g_LogPath.c_str());
+    return result;
 }

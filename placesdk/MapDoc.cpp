@@ -33,7 +33,13 @@ CMapLayer::~CMapLayer() = default;
 
 void CMapLayer::AllocateCells()
 {
-    m_Rows.assign(static_cast<size_t>(std::max(m_nHeight, 0)), std::vector<SMapCell>(size_t(std::max(m_nWidth, 0))));
+    // A layer without cells keeps its numbers but gets no rows (a height of millions costs nothing).
+    if (m_nWidth <= 0 || m_nHeight <= 0)
+    {
+        std::vector<std::vector<SMapCell>>().swap(m_Rows);
+        return;
+    }
+    m_Rows.assign(static_cast<size_t>(m_nHeight), std::vector<SMapCell>(static_cast<size_t>(m_nWidth)));
 }
 
 void CMapLayer::FreeCells()
@@ -92,7 +98,7 @@ void CMapLayer::Serialize(CArchive& archive, uint32_t version)
             archive.WriteFloat(value);
         archive.WriteDWord(0);
         archive.WriteBool(m_bFlag);
-        for (int y = 0; y < m_nHeight; ++y)
+        for (int y = 0; m_nWidth > 0 && y < m_nHeight; ++y)
         {
             for (int x = 0; x < m_nWidth; ++x)
             {
@@ -121,14 +127,14 @@ void CMapLayer::Serialize(CArchive& archive, uint32_t version)
     // Every cell takes at least four bytes: a size the rest of the file cannot hold is refused
     // before anything is allocated.
     const int64_t cellBytes = wideIDs ? 6 : 4;
-    if (width < 0 || height < 0 || int64_t(width) * int64_t(height) * cellBytes > BytesLeft(archive))
+    if (width < 0 || height < 0 || int64_t(width) * int64_t(height) > BytesLeft(archive) / cellBytes)
         throw Engine::CException("MapSDK::CMapLayer::Serialize() : FAILED : Layer '%s' of %d x %d cells does not fit "
                                  "in the file",
                                  m_Name.GetString(), static_cast<int>(width), static_cast<int>(height));
     m_nWidth = width;
     m_nHeight = height;
     AllocateCells();
-    for (int y = 0; y < m_nHeight; ++y)
+    for (int y = 0; y < static_cast<int>(m_Rows.size()); ++y)
     {
         for (int x = 0; x < m_nWidth; ++x)
         {

@@ -83,13 +83,11 @@ uint32_t CSpriteLibDoc::GetWriteID(const CSprSprite* sprite) const
     return found == m_WriteIDs.end() ? 0 : found->second;
 }
 
-void CSpriteLibDoc::AssignWriteIDs()
+void CSpriteLibDoc::AssignWriteIDs(const CSprSpriteLib& library)
 {
     m_WriteIDs.clear();
-    if (!m_pSpriteLib)
-        return;
     uint32_t next = 1;
-    for (const CSprSpriteFile* file : m_pSpriteLib->GetFiles())
+    for (const CSprSpriteFile* file : library.GetFiles())
         for (const CSprSprite* sprite : file->GetSprites())
             m_WriteIDs[sprite] = next++;
 }
@@ -367,7 +365,7 @@ void CSprSpriteLib::Serialize(CArchive& archive, uint32_t version)
     if (archive.IsStoring())
     {
         if (m_pDocument)
-            m_pDocument->AssignWriteIDs();
+            m_pDocument->AssignWriteIDs(*this);
         if (chunked)
             archive.BeginChunk(LIBRARY_CHUNK_ID, LIBRARY_CHUNK_VERSION);
         archive.WriteDWord(static_cast<uint32_t>(m_Files.size()));

@@ -134,7 +134,7 @@ public:
     // cell or a reference outside the library).
     uint32_t GetWriteID(const CSprSprite* sprite) const;
     // Numbers the library's references 1, 2, ... in library order for the write that follows.
-    void AssignWriteIDs();
+    void AssignWriteIDs(const CSprSpriteLib& library);
 
     CSprSpriteLib* GetSpriteLib() const { return m_pSpriteLib; }
     void SetSpriteLib(CSprSpriteLib* library) { m_pSpriteLib = library; }

@@ -32,8 +32,13 @@ void ShowSdlWindow(CWindowObject& window, bool activate)
     if (!window.m_sdlWindow)
         return;
     SDL_ShowWindow(window.m_sdlWindow);
-    if (activate)
-        SDL_RaiseWindow(window.m_sdlWindow);
+    if (!activate)
+        return;
+    SDL_RaiseWindow(window.m_sdlWindow);
+    // A shown window of the program that has no focus yet takes it, as the foreground program's
+    // new window does; without a window manager nobody else would hand it over.
+    if (!GetFocusWindow())
+        SDL_SetWindowInputFocus(window.m_sdlWindow);
 }
 
 // The window's big icon (else its small one) on the SDL window when it is the program's icon.

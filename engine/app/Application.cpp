@@ -9,6 +9,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/d3d8/Graphics_D3D8.h"
 #include "engine/graphics/opengl/Graphics_OGL.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "platform/Dialogs.h"
@@ -34,7 +35,14 @@ std::map<int, GraphicsDriverFactory>& DriverFactories()
     static std::map<int, GraphicsDriverFactory> factories = [] {
         // The hardware drivers measure the video memory through the DirectDraw loader.
         Graphics::SetVideoMemoryQuery(&CDirectXDrivers::GetVideoMemory);
+        Graphics::SDirect3D8Library direct3D;
+        direct3D.m_pLoad = &CDirectXDrivers::D3D8Init;
+        direct3D.m_pUnload = &CDirectXDrivers::D3D8Done;
+        direct3D.m_pGetCreate = &CDirectXDrivers::GetDirect3DCreate8;
+        direct3D.m_pResultName = &CDirectXDrivers::GetResultName;
+        Graphics::SetDirect3D8Library(direct3D);
         return std::map<int, GraphicsDriverFactory>{
+            {GRAPHICS_DRIVER_D3D8, &Graphics::CreateGraphics_D3D8},
             {GRAPHICS_DRIVER_OPENGL, &Graphics::CreateGraphics_OGL},
             {GRAPHICS_DRIVER_SOFTWARE, &Graphics::CreateGraphics_SFTW},
         };

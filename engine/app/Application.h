@@ -236,8 +236,9 @@ public:
     // The render queue's vertex buffer and command arrays (GraphicsDriverChoice.cpp); false when
     // the driver makes no vertex buffer.
     virtual bool CreateRenderQueueObjects();
-    // The line batch's buffers; they come with the graphics core's line batch.
-    virtual bool CreateLineBatchObjects() { return false; }
+    // The line batch's vertex buffer and vertex array (GraphicsDriverChoice.cpp); false when the
+    // driver makes no vertex buffer.
+    virtual bool CreateLineBatchObjects();
     // Releases the render queue's buffer and commands (and the line batch's buffers).
     virtual void ReleaseGraphicsDeviceObjects();
     // The process-wide sound manager (not owned).

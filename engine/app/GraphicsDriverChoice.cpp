@@ -175,6 +175,11 @@ bool CApplication::CreateRenderQueueObjects()
     return queue.CreateVertexBuffer() && queue.AllocateCommands();
 }
 
+bool CApplication::CreateLineBatchObjects()
+{
+    return m_pGraphics && m_pGraphics->GetLineBatch().CreateBuffers();
+}
+
 void CApplication::ReleaseGraphicsDeviceObjects()
 {
     if (!m_pGraphics)
@@ -182,6 +187,7 @@ void CApplication::ReleaseGraphicsDeviceObjects()
     Graphics::CRenderQueue& queue = m_pGraphics->GetRenderQueue();
     queue.ReleaseVertexBuffer();
     queue.FreeCommands();
+    m_pGraphics->GetLineBatch().ReleaseBuffers();
 }
 
 void CApplication::ShowDirectXMissingDialog()

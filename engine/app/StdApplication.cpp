@@ -140,13 +140,13 @@ void CStdApplication::Init()
     timer.SetMultiplier(settings.m_fTimerMultiplier);
 
     // 11.
-    const int features =
-        InitGraphicsWindow(settings.m_pDriver, params, GRAPHICS_FEATURES_ALL, m_nMinimumFreeVideoMemory);
-    if (!m_pGraphics || features != GRAPHICS_FEATURES_ALL)
+    const int wanted = GetRequestedGraphicsFeatures();
+    const int features = InitGraphicsWindow(settings.m_pDriver, params, wanted, m_nMinimumFreeVideoMemory);
+    if (!m_pGraphics || features != wanted)
         throw CException("Unable to Init Graphics Window");
 
     // 12.
-    const int asked = m_bCursorOption ? STANDARD_SERVICES_WITH_CURSOR : STANDARD_SERVICES;
+    const int asked = GetRequestedServices();
     if (static_cast<unsigned>(OnCreate(asked)) < static_cast<unsigned>(asked))
         throw CException("Unable to Init Application");
 

@@ -117,6 +117,18 @@ public:
     virtual void Draw() {}
 
     // ---------------------------------------------------------------------------------------
+    // What Init asks for; the start fails unless all of it starts. An application that needs less
+    // than everything (a tool or a demo without sound or controls) asks for less.
+
+    // Graphics features (EGraphicsFeature).
+    virtual int GetRequestedGraphicsFeatures() const { return GRAPHICS_FEATURES_ALL; }
+    // Services (EServiceBits).
+    virtual int GetRequestedServices() const
+    {
+        return m_bCursorOption ? STANDARD_SERVICES_WITH_CURSOR : STANDARD_SERVICES;
+    }
+
+    // ---------------------------------------------------------------------------------------
     // Services (StdApplication.cpp).
 
     // Starts the services of the mask and returns the mask of those that started. Throws

@@ -49,6 +49,14 @@ ATOM RegisterDriverWindowClass(CWindow& window, const char* className, WNDPROC p
     return window.RegisterClass(windowClass);
 }
 
+void StoreDriverWindowObject(HWND window, CGraphics* graphics)
+{
+    if (IsWindows9x())
+        SetWindowLongA(window, 0, reinterpret_cast<LONG_PTR>(graphics));
+    else
+        SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(graphics));
+}
+
 void SetVideoMemoryQuery(VideoMemoryQuery query)
 {
     s_VideoMemoryQuery = query;

@@ -56,6 +56,10 @@ public:
 // when the class exists already (an earlier driver object registered it), which is harmless.
 ATOM RegisterDriverWindowClass(CWindow& window, const char* className, WNDPROC procedure, HCURSOR cursor);
 
+// Keeps the graphics object in the window's first extra word (null: forgets it), through the wide
+// or ANSI call as the platform wants, as the drivers' class procedures read it back.
+void StoreDriverWindowObject(HWND window, CGraphics* graphics);
+
 // Reads the local video memory in bytes; false (both figures VIDEO_MEMORY_UNKNOWN) when it cannot.
 typedef bool (*VideoMemoryQuery)(DWORD& total, DWORD& free);
 // Installs the query (null: none, so the video memory stays unknown). The application installs its

@@ -29,8 +29,8 @@ void SetIdentity(float (&matrix)[3][4])
 } // namespace
 
 CGraphics::CGraphics(CWindow* window)
-    : m_RenderQueue(this), m_nReserved(0), m_fGlobalAlpha(1.0f), m_pVideoMemory(nullptr), m_bHardware(false),
-      m_nMinimumFreeVideoMemory(VIDEO_MEMORY_UNKNOWN), m_bMouseOutside(false), m_bShowReloadProgress(false),
+    : m_LineBatch(this), m_RenderQueue(this), m_nReserved(0), m_fGlobalAlpha(1.0f), m_pVideoMemory(nullptr),
+      m_bHardware(false), m_nMinimumFreeVideoMemory(VIDEO_MEMORY_UNKNOWN), m_bMouseOutside(false), m_bShowReloadProgress(false),
       m_bAllowAspectPreservingFullScreen(true), m_nRecordedBlendSource(BLEND_ONE), m_nRecordedBlendDest(BLEND_ONE),
       m_bRecordedBlendEnable(false), m_pWindow(window), m_bDeviceReady(false), m_bFrameEnded(false), m_bQuit(false),
       m_nCursorShown(0), m_nCursorWanted(CURSOR_ARROW), m_hDefaultCursor(nullptr), m_nHandCursorResource(RESOURCE_HAND),
@@ -58,9 +58,10 @@ void CGraphics::InstallMapFileManagerFactory(ManagerFactory factory)
 
 CGraphics::~CGraphics()
 {
-    // The render queue's buffers and commands go first, so that their device objects are gone
-    // before the check below (the line batch's buffers join them when it arrives); the recorded
-    // quads let go of their textures before the managers report what is left.
+    // The render queue's and the line batch's buffers go first, so that their device objects are
+    // gone before the check below; the recorded quads let go of their textures before the managers
+    // report what is left.
+    m_LineBatch.ReleaseBuffers();
     m_RenderQueue.ReleaseVertexBuffer();
     m_RenderQueue.FreeCommands();
     DisableDirtyRects();

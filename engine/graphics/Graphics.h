@@ -3,10 +3,11 @@
 // the application creates exactly one, as one of the Direct3D 8, OpenGL or software drivers, which
 // override the 64 virtual operations declared here in this order. The base class holds everything
 // that does not depend on the graphics API: the window link, the render-state cache with its
-// recording-mode helpers, the 2-D sprite transform, the render queue (RenderQueue.h) and the
-// dirty-rectangle recorder (DirtyRects.h), the device-object list, the texture formats, the video
-// modes and the presentation parameters; it runs the shared window handler, the message pump and
-// the cursor policy, the video-mode logic and the texture-format choice.
+// recording-mode helpers, the 2-D sprite transform, the render queue (RenderQueue.h), the line
+// batch (LineBatch.h) and the dirty-rectangle recorder (DirtyRects.h), the device-object list, the
+// texture formats, the video modes and the presentation parameters; it runs the shared window
+// handler, the message pump and the cursor policy, the video-mode logic and the texture-format
+// choice.
 //
 // Depends on the engine core (strings, log, shared objects, geometry, colour, key codes) and the
 // platform's window, message and display calls. It reaches the application only through
@@ -20,6 +21,7 @@
 #include "engine/graphics/DeviceObject.h"
 #include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/HardwareTexture.h"
+#include "engine/graphics/LineBatch.h"
 #include "engine/graphics/PixelFormat.h"
 #include "engine/graphics/RenderQueue.h"
 #include "engine/graphics/RenderRecords.h"
@@ -41,10 +43,13 @@ namespace Graphics
 {
 
 class IApplicationEvents;
+class CFont;
+class CFontDesc;
 class CTexture;
 class CTextureManager;
 namespace SprFile
 {
+class CSprFile;
 class CSprFileManager;
 }
 namespace MapFile
@@ -347,6 +352,7 @@ public:
     // The 2-D layer's drawing helpers (Graphics2D.cpp).
 
     CRenderQueue& GetRenderQueue() { return m_RenderQueue; }
+    CLineBatch& GetLineBatch() { return m_LineBatch; }
     // Turns a draw command's flags into states: linear filters for DRAW_SMOOTH, then the blending
     // of the first blend bit set (none set: nothing).
     void ApplyDrawFlags(uint32_t flags);
@@ -483,7 +489,11 @@ public:
     void SetShowReloadProgress(bool show) { m_bShowReloadProgress = show; }
 
     // ---------------------------------------------------------------------------------------
-    // The managers of textures and sprite files (engine/images).
+    // The managers of textures and sprite files (engine/images), and fonts.
+
+    // A bitmap font of the description's glyph sprite in the sprite file (Font.h); throws
+    // Engine::CException for a sprite the file lacks or one that does not fit the description.
+    ref_ptr<CFont> CreateFont(SprFile::CSprFile* sprFile, const CFontDesc& description);
 
     // New references to the managers the graphics object made at construction.
     ref_ptr<SprFile::CSprFileManager> GetSprFileManager() const;
@@ -522,7 +532,7 @@ protected:
         void SetUnknown();
     };
 
-    // (The line batch, embedded before the render queue, comes with its own code.)
+    CLineBatch m_LineBatch;
     CRenderQueue m_RenderQueue;
 
     // Not read by the graphics layer.

@@ -9,9 +9,13 @@
 //
 // The render queue reads a sprite through ISpriteSource (SpriteSource.h).
 
+#include "engine/core/Matrix.h"
 #include "engine/core/Referenced.h"
 #include "engine/graphics/DrawCommand.h"
 #include "engine/graphics/SpriteSource.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace AnimSDK
 {
@@ -90,8 +94,66 @@ public:
     // The sprite file is going: the instance forgets it and its animated sprite.
     void Detach();
 
+    // ---------------------------------------------------------------------------------------
+    // Drawing (SpriteDraw.cpp).
+
+    // Selects frame `index` modulo the frame count, negative indexes counting back from the last
+    // frame; returns the number of whole cycles the index passed (for -1: 1). Without frames the
+    // frame stays and 0 is returned.
+    int SetFrameWrapped(int index);
+    // Pieces of the current frame (1 without animation).
+    int GetPieceCount() const { return GetPieceCount(std::max(m_Template.m_nFrame, 0)); }
+    // Width and height of the bitmap a texture was made from; 0 x 0 when it has none.
+    static void GetBitmapSize(const CTexture* texture, int& width, int& height);
+    // Fills `command` from the template for the matrix mode: centred, the matrix (a, b, tx, c, d,
+    // ty), the source rectangle, the colour on every corner and the flags with DRAW_MATRIX.
+    void InitWithMatrix(CDrawCommand& command, const Geometry::CMatrix23& matrix, float sourceX, float sourceY,
+                        float sourceWidth, float sourceHeight, uint32_t color, uint32_t flags) const;
+
+    // Immediate drawing: each draws the sprite at once (or records it in dirty-rectangle mode),
+    // before anything still queued in the render queue; a frame of several pieces or a tiled
+    // command is cut into its pieces and tiles first. Each starts from the template and sets what
+    // its name says; "Smooth" variants draw with linear filtering and alpha blending (their flags
+    // are replaced), the others blend by alpha unless the template names another blend mode.
+    void Draw(float x, float y);
+    void DrawSmooth(float x, float y);
+    void DrawColored(uint32_t color, float x, float y);
+    void DrawColoredWithFlags(uint32_t color, float x, float y, uint32_t flags);
+    // Source rectangle (0, top, width, height).
+    void DrawRegionFromRowAt(float x, float y, int top, int width, int height);
+    void DrawScaledCenteredSmooth(float x, float y, float scaleX, float scaleY);
+    void DrawColoredScaledCenteredWithFlags(uint32_t color, float x, float y, float scaleX, float scaleY,
+                                            uint32_t flags);
+    void DrawColoredScaledFloat(uint32_t color, float x, float y, int scaleX, int scaleY);
+    // Centred, turned by `angle` radians; source rectangle (0, top, width, height).
+    void DrawRotatedRegionFromRow(float x, float y, float angle, int top, int width, int height);
+    void DrawColoredAt(uint32_t color, const float (&point)[2]);
+    // Source rectangle (0, 0, width, height).
+    void DrawRegionAt(const float (&point)[2], int width, int height);
+    void DrawColoredRegionAt(uint32_t color, const float (&point)[2], int width, int height);
+    void DrawInt(int x, int y);
+    void DrawColoredInt(uint32_t color, int x, int y);
+    void DrawRegion(int x, int y, float width, float height);
+    void DrawRegionFromRow(int x, int y, int top, int width, int height);
+    // Source rectangle (left, 0, width, height).
+    void DrawRegionFromColumnSmooth(int x, int y, int left, int width, int height);
+    void DrawColoredCenteredInt(uint32_t color, int x, int y);
+    void DrawColoredScaledAtOrigin(uint32_t color, float scaleX, float scaleY);
+    void DrawColoredScaledCenteredSmoothInt(uint32_t color, int x, int y, float scaleX, float scaleY);
+    void DrawColoredSizedAtOrigin(uint32_t color, int scaleX, int scaleY);
+    void DrawAtPoint(const int (&point)[2]);
+    void DrawColoredAtPoint(uint32_t color, const int (&point)[2]);
+    void DrawCenteredAtPoint(const int (&point)[2]);
+    void DrawRotatedAtPoint(const int (&point)[2], float angle);
+    void DrawTransformedAtPoint(const int (&point)[2], float angle, float scaleX, float scaleY,
+                                const float (&pivot)[2]);
+
 private:
     friend class CSpritePool;
+
+    // Completes an immediate command (the default blending, or the smooth flags) and draws it,
+    // cut into pieces and tiles when it needs that.
+    void DrawCommandNow(CDrawCommand& command, bool smooth);
 
     SprFile::CSprFile* m_pSprFile;
     SprFile::CAnimSprite* m_pAnimSprite;

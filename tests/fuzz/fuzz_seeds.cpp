@@ -1,7 +1,7 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
-//                            <folder>/spr
+//                            <folder>/spr, <folder>/map
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -12,6 +12,7 @@
 #include "engine/images/AnimFile.h"
 #include "engine/images/BitmapIO.h"
 #include "engine/images/SprFormat.h"
+#include "tools/MapBuilder.h"
 #include "tools/SprLibraryBuilder.h"
 
 #include "FuzzArchiveOps.h"
@@ -490,6 +491,25 @@ void WriteSprLibraries()
         Save("spr", "plain.spr", Contents(file));
     }
 }
+// Maps in the writer's form (the reader's older forms differ only in widths the fuzzer finds).
+void WriteMaps()
+{
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pDescription;
+    } maps[] = {
+        {"level.map", "file spr/tiles.spr\nsprite wall\nsprite floor 3 4\nfile spr/extra.spr\nsprite wall\n"
+                      "layer items 3 2 40 30\nrow wall@spr/tiles.spr . floor:1:2\nrow . wall@spr/extra.spr floor\n"
+                      "layer way 2 1 40 30\nrow . .:0:9\n"},
+        {"empty.map", ""},
+    };
+    for (const auto& map : maps)
+    {
+        const std::vector<uint8_t> bytes = MapBuild::BuildMap(map.m_pDescription);
+        Save("map", map.m_pName, bytes.data(), bytes.size());
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -506,5 +526,6 @@ int main(int argc, char** argv)
     WriteConfigs();
     WriteImages();
     WriteSprLibraries();
+    WriteMaps();
     return 0;
 }

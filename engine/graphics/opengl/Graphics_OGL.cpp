@@ -50,14 +50,6 @@ void LookUp(T& entry, const char* name)
 {
     entry = reinterpret_cast<T>(wglGetProcAddress(name));
 }
-
-void StoreWindowObject(HWND window, CGraphics* graphics)
-{
-    if (IsWindows9x())
-        SetWindowLongA(window, 0, reinterpret_cast<LONG_PTR>(graphics));
-    else
-        SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(graphics));
-}
 } // namespace
 
 CGraphics* CreateGraphics_OGL(CWindow* window)
@@ -80,7 +72,7 @@ CGraphics_OGL::~CGraphics_OGL()
     // A window left behind must not reach this object any more; a context left behind goes.
     HWND window = m_pWindow ? m_pWindow->GetHandle() : nullptr;
     if (window && IsWindow(window) && FromWindowMessage(window, WM_NULL, 0) == this)
-        StoreWindowObject(window, nullptr);
+        StoreDriverWindowObject(window, nullptr);
     // The API objects of the device objects still alive go while this driver can still delete them.
     m_DeviceObjects.ReleaseAll();
     m_pCurrentTarget.Reset();

@@ -1,0 +1,121 @@
+#pragma once
+// A graphics driver that draws nothing, for benchmarks of the CPU's share of drawing: the render
+// queue, sprite cutting and text layout run in full, the driver only counts its draw calls.
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/Texture.h"
+#include "engine/images/Bitmap.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace BenchSupport
+{
+using namespace Engine;
+using namespace Engine::Graphics;
+
+class CNullVertexBuffer : public CVertexBuffer
+{
+public:
+    CNullVertexBuffer(CGraphics* graphics, int count, int stride)
+        : CVertexBuffer(graphics), m_Memory(size_t(count) * size_t(stride)), m_nOffset(0)
+    {
+    }
+    void Lock(int offset, int, bool) override { m_nOffset = size_t(offset); }
+    void Unlock() override {}
+    void* GetLockedPointer() override { return m_Memory.data() + m_nOffset; }
+
+private:
+    std::vector<uint8_t> m_Memory;
+    size_t m_nOffset;
+};
+
+class CNullTexture : public CHardwareTexture
+{
+public:
+    CNullTexture(CGraphics* graphics, int width, int height) : CHardwareTexture(graphics)
+    {
+        ref_ptr<CBitmap> bitmap = new CBitmap();
+        bitmap->Create(width, height);
+        SetSourceBitmap(bitmap.Get());
+    }
+    void ReleaseDeviceResources() override {}
+    void CreateFromBitmap() override {}
+    void UpdateRect(const Geometry::CRect&) override {}
+    void DestroyTexture() override {}
+};
+
+class CNullGraphics : public CGraphics
+{
+public:
+    int drawCalls = 0;
+
+    explicit CNullGraphics(int width = 800, int height = 600) : CGraphics(nullptr)
+    {
+        m_Params.m_nWidth = width;
+        m_Params.m_nHeight = height;
+    }
+    ~CNullGraphics() override
+    {
+        m_RenderQueue.ReleaseVertexBuffer();
+        m_RenderQueue.FreeCommands();
+    }
+    void SetLight(int, const SLight*) override {}
+    void SetMaterial(int, const SMaterial*) override {}
+    void SetFog(const SFog*) override {}
+    void SetPerspective(float, float, float, float) override {}
+    void SetOrtho(float, float, float, float) override {}
+    void Set2DProjection(float, float, float, float) override {}
+    void DrawPrimitive(int, const ref_ptr<CVertexBuffer>&, int, int, const ref_ptr<CIndexBuffer>&) override
+    {
+        ApplyPendingStates(true);
+        ++drawCalls;
+    }
+    ref_ptr<CVertexBuffer> CreateVertexBuffer(int count, int stride, int, bool) override
+    {
+        return new CNullVertexBuffer(this, count, stride);
+    }
+    ref_ptr<CIndexBuffer> CreateIndexBuffer(int, int, bool) override { return nullptr; }
+    ref_ptr<CPixelShader> CreatePixelShader(const void*) override { return nullptr; }
+    ref_ptr<CVertexShader> CreateVertexShader(const void*) override { return nullptr; }
+    ref_ptr<CHardwareTexture> CreateHardwareTexture(const STextureDescription&) override { return nullptr; }
+    ref_ptr<CRenderTarget> CreateRenderTarget(int, int, const ref_ptr<CTextureFormat>&) override { return nullptr; }
+    bool UsesSwappedRedBlue() override { return true; }
+    void gClear(int) override {}
+    bool gBeginScene() override { return true; }
+    void gEndScene() override {}
+    void gFlipBuffers() override {}
+    bool LoadDriver() override { return true; }
+    void UnloadDriver() override {}
+    bool ChangeVideoMode(CParams) override { return false; }
+    bool Create(const char*, const CParams*) override { return true; }
+    void Destroy() override {}
+    void SetRenderTarget(const ref_ptr<CRenderTarget>&) override {}
+    ref_ptr<CRenderTarget> GetRenderTarget() override { return nullptr; }
+    ref_ptr<CRenderTarget> GetDefaultRenderTarget() override { return nullptr; }
+    void SetRenderTargetOption(int, int) override {}
+    void SetTexture(int, const ref_ptr<CRenderTarget>&) override {}
+    void SetTextureFromTexture(int, const ref_ptr<CTexture>&) override {}
+    void SetTextureAddressMode(int, int, int) override {}
+    void SetTextureFiltering(int, int, int, int, int) override {}
+    void SetCullMode(int) override {}
+    void SetFrontFace(int) override {}
+    void gSwitch(int, bool) override {}
+    void SetBlendFunc(int, int, int) override {}
+    void SetDepthFunc(int) override {}
+    void SetMaterialSources(int) override {}
+    void SetLocalViewer(bool) override {}
+    void SetAmbient(float, float, float, float) override {}
+    void SetTwoSidedLighting(bool) override {}
+    void SetColorWriteMask(bool, bool, bool, bool) override {}
+    void SetAlphaTest(int, float) override {}
+    void SetShadeMode(int) override {}
+    void SetStencilWriteMask(int) override {}
+    void SetStencilOp(int, int, int) override {}
+    void SetStencilFunc(int, int, int) override {}
+    void SetTexCoordSource(int, int) override {}
+    void SetTextureMatrix(int, const float[12]) override {}
+    void SetTextureStageOps(int, int, int, int, const CColor*, int, const CColor*) override {}
+    void gSetViewport(int, int, int, int) override {}
+};
+
+} // namespace BenchSupport

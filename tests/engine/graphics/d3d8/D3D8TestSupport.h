@@ -1,0 +1,118 @@
+#pragma once
+// The fixture of the Direct3D 8 driver's tests: an Xvfb server started for the test program, Mesa's
+// software rasteriser behind SDL's X11 driver, the driver on a window record of a recording
+// application (the software driver's test double) with the hardware flag set, a display-mode list
+// of the platform's test switch, and read-back of the back buffer through the device's own calls.
+
+#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/d3d8/Graphics_D3D8.h"
+#include "tests/engine/graphics/software/DriverTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace D3D8Test
+{
+
+using namespace Engine::Graphics;
+using DriverTest::CDriverApplication;
+using DriverTest::CParams;
+using Engine::ref_ptr;
+
+inline CParams Window32(int width, int height)
+{
+    CParams params;
+    params.m_nWidth = width;
+    params.m_nHeight = height;
+    params.m_nColorBits = 24;
+    params.m_nAlphaBits = 8;
+    params.m_nRefreshRate = 85;
+    return params;
+}
+
+class D3D8Driver : public PlatformTest::CVideoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+        s_pServer = new PlatformTest::CXvfb();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pServer;
+        s_pServer = nullptr;
+    }
+    void SetUp() override
+    {
+        Platform::ShutdownUserInterface();
+        m_pDisplay = std::make_unique<Tests::CScopedEnvironment>("DISPLAY", s_pServer->Display().c_str());
+        m_pDriver = std::make_unique<Tests::CScopedEnvironment>("SDL_VIDEODRIVER", "x11");
+        m_pSoftwareGL = std::make_unique<Tests::CScopedEnvironment>("LIBGL_ALWAYS_SOFTWARE", "1");
+        m_pWindow = std::make_unique<Engine::CWindow>(&m_Application);
+        m_pGraphics = std::make_unique<CGraphics_D3D8>(m_pWindow.get());
+        m_pGraphics->SetHardware(true);
+        m_pGraphics->SetVideoMemoryRecord(&m_VideoMemory);
+        Platform::SetDisplayModeList({{1024, 768, 32, 60}, {640, 480, 32, 60}, {800, 600, 32, 60}});
+        Platform::SetDesktopDisplayMode(Platform::SDisplayMode{1024, 768, 32, 60});
+    }
+    void TearDown() override
+    {
+        if (m_pGraphics)
+            m_pGraphics->Destroy();
+        m_pGraphics.reset();
+        m_pWindow.reset();
+        Platform::ResetD3D8Switches();
+        SetVideoMemoryQuery(nullptr);
+        PlatformTest::CVideoTest::TearDown();
+        m_pSoftwareGL.reset();
+        m_pDriver.reset();
+        m_pDisplay.reset();
+    }
+
+    bool Start(const CParams& params) { return m_pGraphics->Create("Direct3D 8 driver test", &params); }
+    IDirect3DDevice8* Device() const { return m_pGraphics->GetDevice(); }
+
+    // The back buffer's pixels as 0xAARRGGBB, rows from the top.
+    std::vector<uint32_t> ReadBackBuffer(int width, int height)
+    {
+        IDirect3DSurface8* back = nullptr;
+        IDirect3DSurface8* image = nullptr;
+        EXPECT_EQ(Device()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        EXPECT_EQ(Device()->CreateImageSurface(UINT(width), UINT(height), D3DFMT_A8R8G8B8, &image), D3D_OK);
+        const RECT whole{0, 0, width, height};
+        const POINT origin{0, 0};
+        EXPECT_EQ(Device()->CopyRects(back, &whole, 1, image, &origin), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&pixels[size_t(y) * size_t(width)], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
+                        size_t(width) * 4);
+        image->UnlockRect();
+        image->Release();
+        back->Release();
+        return pixels;
+    }
+
+    CDriverApplication m_Application;
+    std::unique_ptr<Engine::CWindow> m_pWindow;
+    std::unique_ptr<CGraphics_D3D8> m_pGraphics;
+    SVideoMemory m_VideoMemory;
+    static inline PlatformTest::CXvfb* s_pServer = nullptr;
+
+private:
+    std::unique_ptr<Tests::CScopedEnvironment> m_pDisplay;
+    std::unique_ptr<Tests::CScopedEnvironment> m_pDriver;
+    std::unique_ptr<Tests::CScopedEnvironment> m_pSoftwareGL;
+};
+
+
+} // namespace D3D8Test

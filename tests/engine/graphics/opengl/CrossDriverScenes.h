@@ -1,0 +1,230 @@
+#pragma once
+// The scenes every driver draws for the cross-driver comparisons, and the comparison itself: the
+// pictures of the OpenGL and the Direct3D 8 driver are held against the software driver's.
+//
+// The tolerance: every channel within 2 levels (the drivers round blends and colour products
+// differently by a level at most), except on the edges of primitives whose corners do not lie on
+// pixel corners, where the rasterisers' fill rules and texel snapping may choose a neighbouring
+// pixel or texel: at most 1 % of the picture's pixels may differ by more.
+
+#include "engine/graphics/SpriteBatch.h"
+#include "engine/graphics/SpriteSource.h"
+#include "engine/graphics/software/Graphics_SFTW.h"
+#include "tests/engine/graphics/software/DriverTestSupport.h"
+
+#include <cmath>
+#include <vector>
+
+namespace CrossDriverScenes
+{
+
+using namespace Engine::Graphics;
+using DriverTest::CDriverApplication;
+using DriverTest::CParams;
+using Engine::ref_ptr;
+using RasterModel::AddQuad;
+using RasterModel::CSpriteVertex;
+
+constexpr int SCENE_WIDTH = 200;
+constexpr int SCENE_HEIGHT = 150;
+constexpr int CHANNEL_TOLERANCE = 2;
+constexpr double EDGE_PIXEL_SHARE = 0.01;
+
+// A vertex colour as the driver takes it (bytes red, green, blue, alpha in memory when it swaps red
+// and blue, else blue, green, red, alpha).
+inline uint32_t Colour(CGraphics& graphics, uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    if (graphics.UsesSwappedRedBlue())
+        return (a << 24) | (b << 16) | (g << 8) | r;
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Positions are moved by the driver's pixel-centre offset, as the render queue moves them, so that
+// pixel corners mean the same on every driver.
+inline void Draw(CGraphics& graphics, int type, std::vector<CSpriteVertex> vertices, int count)
+{
+    float dx = 0.0f;
+    float dy = 0.0f;
+    graphics.GetPixelCenterOffset(&dx, &dy);
+    for (CSpriteVertex& vertex : vertices)
+    {
+        vertex.x += dx;
+        vertex.y += dy;
+    }
+    graphics.DrawPrimitive(type, DriverTest::MakeVertices(graphics, vertices), 0, count, nullptr);
+}
+
+// Opaque bands; a texture drawn one to one, once opaque and once at half alpha; a stretched copy;
+// a textured triangle; an additive quad; a vertex colour modulating the texture.
+inline void DrawScene(CGraphics& graphics, CTexture* texture)
+{
+    graphics.Set2DProjection(float(SCENE_WIDTH), float(SCENE_HEIGHT), 0.0f, 1.0f);
+    std::vector<CSpriteVertex> bands;
+    for (uint32_t i = 0; i < 8; ++i)
+        AddQuad(bands, float(SCENE_WIDTH) * float(i) / 8, 0, float(SCENE_WIDTH) * float(i + 1) / 8, float(SCENE_HEIGHT),
+                Colour(graphics, 0xFF, i * 32, 255 - i * 32, (i * 80) & 0xFF));
+    graphics.SetTextureFromTexture(0, nullptr);
+    graphics.gSwitch(RS_ALPHA_BLEND, false);
+    Draw(graphics, PRIM_QUAD_LIST, bands, 8);
+
+    const uint32_t white = Colour(graphics, 0xFF, 255, 255, 255);
+    std::vector<CSpriteVertex> sprites;
+    AddQuad(sprites, 8, 8, 40, 24, white);
+    graphics.SetTextureFromTexture(0, texture);
+    Draw(graphics, PRIM_QUAD_LIST, sprites, 1);
+
+    sprites.clear();
+    AddQuad(sprites, 50, 8, 82, 24, Colour(graphics, 0x80, 255, 255, 255));
+    AddQuad(sprites, 90.5f, 30.25f, 150, 80, white);
+    graphics.gSwitch(RS_ALPHA_BLEND, true);
+    graphics.SetBlendFunc(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA, 0);
+    Draw(graphics, PRIM_QUAD_LIST, sprites, 2);
+
+    const std::vector<CSpriteVertex> triangle = {{5, 60, 0, 1, white, 0, 0},
+                                                 {70, 75, 0, 1, white, 1, 0.25f},
+                                                 {30, 110, 0, 1, white, 0.5f, 1}};
+    Draw(graphics, PRIM_TRIANGLE_LIST, triangle, 1);
+
+    sprites.clear();
+    AddQuad(sprites, 120, 100, 184, 132, Colour(graphics, 0xFF, 60, 30, 90));
+    graphics.SetTextureFromTexture(0, nullptr);
+    graphics.SetBlendFunc(BLEND_ONE, BLEND_ONE, 0);
+    Draw(graphics, PRIM_QUAD_LIST, sprites, 1);
+
+    sprites.clear();
+    AddQuad(sprites, 8, 120, 40, 136, Colour(graphics, 0xFF, 255, 128, 64));
+    graphics.SetTextureFromTexture(0, texture);
+    graphics.SetBlendFunc(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA, 0);
+    Draw(graphics, PRIM_QUAD_LIST, sprites, 1);
+    graphics.gSwitch(RS_ALPHA_BLEND, false);
+    graphics.SetTextureFromTexture(0, nullptr);
+}
+
+// A 32 x 16 texture (a power of two, so both drivers keep its texels as they are) whose alpha
+// varies too.
+inline uint32_t SceneTexel(int x, int y)
+{
+    return DriverTest::Argb(uint32_t(128 + x * 4), uint32_t(x * 8), uint32_t(y * 16), uint32_t((x + y) * 5));
+}
+
+struct SComparison
+{
+    int differing = 0;
+    int worst = 0;
+};
+
+inline SComparison Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    SComparison result;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        int largest = 0;
+        for (int shift : {0, 8, 16})
+            largest = std::max(largest, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+        result.worst = std::max(result.worst, largest);
+        if (largest > CHANNEL_TOLERANCE)
+            ++result.differing;
+    }
+    return result;
+}
+
+// Sprites through the render queue: plain, at half alpha, added, scaled, turned, and filled
+// rectangles; one flush draws them all.
+inline void DrawQueueScene(CGraphics& graphics, CTexture* texture)
+{
+    graphics.Set2DProjection(float(SCENE_WIDTH), float(SCENE_HEIGHT), 0.0f, 1.0f);
+    graphics.SetClearColor(Engine::CColor(0.1f, 0.2f, 0.3f, 1.0f));
+    graphics.gClear(CLEAR_COLOR);
+    ref_ptr<CPlainSprite> sprite = new CPlainSprite(&graphics, texture);
+    ref_ptr<CPlainSprite> fill = new CPlainSprite(&graphics);
+    {
+        CSpriteBatch batch(&graphics);
+        const uint32_t white = Engine::CColor::PackRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+        batch.DrawColoredScaled(Engine::CColor::PackRGBA(0.8f, 0.4f, 0.2f, 1.0f), fill.Get(), 100, 0, 100, 75);
+        batch.DrawColored(white, sprite.Get(), 4, 4);
+        batch.DrawColored(Engine::CColor::PackRGBA(1.0f, 1.0f, 1.0f, 0.5f), sprite.Get(), 44, 4);
+        batch.DrawColoredWithFlags(Engine::CColor::PackRGBA(0.5f, 0.5f, 1.0f, 1.0f), sprite.Get(), 110, 10,
+                                   DRAW_BLEND_ADD);
+        batch.DrawColoredScaled(white, sprite.Get(), 4, 40, 2, 3);
+        const float centre[2] = {150, 110};
+        batch.DrawColoredRotated(Engine::CColor::PackRGBA(0.2f, 1.0f, 0.6f, 1.0f), sprite.Get(), centre, 0.5f, 0);
+        batch.FlushIfBatching();
+    }
+}
+
+
+typedef void (*SceneFunction)(CGraphics&, CTexture*);
+
+// What the application does once a driver is created.
+inline bool SetUpQueue(CGraphics& graphics)
+{
+    return graphics.GetRenderQueue().CreateVertexBuffer() && graphics.GetRenderQueue().AllocateCommands();
+}
+
+// The software driver's picture of a scene (in a window of the scene's size, 24 colour and 8 alpha
+// bits).
+inline std::vector<uint32_t> SoftwarePicture(SceneFunction scene, bool queue)
+{
+    CDriverApplication application;
+    Engine::CWindow window(&application);
+    CGraphics_SFTW software(&window);
+    CParams params;
+    params.m_nWidth = SCENE_WIDTH;
+    params.m_nHeight = SCENE_HEIGHT;
+    params.m_nColorBits = 24;
+    params.m_nAlphaBits = 8;
+    params.m_nRefreshRate = 85;
+    EXPECT_TRUE(software.Create("Software driver", &params));
+    if (queue)
+    {
+        EXPECT_TRUE(SetUpQueue(software));
+    }
+    std::vector<uint32_t> picture;
+    {
+        ref_ptr<CTexture> texture =
+            DriverTest::MakeTexture(software, DriverTest::MakeBitmap(32, 16, SceneTexel).Get(), true);
+        scene(software, texture.Get());
+        picture = DriverTest::BackBufferColours(software);
+    }
+    software.Destroy();
+    return picture;
+}
+
+// Areas of each scene drawn on whole pixels, where the pictures agree everywhere.
+struct SArea
+{
+    int x0, y0, x1, y1;
+};
+inline const std::vector<SArea>& SceneExactAreas()
+{
+    static const std::vector<SArea> areas = {
+        {0, 0, 200, 6}, {8, 8, 40, 24}, {50, 8, 82, 24}, {120, 100, 184, 132}, {8, 120, 40, 136}};
+    return areas;
+}
+inline const std::vector<SArea>& QueueSceneExactAreas()
+{
+    static const std::vector<SArea> areas = {
+        {0, 140, 100, 150}, {160, 0, 200, 8}, {4, 4, 36, 20}, {44, 4, 76, 20}, {110, 10, 142, 26}};
+    return areas;
+}
+
+// Compares a driver's picture with the software one: the share of differing pixels and the exact
+// areas.
+inline void ExpectPicturesAgree(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& expected,
+                                const std::vector<SArea>& exact)
+{
+    ASSERT_EQ(shown.size(), expected.size());
+    const SComparison comparison = Compare(shown, expected);
+    EXPECT_LE(comparison.differing, int(EDGE_PIXEL_SHARE * SCENE_WIDTH * SCENE_HEIGHT))
+        << comparison.differing << " pixels differ, by up to " << comparison.worst;
+    for (const SArea& area : exact)
+        for (int y = area.y0; y < area.y1; ++y)
+            for (int x = area.x0; x < area.x1; ++x)
+            {
+                const size_t i = size_t(y) * SCENE_WIDTH + size_t(x);
+                ASSERT_EQ(Compare({shown[i]}, {expected[i]}).differing, 0)
+                    << x << ", " << y << ": " << std::hex << shown[i] << " " << expected[i];
+            }
+}
+
+} // namespace CrossDriverScenes
