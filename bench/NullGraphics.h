@@ -49,7 +49,7 @@ class CNullGraphics : public CGraphics
 public:
     int drawCalls = 0;
 
-    explicit CNullGraphics(int width = 800, int height = 600) : CGraphics(nullptr)
+    explicit CNullGraphics(int width = 800, int height = 600, CWindow* window = nullptr) : CGraphics(window)
     {
         m_Params.m_nWidth = width;
         m_Params.m_nHeight = height;
@@ -87,7 +87,14 @@ public:
     bool LoadDriver() override { return true; }
     void UnloadDriver() override {}
     bool ChangeVideoMode(CParams) override { return false; }
-    bool Create(const char*, const CParams*) override { return true; }
+    bool PumpMessages(bool) override { return false; }
+    bool Create(const char*, const CParams* params) override
+    {
+        if (params)
+            m_Params = *params;
+        m_bDeviceReady = true;
+        return true;
+    }
     void Destroy() override {}
     void SetRenderTarget(const ref_ptr<CRenderTarget>&) override {}
     ref_ptr<CRenderTarget> GetRenderTarget() override { return nullptr; }

@@ -5,6 +5,7 @@
 // fixed-tick loop that only splits the time and calls a virtual tick, the least any such loop does.
 #include "engine/app/StdApplication.h"
 #include "engine/app/SystemTimer.h"
+#include "bench/NullGraphics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,85 +22,12 @@ DWORD ReadClock()
     return s_Now;
 }
 
-// A driver without an API: every operation does nothing.
-class CNullGraphics : public Graphics::CGraphics
-{
-public:
-    explicit CNullGraphics(CWindow* window) : CGraphics(window) {}
-
-    void SetLight(int, const Graphics::SLight*) override {}
-    void SetMaterial(int, const Graphics::SMaterial*) override {}
-    void SetFog(const Graphics::SFog*) override {}
-    void SetPerspective(float, float, float, float) override {}
-    void SetOrtho(float, float, float, float) override {}
-    void Set2DProjection(float, float, float, float) override {}
-    void DrawPrimitive(int, const ref_ptr<Graphics::CVertexBuffer>&, int, int,
-                       const ref_ptr<Graphics::CIndexBuffer>&) override
-    {
-    }
-    ref_ptr<Graphics::CVertexBuffer> CreateVertexBuffer(int, int, int, bool) override { return nullptr; }
-    ref_ptr<Graphics::CIndexBuffer> CreateIndexBuffer(int, int, bool) override { return nullptr; }
-    ref_ptr<Graphics::CPixelShader> CreatePixelShader(const void*) override { return nullptr; }
-    ref_ptr<Graphics::CVertexShader> CreateVertexShader(const void*) override { return nullptr; }
-    ref_ptr<Graphics::CHardwareTexture> CreateHardwareTexture(const Graphics::STextureDescription&) override
-    {
-        return nullptr;
-    }
-    ref_ptr<Graphics::CRenderTarget> CreateRenderTarget(int, int, const ref_ptr<Graphics::CTextureFormat>&) override
-    {
-        return nullptr;
-    }
-    bool UsesSwappedRedBlue() override { return false; }
-    void gClear(int) override {}
-    bool gBeginScene() override { return true; }
-    void gEndScene() override {}
-    void gFlipBuffers() override {}
-    bool LoadDriver() override { return true; }
-    void UnloadDriver() override {}
-    bool PumpMessages(bool) override { return false; }
-    bool ChangeVideoMode(CParams) override { return false; }
-    bool Create(const char*, const CParams* params) override
-    {
-        m_Params = *params;
-        m_bDeviceReady = true;
-        return true;
-    }
-    void Destroy() override {}
-    void SetRenderTarget(const ref_ptr<Graphics::CRenderTarget>&) override {}
-    ref_ptr<Graphics::CRenderTarget> GetRenderTarget() override { return nullptr; }
-    ref_ptr<Graphics::CRenderTarget> GetDefaultRenderTarget() override { return nullptr; }
-    void SetRenderTargetOption(int, int) override {}
-    void SetTexture(int, const ref_ptr<Graphics::CRenderTarget>&) override {}
-    void SetTextureFromTexture(int, const ref_ptr<Graphics::CTexture>&) override {}
-    void SetTextureAddressMode(int, int, int) override {}
-    void SetTextureFiltering(int, int, int, int, int) override {}
-    void SetCullMode(int) override {}
-    void SetFrontFace(int) override {}
-    void gSwitch(int, bool) override {}
-    void SetBlendFunc(int, int, int) override {}
-    void SetDepthFunc(int) override {}
-    void SetMaterialSources(int) override {}
-    void SetLocalViewer(bool) override {}
-    void SetAmbient(float, float, float, float) override {}
-    void SetTwoSidedLighting(bool) override {}
-    void SetColorWriteMask(bool, bool, bool, bool) override {}
-    void SetAlphaTest(int, float) override {}
-    void SetShadeMode(int) override {}
-    void SetStencilWriteMask(int) override {}
-    void SetStencilOp(int, int, int) override {}
-    void SetStencilFunc(int, int, int) override {}
-    void SetTexCoordSource(int, int) override {}
-    void SetTextureMatrix(int, const float[12]) override {}
-    void SetTextureStageOps(int, int, int, int, const CColor*, int, const CColor*) override {}
-    void gSetViewport(int, int, int, int) override {}
-};
-
 class CEmptyApplication : public CStdApplication
 {
 public:
     CEmptyApplication()
     {
-        m_pGraphics.reset(new CNullGraphics(&m_Window));
+        m_pGraphics.reset(new BenchSupport::CNullGraphics(800, 600, &m_Window));
         Graphics::CGraphics::CParams params;
         params.m_nWidth = 800;
         params.m_nHeight = 600;

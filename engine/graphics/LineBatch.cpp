@@ -1,6 +1,7 @@
 #include "engine/graphics/LineBatch.h"
 
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/PackedColor.h"
 
 #include <algorithm>
 
@@ -16,27 +17,6 @@ int g_nLineMode = LINE_MODE_NONE;
 
 // How far (in pixels) a cut end may lie beside the rectangle and still count as on its edge.
 constexpr float CLIP_TOLERANCE = 1.0f / 1024.0f;
-
-uint32_t SwapRedBlue(uint32_t color)
-{
-    return (color & 0xFF00FF00u) | ((color >> 16) & 0xFFu) | ((color & 0xFFu) << 16);
-}
-
-// The integer part of the global alpha x 256, kept to what a byte product can use, as the
-// sprites take it.
-int GlobalAlphaFactor(float globalAlpha)
-{
-    const float k = globalAlpha * 256.0f;
-    if (!(k > 0.0f))
-        return 0;
-    return k >= 65536.0f ? 65536 : static_cast<int>(k);
-}
-
-uint32_t ScaleAlpha(uint32_t color, int factor)
-{
-    const uint32_t alpha = std::min<uint32_t>(((color >> 24) * uint32_t(factor)) >> 8, 255u);
-    return (color & 0x00FFFFFFu) | (alpha << 24);
-}
 
 // Slides the end (px, py) of the segment through (ox, oy) along it onto x = edge.
 void SlideToX(float& px, float& py, float ox, float oy, float edge)
@@ -216,7 +196,7 @@ void CLineDrawer::Flush()
     buffer.Lock(0, CLineBatch::CAPACITY * CLineBatch::VERTEX_STRIDE, true);
     auto* out = static_cast<SLineVertex*>(buffer.GetLockedPointer());
     const auto vertex = [&](const CLineBatch::SPoint& point) {
-        const uint32_t color = ScaleAlpha(swap ? SwapRedBlue(point.color) : point.color, factor);
+        const uint32_t color = ScaleAlphaByFactor(swap ? SwapColorRedBlue(point.color) : point.color, factor);
         return SLineVertex{point.x + m_fOffsetX, point.y + m_fOffsetY, point.z + m_fOffsetZ, 1.0f, color};
     };
     int written = 0;

@@ -4,6 +4,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Matrix.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/PackedColor.h"
 #include "engine/graphics/RenderQueue.h"
 
 #include <algorithm>
@@ -16,27 +17,6 @@ namespace Graphics
 
 namespace
 {
-
-uint32_t SwapRedBlue(uint32_t color)
-{
-    return (color & 0xFF00FF00u) | ((color >> 16) & 0xFFu) | ((color & 0xFFu) << 16);
-}
-
-// The alpha factor of the global alpha: its integer part of g x 256, kept to what a byte product
-// can use (a global alpha above 1 would otherwise wrap the alpha byte).
-int GlobalAlphaFactor(float globalAlpha)
-{
-    const float k = globalAlpha * 256.0f;
-    if (!(k > 0.0f))
-        return 0;
-    return k >= 65536.0f ? 65536 : static_cast<int>(k);
-}
-
-uint32_t ScaleAlphaByFactor(uint32_t color, int factor)
-{
-    const uint32_t alpha = std::min<uint32_t>(((color >> 24) * uint32_t(factor)) >> 8, 255u);
-    return (color & 0x00FFFFFFu) | (alpha << 24);
-}
 
 // One axis of a piece placed at its offset inside the frame, cut to the source rectangle.
 // `offset` is the piece's offset, `source` the source origin, `frame` the frame (or source) size
@@ -331,7 +311,7 @@ bool BuildSpriteQuad(const SQuadContext& context, SQuad& out, const CDrawCommand
     v[3].color = command.m_Colors[CDrawCommand::BOTTOM_LEFT];
     if (context.m_bSwapRedBlue)
         for (int i = 0; i < 4; ++i)
-            v[i].color = SwapRedBlue(v[i].color);
+            v[i].color = SwapColorRedBlue(v[i].color);
     if (context.m_fGlobalAlpha != 1.0f)
     {
         const int factor = GlobalAlphaFactor(context.m_fGlobalAlpha);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Exception.h"
 #include "placesdk/SprSpriteLib.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,7 @@
 namespace PlaceTest
 {
 
-// The message of the EXCEPTION that `call` throws; "<nothing thrown>" or "<other exception>" else.
-template <class EXCEPTION, class CALL>
-std::string ThrownMessage(CALL call)
-{
-    try
-    {
-        call();
-    }
-    catch (const EXCEPTION& error)
-    {
-        return error.GetMessage().GetString();
-    }
-    catch (...)
-    {
-        return "<other exception>";
-    }
-    return "<nothing thrown>";
-}
+using Tests::ThrownMessage;
 
 // A document whose objects are named slots holding one reference each.
 class CSlotDocument : public SprSDK::CSpriteLibDoc

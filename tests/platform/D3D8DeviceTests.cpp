@@ -6,7 +6,6 @@
 
 #include "platform/D3DX8.h"
 
-#include <dlfcn.h>
 
 #include <cstring>
 #include <memory>
@@ -15,36 +14,14 @@
 namespace
 {
 
-class D3D8Device : public PlatformTest::CVideoTest
+class D3D8Device : public PlatformTest::CX11VideoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Mesa stays loaded for the whole program (SDL unloads it with its video between tests).
-        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-        s_pServer = new PlatformTest::CXvfb();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pServer;
-        s_pServer = nullptr;
-    }
-    void SetUp() override
-    {
-        Platform::ShutdownUserInterface();
-        m_pDisplay = std::make_unique<Tests::CScopedEnvironment>("DISPLAY", s_pServer->Display().c_str());
-        m_pDriver = std::make_unique<Tests::CScopedEnvironment>("SDL_VIDEODRIVER", "x11");
-        m_pSoftwareGL = std::make_unique<Tests::CScopedEnvironment>("LIBGL_ALWAYS_SOFTWARE", "1");
-    }
     void TearDown() override
     {
         Close();
         Platform::ResetD3D8Switches();
-        PlatformTest::CVideoTest::TearDown();
-        m_pSoftwareGL.reset();
-        m_pDriver.reset();
-        m_pDisplay.reset();
+        PlatformTest::CX11VideoTest::TearDown();
     }
 
     // A window of the Direct3D 8 class with a client area of width x height and a windowed device
@@ -109,12 +86,6 @@ protected:
     IDirect3D8* m_pDirect3D = nullptr;
     IDirect3DDevice8* m_pDevice = nullptr;
     D3DPRESENT_PARAMETERS m_Present{};
-    static inline PlatformTest::CXvfb* s_pServer = nullptr;
-
-private:
-    std::unique_ptr<Tests::CScopedEnvironment> m_pDisplay;
-    std::unique_ptr<Tests::CScopedEnvironment> m_pDriver;
-    std::unique_ptr<Tests::CScopedEnvironment> m_pSoftwareGL;
 };
 
 

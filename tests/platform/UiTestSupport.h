@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <ostream>
@@ -358,5 +359,51 @@ protected:
 
 private:
     std::unique_ptr<CScopedEnvironment> m_driver;
+};
+
+// Runs on SDL's X11 driver against an Xvfb started once per test suite; OpenGL is Mesa's
+// software renderer.
+class CX11VideoTest : public CVideoTest
+{
+public:
+    static void SetUpTestSuite()
+    {
+        // Mesa's GLX and its DRI driver stay loaded for the whole program. SDL unloads them with
+        // its video between tests; the leak checker then no longer sees the memory their data
+        // still reaches, and every test would pay for loading them again. (A library that is not
+        // there only leaves the default.)
+        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+        s_pServer = new CXvfb();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pServer;
+        s_pServer = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        Platform::ShutdownUserInterface();
+        m_pDisplay = std::make_unique<CScopedEnvironment>("DISPLAY", s_pServer->Display().c_str());
+        m_pDriver = std::make_unique<CScopedEnvironment>("SDL_VIDEODRIVER", "x11");
+        m_pSoftwareGL = std::make_unique<CScopedEnvironment>("LIBGL_ALWAYS_SOFTWARE", "1");
+        ASSERT_STREQ(Platform::GetVideoDriverName(), "x11") << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        CVideoTest::TearDown();
+        m_pSoftwareGL.reset();
+        m_pDriver.reset();
+        m_pDisplay.reset();
+    }
+    static const CXvfb& Server() { return *s_pServer; }
+
+private:
+    inline static CXvfb* s_pServer = nullptr;
+    std::unique_ptr<CScopedEnvironment> m_pDisplay;
+    std::unique_ptr<CScopedEnvironment> m_pDriver;
+    std::unique_ptr<CScopedEnvironment> m_pSoftwareGL;
 };
 }

@@ -11,39 +11,9 @@ namespace PlatformTest
 {
 namespace
 {
-class XvfbTest : public CVideoTest
+class XvfbTest : public CX11VideoTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new CXvfb();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-    void SetUp() override
-    {
-        Platform::ShutdownUserInterface();
-        m_display = std::make_unique<CScopedEnvironment>("DISPLAY", s_server->Display().c_str());
-        m_driver = std::make_unique<CScopedEnvironment>("SDL_VIDEODRIVER", "x11");
-        ASSERT_STREQ(Platform::GetVideoDriverName(), "x11") << SDL_GetError();
-    }
-    void TearDown() override
-    {
-        CVideoTest::TearDown();
-        m_driver.reset();
-        m_display.reset();
-    }
-
-private:
-    static CXvfb* s_server;
-    std::unique_ptr<CScopedEnvironment> m_display;
-    std::unique_ptr<CScopedEnvironment> m_driver;
 };
-
-CXvfb* XvfbTest::s_server = nullptr;
 
 TEST_F(XvfbTest, ScriptedInputReachesTheProcedureAsWindowsMessages)
 {

@@ -10,6 +10,7 @@
 #include "engine/app/StdGameApplication.h"
 #include "engine/core/Log.h"
 #include "tests/engine/graphics/GraphicsTestSupport.h"
+#include "tests/engine/graphics/TextureTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
 
@@ -96,6 +97,18 @@ public:
     bool m_bBeginSceneResult = true;
     std::vector<std::string> m_Scenes;
     std::vector<CParams> m_ModeChanges;
+};
+
+// The fake driver with textures.
+class CTextureFakeGraphics : public CFakeGraphics
+{
+public:
+    using CFakeGraphics::CFakeGraphics;
+    Engine::ref_ptr<Engine::Graphics::CHardwareTexture>
+    CreateHardwareTexture(const Engine::Graphics::STextureDescription& description) override
+    {
+        return GraphicsTest::CreateFakeTexture(this, description, calls);
+    }
 };
 
 // The last fake graphics object that was constructed (null after it is deleted).

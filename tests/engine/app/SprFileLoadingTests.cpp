@@ -4,7 +4,6 @@
 
 #include "engine/core/FileManager.h"
 #include "engine/images/SprFileManager.h"
-#include "tests/engine/graphics/TextureTestSupport.h"
 #include "tests/engine/images/SprTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +15,6 @@ namespace
 
 using Engine::ref_ptr;
 using Engine::Graphics::SprFile::CSprFile;
-
-// The fake driver with textures.
-class CTextureFakeGraphics : public CFakeGraphics
-{
-public:
-    using CFakeGraphics::CFakeGraphics;
-    ref_ptr<Engine::Graphics::CHardwareTexture>
-    CreateHardwareTexture(const Engine::Graphics::STextureDescription& description) override
-    {
-        return GraphicsTest::CreateFakeTexture(this, description, calls);
-    }
-};
 
 // The test application with the framework's own object managers.
 class CSprFileApplication : public CTestApplication

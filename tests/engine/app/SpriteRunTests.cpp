@@ -116,9 +116,9 @@ using Report = std::map<std::string, std::string>;
 class CSpriteRunApplication : public Engine::CStdGameApplication
 {
 public:
-    // The features and services that exist: the render queue, the keyboard and the mouse through
-    // the window's messages.
-    static constexpr int FEATURES = Engine::GRAPHICS_FEATURE_RENDER_QUEUE;
+    // The features and services that exist: the render queue and the line buffers, the keyboard
+    // and the mouse through the window's messages.
+    static constexpr int FEATURES = Engine::GRAPHICS_FEATURE_RENDER_QUEUE | Engine::GRAPHICS_FEATURE_LINE_BATCH;
     static constexpr int SERVICES = Engine::SERVICE_MOUSE | Engine::SERVICE_KEYBOARD |
                                     Engine::SERVICE_KEYBOARD_MESSAGES | Engine::SERVICE_MOUSE_MESSAGES;
 
@@ -254,6 +254,7 @@ public:
             clicks += std::to_string(click.first) + "," + std::to_string(click.second) + " ";
         m_Report["clicks"] = clicks;
         m_Report["queue_ready"] = m_pGraphics->GetRenderQueue().IsReady() ? "1" : "0";
+        m_Report["line_batch_ready"] = m_pGraphics->GetLineBatch().IsReady() ? "1" : "0";
         m_Report["dirty_rects"] = m_pGraphics->GetDirtyRects() ? "1" : "0";
     }
 
@@ -439,6 +440,7 @@ TEST_F(SpriteRun, TheEngineDrawsSpritesOfABuiltLibraryAndAnswersScriptedInput)
     EXPECT_EQ(report["cursor"], "620 90");
     EXPECT_EQ(report["clicks"], "400,300 ");
     EXPECT_EQ(report["queue_ready"], "1");
+    EXPECT_EQ(report["line_batch_ready"], "1");
     EXPECT_EQ(report["dirty_rects"], "1");
 
     // Integer positions, no scaling: the redrawn rectangles give the full redraw's picture.

@@ -6,7 +6,6 @@
 #include "engine/core/FileManager.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/images/SprFileManager.h"
-#include "tests/engine/graphics/TextureTestSupport.h"
 #include "tests/engine/images/SprFileFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -21,17 +20,6 @@ namespace
 
 using Engine::ref_ptr;
 using Engine::Graphics::SprFile::CSprFile;
-
-class CTextureFakeGraphics : public CFakeGraphics
-{
-public:
-    using CFakeGraphics::CFakeGraphics;
-    ref_ptr<Engine::Graphics::CHardwareTexture>
-    CreateHardwareTexture(const Engine::Graphics::STextureDescription& description) override
-    {
-        return GraphicsTest::CreateFakeTexture(this, description, calls);
-    }
-};
 
 class Wallpaper : public CAppFixture
 {

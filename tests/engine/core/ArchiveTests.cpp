@@ -4,6 +4,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +27,6 @@ std::string Contents(CMemoryFile& file)
     return std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<size_t>(file.GetSize()));
 }
 
-// The message of the CException that `action` throws, or "<no exception>".
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CException& e)
-    {
-        return e.GetMessage().GetString();
-    }
-    return "<no exception>";
-}
 
 // A stream that takes at most `room` bytes in all.
 class CFullStream : public CAbstractFile
@@ -166,7 +154,7 @@ TEST(Archive, ReadersAcceptBothEscapesToALongLength)
 TEST(Archive, ShortStreamsThrowWithTheCountsOfThePartThatFailed)
 {
     auto readFrom = [](const std::string& bytes, const std::function<void(CArchive&)>& read) {
-        return MessageOf([&] {
+        return Tests::ThrownMessage([&] {
             std::string copy = bytes;
             CMemoryFile file(copy.data(), static_cast<int>(copy.size()));
             CArchive in(file, false);
@@ -208,8 +196,8 @@ TEST(Archive, ShortWritesThrow)
     CFullStream stream(5);
     CArchive out(stream, true);
     out.WriteDWord(1);
-    EXPECT_EQ(MessageOf([&] { out.WriteDWord(2); }), "Archive serialization error: Cannot write 4 bytes, 1 writed");
-    EXPECT_EQ(MessageOf([&] { out.WriteString(CString("abc")); }), "Archive serialization error: Cannot write 1 bytes, 0 writed");
+    EXPECT_EQ(Tests::ThrownMessage([&] { out.WriteDWord(2); }), "Archive serialization error: Cannot write 4 bytes, 1 writed");
+    EXPECT_EQ(Tests::ThrownMessage([&] { out.WriteString(CString("abc")); }), "Archive serialization error: Cannot write 1 bytes, 0 writed");
 }
 
 TEST(Archive, ChunkSizesArePatchedWhenTheyClose)
@@ -280,8 +268,8 @@ TEST(Archive, ChunkMisuseThrows)
 {
     CMemoryFile file;
     CArchive in(file, false);
-    EXPECT_EQ(MessageOf([&] { in.BeginChunk(1, 1); }), "CArchive::BeginChunk() : FAILED : File must be opened for writing");
-    EXPECT_EQ(MessageOf([&] { in.EndChunk(); }), "CArchive::EndChunk() : FAILED : File must be opened for writing");
+    EXPECT_EQ(Tests::ThrownMessage([&] { in.BeginChunk(1, 1); }), "CArchive::BeginChunk() : FAILED : File must be opened for writing");
+    EXPECT_EQ(Tests::ThrownMessage([&] { in.EndChunk(); }), "CArchive::EndChunk() : FAILED : File must be opened for writing");
     CArchive out(file, true);
-    EXPECT_EQ(MessageOf([&] { out.EndChunk(); }), "CArchive::EndChunk() : FAILED : No opened chunks were found");
+    EXPECT_EQ(Tests::ThrownMessage([&] { out.EndChunk(); }), "CArchive::EndChunk() : FAILED : No opened chunks were found");
 }

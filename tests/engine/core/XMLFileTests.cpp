@@ -7,6 +7,7 @@
 #include "engine/core/XMLFile.h"
 
 #include "tests/support/TestFolder.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,6 @@ bool ParseText(CXMLFile& xml, const std::string& text, int chunkSize = CXMLFile:
     return xml.Parse(file);
 }
 
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const CException& e)
-    {
-        return e.GetMessage().GetString();
-    }
-    return "<no exception>";
-}
 
 // The tree as text: name[attributes](children) "text".
 std::string Describe(const CXMLElement* element)
@@ -115,7 +104,7 @@ TEST(XMLAttr, TypedGettersOverGoodAndBadTexts)
         if (c.isInt)
             EXPECT_EQ(attr.GetIntValue(), c.intValue);
         else
-            EXPECT_EQ(MessageOf([&] { attr.GetIntValue(); }), "CXMLAttr : GetIntValue() : FAILED : Can't parse '" + shown + "' as int value");
+            EXPECT_EQ(Tests::ThrownMessage([&] { attr.GetIntValue(); }), "CXMLAttr : GetIntValue() : FAILED : Can't parse '" + shown + "' as int value");
 
         double d = -99.0;
         EXPECT_EQ(attr.TryGetDoubleValue(d), c.isDouble);
@@ -130,8 +119,8 @@ TEST(XMLAttr, TypedGettersOverGoodAndBadTexts)
         {
             EXPECT_EQ(d, -99.0);
             EXPECT_EQ(f, -99.0f);
-            EXPECT_EQ(MessageOf([&] { attr.GetFloatValue(); }), "CXMLAttr : GetFloatValue() : FAILED : Can't parse '" + shown + "' as float value");
-            EXPECT_EQ(MessageOf([&] { attr.GetDoubleValue(); }), "CXMLAttr : GetDoubleValue() : FAILED : Can't parse '" + shown + "' as double value");
+            EXPECT_EQ(Tests::ThrownMessage([&] { attr.GetFloatValue(); }), "CXMLAttr : GetFloatValue() : FAILED : Can't parse '" + shown + "' as float value");
+            EXPECT_EQ(Tests::ThrownMessage([&] { attr.GetDoubleValue(); }), "CXMLAttr : GetDoubleValue() : FAILED : Can't parse '" + shown + "' as double value");
         }
 
         bool b = true;
@@ -141,7 +130,7 @@ TEST(XMLAttr, TypedGettersOverGoodAndBadTexts)
         else
         {
             EXPECT_TRUE(b);
-            EXPECT_EQ(MessageOf([&] { attr.GetBoolValue(); }), "CXMLAttr : GetBoolValue() : FAILED : Can't parse '" + shown + "' as bool value");
+            EXPECT_EQ(Tests::ThrownMessage([&] { attr.GetBoolValue(); }), "CXMLAttr : GetBoolValue() : FAILED : Can't parse '" + shown + "' as bool value");
         }
     }
     // The float is the float nearest 0.1, the double the double nearest 0.1.
@@ -173,7 +162,7 @@ TEST(XMLFile, BuildsTheTreeWithAttributesAndText)
         EXPECT_EQ(root->GetAttributes().GetValue("Name").GetStringOrNull(), nullptr);
         EXPECT_EQ(root->GetAttributes().FindAttribute("lives"), 0);
         EXPECT_EQ(root->GetAttributes().FindAttribute("LIVES"), -1);
-        EXPECT_EQ(MessageOf([&] { root->GetAttributes().FindAttributeSafe("speed"); }), "CXMLAttrList : FAILED : Can't find attribute 'speed'");
+        EXPECT_EQ(Tests::ThrownMessage([&] { root->GetAttributes().FindAttributeSafe("speed"); }), "CXMLAttrList : FAILED : Can't find attribute 'speed'");
     }
 }
 
@@ -190,7 +179,7 @@ TEST(XMLFile, FindChildWalksChildrenOfOneName)
     CXMLElement* inner = root->FindChild("y")->FindChild("level");
     EXPECT_EQ(root->FindChild("level", inner), root->FindChild("level"));
     EXPECT_EQ(root->FindChild("missing"), nullptr);
-    EXPECT_EQ(MessageOf([&] { root->FindChildSafe("missing"); }), "CXMLElement : FindChildSafe(...) : FAILED : Can't find child 'missing'");
+    EXPECT_EQ(Tests::ThrownMessage([&] { root->FindChildSafe("missing"); }), "CXMLElement : FindChildSafe(...) : FAILED : Can't find child 'missing'");
 }
 
 TEST(XMLFile, ASyntaxErrorKeepsWhatWasStartedBeforeIt)
@@ -241,7 +230,7 @@ TEST(XMLFile, AThrowingCallbackStopsTheParseAndReachesTheCaller)
         CXMLFile xml;
         xml.SetChunkSize(chunk);
         CMemoryFile file(document.data(), static_cast<int>(document.size()));
-        EXPECT_EQ(MessageOf([&] { xml.Parse(file, recorder); }), "locale 'xx' is broken");
+        EXPECT_EQ(Tests::ThrownMessage([&] { xml.Parse(file, recorder); }), "locale 'xx' is broken");
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"start strings", "start s", "id=a", "text A", "end s", "start boom"}));
         EXPECT_EQ(xml.GetRoot(), nullptr);
     }
@@ -276,7 +265,7 @@ TEST(XMLFile, LoadOpensThroughTheFileManager)
     xml.Load("XML\\Game.xml");
     ASSERT_NE(xml.GetRoot(), nullptr);
     EXPECT_EQ(xml.GetRoot()->GetAttributes().GetAt(0).GetIntValue(), 3);
-    EXPECT_EQ(MessageOf([&] { xml.Load("xml/missing.xml"); }), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/missing.xml'");
-    EXPECT_EQ(MessageOf([&] { xml.Load("xml/broken.xml"); }), "CXMLFile::Parse(...) : FAILED : Can't parse xml file");
+    EXPECT_EQ(Tests::ThrownMessage([&] { xml.Load("xml/missing.xml"); }), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/missing.xml'");
+    EXPECT_EQ(Tests::ThrownMessage([&] { xml.Load("xml/broken.xml"); }), "CXMLFile::Parse(...) : FAILED : Can't parse xml file");
     CFileManager::GetInstance().Clear();
 }

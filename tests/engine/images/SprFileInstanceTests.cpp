@@ -7,6 +7,7 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpritePool.h"
 #include "engine/images/AnimSDKSprite.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,6 @@ using SprTest::RGBA;
 class SprFileInstances : public SprTest::CSprFileFixture
 {
 protected:
-    static std::string Message(const std::function<void()>& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const Engine::CException& error)
-        {
-            return error.GetMessage().GetString();
-        }
-        return "<nothing thrown>";
-    }
     static std::vector<uint32_t> Pixels(const CBitmap& bitmap)
     {
         std::vector<uint32_t> pixels(size_t(bitmap.GetWidth()) * size_t(bitmap.GetHeight()));
@@ -66,8 +55,8 @@ TEST_F(SprFileInstances, SharedInstancesPerNameAndNewOnesOnRequest)
 
     EXPECT_TRUE(tiles->HasAnimSprite("floor"));
     EXPECT_FALSE(tiles->HasAnimSprite("Floor"));
-    EXPECT_EQ(Message([&] { tiles->GetSprite("Floor"); }), "Can't find anim sprite 'Floor'");
-    EXPECT_EQ(Message([&] { tiles->FindAnimSprite(nullptr); }), "Can't find anim sprite ''");
+    EXPECT_EQ(Tests::ThrownMessage([&] { tiles->GetSprite("Floor"); }), "Can't find anim sprite 'Floor'");
+    EXPECT_EQ(Tests::ThrownMessage([&] { tiles->FindAnimSprite(nullptr); }), "Can't find anim sprite ''");
 }
 
 TEST_F(SprFileInstances, ThePoolGrowsBySixteenAndReusesSlots)
@@ -221,9 +210,9 @@ TEST_F(SprFileInstances, AFrameRendersIntoATransparentCanvas)
         return SprTest::WriteLibrary(document);
     }());
     ref_ptr<CSprFile> free = m_pSprFiles->LoadSprFile("spr/free.spr", false);
-    EXPECT_EQ(Message([&] { free->FindAnimSprite("gone").GenerateBitmap(0, *target); }),
+    EXPECT_EQ(Tests::ThrownMessage([&] { free->FindAnimSprite("gone").GenerateBitmap(0, *target); }),
               "Graphics::SprFile::CAnimSprite::GenerateBitmap(...) : FAILED : No bitmap image, sprite name = 'gone'");
-    EXPECT_EQ(Message([&] { free->FindAnimSprite("gone").GenerateBitmap(1, *target); }),
+    EXPECT_EQ(Tests::ThrownMessage([&] { free->FindAnimSprite("gone").GenerateBitmap(1, *target); }),
               "Graphics::SprFile::CAnimSprite::GenerateBitmap(...) : FAILED : No frame 1, sprite name = 'gone'");
 }
 

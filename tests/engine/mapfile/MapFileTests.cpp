@@ -6,6 +6,7 @@
 #include "engine/graphics/SpritePool.h"
 #include "engine/mapfile/MapFileManager.h"
 #include "tests/engine/images/SprFileFixture.h"
+#include "tests/support/ThrownMessage.h"
 #include "tools/MapBuilder.h"
 
 #include <gtest/gtest.h>
@@ -52,18 +53,6 @@ protected:
         bytes.resize(bytes.size() + extraBytes, 0);
         WriteData(name, bytes);
     }
-    static std::string Message(const std::function<void()>& call)
-    {
-        try
-        {
-            call();
-        }
-        catch (const Engine::CException& error)
-        {
-            return error.GetMessage().GetString();
-        }
-        return "<nothing thrown>";
-    }
     static CSprSDKSprite* Cell(CMapFile& map, const char* layer, int x, int y)
     {
         return static_cast<CSprSDKSprite*>(map.GetLayer(layer).GetSprite(x, y));
@@ -107,7 +96,7 @@ TEST_F(MapFiles, AMapLoadsOnceAndItsCellsCarryInstances)
     // Layer names count letter case.
     EXPECT_EQ(map->FindLayer("way"), nullptr);
     EXPECT_NE(map->FindLayer("Way"), nullptr);
-    EXPECT_EQ(Message([&] { map->GetLayer("ITEMS"); }),
+    EXPECT_EQ(Tests::ThrownMessage([&] { map->GetLayer("ITEMS"); }),
               "Can't find layer 'ITEMS' in map file 'map/levels/level1-1.map'");
 }
 
@@ -147,7 +136,7 @@ TEST_F(MapFiles, FailedLoadsRegisterNothing)
     {
         // Twice: a failed map is not handed out by the next load either.
         for (int attempt = 0; attempt < 2; ++attempt)
-            EXPECT_EQ(Message([&] { m_pMaps->GetMapFile(c.m_pPath); }), c.m_pMessage) << c.m_pPath;
+            EXPECT_EQ(Tests::ThrownMessage([&] { m_pMaps->GetMapFile(c.m_pPath); }), c.m_pMessage) << c.m_pPath;
         EXPECT_EQ(m_pMaps->GetObjectCount(), 0) << c.m_pPath;
     }
     EXPECT_EQ(m_pSprFiles->GetObjectCount(), 0);

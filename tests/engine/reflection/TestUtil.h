@@ -2,8 +2,10 @@
 // Small helpers for the reflection tests.
 
 #include "engine/reflection/Exceptions.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <string>
+#include <utility>
 
 namespace ReflectionTest
 {
@@ -23,19 +25,11 @@ int ThrownInteger(F&& call)
     return -1;
 }
 
-// The message of the reflection exception a call throws, or "(none)".
+// The message of the reflection exception a call throws.
 template <class F>
 std::string ThrownMessage(F&& call)
 {
-    try
-    {
-        call();
-    }
-    catch (const Engine::Reflection::CReflectionException& e)
-    {
-        return e.GetMessage().GetString();
-    }
-    return "(none)";
+    return Tests::ThrownMessage<Engine::Reflection::CReflectionException>(std::forward<F>(call));
 }
 
 } // namespace ReflectionTest

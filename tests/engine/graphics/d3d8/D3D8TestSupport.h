@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <cstring>
 #include <memory>
@@ -36,26 +35,14 @@ inline CParams Window32(int width, int height)
     return params;
 }
 
-class D3D8Driver : public PlatformTest::CVideoTest
+class D3D8Driver : public PlatformTest::CX11VideoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-        s_pServer = new PlatformTest::CXvfb();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pServer;
-        s_pServer = nullptr;
-    }
     void SetUp() override
     {
-        Platform::ShutdownUserInterface();
-        m_pDisplay = std::make_unique<Tests::CScopedEnvironment>("DISPLAY", s_pServer->Display().c_str());
-        m_pDriver = std::make_unique<Tests::CScopedEnvironment>("SDL_VIDEODRIVER", "x11");
-        m_pSoftwareGL = std::make_unique<Tests::CScopedEnvironment>("LIBGL_ALWAYS_SOFTWARE", "1");
+        PlatformTest::CX11VideoTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_pWindow = std::make_unique<Engine::CWindow>(&m_Application);
         m_pGraphics = std::make_unique<CGraphics_D3D8>(m_pWindow.get());
         m_pGraphics->SetHardware(true);
@@ -71,10 +58,7 @@ protected:
         m_pWindow.reset();
         Platform::ResetD3D8Switches();
         SetVideoMemoryQuery(nullptr);
-        PlatformTest::CVideoTest::TearDown();
-        m_pSoftwareGL.reset();
-        m_pDriver.reset();
-        m_pDisplay.reset();
+        PlatformTest::CX11VideoTest::TearDown();
     }
 
     bool Start(const CParams& params) { return m_pGraphics->Create("Direct3D 8 driver test", &params); }
@@ -106,12 +90,6 @@ protected:
     std::unique_ptr<Engine::CWindow> m_pWindow;
     std::unique_ptr<CGraphics_D3D8> m_pGraphics;
     SVideoMemory m_VideoMemory;
-    static inline PlatformTest::CXvfb* s_pServer = nullptr;
-
-private:
-    std::unique_ptr<Tests::CScopedEnvironment> m_pDisplay;
-    std::unique_ptr<Tests::CScopedEnvironment> m_pDriver;
-    std::unique_ptr<Tests::CScopedEnvironment> m_pSoftwareGL;
 };
 
 

@@ -2,12 +2,9 @@
 
 #include "engine/graphics/DriverChecks.h"
 
-#include <dlfcn.h>
 
 namespace OpenGLTest
 {
-
-PlatformTest::CXvfb* COpenGLDriverTest::s_pServer = nullptr;
 
 CParams WindowParams32(int width, int height)
 {
@@ -77,30 +74,11 @@ std::vector<uint32_t> ReadTexture(GLuint texture, int& width, int& height)
     return texels;
 }
 
-void COpenGLDriverTest::SetUpTestSuite()
-{
-    // Mesa's GLX and its DRI driver stay loaded for the whole program. SDL unloads them with its
-    // video between tests; the leak checker then no longer sees the memory their data still
-    // reaches, and every test would pay for loading them again. (A library that is not there only
-    // leaves the default.)
-    dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    s_pServer = new PlatformTest::CXvfb();
-}
-
-void COpenGLDriverTest::TearDownTestSuite()
-{
-    delete s_pServer;
-    s_pServer = nullptr;
-}
-
 void COpenGLDriverTest::SetUp()
 {
-    Platform::ShutdownUserInterface();
-    m_pDisplay = std::make_unique<Tests::CScopedEnvironment>("DISPLAY", s_pServer->Display().c_str());
-    m_pDriver = std::make_unique<Tests::CScopedEnvironment>("SDL_VIDEODRIVER", "x11");
-    m_pSoftwareGL = std::make_unique<Tests::CScopedEnvironment>("LIBGL_ALWAYS_SOFTWARE", "1");
-    ASSERT_STREQ(Platform::GetVideoDriverName(), "x11");
+    PlatformTest::CX11VideoTest::SetUp();
+    if (HasFatalFailure())
+        return;
     m_pWindow = std::make_unique<Engine::CWindow>(&m_Application);
     m_pGraphics = std::make_unique<CGraphics_OGL>(m_pWindow.get());
     m_pGraphics->SetHardware(true);
@@ -113,10 +91,7 @@ void COpenGLDriverTest::TearDown()
     m_pWindow.reset();
     Platform::ResetGLSwitches();
     Engine::Graphics::SetVideoMemoryQuery(nullptr);
-    PlatformTest::CVideoTest::TearDown();
-    m_pSoftwareGL.reset();
-    m_pDriver.reset();
-    m_pDisplay.reset();
+    PlatformTest::CX11VideoTest::TearDown();
 }
 
 bool COpenGLDriverTest::Start(const CParams& params)

@@ -56,11 +56,9 @@ std::vector<uint32_t> ReadTexture(GLuint texture, int& width, int& height);
 
 // The driver on a window record of a recording application, under SDL's X11 driver on the test
 // program's Xvfb with Mesa's software rasteriser.
-class COpenGLDriverTest : public PlatformTest::CVideoTest
+class COpenGLDriverTest : public PlatformTest::CX11VideoTest
 {
 protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
@@ -84,12 +82,6 @@ protected:
     std::unique_ptr<CGraphics_OGL> m_pGraphics;
     Engine::Graphics::SVideoMemory m_VideoMemory;
     std::vector<ref_ptr<CTexture>> m_Textures;
-
-private:
-    static PlatformTest::CXvfb* s_pServer;
-    std::unique_ptr<Tests::CScopedEnvironment> m_pDisplay;
-    std::unique_ptr<Tests::CScopedEnvironment> m_pDriver;
-    std::unique_ptr<Tests::CScopedEnvironment> m_pSoftwareGL;
 };
 
 } // namespace OpenGLTest

@@ -7,35 +7,9 @@ using namespace DriverTest;
 namespace
 {
 
-class SoftwareDriverOnX11 : public PlatformTest::CVideoTest
+class SoftwareDriverOnX11 : public PlatformTest::CX11VideoTest
 {
-protected:
-    static void SetUpTestSuite() { s_pServer = new PlatformTest::CXvfb(); }
-    static void TearDownTestSuite()
-    {
-        delete s_pServer;
-        s_pServer = nullptr;
-    }
-    void SetUp() override
-    {
-        Platform::ShutdownUserInterface();
-        m_pDisplay = std::make_unique<Tests::CScopedEnvironment>("DISPLAY", s_pServer->Display().c_str());
-        m_pDriver = std::make_unique<Tests::CScopedEnvironment>("SDL_VIDEODRIVER", "x11");
-        ASSERT_STREQ(Platform::GetVideoDriverName(), "x11");
-    }
-    void TearDown() override
-    {
-        PlatformTest::CVideoTest::TearDown();
-        m_pDriver.reset();
-        m_pDisplay.reset();
-    }
-
-    static PlatformTest::CXvfb* s_pServer;
-    std::unique_ptr<Tests::CScopedEnvironment> m_pDisplay;
-    std::unique_ptr<Tests::CScopedEnvironment> m_pDriver;
 };
-
-PlatformTest::CXvfb* SoftwareDriverOnX11::s_pServer = nullptr;
 
 TEST_F(SoftwareDriverOnX11, AFrameDrawnInMemoryIsWhatTheWindowShows)
 {
