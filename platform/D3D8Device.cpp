@@ -35,6 +35,19 @@ bool Is32Bit(D3DFORMAT format)
 {
     return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
 }
+
+// A back-buffer side of 0 takes the window's client side (at least 1).
+void FillBackBufferSize(HWND window, D3DPRESENT_PARAMETERS& parameters)
+{
+    if (parameters.BackBufferWidth != 0 && parameters.BackBufferHeight != 0)
+        return;
+    RECT client{0, 0, 0, 0};
+    GetClientRect(window, &client);
+    if (parameters.BackBufferWidth == 0)
+        parameters.BackBufferWidth = UINT(std::max<LONG>(client.right - client.left, 1));
+    if (parameters.BackBufferHeight == 0)
+        parameters.BackBufferHeight = UINT(std::max<LONG>(client.bottom - client.top, 1));
+}
 } // namespace
 
 CDevice::CDevice(CDirect3D* direct3D, HWND window, DWORD behaviour)
@@ -89,15 +102,7 @@ HRESULT CDevice::Initialise(const D3DPRESENT_PARAMETERS& parameters)
         return D3DERR_NOTAVAILABLE;
     GL().glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_nMaxTextureSize);
     m_Parameters = parameters;
-    if (m_Parameters.BackBufferWidth == 0 || m_Parameters.BackBufferHeight == 0)
-    {
-        RECT client{0, 0, 0, 0};
-        GetClientRect(m_hWindow, &client);
-        if (m_Parameters.BackBufferWidth == 0)
-            m_Parameters.BackBufferWidth = UINT(std::max<LONG>(client.right - client.left, 1));
-        if (m_Parameters.BackBufferHeight == 0)
-            m_Parameters.BackBufferHeight = UINT(std::max<LONG>(client.bottom - client.top, 1));
-    }
+    FillBackBufferSize(m_hWindow, m_Parameters);
     if (!CreateBackBuffer())
         return D3DERR_NOTAVAILABLE;
     SetDefaultStates();
@@ -248,15 +253,7 @@ HRESULT CDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
         return D3DERR_INVALIDCALL;
     const D3DPRESENT_PARAMETERS previous = m_Parameters;
     m_Parameters = *parameters;
-    if (m_Parameters.BackBufferWidth == 0 || m_Parameters.BackBufferHeight == 0)
-    {
-        RECT client{0, 0, 0, 0};
-        GetClientRect(m_hWindow, &client);
-        if (m_Parameters.BackBufferWidth == 0)
-            m_Parameters.BackBufferWidth = UINT(std::max<LONG>(client.right - client.left, 1));
-        if (m_Parameters.BackBufferHeight == 0)
-            m_Parameters.BackBufferHeight = UINT(std::max<LONG>(client.bottom - client.top, 1));
-    }
+    FillBackBufferSize(m_hWindow, m_Parameters);
     DeleteBackBuffer();
     if (!CreateBackBuffer())
     {

@@ -87,6 +87,22 @@ bool IsTextureFormat(D3DFORMAT format);
 UINT LevelPitch(D3DFORMAT format, UINT width);
 UINT LevelBytes(D3DFORMAT format, UINT width, UINT height);
 
+// The QueryInterface of an object that offers no interface beyond IUnknown: the object itself,
+// with a reference added, for IID_IUnknown; E_NOINTERFACE (null) for any other.
+inline HRESULT QueryUnknownOnly(IUnknown* self, REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown)
+    {
+        *object = self;
+        self->AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
 // IUnknown with a true count; the object is deleted at 0.
 template <class INTERFACE>
 class CUnknownObject : public INTERFACE
@@ -95,16 +111,7 @@ public:
     CUnknownObject() { ++Switches().objects; }
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown)
-        {
-            *object = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return QueryUnknownOnly(static_cast<IUnknown*>(this), iid, object);
     }
     ULONG AddRef() override { return ++m_nCount; }
     ULONG Release() override

@@ -70,16 +70,7 @@ void CSurface::SetSize(UINT width, UINT height, D3DFORMAT format)
 
 HRESULT CSurface::QueryInterface(REFIID iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == IID_IUnknown)
-    {
-        *object = static_cast<IUnknown*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryUnknownOnly(static_cast<IUnknown*>(this), iid, object);
 }
 
 ULONG CSurface::AddRef()

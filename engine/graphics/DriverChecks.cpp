@@ -5,6 +5,7 @@
 #include "engine/graphics/Window.h"
 #include "platform/Modules.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace Engine
@@ -55,6 +56,11 @@ void StoreDriverWindowObject(HWND window, CGraphics* graphics)
         SetWindowLongA(window, 0, reinterpret_cast<LONG_PTR>(graphics));
     else
         SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(graphics));
+}
+
+unsigned HandleValue(const void* handle)
+{
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(handle));
 }
 
 void SetVideoMemoryQuery(VideoMemoryQuery query)

@@ -1,9 +1,10 @@
 #pragma once
-// Steps that the two hardware drivers (Direct3D 8 and OpenGL) share, written once: the
-// registration of their window class, the video-memory determination, the requirement checks
-// that do not depend on the graphics API, the start-up test that makes and releases the device
-// objects the render queue needs, and the engine's codes for the stencil operations and the
-// material sources, which the drivers map onto their APIs.
+// Steps that the drivers share, written once. All three (Direct3D 8, OpenGL, software): the
+// scoped log section, the registration of their window class, the graphics object kept with the
+// window and the value a handle is logged as. The two hardware drivers: the video-memory
+// determination, the requirement checks that do not depend on the graphics API, the start-up test
+// that makes and releases the device objects the render queue needs, and the engine's codes for
+// the stencil operations and the material sources, which the drivers map onto their APIs.
 //
 // Depends on the graphics base (CGraphics, device objects, texture formats), the log and the
 // platform's window calls. The video-memory query itself belongs to the application (its
@@ -59,6 +60,9 @@ ATOM RegisterDriverWindowClass(CWindow& window, const char* className, WNDPROC p
 // Keeps the graphics object in the window's first extra word (null: forgets it), through the wide
 // or ANSI call as the platform wants, as the drivers' class procedures read it back.
 void StoreDriverWindowObject(HWND window, CGraphics* graphics);
+
+// A handle as the drivers log it ("0x%08x"): its low 32 bits.
+unsigned HandleValue(const void* handle);
 
 // Reads the local video memory in bytes; false (both figures VIDEO_MEMORY_UNKNOWN) when it cannot.
 typedef bool (*VideoMemoryQuery)(DWORD& total, DWORD& free);

@@ -1,9 +1,11 @@
 #include "engine/graphics/Graphics.h"
 
 #include "engine/graphics/ApplicationEvents.h"
+#include "engine/graphics/DriverChecks.h"
 #include "engine/graphics/Window.h"
 #include "engine/images/SprFileManager.h"
 #include "engine/images/TextureManager.h"
+#include "platform/Modules.h"
 
 #include <cstring>
 
@@ -123,6 +125,54 @@ void CGraphics::SetCursorId(int id)
 {
     m_nCursorWanted = id;
     UpdateCursor();
+}
+
+HWND CGraphics::CreateDriverWindow(const char* className, const char* title)
+{
+    EnumVideoModes();
+    AdjustVideoMode(m_Params);
+    RECT rect{0, 0, 0, 0};
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    ComputeWindowRect(m_Params, rect, style, exStyle);
+    if (!m_pWindow->Create(exStyle, className, style, rect.left, rect.top, rect.right - rect.left,
+                           rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleA(nullptr), this))
+        return nullptr;
+    HWND window = m_pWindow->GetHandle();
+    m_pWindow->SetTitle(window, title ? title : "");
+    return window;
+}
+
+void CGraphics::ShowLastFrameWhenInactive()
+{
+    IApplicationEvents* application = GetApplication();
+    if (!application || !application->IsActive())
+        gFlipBuffers();
+}
+
+void CGraphics::DetachFromWindow()
+{
+    HWND window = m_pWindow ? m_pWindow->GetHandle() : nullptr;
+    if (window && IsWindow(window) && FromWindowMessage(window, WM_NULL, 0) == this)
+        StoreDriverWindowObject(window, nullptr);
+}
+
+void CGraphics::CallApplicationCreateHook()
+{
+    if (IApplicationEvents* application = GetApplication())
+    {
+        CScopedLogSection hook("CApplication::OnGraphicsCreate()");
+        application->OnGraphicsCreate();
+    }
+}
+
+void CGraphics::CallApplicationDestroyHook()
+{
+    if (IApplicationEvents* application = GetApplication())
+    {
+        CScopedLogSection hook("CApplication::OnGraphicsDestroy()");
+        application->OnGraphicsDestroy();
+    }
 }
 
 IApplicationEvents* CGraphics::GetApplication() const

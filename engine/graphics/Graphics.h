@@ -417,6 +417,20 @@ public:
     // The end of a driver's class procedure: the shared handler of the window's graphics object,
     // or the default procedure while there is none.
     static LRESULT RouteWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // A driver's class procedure: `handler` of the window's graphics object when it is a DRIVER,
+    // else RouteWindowMessage.
+    template <class DRIVER>
+    static LRESULT DispatchDriverMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         LRESULT (DRIVER::*handler)(HWND, UINT, WPARAM, LPARAM))
+    {
+        DRIVER* graphics = dynamic_cast<DRIVER*>(FromWindowMessage(window, message, lParam));
+        if (!graphics)
+            return RouteWindowMessage(window, message, wParam, lParam);
+        return (graphics->*handler)(window, message, wParam, lParam);
+    }
+    // A driver's WM_PAINT: the frame loop does not draw while the application is inactive (or
+    // without one), so the last frame is shown again (gFlipBuffers).
+    void ShowLastFrameWhenInactive();
     // The default procedure: wide for a Unicode window; without a graphics object or window record
     // ANSI on Windows 9x, else wide.
     static LRESULT DefaultWindowProc(const CGraphics* graphics, HWND window, UINT message, WPARAM wParam,
@@ -454,6 +468,20 @@ public:
 
     const std::vector<SVideoMode>& GetVideoModes() const { return m_VideoModes; }
     const SVideoMode& GetDesktopVideoMode() const { return m_DesktopMode; }
+
+    // The window of every driver's Create (Graphics.cpp): the video modes listed, m_Params adjusted
+    // to a mode that exists, a window of the class at the placement those parameters give, with
+    // this object as its creation parameter, titled `title` (null: empty). The window; null when it
+    // cannot be made.
+    HWND CreateDriverWindow(const char* className, const char* title);
+    // Clears the window's first extra word when it still holds this object, so that a window left
+    // behind by a driver being destroyed no longer reaches it.
+    void DetachFromWindow();
+    // The application's OnGraphicsCreate and OnGraphicsDestroy, each inside the log section
+    // "CApplication::OnGraphicsCreate()" or "CApplication::OnGraphicsDestroy()"; nothing without an
+    // application.
+    void CallApplicationCreateHook();
+    void CallApplicationDestroyHook();
 
     // ---------------------------------------------------------------------------------------
     // Video memory (set up by the driver chooser before Create).

@@ -240,6 +240,36 @@ void CHardwareTexture_D3D8::ReleaseTexture()
     m_nTextureHeight = 0;
 }
 
+void CHardwareTexture_D3D8::LockTopLevel(D3DLOCKED_RECT& locked)
+{
+    const HRESULT result = m_pTexture->LockRect(0, &locked, nullptr, 0);
+    if (FAILED(result))
+    {
+        ReleaseTexture();
+        throw CException("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : LockRect(...) : %s",
+                         D3D8ResultName(result));
+    }
+    if (!locked.pBits)
+    {
+        ReleaseTexture();
+        throw CException("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : LockRect(...) : FAILED : NULL "
+                         "buffer pointer");
+    }
+}
+
+void CHardwareTexture_D3D8::UnlockTopLevel()
+{
+    const HRESULT result = m_pTexture->UnlockRect(0);
+    if (FAILED(result))
+    {
+        ReleaseTexture();
+        throw CException("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : UnlockRect(...) : %s",
+                         D3D8ResultName(result));
+    }
+    if (m_pTexture->GetLevelCount() > 1)
+        D3DXFilterTexture(m_pTexture, nullptr, 0, D3DX_FILTER_BOX);
+}
+
 void CHardwareTexture_D3D8::ReleaseDeviceResources()
 {
     ReleaseTexture();
@@ -296,19 +326,7 @@ void CHardwareTexture_D3D8::CreateFromBitmap()
                          D3D8ResultName(result));
     }
     D3DLOCKED_RECT locked{};
-    result = m_pTexture->LockRect(0, &locked, nullptr, 0);
-    if (FAILED(result))
-    {
-        ReleaseTexture();
-        throw CException("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : LockRect(...) : %s",
-                         D3D8ResultName(result));
-    }
-    if (!locked.pBits)
-    {
-        ReleaseTexture();
-        throw CException("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : LockRect(...) : FAILED : NULL "
-                         "buffer pointer");
-    }
+    LockTopLevel(locked);
     try
     {
         format->ConvertPixels(side, side, pixels.GetFormat(), pixels.GetPixels(), 0, locked.pBits, locked.Pitch,
@@ -320,15 +338,7 @@ void CHardwareTexture_D3D8::CreateFromBitmap()
         ReleaseTexture();
         throw;
     }
-    result = m_pTexture->UnlockRect(0);
-    if (FAILED(result))
-    {
-        ReleaseTexture();
-        throw CException("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : UnlockRect(...) : %s",
-                         D3D8ResultName(result));
-    }
-    if (m_pTexture->GetLevelCount() > 1)
-        D3DXFilterTexture(m_pTexture, nullptr, 0, D3DX_FILTER_BOX);
+    UnlockTopLevel();
     m_nTextureWidth = side;
     m_nTextureHeight = side;
     if (m_Description.m_bFreeBitmapPixels)
@@ -357,19 +367,7 @@ void CHardwareTexture_D3D8::UpdateRect(const Geometry::CRect& rect)
         return;
     CGraphics_D3D8* driver = Driver();
     D3DLOCKED_RECT locked{};
-    HRESULT result = m_pTexture->LockRect(0, &locked, nullptr, 0);
-    if (FAILED(result))
-    {
-        ReleaseTexture();
-        throw CException("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : LockRect(...) : %s",
-                         D3D8ResultName(result));
-    }
-    if (!locked.pBits)
-    {
-        ReleaseTexture();
-        throw CException("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : LockRect(...) : FAILED : NULL "
-                         "buffer pointer");
-    }
+    LockTopLevel(locked);
     const CGraphics::CParams& params = driver->GetParams();
     const int index = driver->ChooseTextureFormat(source, params.m_nColorBits + params.m_nAlphaBits,
                                                   m_Description.m_nAlphaBits);
@@ -389,15 +387,7 @@ void CHardwareTexture_D3D8::UpdateRect(const Geometry::CRect& rect)
         m_pTexture->UnlockRect(0);
         throw;
     }
-    result = m_pTexture->UnlockRect(0);
-    if (FAILED(result))
-    {
-        ReleaseTexture();
-        throw CException("CHardwareTexture_D3D8::CreateFromBitmap()::CreateTexture() : UnlockRect(...) : %s",
-                         D3D8ResultName(result));
-    }
-    if (m_pTexture->GetLevelCount() > 1)
-        D3DXFilterTexture(m_pTexture, nullptr, 0, D3DX_FILTER_BOX);
+    UnlockTopLevel();
 }
 
 bool CHardwareTexture_D3D8::Recreate(const STextureDescription& description)

@@ -82,6 +82,11 @@ public:
 private:
     CGraphics_D3D8* Driver() const;
     void ReleaseTexture();
+    // Locks the top level; a failed lock or a null buffer releases the texture and throws.
+    void LockTopLevel(D3DLOCKED_RECT& locked);
+    // Unlocks the top level (a failure releases the texture and throws), then filters the lower
+    // levels from it when there are any.
+    void UnlockTopLevel();
 
     bool m_bDropBitmap;
     IDirect3DTexture8* m_pTexture;

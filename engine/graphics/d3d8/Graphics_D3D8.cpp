@@ -65,9 +65,7 @@ CGraphics_D3D8::CGraphics_D3D8(CWindow* window)
 
 CGraphics_D3D8::~CGraphics_D3D8()
 {
-    HWND window = m_pWindow ? m_pWindow->GetHandle() : nullptr;
-    if (window && IsWindow(window) && FromWindowMessage(window, WM_NULL, 0) == this)
-        StoreDriverWindowObject(window, nullptr);
+    DetachFromWindow();
     if (m_pDevice)
     {
         m_DeviceObjects.ReleaseAll();
@@ -159,17 +157,9 @@ bool CGraphics_D3D8::Create(const char* title, const CParams* params)
         return false;
     RegisterWindowClass();
     m_Params = *params;
-    EnumVideoModes();
-    AdjustVideoMode(m_Params);
-    RECT rect{0, 0, 0, 0};
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    ComputeWindowRect(m_Params, rect, style, exStyle);
-    if (!m_pWindow->Create(exStyle, WINDOW_CLASS_NAME, style, rect.left, rect.top, rect.right - rect.left,
-                           rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleA(nullptr), this))
+    HWND window = CreateDriverWindow(WINDOW_CLASS_NAME, title);
+    if (!window)
         return false;
-    HWND window = m_pWindow->GetHandle();
-    m_pWindow->SetTitle(window, title ? title : "");
     {
         CScopedLogSection section("Initializing Direct3D8");
         m_bDeviceReady = CreateDevice(window);
@@ -177,11 +167,7 @@ bool CGraphics_D3D8::Create(const char* title, const CParams* params)
     StoreDriverWindowObject(window, this);
     if (m_bDeviceReady)
     {
-        if (IApplicationEvents* application = GetApplication())
-        {
-            CScopedLogSection hook("CApplication::OnGraphicsCreate()");
-            application->OnGraphicsCreate();
-        }
+        CallApplicationCreateHook();
         UpdateCursor();
         ShowWindow(window, SW_SHOWNORMAL);
         UpdateWindow(window);
@@ -421,19 +407,22 @@ void CGraphics_D3D8::EnsureQuadIndexBuffer()
     while (capacity < QUAD_CAPACITY)
         capacity *= 2;
     m_nQuadCapacity = capacity;
-    if (m_pQuadIndices)
-        m_pQuadIndices->Release();
-    m_pQuadIndices = nullptr;
+    ReleaseQuadIndices();
     ResizeQuadIndexBuffer();
 }
 
-void CGraphics_D3D8::ResizeQuadIndexBuffer()
+void CGraphics_D3D8::ReleaseQuadIndices()
 {
     if (m_pQuadIndices)
     {
         m_pQuadIndices->Release();
         m_pQuadIndices = nullptr;
     }
+}
+
+void CGraphics_D3D8::ResizeQuadIndexBuffer()
+{
+    ReleaseQuadIndices();
     const UINT bytes = UINT(m_nQuadCapacity) * 12;
     if (!m_pDevice ||
         FAILED(m_pDevice->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &m_pQuadIndices)))
@@ -475,14 +464,20 @@ void CGraphics_D3D8::gClear(int flags)
         throw CException("CGraphics_D3D8::gClear(...) : FAILED");
 }
 
-void CGraphics_D3D8::RestoreAfterReset()
+void CGraphics_D3D8::RestoreAfterReset(int64_t start)
 {
+    m_bThreeRecordedFrames = m_Params.m_bFullScreen;
+    BeginDirtyFrame();
+    m_bFrameEnded = false;
+    if (m_Params.m_bFullScreen && m_Params.m_bPillarBoxed)
+        ClearBothBuffersBlack();
     m_DeviceObjects.RestoreAll(1);
     ResizeQuadIndexBuffer();
     ResetStateCache(true);
     SetDefaultRenderStates();
     ReloadTextures();
     m_DeviceObjects.RestoreAll(0);
+    ShiftTimer(ReadTimer() - start);
 }
 
 bool CGraphics_D3D8::gBeginScene()
@@ -501,11 +496,7 @@ bool CGraphics_D3D8::gBeginScene()
     {
         const int64_t resetStart = ReadTimer();
         m_DeviceObjects.ReleaseAll();
-        if (m_pQuadIndices)
-        {
-            m_pQuadIndices->Release();
-            m_pQuadIndices = nullptr;
-        }
+        ReleaseQuadIndices();
         if (!m_Params.m_bFullScreen)
         {
             m_pD3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &m_DesktopMode);
@@ -517,13 +508,7 @@ bool CGraphics_D3D8::gBeginScene()
         if (FAILED(result))
             throw CException("CGraphics_D3D8::gBeginScene() : Reset(...) : FAILED : %s", D3D8ResultName(result));
         UpdateCursor();
-        m_bThreeRecordedFrames = m_Params.m_bFullScreen;
-        BeginDirtyFrame();
-        m_bFrameEnded = false;
-        if (m_Params.m_bFullScreen && m_Params.m_bPillarBoxed)
-            ClearBothBuffersBlack();
-        RestoreAfterReset();
-        ShiftTimer(ReadTimer() - resetStart);
+        RestoreAfterReset(resetStart);
     }
     if (SUCCEEDED(m_pDevice->BeginScene()))
     {
@@ -575,11 +560,7 @@ bool CGraphics_D3D8::ChangeVideoMode(CParams params)
     AdjustVideoMode(params);
     const int64_t start = ReadTimer();
     m_DeviceObjects.ReleaseAll();
-    if (m_pQuadIndices)
-    {
-        m_pQuadIndices->Release();
-        m_pQuadIndices = nullptr;
-    }
+    ReleaseQuadIndices();
     const CParams previous = m_Params;
     m_Params = params;
     ApplyWindowStyle(m_Params, window);
@@ -601,13 +582,7 @@ bool CGraphics_D3D8::ChangeVideoMode(CParams params)
     ApplyWindowStyle(m_Params, window);
     if (wasWindowed == m_Params.m_bFullScreen)
         UpdateCursor();
-    m_bThreeRecordedFrames = m_Params.m_bFullScreen;
-    BeginDirtyFrame();
-    m_bFrameEnded = false;
-    if (m_Params.m_bFullScreen && m_Params.m_bPillarBoxed)
-        ClearBothBuffersBlack();
-    RestoreAfterReset();
-    ShiftTimer(ReadTimer() - start);
+    RestoreAfterReset(start);
     return result;
 }
 
@@ -616,10 +591,7 @@ bool CGraphics_D3D8::ChangeVideoMode(CParams params)
 
 LRESULT CGraphics_D3D8::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CGraphics_D3D8* graphics = dynamic_cast<CGraphics_D3D8*>(FromWindowMessage(window, message, lParam));
-    if (!graphics)
-        return RouteWindowMessage(window, message, wParam, lParam);
-    return graphics->OnWindowMessage(window, message, wParam, lParam);
+    return DispatchDriverMessage(window, message, wParam, lParam, &CGraphics_D3D8::OnWindowMessage);
 }
 
 LRESULT CGraphics_D3D8::OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -630,9 +602,7 @@ LRESULT CGraphics_D3D8::OnWindowMessage(HWND window, UINT message, WPARAM wParam
     }
     else if (message == WM_PAINT)
     {
-        IApplicationEvents* application = GetApplication();
-        if (!application || !application->IsActive())
-            gFlipBuffers();
+        ShowLastFrameWhenInactive();
     }
     return HandleWindowMessage(window, message, wParam, lParam);
 }
@@ -645,17 +615,9 @@ void CGraphics_D3D8::Destroy()
     CScopedLogSection section("CGraphics_D3D8::Destroy()");
     if (m_bDeviceReady)
     {
-        if (IApplicationEvents* application = GetApplication())
-        {
-            CScopedLogSection hook("CApplication::OnGraphicsDestroy()");
-            application->OnGraphicsDestroy();
-        }
+        CallApplicationDestroyHook();
         m_DeviceObjects.ReleaseAll();
-        if (m_pQuadIndices)
-        {
-            m_pQuadIndices->Release();
-            m_pQuadIndices = nullptr;
-        }
+        ReleaseQuadIndices();
         DisableDirtyRects();
         ReleaseDevice();
         m_bDeviceReady = false;
@@ -671,11 +633,7 @@ void CGraphics_D3D8::ReleaseDevice()
 {
     CLog& log = CLog::GetInstance();
     m_pDefaultTarget->ReleaseSurfaces();
-    if (m_pQuadIndices)
-    {
-        m_pQuadIndices->Release();
-        m_pQuadIndices = nullptr;
-    }
+    ReleaseQuadIndices();
     m_nQuadCapacity = 0;
     if (m_pDevice)
     {

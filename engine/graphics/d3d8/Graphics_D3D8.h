@@ -148,8 +148,11 @@ private:
     int64_t ReadTimer() const;
     void ShiftTimer(int64_t microseconds);
     void ClearBothBuffersBlack();
-    // After a reset or a mode change: the device objects, quad buffer, states and textures again.
-    void RestoreAfterReset();
+    void ReleaseQuadIndices();
+    // After a reset or a mode change: a new dirty-rectangle frame (both buffers cleared black when
+    // pillar-boxed in full screen), then the device objects, quad buffer, states and textures
+    // again; the time since `start` is taken off the application's timer.
+    void RestoreAfterReset(int64_t start);
 
     IDirect3D8* m_pD3D;
     IDirect3DDevice8* m_pDevice;

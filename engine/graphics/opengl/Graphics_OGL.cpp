@@ -7,6 +7,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/ApplicationEvents.h"
+#include "engine/graphics/DisplaySettings.h"
 #include "engine/graphics/DriverChecks.h"
 #include "engine/graphics/Window.h"
 #include "platform/Modules.h"
@@ -27,11 +28,6 @@ constexpr int REQUIRED_MAJOR_VERSION = 1;
 constexpr int REQUIRED_MINOR_VERSION = 3;
 // The renderer name of the system's software OpenGL.
 constexpr const char* SOFTWARE_RENDERER = "GDI Generic";
-
-unsigned HandleValue(const void* handle)
-{
-    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(handle));
-}
 
 // glGetString of the current context (through the platform, whose test switches may replace it).
 const char* GLString(GLenum name)
@@ -69,14 +65,12 @@ CGraphics_OGL::CGraphics_OGL(CWindow* window)
 
 CGraphics_OGL::~CGraphics_OGL()
 {
-    // A window left behind must not reach this object any more; a context left behind goes.
-    HWND window = m_pWindow ? m_pWindow->GetHandle() : nullptr;
-    if (window && IsWindow(window) && FromWindowMessage(window, WM_NULL, 0) == this)
-        StoreDriverWindowObject(window, nullptr);
+    DetachFromWindow();
     // The API objects of the device objects still alive go while this driver can still delete them.
     m_DeviceObjects.ReleaseAll();
     m_pCurrentTarget.Reset();
     m_pDefaultTarget.Reset();
+    // A context left behind goes.
     if (m_hRC)
     {
         if (wglGetCurrentContext() == m_hRC)
@@ -109,18 +103,9 @@ bool CGraphics_OGL::Create(const char* title, const CParams* params)
     m_Params = *params;
     m_Params.m_bForceFullScreen = false;
     m_Params.m_bForceWindowed = false;
-    EnumVideoModes();
-    AdjustVideoMode(m_Params);
-
-    RECT rect{0, 0, 0, 0};
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    ComputeWindowRect(m_Params, rect, style, exStyle);
-    if (!m_pWindow->Create(exStyle, WINDOW_CLASS_NAME, style, rect.left, rect.top, rect.right - rect.left,
-                           rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleA(nullptr), this))
+    HWND window = CreateDriverWindow(WINDOW_CLASS_NAME, title);
+    if (!window)
         return false;
-    HWND window = m_pWindow->GetHandle();
-    m_pWindow->SetTitle(window, title ? title : "");
 
     {
         CScopedLogSection section("Engine::Graphics::CGraphics_OGL::Create()");
@@ -189,11 +174,7 @@ bool CGraphics_OGL::Create(const char* title, const CParams* params)
             UpdateWindow(window);
             SetFullViewport();
             m_pDefaultTarget->ForgetDeviceObjects();
-            if (IApplicationEvents* application = GetApplication())
-            {
-                CScopedLogSection hook("CApplication::OnGraphicsCreate()");
-                application->OnGraphicsCreate();
-            }
+            CallApplicationCreateHook();
         }
     }
     return m_pWindow->GetHandle() != nullptr && m_bDeviceReady;
@@ -466,33 +447,9 @@ void CGraphics_OGL::gFlipBuffers()
 
 bool CGraphics_OGL::FindDisplayMode(const CParams& params)
 {
-    const DWORD width = DWORD(params.m_nPresentationWidth);
-    const DWORD height = DWORD(params.m_nPresentationHeight);
     const DWORD depth = DWORD(params.m_nColorBits + params.m_nAlphaBits);
-    const DWORD refresh = DWORD(std::max(params.m_nRefreshRate, 0));
-    bool found = false;
-    DEVMODEA best{};
-    DEVMODEA mode{};
-    mode.dmSize = sizeof(DEVMODEA);
-    for (DWORD index = 0; EnumDisplaySettingsA(nullptr, index, &mode); ++index)
-    {
-        if (mode.dmPelsWidth != width || mode.dmPelsHeight != height || mode.dmBitsPerPel != depth)
-            continue;
-        if (!found)
-        {
-            best = mode;
-            found = true;
-        }
-        else if (mode.dmDisplayFrequency > best.dmDisplayFrequency &&
-                 (refresh == 0 || mode.dmDisplayFrequency <= refresh))
-        {
-            best = mode;
-        }
-    }
-    if (!found)
-        return false;
-    m_DisplayMode = best;
-    return true;
+    return FindDisplaySettings(DWORD(params.m_nPresentationWidth), DWORD(params.m_nPresentationHeight), depth,
+                               DWORD(std::max(params.m_nRefreshRate, 0)), m_DisplayMode);
 }
 
 int64_t CGraphics_OGL::ReadTimer() const
@@ -568,10 +525,7 @@ bool CGraphics_OGL::ChangeVideoMode(CParams params)
 
 LRESULT CGraphics_OGL::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CGraphics_OGL* graphics = dynamic_cast<CGraphics_OGL*>(FromWindowMessage(window, message, lParam));
-    if (!graphics)
-        return RouteWindowMessage(window, message, wParam, lParam);
-    return graphics->OnWindowMessage(window, message, wParam, lParam);
+    return DispatchDriverMessage(window, message, wParam, lParam, &CGraphics_OGL::OnWindowMessage);
 }
 
 LRESULT CGraphics_OGL::OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -582,13 +536,8 @@ LRESULT CGraphics_OGL::OnWindowMessage(HWND window, UINT message, WPARAM wParam,
         OnDestroyMessage(window);
         break;
     case WM_PAINT:
-    {
-        // The frame loop does not draw while the application is inactive: show the last frame.
-        IApplicationEvents* application = GetApplication();
-        if (!application || !application->IsActive())
-            gFlipBuffers();
+        ShowLastFrameWhenInactive();
         break;
-    }
     case WM_ACTIVATEAPP:
         if (m_bDeviceReady && m_Params.m_bFullScreen)
         {
@@ -617,11 +566,7 @@ void CGraphics_OGL::OnDestroyMessage(HWND window)
     CLog& log = CLog::GetInstance();
     if (m_bDeviceReady)
     {
-        if (IApplicationEvents* application = GetApplication())
-        {
-            CScopedLogSection hook("CApplication::OnGraphicsDestroy()");
-            application->OnGraphicsDestroy();
-        }
+        CallApplicationDestroyHook();
         m_DeviceObjects.ReleaseAll();
     }
     if (m_hRC)

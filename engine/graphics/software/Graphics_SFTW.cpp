@@ -6,6 +6,8 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/ApplicationEvents.h"
+#include "engine/graphics/DisplaySettings.h"
+#include "engine/graphics/DriverChecks.h"
 #include "engine/graphics/Window.h"
 #include "engine/graphics/software/RasterTables.h"
 #include "platform/Modules.h"
@@ -25,29 +27,6 @@ constexpr DWORD RED_MASK = 0xFF0000;
 constexpr DWORD GREEN_MASK = 0xFF00;
 constexpr DWORD BLUE_MASK = 0xFF;
 constexpr DWORD ALPHA_MASK = 0xFF000000;
-
-// A log section that closes when it goes out of scope, also when an exception leaves it.
-class CLogSection
-{
-public:
-    explicit CLogSection(const char* name) { CLog::GetInstance().BeginSection(name); }
-    ~CLogSection() { CLog::GetInstance().EndSection(); }
-    CLogSection(const CLogSection&) = delete;
-    CLogSection& operator=(const CLogSection&) = delete;
-};
-
-unsigned HandleValue(const void* handle)
-{
-    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(handle));
-}
-
-void StoreWindowObject(HWND window, CGraphics* graphics)
-{
-    if (IsWindows9x())
-        SetWindowLongA(window, 0, reinterpret_cast<LONG_PTR>(graphics));
-    else
-        SetWindowLongW(window, 0, reinterpret_cast<LONG_PTR>(graphics));
-}
 
 bool IsMinimised(HWND window)
 {
@@ -76,10 +55,7 @@ CGraphics_SFTW::~CGraphics_SFTW()
 {
     if (m_hDIBSection || m_hMemoryDC)
         DoneGDI();
-    // A window left behind must not reach this object any more.
-    HWND window = m_pWindow ? m_pWindow->GetHandle() : nullptr;
-    if (window && IsWindow(window) && FromWindowMessage(window, WM_NULL, 0) == this)
-        StoreWindowObject(window, nullptr);
+    DetachFromWindow();
     for (ref_ptr<CTexture>& stage : m_Stages)
         stage.Reset();
     m_pCurrentTarget.Reset();
@@ -98,21 +74,7 @@ void CGraphics_SFTW::SetCursorShape(bool show, bool, int cursorId, bool)
 
 ATOM CGraphics_SFTW::RegisterWindowClass()
 {
-    const HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass{};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = &CGraphics_SFTW::WindowProc;
-    windowClass.cbClsExtra = 0;
-    windowClass.cbWndExtra = 4;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(Platform::ApplicationIconId));
-    windowClass.hCursor = m_hDefaultCursor;
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    windowClass.lpszMenuName = nullptr;
-    windowClass.lpszClassName = WINDOW_CLASS_NAME;
-    // A class registered by an earlier driver object stays registered; the second attempt fails
-    // harmlessly.
-    return m_pWindow->RegisterClass(windowClass);
+    return RegisterDriverWindowClass(*m_pWindow, WINDOW_CLASS_NAME, &CGraphics_SFTW::WindowProc, m_hDefaultCursor);
 }
 
 bool CGraphics_SFTW::Create(const char* title, const CParams* params)
@@ -121,34 +83,21 @@ bool CGraphics_SFTW::Create(const char* title, const CParams* params)
         return false;
     RegisterWindowClass();
     m_Params = *params;
-    EnumVideoModes();
-    AdjustVideoMode(m_Params);
-    RECT rect{0, 0, 0, 0};
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    ComputeWindowRect(m_Params, rect, style, exStyle);
-    if (!m_pWindow->Create(exStyle, WINDOW_CLASS_NAME, style, rect.left, rect.top, rect.right - rect.left,
-                           rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleA(nullptr), this))
+    HWND window = CreateDriverWindow(WINDOW_CLASS_NAME, title);
+    if (!window)
         return false;
-    HWND window = m_pWindow->GetHandle();
-    m_pWindow->SetTitle(window, title ? title : "");
 
-    CLogSection section("CGraphics_SFTW::Create()");
+    CScopedLogSection section("CGraphics_SFTW::Create()");
     m_hWindowDC = GetDC(window);
     CLog::GetInstance().WriteLine("GetDC() : 0x%08x", HandleValue(m_hWindowDC));
-    IApplicationEvents* application = GetApplication();
-    if (application)
+    if (IApplicationEvents* application = GetApplication())
         application->OnGraphicsWindowCreated();
     m_bInitialised = InitSFTW();
     m_bDeviceReady = m_bInitialised;
     if (m_bInitialised)
     {
         m_pDefaultTarget->SetDoesNotOwnPixels(true);
-        if (application)
-        {
-            CLogSection hook("CApplication::OnGraphicsCreate()");
-            application->OnGraphicsCreate();
-        }
+        CallApplicationCreateHook();
         if (m_Params.m_bFullScreen && !SwitchToFullScreen(m_Params))
             CLog::GetInstance().WriteLine(
                 "Engine::Graphics::CGraphics_SFTW::Create()::ChangeDisplaySettings(...) : FAILED");
@@ -166,10 +115,10 @@ bool CGraphics_SFTW::InitSFTW()
     {
         {
             // There is no DirectDraw presentation.
-            CLogSection section("Engine::Graphics::CGraphics_SFTW::InitSFTW() : InitDDraw()");
+            CScopedLogSection section("Engine::Graphics::CGraphics_SFTW::InitSFTW() : InitDDraw()");
             CLog::GetInstance().WriteLine("InitDDraw() : %s", "FAILED");
         }
-        CLogSection section("Engine::Graphics::CGraphics_SFTW::InitSFTW() : InitGDI()");
+        CScopedLogSection section("Engine::Graphics::CGraphics_SFTW::InitSFTW() : InitGDI()");
         const bool done = InitGDI();
         CLog::GetInstance().WriteLine("InitGDI() : %s", done ? "OK" : "FAILED");
         if (done)
@@ -259,14 +208,10 @@ void CGraphics_SFTW::Destroy()
     HWND window = m_pWindow ? m_pWindow->GetHandle() : nullptr;
     if (!window)
         return;
-    CLogSection section("CGraphics_SFTW::Destroy()");
+    CScopedLogSection section("CGraphics_SFTW::Destroy()");
     if (m_bInitialised)
     {
-        if (IApplicationEvents* application = GetApplication())
-        {
-            CLogSection hook("CApplication::OnGraphicsDestroy()");
-            application->OnGraphicsDestroy();
-        }
+        CallApplicationDestroyHook();
         if (m_Params.m_bFullScreen)
             ChangeDisplaySettingsA(nullptr, 0);
         m_DeviceObjects.ReleaseAll();
@@ -284,10 +229,7 @@ void CGraphics_SFTW::Destroy()
 
 LRESULT CGraphics_SFTW::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CGraphics_SFTW* graphics = dynamic_cast<CGraphics_SFTW*>(FromWindowMessage(window, message, lParam));
-    if (!graphics)
-        return RouteWindowMessage(window, message, wParam, lParam);
-    return graphics->OnWindowMessage(window, message, wParam, lParam);
+    return DispatchDriverMessage(window, message, wParam, lParam, &CGraphics_SFTW::OnWindowMessage);
 }
 
 LRESULT CGraphics_SFTW::OnWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -296,7 +238,7 @@ LRESULT CGraphics_SFTW::OnWindowMessage(HWND window, UINT message, WPARAM wParam
     {
     case WM_DESTROY:
     {
-        CLogSection section("CGraphics_SFTW::WM_DESTROY()");
+        CScopedLogSection section("CGraphics_SFTW::WM_DESTROY()");
         if (m_hWindowDC)
             ReleaseDC(window, m_hWindowDC);
         m_hWindowDC = nullptr;
@@ -310,10 +252,7 @@ LRESULT CGraphics_SFTW::OnWindowMessage(HWND window, UINT message, WPARAM wParam
         m_ExtraDirtyRects.push_back(
             SDirtyRect{float(area.left), float(area.right), float(area.top), float(area.bottom)});
         ValidateRect(window, &area);
-        // The frame loop does not draw while the application is inactive: show the last frame.
-        IApplicationEvents* application = GetApplication();
-        if (!application || !application->IsActive())
-            gFlipBuffers();
+        ShowLastFrameWhenInactive();
         EndPaint(window, &paint);
         return 0;
     }
@@ -415,33 +354,9 @@ void CGraphics_SFTW::PresentRects()
 
 bool CGraphics_SFTW::FindDisplayMode(const CParams& params)
 {
-    const DWORD width = DWORD(params.m_nPresentationWidth);
-    const DWORD height = DWORD(params.m_nPresentationHeight);
     const DWORD depth = params.m_nColorBits > 16 || params.m_nAlphaBits != 0 ? 32 : 16;
-    const DWORD refresh = DWORD(std::max(params.m_nRefreshRate, 0));
-    bool found = false;
-    DEVMODEA best{};
-    DEVMODEA mode{};
-    mode.dmSize = sizeof(DEVMODEA);
-    for (DWORD index = 0; EnumDisplaySettingsA(nullptr, index, &mode); ++index)
-    {
-        if (mode.dmPelsWidth != width || mode.dmPelsHeight != height || mode.dmBitsPerPel != depth)
-            continue;
-        if (!found)
-        {
-            best = mode;
-            found = true;
-        }
-        else if (mode.dmDisplayFrequency > best.dmDisplayFrequency &&
-                 (refresh == 0 || mode.dmDisplayFrequency <= refresh))
-        {
-            best = mode;
-        }
-    }
-    if (!found)
-        return false;
-    m_DisplayMode = best;
-    return true;
+    return FindDisplaySettings(DWORD(params.m_nPresentationWidth), DWORD(params.m_nPresentationHeight), depth,
+                               DWORD(std::max(params.m_nRefreshRate, 0)), m_DisplayMode);
 }
 
 bool CGraphics_SFTW::SwitchToFullScreen(const CParams& params)
