@@ -8,6 +8,7 @@
 //
 // OpenGL needs an X server: the program uses DISPLAY when it is set, else it starts an Xvfb of its
 // own for its run.
+#include "bench/SpriteScene.h"
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteBatch.h"
@@ -39,14 +40,10 @@ extern char** environ;
 
 using namespace Engine;
 using namespace Engine::Graphics;
+using namespace BenchSupport;
 
 namespace
 {
-
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
-constexpr int SPRITE_SIZE = 64;
-constexpr int SCENE_SPRITES = 200;
 
 // ---------------------------------------------------------------------------------------------
 // The X server and Mesa
@@ -109,51 +106,6 @@ private:
 
 CDisplay g_Display;
 
-uint32_t NextNoise(uint32_t& seed)
-{
-    seed = seed * 1664525u + 1013904223u;
-    return seed ^ (seed >> 15);
-}
-
-// The render-queue benchmark's sprite: an alpha disc with a soft edge, bytes red, green, blue,
-// alpha.
-std::vector<uint8_t> DiscPixels()
-{
-    std::vector<uint8_t> pixels(size_t(SPRITE_SIZE) * SPRITE_SIZE * 4);
-    uint8_t* p = pixels.data();
-    const float centre = (SPRITE_SIZE - 1) / 2.0f;
-    for (int y = 0; y < SPRITE_SIZE; ++y)
-        for (int x = 0; x < SPRITE_SIZE; ++x, p += 4)
-        {
-            const float distance = std::hypot(x - centre, y - centre);
-            const float alpha = std::fmin(std::fmax((centre - distance) / 6.0f, 0.0f), 1.0f);
-            p[0] = uint8_t(x * 4);
-            p[1] = uint8_t(y * 4);
-            p[2] = uint8_t(128 + x);
-            p[3] = uint8_t(alpha * 255.0f);
-        }
-    return pixels;
-}
-
-struct SPlace
-{
-    float x, y;
-};
-
-// The render-queue benchmark's places.
-std::vector<SPlace> ScenePlaces()
-{
-    std::vector<SPlace> places;
-    uint32_t seed = 99;
-    for (int i = 0; i < SCENE_SPRITES; ++i)
-    {
-        const int x = int(NextNoise(seed) % (SCREEN_WIDTH + SPRITE_SIZE)) - SPRITE_SIZE / 2;
-        const int y = int(NextNoise(seed) % (SCREEN_HEIGHT + SPRITE_SIZE)) - SPRITE_SIZE / 2;
-        places.push_back({float(x), float(y)});
-    }
-    return places;
-}
-
 void CountFrames(benchmark::State& state)
 {
     state.counters["quads"] =
@@ -163,34 +115,6 @@ void CountFrames(benchmark::State& state)
 
 // ---------------------------------------------------------------------------------------------
 // The OpenGL driver
-
-class CBenchApplication : public IApplicationEvents
-{
-public:
-    void OnActivate(bool) override {}
-    void Suspend(bool) override {}
-    void OnKeyDown(int) override {}
-    void OnKeyUp(int) override {}
-    void OnChar(char16_t) override {}
-    void OnMouseWheel(int) override {}
-    void OnMouseButtonDown(int) override {}
-    void OnMouseButtonUp(int) override {}
-    void OnMouseMove(int, int) override {}
-    void OnMouseEnter() override {}
-    void OnMouseLeave() override {}
-    void RequestFullscreenToggle() override {}
-    void ChooseVideoMode(CGraphics::CParams&) override {}
-    bool OnGraphicsCreate() override { return true; }
-    void OnGraphicsWindowCreated() override {}
-    void OnGraphicsDestroy() override {}
-    void OnGraphicsRestore() override {}
-    void DrawProgress(int, int) override {}
-    bool IsActive() const override { return true; }
-    void BeginMessagePump() override {}
-    bool IsPausePending() const override { return false; }
-    int GetUseSystemCursor() const override { return 0; }
-    int GetScreenRotation() const override { return 0; }
-};
 
 // As the render-queue benchmark's: one frame of one piece covering its texture, with transparent
 // pixels, so its commands keep alpha blending.

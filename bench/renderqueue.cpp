@@ -21,6 +21,7 @@
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/images/SprFile.h"
 #include "bench/NullGraphics.h"
+#include "bench/SpriteScene.h"
 #include "tests/engine/images/SprTestSupport.h"
 #include "platform/DisplayModes.h"
 
@@ -38,22 +39,13 @@ using namespace Engine;
 using namespace Engine::Graphics;
 using BenchSupport::CNullGraphics;
 using BenchSupport::CNullTexture;
+using namespace BenchSupport;
 
 namespace
 {
 
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
-constexpr int SPRITE_SIZE = 64;
-constexpr int SCENE_SPRITES = 200;
 // Quads queued per iteration of the queue benchmarks.
 constexpr int QUEUED_QUADS = 4096;
-
-uint32_t NextNoise(uint32_t& seed)
-{
-    seed = seed * 1664525u + 1013904223u;
-    return seed ^ (seed >> 15);
-}
 
 // Quads per second: `perIteration` quads in every iteration.
 benchmark::Counter QuadRate(const benchmark::State& state, int perIteration)
@@ -235,72 +227,6 @@ BENCHMARK(BM_QueueFourPieceSprites);
 
 // ---------------------------------------------------------------------------------------------
 // The software driver in a window of SDL's dummy video driver.
-
-class CBenchApplication : public IApplicationEvents
-{
-public:
-    void OnActivate(bool) override {}
-    void Suspend(bool) override {}
-    void OnKeyDown(int) override {}
-    void OnKeyUp(int) override {}
-    void OnChar(char16_t) override {}
-    void OnMouseWheel(int) override {}
-    void OnMouseButtonDown(int) override {}
-    void OnMouseButtonUp(int) override {}
-    void OnMouseMove(int, int) override {}
-    void OnMouseEnter() override {}
-    void OnMouseLeave() override {}
-    void RequestFullscreenToggle() override {}
-    void ChooseVideoMode(CGraphics::CParams&) override {}
-    bool OnGraphicsCreate() override { return true; }
-    void OnGraphicsWindowCreated() override {}
-    void OnGraphicsDestroy() override {}
-    void OnGraphicsRestore() override {}
-    void DrawProgress(int, int) override {}
-    bool IsActive() const override { return true; }
-    void BeginMessagePump() override {}
-    bool IsPausePending() const override { return false; }
-    int GetUseSystemCursor() const override { return 0; }
-    int GetScreenRotation() const override { return 0; }
-};
-
-// An alpha disc with a soft edge, bytes red, green, blue, alpha.
-ref_ptr<CBitmap> DiscBitmap()
-{
-    ref_ptr<CBitmap> bitmap = new CBitmap();
-    bitmap->Create(SPRITE_SIZE, SPRITE_SIZE);
-    uint8_t* p = bitmap->GetPixels();
-    const float centre = (SPRITE_SIZE - 1) / 2.0f;
-    for (int y = 0; y < SPRITE_SIZE; ++y)
-        for (int x = 0; x < SPRITE_SIZE; ++x, p += 4)
-        {
-            const float distance = std::hypot(x - centre, y - centre);
-            const float alpha = std::fmin(std::fmax((centre - distance) / 6.0f, 0.0f), 1.0f);
-            p[0] = uint8_t(x * 4);
-            p[1] = uint8_t(y * 4);
-            p[2] = uint8_t(128 + x);
-            p[3] = uint8_t(alpha * 255.0f);
-        }
-    return bitmap;
-}
-
-struct SPlace
-{
-    float x, y;
-};
-
-std::vector<SPlace> ScenePlaces()
-{
-    std::vector<SPlace> places;
-    uint32_t seed = 99;
-    for (int i = 0; i < SCENE_SPRITES; ++i)
-    {
-        const int x = int(NextNoise(seed) % (SCREEN_WIDTH + SPRITE_SIZE)) - SPRITE_SIZE / 2;
-        const int y = int(NextNoise(seed) % (SCREEN_HEIGHT + SPRITE_SIZE)) - SPRITE_SIZE / 2;
-        places.push_back({float(x), float(y)});
-    }
-    return places;
-}
 
 class CSoftwareScreen
 {

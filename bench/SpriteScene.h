@@ -1,0 +1,104 @@
+#pragma once
+// The sprite scene that the drawing benchmarks share, so that their rates compare: 200
+// alpha-blended 64 x 64 discs at fixed pseudo-random places on an 800 x 600 screen, and an
+// application that answers the driver's calls and does nothing else.
+#include "engine/graphics/ApplicationEvents.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/images/Bitmap.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace BenchSupport
+{
+using namespace Engine;
+using namespace Engine::Graphics;
+
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+constexpr int SPRITE_SIZE = 64;
+constexpr int SCENE_SPRITES = 200;
+
+inline uint32_t NextNoise(uint32_t& seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return seed ^ (seed >> 15);
+}
+
+// The scene's sprite: an alpha disc with a soft edge, bytes red, green, blue, alpha.
+inline std::vector<uint8_t> DiscPixels()
+{
+    std::vector<uint8_t> pixels(size_t(SPRITE_SIZE) * SPRITE_SIZE * 4);
+    uint8_t* p = pixels.data();
+    const float centre = (SPRITE_SIZE - 1) / 2.0f;
+    for (int y = 0; y < SPRITE_SIZE; ++y)
+        for (int x = 0; x < SPRITE_SIZE; ++x, p += 4)
+        {
+            const float distance = std::hypot(x - centre, y - centre);
+            const float alpha = std::fmin(std::fmax((centre - distance) / 6.0f, 0.0f), 1.0f);
+            p[0] = uint8_t(x * 4);
+            p[1] = uint8_t(y * 4);
+            p[2] = uint8_t(128 + x);
+            p[3] = uint8_t(alpha * 255.0f);
+        }
+    return pixels;
+}
+
+inline ref_ptr<CBitmap> DiscBitmap()
+{
+    ref_ptr<CBitmap> bitmap = new CBitmap();
+    bitmap->Create(SPRITE_SIZE, SPRITE_SIZE);
+    const std::vector<uint8_t> pixels = DiscPixels();
+    std::memcpy(bitmap->GetPixels(), pixels.data(), pixels.size());
+    return bitmap;
+}
+
+struct SPlace
+{
+    float x, y;
+};
+
+inline std::vector<SPlace> ScenePlaces()
+{
+    std::vector<SPlace> places;
+    uint32_t seed = 99;
+    for (int i = 0; i < SCENE_SPRITES; ++i)
+    {
+        const int x = int(NextNoise(seed) % (SCREEN_WIDTH + SPRITE_SIZE)) - SPRITE_SIZE / 2;
+        const int y = int(NextNoise(seed) % (SCREEN_HEIGHT + SPRITE_SIZE)) - SPRITE_SIZE / 2;
+        places.push_back({float(x), float(y)});
+    }
+    return places;
+}
+
+class CBenchApplication : public IApplicationEvents
+{
+public:
+    void OnActivate(bool) override {}
+    void Suspend(bool) override {}
+    void OnKeyDown(int) override {}
+    void OnKeyUp(int) override {}
+    void OnChar(char16_t) override {}
+    void OnMouseWheel(int) override {}
+    void OnMouseButtonDown(int) override {}
+    void OnMouseButtonUp(int) override {}
+    void OnMouseMove(int, int) override {}
+    void OnMouseEnter() override {}
+    void OnMouseLeave() override {}
+    void RequestFullscreenToggle() override {}
+    void ChooseVideoMode(CGraphics::CParams&) override {}
+    bool OnGraphicsCreate() override { return true; }
+    void OnGraphicsWindowCreated() override {}
+    void OnGraphicsDestroy() override {}
+    void OnGraphicsRestore() override {}
+    void DrawProgress(int, int) override {}
+    bool IsActive() const override { return true; }
+    void BeginMessagePump() override {}
+    bool IsPausePending() const override { return false; }
+    int GetUseSystemCursor() const override { return 0; }
+    int GetScreenRotation() const override { return 0; }
+};
+
+} // namespace BenchSupport
