@@ -1,9 +1,12 @@
 #pragma once
 // The sprite scene that the drawing benchmarks share, so that their rates compare: 200
 // alpha-blended 64 x 64 discs at fixed pseudo-random places on an 800 x 600 screen, and an
-// application that answers the driver's calls and does nothing else.
+// application that answers the driver's calls and does nothing else; the scene's sprite source.
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/SpriteBatch.h"
+#include "engine/graphics/SpriteSource.h"
+#include "engine/graphics/Texture.h"
 #include "engine/images/Bitmap.h"
 
 #include <cmath>
@@ -99,6 +102,41 @@ public:
     bool IsPausePending() const override { return false; }
     int GetUseSystemCursor() const override { return 0; }
     int GetScreenRotation() const override { return 0; }
+};
+
+// A sprite of one frame of one piece that covers its whole texture and has transparent pixels,
+// as most sprites of a sprite file are: its commands keep alpha blending.
+class CBenchSprite : public CReferenced, public ISpriteSource
+{
+public:
+    CBenchSprite(CTexture* texture, int width, int height)
+    {
+        m_Template.ResetState();
+        m_Template.m_pSource = this;
+        m_Piece.m_pTexture = texture;
+        m_Piece.m_bHasTransparency = true;
+        m_Piece.m_nBitmapWidth = m_Piece.m_nX1 = m_Piece.m_nFrameWidth = width;
+        m_Piece.m_nBitmapHeight = m_Piece.m_nY1 = m_Piece.m_nFrameHeight = height;
+    }
+    const CDrawCommand& GetCommandTemplate() const override { return m_Template; }
+    bool HasAnimation() const override { return true; }
+    int GetPieceCount(int) const override { return 1; }
+    bool GetPiece(int frame, int piece, SSpritePiece& out) const override
+    {
+        if (frame != 0 || piece != 0)
+            return false;
+        out = m_Piece;
+        return true;
+    }
+    void DrawPieces(const CDrawCommand& command, CSpriteBatch* batch) override
+    {
+        if (batch)
+            batch->EmitCommand(command);
+    }
+
+private:
+    CDrawCommand m_Template;
+    SSpritePiece m_Piece;
 };
 
 } // namespace BenchSupport

@@ -116,41 +116,6 @@ void CountFrames(benchmark::State& state)
 // ---------------------------------------------------------------------------------------------
 // The OpenGL driver
 
-// As the render-queue benchmark's: one frame of one piece covering its texture, with transparent
-// pixels, so its commands keep alpha blending.
-class CBenchSprite : public CReferenced, public ISpriteSource
-{
-public:
-    CBenchSprite(CTexture* texture, int width, int height)
-    {
-        m_Template.ResetState();
-        m_Template.m_pSource = this;
-        m_Piece.m_pTexture = texture;
-        m_Piece.m_bHasTransparency = true;
-        m_Piece.m_nBitmapWidth = m_Piece.m_nX1 = m_Piece.m_nFrameWidth = width;
-        m_Piece.m_nBitmapHeight = m_Piece.m_nY1 = m_Piece.m_nFrameHeight = height;
-    }
-    const CDrawCommand& GetCommandTemplate() const override { return m_Template; }
-    bool HasAnimation() const override { return true; }
-    int GetPieceCount(int) const override { return 1; }
-    bool GetPiece(int frame, int piece, SSpritePiece& out) const override
-    {
-        if (frame != 0 || piece != 0)
-            return false;
-        out = m_Piece;
-        return true;
-    }
-    void DrawPieces(const CDrawCommand& command, CSpriteBatch* batch) override
-    {
-        if (batch)
-            batch->EmitCommand(command);
-    }
-
-private:
-    CDrawCommand m_Template;
-    SSpritePiece m_Piece;
-};
-
 void BM_SpriteSceneOpenGLDriver(benchmark::State& state)
 {
     CBenchApplication application;

@@ -56,41 +56,6 @@ benchmark::Counter QuadRate(const benchmark::State& state, int perIteration)
 // ---------------------------------------------------------------------------------------------
 // The queue's own cost, with a driver that draws nothing (NullGraphics.h).
 
-// A sprite of one frame of one piece that covers its whole texture and has transparent pixels,
-// as most sprites of a sprite file are: its commands keep alpha blending.
-class CBenchSprite : public CReferenced, public ISpriteSource
-{
-public:
-    CBenchSprite(CTexture* texture, int width, int height)
-    {
-        m_Template.ResetState();
-        m_Template.m_pSource = this;
-        m_Piece.m_pTexture = texture;
-        m_Piece.m_bHasTransparency = true;
-        m_Piece.m_nBitmapWidth = m_Piece.m_nX1 = m_Piece.m_nFrameWidth = width;
-        m_Piece.m_nBitmapHeight = m_Piece.m_nY1 = m_Piece.m_nFrameHeight = height;
-    }
-    const CDrawCommand& GetCommandTemplate() const override { return m_Template; }
-    bool HasAnimation() const override { return true; }
-    int GetPieceCount(int) const override { return 1; }
-    bool GetPiece(int frame, int piece, SSpritePiece& out) const override
-    {
-        if (frame != 0 || piece != 0)
-            return false;
-        out = m_Piece;
-        return true;
-    }
-    void DrawPieces(const CDrawCommand& command, CSpriteBatch* batch) override
-    {
-        if (batch)
-            batch->EmitCommand(command);
-    }
-
-private:
-    CDrawCommand m_Template;
-    SSpritePiece m_Piece;
-};
-
 void QueueQuads(benchmark::State& state, int textureCount)
 {
     CNullGraphics graphics(SCREEN_WIDTH, SCREEN_HEIGHT);
