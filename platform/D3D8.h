@@ -628,7 +628,9 @@ void SetD3D8CreateFails(bool fails);
 void SetD3D8AvailableTextureMemory(UINT bytes);
 // Test switch: the desktop format GetAdapterDisplayMode reports (default D3DFMT_X8R8G8B8).
 void SetD3D8DesktopFormat(D3DFORMAT format);
-// The draw calls recorded since the last clear (recording always runs).
+// The draw calls recorded since the last clear (recording always runs). A program that never
+// clears keeps only the first D3D8_DRAW_CALL_RECORD_LIMIT.
+constexpr size_t D3D8_DRAW_CALL_RECORD_LIMIT = 65536;
 const std::vector<SD3D8DrawCall>& GetD3D8DrawCalls();
 void ClearD3D8DrawCalls();
 // The behaviour flags of the last CreateDevice that succeeded.

@@ -10,6 +10,7 @@
 #include "platform/Windowing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace Platform
@@ -55,7 +56,7 @@ CDevice::CDevice(CDirect3D* direct3D, HWND window, DWORD behaviour)
       m_Parameters{}, m_nMaxTextureSize(0), m_nBackFramebuffer(0), m_nBackTexture(0), m_nDepthBuffer(0),
       m_nFrontFramebuffer(0), m_nFrontTexture(0), m_nFrontWidth(0), m_nFrontHeight(0), m_pTarget(nullptr),
       m_pDepth(nullptr), m_nDefaultResources(0), m_nImplicitReferences(0), m_bInScene(false), m_nFVF(0),
-      m_pIndices(nullptr), m_nBaseVertexIndex(0)
+      m_pIndices(nullptr), m_nBaseVertexIndex(0), m_bBgraColours(false)
 {
     m_pDirect3D->AddRef();
     for (CTexture*& texture : m_Textures)
@@ -101,6 +102,9 @@ HRESULT CDevice::Initialise(const D3DPRESENT_PARAMETERS& parameters)
     if (!MutableGL().Load())
         return D3DERR_NOTAVAILABLE;
     GL().glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_nMaxTextureSize);
+    const char* extensions = reinterpret_cast<const char*>(GL().glGetString(GL_EXTENSIONS));
+    m_bBgraColours = extensions && (std::strstr(extensions, "GL_ARB_vertex_array_bgra") ||
+                                    std::strstr(extensions, "GL_EXT_vertex_array_bgra"));
     m_Parameters = parameters;
     FillBackBufferSize(m_hWindow, m_Parameters);
     if (!CreateBackBuffer())
@@ -337,6 +341,9 @@ HRESULT CDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
         return D3DERR_INVALIDCALL;
     if (GLint(width) > m_nMaxTextureSize || GLint(height) > m_nMaxTextureSize)
         return D3DERR_INVALIDCALL;
+    // A level's size in bytes is kept in 32 bits (at most four bytes a pixel).
+    if (uint64_t(width) * height * 4 > UINT32_MAX)
+        return D3DERR_INVALIDCALL;
     if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !Is32Bit(format)))
         return D3DERR_INVALIDCALL;
     UINT chain = 1;
@@ -416,13 +423,16 @@ HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, 
     for (UINT i = 0; i < pieces; ++i)
     {
         const RECT from = rects ? rects[i] : whole;
-        const POINT at = points ? points[i] : POINT{from.left, from.top};
-        const RECT to{at.x, at.y, at.x + (from.right - from.left), at.y + (from.bottom - from.top)};
-        if (!InsideSurface(from, source->GetWidth(), source->GetHeight()) ||
-            !InsideSurface(to, destination->GetWidth(), destination->GetHeight()))
+        if (!InsideSurface(from, source->GetWidth(), source->GetHeight()))
             return D3DERR_INVALIDCALL;
         const int width = from.right - from.left;
         const int height = from.bottom - from.top;
+        // The destination's edges are checked before they are added up, so that no point can wrap.
+        const POINT at = points ? points[i] : POINT{from.left, from.top};
+        if (at.x < 0 || at.y < 0 || uint64_t(at.x) + UINT(width) > destination->GetWidth() ||
+            uint64_t(at.y) + UINT(height) > destination->GetHeight())
+            return D3DERR_INVALIDCALL;
+        const RECT to{at.x, at.y, at.x + width, at.y + height};
 
         // The source's pixels in memory, when it has them there.
         const uint8_t* memory = nullptr;

@@ -104,19 +104,22 @@ GLint AddressOf(DWORD address)
     }
 }
 
-// The number of vertices `count` primitives of the type use; 0 for an unknown type.
+// The number of vertices `count` primitives of the type use; 0 for an unknown type or a count
+// whose vertices no buffer could hold.
 UINT ElementCount(D3DPRIMITIVETYPE type, UINT count)
 {
+    uint64_t elements = 0;
     switch (type)
     {
-    case D3DPT_POINTLIST: return count;
-    case D3DPT_LINELIST: return count * 2;
-    case D3DPT_LINESTRIP: return count + 1;
-    case D3DPT_TRIANGLELIST: return count * 3;
+    case D3DPT_POINTLIST: elements = count; break;
+    case D3DPT_LINELIST: elements = uint64_t(count) * 2; break;
+    case D3DPT_LINESTRIP: elements = uint64_t(count) + 1; break;
+    case D3DPT_TRIANGLELIST: elements = uint64_t(count) * 3; break;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return count + 2;
-    default: return 0;
+    case D3DPT_TRIANGLEFAN: elements = uint64_t(count) + 2; break;
+    default: break;
     }
+    return elements <= UINT32_MAX ? UINT(elements) : 0;
 }
 
 GLenum ModeOf(D3DPRIMITIVETYPE type)
@@ -138,7 +141,6 @@ struct SLayout
     int size = 0;
     int normal = -1;
     int diffuse = -1;
-    int specular = -1;
     int coordinates = 0;
     int texCoords = -1;
     bool pretransformed = false;
@@ -163,10 +165,7 @@ SLayout LayoutOf(DWORD fvf)
         layout.size += 4;
     }
     if (fvf & D3DFVF_SPECULAR)
-    {
-        layout.specular = layout.size;
         layout.size += 4;
-    }
     layout.coordinates = int((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
     if (layout.coordinates > 0)
     {
@@ -174,6 +173,13 @@ SLayout LayoutOf(DWORD fvf)
         layout.size += layout.coordinates * 8;
     }
     return layout;
+}
+
+void RecordDrawCall(const SD3D8DrawCall& call)
+{
+    std::vector<SD3D8DrawCall>& calls = Switches().drawCalls;
+    if (calls.size() < D3D8_DRAW_CALL_RECORD_LIMIT)
+        calls.push_back(call);
 }
 
 GLint CombineSource(DWORD argument, int stage)
@@ -437,7 +443,7 @@ HRESULT CDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pri
     call.type = type;
     call.start = startVertex;
     call.primitiveCount = primitiveCount;
-    Switches().drawCalls.push_back(call);
+    RecordDrawCall(call);
     const UINT elements = ElementCount(type, primitiveCount);
     if (elements == 0 || primitiveCount == 0)
         return D3DERR_INVALIDCALL;
@@ -455,7 +461,7 @@ HRESULT CDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT
     call.vertexCount = vertexCount;
     call.start = startIndex;
     call.primitiveCount = primitiveCount;
-    Switches().drawCalls.push_back(call);
+    RecordDrawCall(call);
     const UINT elements = ElementCount(type, primitiveCount);
     if (elements == 0 || primitiveCount == 0 || !m_pIndices || m_pIndices->IsLocked())
         return D3DERR_INVALIDCALL;
@@ -464,7 +470,8 @@ HRESULT CDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT
     if ((uint64_t(startIndex) + elements) * uint64_t(size) > memory.size())
         return D3DERR_INVALIDCALL;
     // Indices taken relative to the lowest vertex they reach.
-    std::vector<uint32_t> indices(elements);
+    std::vector<uint32_t>& indices = m_Indices;
+    indices.resize(elements);
     uint64_t lowest = UINT64_MAX;
     uint64_t highest = 0;
     for (UINT i = 0; i < elements; ++i)
@@ -485,7 +492,8 @@ HRESULT CDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT
         highest = std::max(highest, vertex);
         indices[i] = index;
     }
-    if (highest > UINT32_MAX)
+    // A range of 2^32 vertices fits no buffer (and would wrap the count to 0).
+    if (highest > UINT32_MAX || highest - lowest >= UINT32_MAX)
         return D3DERR_INVALIDCALL;
     for (uint32_t& index : indices)
         index = uint32_t(uint64_t(index) + m_nBaseVertexIndex - lowest);
@@ -500,20 +508,22 @@ HRESULT CDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::vec
         return D3DERR_INVALIDCALL;
     const std::vector<uint8_t>& memory = m_Stream.buffer->GetMemory();
     const uint64_t stride = m_Stream.stride;
-    if ((uint64_t(firstVertex) + vertexCount) * stride > memory.size() || !MakeCurrent())
+    // Counted in whole vertices, so that no product of the caller's numbers can wrap.
+    if (uint64_t(firstVertex) + vertexCount > memory.size() / stride || !MakeCurrent())
         return D3DERR_INVALIDCALL;
 
-    // A copy of the vertices used, with the colours' bytes red and blue exchanged: D3DCOLOR is
-    // blue, green, red, alpha in memory, OpenGL's byte colours red, green, blue, alpha.
-    m_Scratch.assign(memory.begin() + ptrdiff_t(firstVertex * stride),
-                     memory.begin() + ptrdiff_t((uint64_t(firstVertex) + vertexCount) * stride));
-    for (UINT i = 0; i < vertexCount; ++i)
+    // D3DCOLOR is blue, green, red, alpha in memory: OpenGL reads the buffer itself with BGRA
+    // colour arrays; without them, from a copy of the vertices used with red and blue exchanged.
+    const uint8_t* data = memory.data() + firstVertex * stride;
+    if (!m_bBgraColours && layout.diffuse >= 0)
     {
-        uint8_t* vertex = m_Scratch.data() + i * stride;
-        if (layout.diffuse >= 0)
+        m_Scratch.assign(data, data + vertexCount * stride);
+        for (UINT i = 0; i < vertexCount; ++i)
+        {
+            uint8_t* vertex = m_Scratch.data() + i * stride;
             std::swap(vertex[layout.diffuse], vertex[layout.diffuse + 2]);
-        if (layout.specular >= 0)
-            std::swap(vertex[layout.specular], vertex[layout.specular + 2]);
+        }
+        data = m_Scratch.data();
     }
 
     const SGLFunctions& gl = GL();
@@ -523,7 +533,6 @@ HRESULT CDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::vec
     ApplyTransforms(layout.pretransformed);
     ApplyTextureStages(layout.coordinates);
 
-    const uint8_t* data = m_Scratch.data();
     const GLsizei glStride = GLsizei(stride);
     gl.glEnableClientState(GL_VERTEX_ARRAY);
     gl.glVertexPointer(3, GL_FLOAT, glStride, data);
@@ -535,7 +544,7 @@ HRESULT CDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::vec
     if (layout.diffuse >= 0)
     {
         gl.glEnableClientState(GL_COLOR_ARRAY);
-        gl.glColorPointer(4, GL_UNSIGNED_BYTE, glStride, data + layout.diffuse);
+        gl.glColorPointer(m_bBgraColours ? GL_BGRA : 4, GL_UNSIGNED_BYTE, glStride, data + layout.diffuse);
     }
     else
     {

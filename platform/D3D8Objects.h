@@ -228,6 +228,7 @@ private:
     {
         std::vector<uint8_t> memory;
         bool locked = false;
+        bool readOnly = false;
         std::unique_ptr<CSurface> surface;
     };
 
@@ -405,7 +406,12 @@ private:
     SStream m_Stream;
     CIndexBuffer* m_pIndices;
     UINT m_nBaseVertexIndex;
+    // OpenGL takes D3DCOLOR's byte order in colour arrays.
+    bool m_bBgraColours;
+    // Kept between draws: the vertices with their colours turned (without BGRA arrays) and the
+    // indices of an indexed draw.
     std::vector<uint8_t> m_Scratch;
+    std::vector<uint32_t> m_Indices;
 };
 
 } // namespace D3D8

@@ -295,13 +295,14 @@ HRESULT CTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface)
     return D3D_OK;
 }
 
-HRESULT CTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
+HRESULT CTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     if (level >= m_Levels.size() || !locked || rect || IsRenderTarget() || m_Levels[level].locked)
         return D3DERR_INVALIDCALL;
     locked->pBits = m_Levels[level].memory.data();
     locked->Pitch = INT(LevelPitch(m_nFormat, GetLevelWidth(level)));
     m_Levels[level].locked = true;
+    m_Levels[level].readOnly = (flags & D3DLOCK_READONLY) != 0;
     return D3D_OK;
 }
 
@@ -310,7 +311,9 @@ HRESULT CTexture::UnlockRect(UINT level)
     if (level >= m_Levels.size() || !m_Levels[level].locked)
         return D3DERR_INVALIDCALL;
     m_Levels[level].locked = false;
-    UploadLevel(level);
+    // A level only read has nothing new to upload.
+    if (!m_Levels[level].readOnly)
+        UploadLevel(level);
     return D3D_OK;
 }
 

@@ -8,6 +8,7 @@
 
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,83 @@ TEST_F(D3D8Device, APretransformedQuadCoversExactlyItsPixelsInColourByteOrder)
         }
     EXPECT_EQ(covered, 200);
     buffer->Release();
+}
+
+TEST_F(D3D8Device, DrawsReachingPastTheirBuffersFailWhateverTheNumbersWrapTo)
+{
+    ASSERT_TRUE(Open(64, 48));
+    IDirect3DDevice8* device = m_pDevice;
+    const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+    const UINT stride = 20;
+    IDirect3DVertexBuffer8* vertices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(65536, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &vertices), D3D_OK);
+    device->SetVertexShader(fvf);
+    device->SetStreamSource(0, vertices, stride);
+    // The last whole vertex is in reach, one more is not.
+    const UINT whole = 65536 / stride;
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, whole - 1, 1), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, whole, 1), D3DERR_INVALIDCALL);
+    // 0x55555556 triangles are 2^32 + 2 vertices.
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0x55555556u), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 0xFFFFFFFFu), D3DERR_INVALIDCALL);
+    // (65537 + 2^32 - 1) vertices of 2^32 - 65535 bytes end 2^64 + 65536 bytes in.
+    device->SetStreamSource(0, vertices, 0xFFFF0001u);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, 65537, 0xFFFFFFFFu), D3DERR_INVALIDCALL);
+    device->SetStreamSource(0, vertices, stride);
+
+    // Indices spanning every 32-bit vertex number: a range of 2^32 vertices.
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &indices), D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    const uint32_t spread[3] = {0, 0xFFFFFFFFu, 1};
+    std::memcpy(data, spread, sizeof(spread));
+    indices->Unlock();
+    device->SetIndices(indices, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    const uint32_t near[3] = {0, 2, 1};
+    std::memcpy(data, near, sizeof(near));
+    indices->Unlock();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3D_OK);
+    device->SetIndices(indices, whole - 2);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+    indices->Release();
+    vertices->Release();
+}
+
+TEST_F(D3D8Device, TheDrawCallRecordStopsGrowingAtItsLimit)
+{
+    ASSERT_TRUE(Open(64, 48));
+    Platform::ClearD3D8DrawCalls();
+    for (size_t i = 0; i < Platform::D3D8_DRAW_CALL_RECORD_LIMIT + 10; ++i)
+        m_pDevice->DrawPrimitive(D3DPT_POINTLIST, UINT(i), 0);
+    ASSERT_EQ(Platform::GetD3D8DrawCalls().size(), Platform::D3D8_DRAW_CALL_RECORD_LIMIT);
+    EXPECT_EQ(Platform::GetD3D8DrawCalls().back().start, UINT(Platform::D3D8_DRAW_CALL_RECORD_LIMIT - 1));
+    Platform::ClearD3D8DrawCalls();
+    m_pDevice->DrawPrimitive(D3DPT_POINTLIST, 7, 0);
+    ASSERT_EQ(Platform::GetD3D8DrawCalls().size(), 1u);
+    EXPECT_EQ(Platform::GetD3D8DrawCalls()[0].start, 7u);
+}
+
+TEST_F(D3D8Device, CopyRectsRefusesDestinationsOffTheSurface)
+{
+    ASSERT_TRUE(Open(64, 48));
+    IDirect3DSurface8* source = nullptr;
+    IDirect3DSurface8* destination = nullptr;
+    ASSERT_EQ(m_pDevice->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &source), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &destination), D3D_OK);
+    const RECT rect{0, 0, 4, 4};
+    const POINT points[] = {{4, 4}, {5, 0}, {-1, 0}, {0x7FFFFFFE, 0}, {0, 0x7FFFFFFE}};
+    const HRESULT expected[] = {D3D_OK, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL,
+                                D3DERR_INVALIDCALL};
+    for (size_t i = 0; i < std::size(points); ++i)
+        EXPECT_EQ(m_pDevice->CopyRects(source, &rect, 1, destination, &points[i]), expected[i]) << i;
+    const RECT reversed{4, 0, 2, 4};
+    const POINT origin{0, 0};
+    EXPECT_EQ(m_pDevice->CopyRects(source, &reversed, 1, destination, &origin), D3DERR_INVALIDCALL);
+    destination->Release();
+    source->Release();
 }
 
 TEST_F(D3D8Device, EachFormatLocksUnlocksAndDrawsItsOwnChannels)

@@ -583,6 +583,12 @@ void CGraphics_D3D8::DrawPrimitive(int type, const ref_ptr<CVertexBuffer>& verti
     CVertexBuffer_D3D8* vertexBuffer = dynamic_cast<CVertexBuffer_D3D8*>(vertices.Get());
     if (!m_pDevice || !vertexBuffer || !vertexBuffer->GetBuffer() || count <= 0 || first < 0 || type < 1 || type > 7)
         return;
+    // The device counts in 32 bits: a first vertex or index past them would wrap into another,
+    // valid-looking part of the buffers.
+    const int64_t perPrimitive =
+        type == PRIM_QUAD_LIST ? 4 : (type == PRIM_TRIANGLE_LIST ? 3 : (type == PRIM_LINE_LIST ? 2 : 1));
+    if ((int64_t(first) + count) * perPrimitive > int64_t(UINT32_MAX))
+        return;
     ApplyPendingStates(true);
     m_pDevice->SetVertexShader(VertexFormatOf(vertexBuffer->GetVertexFlags()));
     m_pDevice->SetStreamSource(0, vertexBuffer->GetBuffer(), UINT(vertexBuffer->GetStride()));

@@ -177,6 +177,30 @@ TEST_F(D3D8Driver, QuadsSplitAtTheIndexBuffersCapacity)
     EXPECT_EQ(Platform::GetD3D8DrawCalls()[0].primitiveCount, 3u);
 }
 
+TEST_F(D3D8Driver, AFirstPrimitivePastThirtyTwoBitsDrawsNothingRatherThanAnotherPart)
+{
+    ASSERT_TRUE(Start(Window32(200, 150)));
+    ref_ptr<CVertexBuffer> vertices = m_pGraphics->CreateVertexBuffer(20000, 28, VERTEX_FORMAT_SPRITE, true);
+    ref_ptr<CIndexBuffer> indices = m_pGraphics->CreateIndexBuffer(INDEX_FORMAT_16, 30, false);
+    // Each first below times the vertices or indices of a primitive is 2^32 plus a small number.
+    const struct
+    {
+        int type;
+        int first;
+        bool indexed;
+    } cases[] = {
+        {PRIM_QUAD_LIST, 1 << 30, false},
+        {PRIM_TRIANGLE_LIST, 0x55555556, false},
+        {PRIM_TRIANGLE_LIST, 0x55555556, true},
+    };
+    for (const auto& c : cases)
+    {
+        Platform::ClearD3D8DrawCalls();
+        m_pGraphics->DrawPrimitive(c.type, vertices, c.first, 1, c.indexed ? indices : nullptr);
+        EXPECT_TRUE(Platform::GetD3D8DrawCalls().empty()) << c.type << " from " << c.first;
+    }
+}
+
 TEST_F(D3D8Driver, StatesMapOntoTheDevice)
 {
     ASSERT_TRUE(Start(Window32(200, 150)));
