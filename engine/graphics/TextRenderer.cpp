@@ -17,16 +17,6 @@ namespace
 constexpr char16_t TAB = u'\t';
 constexpr char16_t LINE_FEED = u'\n';
 constexpr float DEFAULT_TAB_WIDTH = 16.0f;
-
-int TextLength(const char16_t* text, int length)
-{
-    if (length >= 0)
-        return length;
-    int count = 0;
-    while (text[count] != 0)
-        ++count;
-    return count;
-}
 } // namespace
 
 CTextRenderer::CTextRenderer(CGraphics* graphics) : m_OwnBatch(graphics), m_pBatch(&m_OwnBatch)
@@ -148,7 +138,7 @@ void CTextRenderer::DrawText(float x, float y, const char16_t* text, int length,
 {
     if (!text || !m_pFont)
         return;
-    const int count = TextLength(text, length);
+    const int count = length >= 0 ? length : static_cast<int>(CWideStringFunctions::Length(text));
     if (count <= 0)
         return;
     if (layoutFlags & TEXT_WORD_WRAP)
@@ -228,7 +218,8 @@ void CTextRenderer::DrawTextAt(const char16_t* text, float x, float y)
 void CTextRenderer::DrawTextString(const CString& text, float x, float y, float boxWidth, float boxHeight,
                                    float scaleX, float scaleY, uint32_t layoutFlags)
 {
-    DrawTextUTF8(x, y, text.GetString(), text.GetLength(), boxWidth, boxHeight, scaleX, scaleY, layoutFlags, 0);
+    // The string ends in its terminator: no copy of the given length is needed.
+    DrawTextUTF8(x, y, text.GetString(), -1, boxWidth, boxHeight, scaleX, scaleY, layoutFlags, 0);
 }
 
 void CTextRenderer::DrawTextW(const CWideString& text, float x, float y, float boxWidth, float boxHeight,

@@ -223,6 +223,40 @@ TEST_F(TextLayout, AWordWiderThanTheBoxStaysOnItsOwnLineAndOverflows)
               (Placed{"a@0,0", "b@10,0", " @20,0", "c@0,20", "d@10,20", "e@20,20", "f@30,20", "g@40,20", "h@50,20"}));
 }
 
+TEST_F(TextLayout, DegenerateBoxesAndScalesStillPlaceEveryGlyphOnceInOrder)
+{
+    // Characters without glyph (tab, carriage return, both halves of a surrogate pair, a lone low
+    // surrogate), blank lines and a word far wider than any box.
+    const std::u16string word(500, u'w');
+    const std::u16string texts[] = {u"ab cd\r\nef\n\ngh i", u"\xD83D\xDE00x y\xDE00\tz", word + u" a " + word};
+    const float nan = std::nanf("");
+    const float boxes[] = {0, -40, 15, nan, INFINITY};
+    const float scales[] = {0, -1, 1, 1e-30f, nan};
+    for (const std::u16string& text : texts)
+    {
+        std::string expected;
+        for (char16_t c : text)
+            if (c == u' ' || (c >= u'a' && c <= u'z'))
+                expected += char(c);
+        for (float box : boxes)
+            for (float scale : scales)
+                for (uint32_t flags : {0x0u, 0x21u, 0x12u, 0x40u, 0x41u, 0x42u, 0x44u, 0x64u})
+                {
+                    SCOPED_TRACE(Text("box %g scale %g flags %#x", double(box), double(scale), flags));
+                    m_pRenderer->GetGlyphs().clear();
+                    m_pRenderer->DrawText(0, 0, text.c_str(), int(text.size()), box, box, scale, scale, flags, 0);
+                    std::string drawn;
+                    for (const CTextRenderer::SGlyphRecord& glyph : m_pRenderer->GetGlyphs())
+                        drawn += char(glyph.m_nChar);
+                    EXPECT_EQ(drawn, expected);
+                    // Measuring the same collects nothing.
+                    m_pRenderer->DrawText(0, 0, text.c_str(), int(text.size()), box, box, scale, scale,
+                                          flags | G::TEXT_MEASURE, 0);
+                    EXPECT_EQ(m_pRenderer->GetGlyphs().size(), expected.size());
+                }
+    }
+}
+
 TEST_F(TextLayout, WrappedLinesAreJustifiedButNotTheLastOfAParagraph)
 {
     // 75 wide: "aa bb" then "cc dd" (ended by the line feed), "ee ff", "gg hh" (ended by the text).
