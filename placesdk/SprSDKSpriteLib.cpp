@@ -85,7 +85,7 @@ SprSDK::CSprSprite* CSprSDKSpriteLib::CreateSprite(SprSDK::CSprSpriteFile* file)
 
 void CSprSDKSpriteLib::RemoveSpriteFile(SprSDK::CSprSpriteFile* entry)
 {
-    if (std::find(m_Files.begin(), m_Files.end(), entry) == m_Files.end())
+    if (std::find(m_Files.rbegin(), m_Files.rend(), entry) == m_Files.rend())
         return;
     CSprFile* file = static_cast<CSprSDKSpriteFile*>(entry)->GetSprFile();
     if (IsLiveObject(file) && m_LocalManager.Contains(file))

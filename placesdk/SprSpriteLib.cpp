@@ -7,7 +7,11 @@
 #include "placesdk/PlaceException.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace SprSDK
 {
@@ -36,6 +40,24 @@ void CSprSpritesRemoveSpriteFileVisitor::Visit(CSprSprite*& sprite, ISprSpritesC
         sprite = nullptr;
 }
 
+namespace
+{
+// Clears the references to any of a set of references.
+class CRemoveSpritesVisitor : public CSprSpriteVisitor
+{
+public:
+    explicit CRemoveSpritesVisitor(const std::unordered_set<const CSprSprite*>& targets) : m_Targets(targets) {}
+    void Visit(CSprSprite*& sprite, ISprSpritesContainer*) override
+    {
+        if (m_Targets.count(sprite))
+            sprite = nullptr;
+    }
+
+private:
+    const std::unordered_set<const CSprSprite*>& m_Targets;
+};
+} // namespace
+
 // -------------------------------------------------------------------------------------------------
 // The document
 
@@ -56,24 +78,58 @@ CSprSprite* CSpriteLibDoc::FindSpriteByID(uint32_t id) const
     return found == m_SpritesByID.end() ? nullptr : found->second;
 }
 
+void CSpriteLibDoc::ForgetID(const CSprSprite* sprite, uint32_t id)
+{
+    auto found = m_IDsBySprite.find(sprite);
+    if (found == m_IDsBySprite.end())
+        return;
+    std::vector<uint32_t>& ids = found->second;
+    auto at = std::find(ids.begin(), ids.end(), id);
+    if (at != ids.end())
+        ids.erase(at);
+    if (ids.empty())
+        m_IDsBySprite.erase(found);
+}
+
+void CSpriteLibDoc::SetSpriteID(uint32_t id, CSprSprite* sprite)
+{
+    CSprSprite*& entry = m_SpritesByID[id];
+    if (entry)
+        ForgetID(entry, id);
+    entry = sprite;
+    if (sprite)
+        m_IDsBySprite[sprite].push_back(id);
+}
+
 void CSpriteLibDoc::RemoveSpriteIDs(const CSprSprite* sprite)
 {
-    for (auto it = m_SpritesByID.begin(); it != m_SpritesByID.end();)
+    auto found = m_IDsBySprite.find(sprite);
+    if (found != m_IDsBySprite.end())
     {
-        if (it->second == sprite)
-            it = m_SpritesByID.erase(it);
-        else
-            ++it;
+        for (uint32_t id : found->second)
+            m_SpritesByID.erase(id);
+        m_IDsBySprite.erase(found);
     }
     m_WriteIDs.erase(sprite);
 }
 
 void CSpriteLibDoc::RebindSprites(const CSprSpriteFile* from, const CSprSpriteFile* to)
 {
-    for (auto& entry : m_SpritesByID)
+    for (const CSprSprite* sprite : from->GetSprites())
     {
-        if (entry.second && entry.second->GetFile() == from)
-            entry.second = to->FindSprite(entry.second->GetName().GetString());
+        auto found = m_IDsBySprite.find(sprite);
+        if (found == m_IDsBySprite.end())
+            continue;
+        std::vector<uint32_t> ids;
+        ids.swap(found->second);
+        m_IDsBySprite.erase(found);
+        CSprSprite* target = to->FindSprite(sprite->GetName().GetString());
+        for (uint32_t id : ids)
+        {
+            m_SpritesByID[id] = target;
+            if (target)
+                m_IDsBySprite[target].push_back(id);
+        }
     }
 }
 
@@ -168,8 +224,23 @@ void CSprSpriteFile::DeleteReferences()
 {
     std::vector<CSprSprite*> sprites;
     sprites.swap(m_Sprites);
+    // What each reference's destructor would do, with one walk of the document's objects for all of
+    // them (reference by reference, the walk would be repeated for every reference); the references
+    // are then deleted without a document.
+    CSpriteLibDoc* document = m_pLibrary ? m_pLibrary->GetDocument() : nullptr;
+    if (document && !sprites.empty())
+    {
+        for (const CSprSprite* sprite : sprites)
+            document->RemoveSpriteIDs(sprite);
+        const std::unordered_set<const CSprSprite*> going(sprites.begin(), sprites.end());
+        CRemoveSpritesVisitor visitor(going);
+        document->EnumSprites(visitor);
+    }
     for (CSprSprite* sprite : sprites)
+    {
+        sprite->m_pFile = nullptr;
         delete sprite;
+    }
 }
 
 AnimSDK::CAnimFile* CSprSpriteFile::CreateAnimFile()
@@ -314,10 +385,11 @@ CSprSprite* CSprSpriteLib::CreateSprite(CSprSpriteFile* file)
 
 void CSprSpriteLib::RemoveSpriteFile(CSprSpriteFile* file)
 {
-    auto found = std::find(m_Files.begin(), m_Files.end(), file);
-    if (found == m_Files.end())
+    // Searched from the end: RemoveAll takes the last entry first.
+    auto found = std::find(m_Files.rbegin(), m_Files.rend(), file);
+    if (found == m_Files.rend())
         return;
-    m_Files.erase(found);
+    m_Files.erase(std::next(found).base());
     delete file;
 }
 
@@ -384,27 +456,38 @@ void CSprSpriteLib::Serialize(CArchive& archive, uint32_t version)
             throw PlaceSDK::CPlaceException();
     }
     const int32_t count = static_cast<int32_t>(archive.ReadDWord());
-    std::vector<CSprSpriteFile*> kept;
+    // FindSpriteFile and the kept list as tables: a library of many entries reads in time linear
+    // in its size. A name maps to the first entry that FindSpriteFile would find (a nil name
+    // matches nothing).
+    std::unordered_map<std::string, CSprSpriteFile*> byName;
+    for (CSprSpriteFile* file : m_Files)
+    {
+        if (!file->m_Name.IsNil())
+            byName.emplace(file->m_Name.GetString(), file);
+    }
+    std::unordered_set<const CSprSpriteFile*> kept;
     for (int32_t i = 0; i < count; ++i)
     {
         std::unique_ptr<CSprSpriteFile> file(CreateSpriteFile());
         file->Serialize(archive, version);
-        CSprSpriteFile* existing = FindSpriteFile(file->m_Name.GetString());
-        if (!existing)
+        auto found = byName.find(file->m_Name.GetString());
+        if (found == byName.end())
         {
+            if (!file->m_Name.IsNil())
+                byName.emplace(file->m_Name.GetString(), file.get());
             m_Files.push_back(file.get());
-            kept.push_back(file.release());
+            kept.insert(file.release());
             continue;
         }
-        kept.push_back(existing);
+        kept.insert(found->second);
         if (m_pDocument)
-            m_pDocument->RebindSprites(file.get(), existing);
+            m_pDocument->RebindSprites(file.get(), found->second);
     }
     // Entries that the library held but the read did not name go.
     std::vector<CSprSpriteFile*> files = m_Files;
     for (CSprSpriteFile* file : files)
     {
-        if (std::find(kept.begin(), kept.end(), file) == kept.end())
+        if (!kept.count(file))
             RemoveSpriteFile(file);
     }
 }

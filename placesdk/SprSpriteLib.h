@@ -122,10 +122,10 @@ public:
     // The reference entered under the id, or null.
     CSprSprite* FindSpriteByID(uint32_t id) const;
     // Enters the reference under the id (replacing what was there).
-    void SetSpriteID(uint32_t id, CSprSprite* sprite) { m_SpritesByID[id] = sprite; }
+    void SetSpriteID(uint32_t id, CSprSprite* sprite);
     // Erases every entry pointing to the reference.
     void RemoveSpriteIDs(const CSprSprite* sprite);
-    // Every entry whose reference belongs to `from` now points at the reference of `to` with
+    // Every entry pointing to a reference of `from` now points at the reference of `to` with
     // exactly the same name, or at none.
     void RebindSprites(const CSprSpriteFile* from, const CSprSpriteFile* to);
     const std::map<uint32_t, CSprSprite*>& GetSpriteIDs() const { return m_SpritesByID; }
@@ -140,7 +140,13 @@ public:
     void SetSpriteLib(CSprSpriteLib* library) { m_pSpriteLib = library; }
 
 private:
+    // Takes the id off the reference's list in m_IDsBySprite.
+    void ForgetID(const CSprSprite* sprite, uint32_t id);
+
     std::map<uint32_t, CSprSprite*> m_SpritesByID;
+    // The id map read backwards (every non-null reference with the ids entered for it), so that
+    // removing and rebinding a reference costs what it holds, not the size of the map.
+    std::unordered_map<const CSprSprite*, std::vector<uint32_t>> m_IDsBySprite;
     std::unordered_map<const CSprSprite*, uint32_t> m_WriteIDs;
     // Owned by whoever built the document.
     CSprSpriteLib* m_pSpriteLib = nullptr;
@@ -177,6 +183,9 @@ public:
     int32_t m_nValue2 = -1;
 
 private:
+    // Clears the owner of the references it deletes together.
+    friend class CSprSpriteFile;
+
     CSprSpriteFile* m_pFile;
 };
 

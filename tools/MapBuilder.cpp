@@ -17,6 +17,9 @@ namespace
 
 using Engine::CException;
 
+// Cells are made in memory and described row by row: layers are kept to what a level can use.
+constexpr int MAX_LAYER_SIZE = 4096;
+
 // The document with a plain library of its own, taken down in the right order.
 struct SMap
 {
@@ -115,9 +118,8 @@ private:
     {
         Arguments(words, 5, 5, line);
         CheckLayerComplete(line);
-        // Cells are made here in memory: keep layers to what a level can use.
-        const int width = int(Number(words[2], line, 0, 4096, "width"));
-        const int height = int(Number(words[3], line, 0, 4096, "height"));
+        const int width = int(Number(words[2], line, 0, MAX_LAYER_SIZE, "width"));
+        const int height = int(Number(words[3], line, 0, MAX_LAYER_SIZE, "height"));
         m_pLayer = m_Document.AddLayer();
         m_pLayer->m_Name = words[1].c_str();
         m_pLayer->m_nWidth = width;
@@ -260,6 +262,12 @@ std::string DescribeMap(const std::vector<uint8_t>& bytes)
     for (int i = 0; i < map.m_Document.GetLayerCount(); ++i)
     {
         const MapSDK::CMapLayer& layer = *map.m_Document.GetLayer(i);
+        // A layer without cells may claim any number of rows; its description could not be built
+        // again either.
+        if (layer.GetWidth() > MAX_LAYER_SIZE || layer.GetHeight() > MAX_LAYER_SIZE)
+            throw CException("MapBuild::DescribeMap() : FAILED : Layer '%s' of %d x %d cells is larger than %d x %d",
+                             layer.GetName().GetString(), layer.GetWidth(), layer.GetHeight(), MAX_LAYER_SIZE,
+                             MAX_LAYER_SIZE);
         text << "layer " << layer.GetName().GetString() << " " << layer.GetWidth() << " " << layer.GetHeight() << " "
              << layer.GetCellWidth() << " " << layer.GetCellHeight() << "\n";
         for (int y = 0; y < layer.GetHeight(); ++y)

@@ -64,4 +64,12 @@ cp "$scratch/level.map" "$scratch/long.map"
 printf '\x00' >>"$scratch/long.map"
 if "$mapbuild" --describe "$scratch/long.map" 2>"$scratch/err.txt"; then fail "long map described"; fi
 grep -qF "1 bytes follow the last layer" "$scratch/err.txt" || fail "long map message: $(cat "$scratch/err.txt")"
+# A layer without cells that claims 2^31-1 rows is refused when described, instead of being written
+# out row by row. The last layer ("empty") closes the file: its height lies 36 bytes before the end.
+cp "$scratch/level.map" "$scratch/tall.map"
+size=$(stat -c %s "$scratch/tall.map")
+printf '\xff\xff\xff\x7f' | dd of="$scratch/tall.map" bs=1 seek=$((size - 36)) conv=notrunc status=none
+if "$mapbuild" --describe "$scratch/tall.map" >/dev/null 2>"$scratch/err.txt"; then fail "tall map described"; fi
+grep -qF "Layer 'empty' of 0 x 2147483647 cells is larger than 4096 x 4096" "$scratch/err.txt" ||
+  fail "tall map message: $(cat "$scratch/err.txt")"
 echo "mapbuild: all checks passed"

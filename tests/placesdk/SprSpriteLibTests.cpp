@@ -261,6 +261,52 @@ TEST(SprSpriteLib, RemovingAnEntryClearsWhatObjectsHoldAndItsIds)
     EXPECT_TRUE(document.GetSpriteIDs().empty());
 }
 
+TEST(SprSpriteLib, DeletingAnEntrysReferencesClearsWhatObjectsHoldAndTheirIdsOnly)
+{
+    CSlotDocument document;
+    CSprSpriteLib library(&document);
+    ReadLibrary(library, LibraryBytes(0x1003, {{"spr/a.spr", {{1, "x"}, {2, "y"}}}, {"spr/b.spr", {{3, "z"}}}}),
+                0x1003);
+    CSprSpriteFile* a = library.GetFiles()[0];
+    CSprSprite* z = document.FindSpriteByID(3);
+    document.m_Slots = {{"one", document.FindSpriteByID(2)}, {"two", z}, {"three", document.FindSpriteByID(1)}};
+
+    a->DeleteReferences();
+    EXPECT_TRUE(a->GetSprites().empty());
+    EXPECT_EQ(document.m_Slots[0].m_pSprite, nullptr);
+    EXPECT_EQ(document.m_Slots[1].m_pSprite, z);
+    EXPECT_EQ(document.m_Slots[2].m_pSprite, nullptr);
+    EXPECT_EQ(document.GetSpriteIDs(), (std::map<uint32_t, CSprSprite*>{{3, z}}));
+    ASSERT_EQ(library.GetFiles().size(), 2u);
+}
+
+TEST(SprSpriteLib, AnIdTakenOverByALaterReferenceSurvivesTheEarlierOnesRemoval)
+{
+    CSlotDocument document;
+    CSprSpriteLib library(&document);
+    ReadLibrary(library,
+                LibraryBytes(0x1003, {{"spr/a.spr", {{1, "x"}, {2, "w"}}}, {"spr/b.spr", {{1, "y"}, {3, "v"}}}}),
+                0x1003);
+    CSprSprite* y = library.GetFiles()[1]->FindSprite("y");
+    ASSERT_EQ(document.FindSpriteByID(1), y);
+
+    library.RemoveSpriteFile(library.GetFiles()[0]);
+    EXPECT_EQ(document.FindSpriteByID(1), y);
+    EXPECT_EQ(document.FindSpriteByID(2), nullptr);
+
+    // Read again with "spr/b.spr" twice: the second's ids move to the first's references of the
+    // same name, and go with them.
+    ReadLibrary(library, LibraryBytes(0x1003, {{"spr/b.spr", {{4, "y"}}}, {"spr/b.spr", {{1, "v"}, {5, "u"}}}}),
+                0x1003);
+    CSprSprite* v = library.GetFiles()[0]->FindSprite("v");
+    EXPECT_EQ(document.FindSpriteByID(4), y);
+    EXPECT_EQ(document.FindSpriteByID(1), v);
+    EXPECT_EQ(document.FindSpriteByID(5), nullptr);
+    library.RemoveAll();
+    // Only the id rebound to no reference is left, entered as none.
+    EXPECT_EQ(document.GetSpriteIDs(), (std::map<uint32_t, CSprSprite*>{{5, nullptr}}));
+}
+
 class CReportingLibrary : public CSprSpriteLib
 {
 public:
