@@ -59,7 +59,7 @@ bool IsConvertibleFormat(const CPixelFormat& format)
     {
         const int32_t count = format.GetChannelBits(channel);
         const int32_t shift = format.GetChannelShift(channel);
-        if (count < 0 || (count > 0 && (shift < 0 || count + shift > bits)))
+        if (count < 0 || (count > 0 && (shift < 0 || int64_t(count) + shift > bits)))
             return false;
     }
     return true;

@@ -74,7 +74,7 @@ public:
     {
         const int32_t bits = GetChannelBits(channel);
         const int32_t shift = GetChannelShift(channel);
-        if (bits <= 0 || shift < 0 || bits + shift > 32)
+        if (bits <= 0 || shift < 0 || int64_t(bits) + shift > 32)
             return 0;
         return static_cast<uint32_t>(((uint64_t(1) << bits) - 1) << shift);
     }

@@ -335,6 +335,10 @@ TEST(ConvertPixels, ConversionsItCannotDoThrow)
     wide.m_nBitsPerPixel = 40;
     CPixelFormat outside = g_PixelFormatBGR565;
     outside.m_nBlueShift = 12; // five bits from bit 12 do not fit in two bytes
+    // Counts and shifts read from a file whose sum does not fit in 32 bits.
+    CPixelFormat huge = g_PixelFormatStandard32;
+    huge.m_nRedBits = 1627389956;
+    huge.m_nRedShift = 1879048200;
 
     struct Case
     {
@@ -348,9 +352,11 @@ TEST(ConvertPixels, ConversionsItCannotDoThrow)
         {"PVRTC to DXT", pvrtc, dxt1},
         {"five-byte pixels", wide, g_PixelFormatStandard32},
         {"a channel outside its pixel", outside, g_PixelFormatStandard32},
+        {"a channel count and shift beyond 32 bits", huge, g_PixelFormatStandard32},
         {"to an all-zero descriptor", g_PixelFormatStandard32, CPixelFormat()},
     };
     uint8_t source[64] = {}, target[64] = {};
     for (const Case& c : cases)
         EXPECT_THROW(ConvertPixels(2, 2, c.from, source, 0, c.to, target, 0, 0, 0), Engine::CException) << c.what;
+    EXPECT_EQ(huge.GetChannelMask(PIXEL_CHANNEL_RED), 0u);
 }
