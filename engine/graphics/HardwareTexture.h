@@ -53,9 +53,25 @@ public:
     void SetSourceBitmap(CBitmap* bitmap);
     CBitmap* GetSourceBitmap() const { return m_Description.m_pBitmap.Get(); }
     const STextureDescription& GetDescription() const { return m_Description; }
+    // Makes the hardware drivers' DestroyTexture drop the description's bitmap too.
+    void SetDropBitmap(bool drop) { m_bDropBitmap = drop; }
 
 protected:
+    // The last step of a hardware driver's DestroyTexture: with the drop-bitmap flag set, the
+    // description's bitmap goes and the flag is cleared.
+    void DropBitmapIfAsked()
+    {
+        if (m_bDropBitmap)
+        {
+            SetSourceBitmap(nullptr);
+            m_bDropBitmap = false;
+        }
+    }
+
     STextureDescription m_Description;
+
+private:
+    bool m_bDropBitmap = false;
 };
 
 } // namespace Graphics

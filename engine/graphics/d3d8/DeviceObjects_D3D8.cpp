@@ -217,7 +217,7 @@ void CRenderTarget_D3D8::SetActive()
 // Textures
 
 CHardwareTexture_D3D8::CHardwareTexture_D3D8(CGraphics_D3D8* graphics)
-    : CHardwareTexture(graphics), m_bDropBitmap(false), m_pTexture(nullptr), m_nTextureWidth(0), m_nTextureHeight(0)
+    : CHardwareTexture(graphics), m_pTexture(nullptr), m_nTextureWidth(0), m_nTextureHeight(0)
 {
 }
 
@@ -399,11 +399,7 @@ bool CHardwareTexture_D3D8::Recreate(const STextureDescription& description)
 void CHardwareTexture_D3D8::DestroyTexture()
 {
     ReleaseTexture();
-    if (m_bDropBitmap)
-    {
-        SetSourceBitmap(nullptr);
-        m_bDropBitmap = false;
-    }
+    DropBitmapIfAsked();
 }
 
 // ---------------------------------------------------------------------------------------------

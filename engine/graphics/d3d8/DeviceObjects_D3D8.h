@@ -76,7 +76,6 @@ public:
     bool Recreate(const STextureDescription& description) override;
     void DestroyTexture() override;
 
-    void SetDropBitmap(bool drop) { m_bDropBitmap = drop; }
     IDirect3DTexture8* GetTexture() const { return m_pTexture; }
 
 private:
@@ -88,7 +87,6 @@ private:
     // levels from it when there are any.
     void UnlockTopLevel();
 
-    bool m_bDropBitmap;
     IDirect3DTexture8* m_pTexture;
     int m_nTextureWidth;
     int m_nTextureHeight;

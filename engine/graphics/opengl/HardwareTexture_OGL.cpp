@@ -28,7 +28,7 @@ void LogNotLoaded(const char* caller, const CBitmap* bitmap)
 } // namespace
 
 CHardwareTexture_OGL::CHardwareTexture_OGL(CGraphics_OGL* graphics)
-    : CHardwareTexture(graphics), m_bDropBitmap(false), m_nTexture(-1), m_nTextureWidth(0), m_nTextureHeight(0),
+    : CHardwareTexture(graphics), m_nTexture(-1), m_nTextureWidth(0), m_nTextureHeight(0),
       m_bCompressed(false), m_bMipmaps(false)
 {
 }
@@ -209,11 +209,7 @@ bool CHardwareTexture_OGL::Recreate(const STextureDescription& description)
 void CHardwareTexture_OGL::DestroyTexture()
 {
     DeleteTexture();
-    if (m_bDropBitmap)
-    {
-        SetSourceBitmap(nullptr);
-        m_bDropBitmap = false;
-    }
+    DropBitmapIfAsked();
 }
 
 } // namespace Graphics

@@ -42,8 +42,6 @@ public:
     // Deletes the texture; with the drop-bitmap byte set the description's bitmap goes too.
     void DestroyTexture() override;
 
-    // Makes DestroyTexture drop the description's bitmap.
-    void SetDropBitmap(bool drop) { m_bDropBitmap = drop; }
     // -1 until uploaded.
     GLint GetTextureName() const { return m_nTexture; }
     // The size and kind of the uploaded texture.
@@ -56,7 +54,6 @@ private:
     CGraphics_OGL* Driver() const;
     void DeleteTexture();
 
-    bool m_bDropBitmap;
     GLint m_nTexture;
     int m_nTextureWidth;
     int m_nTextureHeight;

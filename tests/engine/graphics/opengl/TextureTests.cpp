@@ -97,6 +97,20 @@ TEST_F(OpenGLTextures, TheSourcePixelsGoAfterTheUploadWhenTheDescriptionSaysSo)
     EXPECT_NE(Own(texture)->GetTextureName(), -1);
 }
 
+TEST_F(OpenGLTextures, DestroyingATextureDropsItsBitmapOnlyWhenAsked)
+{
+    ref_ptr<CBitmap> bitmap = MakeBitmap(16, 16, PatternTexel);
+    ref_ptr<CTexture> texture = MakeTexture(*m_pGraphics, bitmap.Get(), false);
+    CHardwareTexture_OGL* hardware = Own(texture);
+    hardware->DestroyTexture();
+    EXPECT_EQ(hardware->GetTextureName(), -1);
+    EXPECT_EQ(hardware->GetSourceBitmap(), bitmap.Get());
+    hardware->CreateFromBitmap();
+    hardware->SetDropBitmap(true);
+    hardware->DestroyTexture();
+    EXPECT_EQ(hardware->GetSourceBitmap(), nullptr);
+}
+
 TEST_F(OpenGLTextures, ABitmapWithoutPixelsCannotBecomeATexture)
 {
     ref_ptr<CBitmap> bitmap = MakeBitmap(40, 30, PatternTexel);
