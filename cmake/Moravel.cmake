@@ -2,10 +2,15 @@
 
 find_package(Threads REQUIRED)
 
+# ccache keys objects by paths relative to the project root, so a fresh clone in another folder
+# (CI clones anew for every run) reuses what an earlier build compiled. The one file that prints
+# the build time is recompiled each time: ccache does not cache a file using __DATE__/__TIME__.
+# The cache may grow to 20 GB: the test, fuzz and release builds together pass the default 5 GB.
 find_program(MORAVEL_CCACHE ccache)
 if(MORAVEL_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${MORAVEL_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${MORAVEL_CCACHE})
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=20G ${MORAVEL_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 set(MORAVEL_WARNINGS -Wall -Wextra)
