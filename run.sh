@@ -6,7 +6,10 @@ cd "$(dirname "$0")"
 ./tools/setup.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORAVEL_TESTS=OFF -DMORAVEL_BENCH=OFF >/dev/null
+# Configured once; afterwards the build itself runs cmake again when a CMakeLists.txt changes.
+if [[ ! -f "$build/build.ninja" || ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORAVEL_TESTS=OFF -DMORAVEL_BENCH=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)"
 cd data
 exec "../$build/game/moravel" "$@"

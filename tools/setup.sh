@@ -16,10 +16,15 @@ packages=(
   unicode-data libjpeg-turbo-progs libopenjp2-tools imagemagick vorbis-tools sox
 )
 
+# One dpkg-query for the whole list: it names each package it knows with its status (packages it
+# does not know are left out, and make it fail, which is expected here).
+declare -A installed=()
+while read -r name status; do
+  if [[ "$status" == "install ok installed" ]]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 
 [[ ${#missing[@]} -eq 0 ]] && exit 0
