@@ -173,10 +173,15 @@ void CRenderQueue::Flush(const CSpriteBatch* batch, bool sort)
             }
         }
     }
-    // A driver that presents dirty rectangles draws in submission order.
+    // A driver that presents dirty rectangles draws in submission order. Otherwise commands of
+    // equal texture and states keep their submission order (the index breaks ties), so that
+    // overlapping sprites of one texture are drawn as they were submitted.
     if (sort && count >= 2 && !graphics.UsesDirtyRects())
-        std::sort(index, index + count,
-                  [commands](int a, int b) { return CompareCommands(commands[a], commands[b]); });
+        std::sort(index, index + count, [commands](int a, int b) {
+            if (CompareCommands(commands[a], commands[b]))
+                return true;
+            return !CompareCommands(commands[b], commands[a]) && a < b;
+        });
 
     // Runs of commands that share the live texture and the state flags.
     SRun* runs = m_pRuns.get();

@@ -114,7 +114,8 @@ public:
     // Sets the texture of an animated command from its piece and rewrites the blending of an
     // opaque white command on an opaque piece to no blending.
     void Prepare(CDrawCommand& command) const;
-    // The sort order: live textures by address, then the state flags as signed integers.
+    // The sort order: live textures by address, then the state flags as signed integers (a flush
+    // keeps the submission order among commands that compare equal).
     static bool CompareCommands(const CDrawCommand& a, const CDrawCommand& b);
     // The command's texture when it lives, else null.
     static CTexture* LiveTexture(const CDrawCommand& command);

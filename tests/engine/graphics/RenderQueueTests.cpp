@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -135,6 +136,41 @@ TEST_F(RenderQueue, RunsAreSortedByTextureThenBlendFlagsUnlessTheDriverPresentsD
     graphics.dirtyRects = true;
     submit();
     EXPECT_EQ(runs(), (Calls{"b:1", "a:1", "b:1", "a:2"})) << "submission order; neighbours still share a run";
+}
+
+TEST_F(RenderQueue, OverlappingSpritesOfOneTextureAndStateAreDrawnInSubmissionOrder)
+{
+    CTexture* a = graphics.MakeTexture("a", 8, 8);
+    CTexture* b = graphics.MakeTexture("b", 8, 8);
+    CPlainSprite spriteA(&graphics, a), spriteB(&graphics, b);
+    // 200 overlapping sprites, one pixel apart, the two textures interleaved irregularly so that
+    // the sort has to move them; half-transparent, so that all keep the alpha blending.
+    std::vector<float> submitted[2];
+    {
+        CSpriteBatch batch(&graphics);
+        for (int i = 0; i < 200; ++i)
+        {
+            const bool onA = (i * 7) % 3 != 0;
+            const float x = float((i * 37) % 200);
+            batch.DrawColoredWithFlags(HALF_WHITE, onA ? &spriteA : &spriteB, x, 0, DRAW_BLEND_ALPHA);
+            submitted[onA ? 0 : 1].push_back(x);
+        }
+    }
+    ASSERT_EQ(graphics.draws.size(), 2u) << "one run per texture";
+    for (const SDraw& draw : graphics.draws)
+    {
+        const std::vector<float>& expected = submitted[draw.texture == "a" ? 0 : 1];
+        ASSERT_EQ(size_t(draw.count), expected.size()) << draw.texture;
+        std::vector<float> drawn;
+        for (size_t quad = 0; quad < draw.vertices.size() / 4; ++quad)
+        {
+            float left = draw.vertices[quad * 4].x;
+            for (size_t corner = 1; corner < 4; ++corner)
+                left = std::min(left, draw.vertices[quad * 4 + corner].x);
+            drawn.push_back(left);
+        }
+        EXPECT_EQ(drawn, expected) << "texture " << draw.texture << " drawn out of submission order";
+    }
 }
 
 TEST_F(RenderQueue, OpaqueWhiteOnAnOpaquePieceIsDrawnWithoutBlending)
