@@ -15,11 +15,6 @@ bool IsStage(int stage)
 {
     return stage >= 0 && stage < CGraphics_SFTW::TEXTURE_STAGE_COUNT;
 }
-
-uint32_t SwapRedBlue(uint32_t colour)
-{
-    return (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
-}
 } // namespace
 
 void CGraphics_SFTW::GetPixelCenterOffset(float* x, float* y)
@@ -125,15 +120,10 @@ ref_ptr<CRenderTarget> CGraphics_SFTW::CreateRenderTarget(int width, int height,
 
 void CGraphics_SFTW::gClear(int flags)
 {
-    // In recording mode the colour clear becomes a quad of its own and leaves the flags.
+    // Only a colour clear in recording mode does anything: it becomes a full-screen quad, redrawn
+    // where it changed like any other. The back buffer keeps its pixels between frames, and
+    // nothing else (depth, stencil) exists to clear.
     ClearRecordedColor(flags);
-    if (!(flags & CLEAR_COLOR) || IsRecording() || !m_pCurrentTarget)
-        return;
-    const CRasterTarget target = m_pCurrentTarget->GetRasterTarget();
-    uint32_t colour = m_ClearColor.PackRGBA();
-    if (!UsesSwappedRedBlue())
-        colour = SwapRedBlue(colour);
-    FillRect(target, 0.0f, 0.0f, float(target.nWidth), float(target.nHeight), EBlendMode::Copy, colour);
 }
 
 void CGraphics_SFTW::DrawPrimitive(int type, const ref_ptr<CVertexBuffer>& vertices, int first, int count,

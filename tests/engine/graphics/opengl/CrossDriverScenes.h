@@ -133,8 +133,13 @@ inline SComparison Compare(const std::vector<uint32_t>& a, const std::vector<uin
 inline void DrawQueueScene(CGraphics& graphics, CTexture* texture)
 {
     graphics.Set2DProjection(float(SCENE_WIDTH), float(SCENE_HEIGHT), 0.0f, 1.0f);
-    graphics.SetClearColor(Engine::CColor(0.1f, 0.2f, 0.3f, 1.0f));
-    graphics.gClear(CLEAR_COLOR);
+    // The background as an opaque quad: outside recording mode the software driver's colour clear
+    // fills nothing.
+    std::vector<CSpriteVertex> background;
+    AddQuad(background, 0, 0, float(SCENE_WIDTH), float(SCENE_HEIGHT), Colour(graphics, 0xFF, 0x19, 0x33, 0x4C));
+    graphics.SetTextureFromTexture(0, nullptr);
+    graphics.gSwitch(RS_ALPHA_BLEND, false);
+    Draw(graphics, PRIM_QUAD_LIST, background, 1);
     ref_ptr<CPlainSprite> sprite = new CPlainSprite(&graphics, texture);
     ref_ptr<CPlainSprite> fill = new CPlainSprite(&graphics);
     {

@@ -171,14 +171,17 @@ TEST_F(SoftwareDrawing, RenderTargetsHaveTheirOwnSizeAndPitchAndClipToThem)
     EXPECT_EQ(Pixels(), before);
 }
 
-TEST_F(SoftwareDrawing, AColourClearFillsTheTargetWithTheClearColourOutsideRecording)
+TEST_F(SoftwareDrawing, OutsideRecordingAClearLeavesTheTargetAsItIs)
 {
-    Background();
+    // Only recording mode turns a colour clear into a quad (DirtyRectsDriverTests.cpp).
+    const std::vector<uint32_t> before = Background();
     m_pGraphics->SetClearColor(Engine::CColor(1.0f, 0.5f, 0.0f, 1.0f));
-    m_pGraphics->gClear(Engine::Graphics::CLEAR_DEPTH | Engine::Graphics::CLEAR_STENCIL);
-    EXPECT_NE(Pixels()[0], Argb(0xFF, 0xFF, 0x7F, 0x00));
-    m_pGraphics->gClear(Engine::Graphics::CLEAR_COLOR);
-    EXPECT_EQ(Pixels(), std::vector<uint32_t>(64 * 48, Argb(0xFF, 0xFF, 0x7F, 0x00)));
+    for (int flags : {Engine::Graphics::CLEAR_COLOR, Engine::Graphics::CLEAR_DEPTH | Engine::Graphics::CLEAR_STENCIL,
+                      Engine::Graphics::CLEAR_COLOR | Engine::Graphics::CLEAR_DEPTH})
+    {
+        m_pGraphics->gClear(flags);
+        EXPECT_EQ(Pixels(), before) << "flags " << flags;
+    }
 }
 
 TEST_F(SoftwareDrawing, VertexBuffersLockAtTheirOffsetAndRefuseBadSizes)
