@@ -404,6 +404,30 @@ HRESULT CDevice::LightEnable(DWORD index, BOOL enable)
     return D3D_OK;
 }
 
+HRESULT CDevice::GetMaterial(D3DMATERIAL8* material)
+{
+    if (!material)
+        return D3DERR_INVALIDCALL;
+    *material = m_Material;
+    return D3D_OK;
+}
+
+HRESULT CDevice::GetLight(DWORD index, D3DLIGHT8* light)
+{
+    if (!light || index >= m_Lights.size())
+        return D3DERR_INVALIDCALL;
+    *light = m_Lights[index].first;
+    return D3D_OK;
+}
+
+HRESULT CDevice::GetLightEnable(DWORD index, BOOL* enable)
+{
+    if (!enable || index >= m_Lights.size())
+        return D3DERR_INVALIDCALL;
+    *enable = m_Lights[index].second ? TRUE : FALSE;
+    return D3D_OK;
+}
+
 HRESULT CDevice::SetTexture(DWORD stage, IDirect3DTexture8* texture)
 {
     if (stage >= D3D8_TEXTURE_STAGES)

@@ -321,6 +321,9 @@ public:
     HRESULT SetMaterial(const D3DMATERIAL8* material) override;
     HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
     HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT GetMaterial(D3DMATERIAL8* material) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
     HRESULT SetTexture(DWORD stage, IDirect3DTexture8* texture) override;

@@ -68,21 +68,32 @@ protected:
     std::vector<uint32_t> ReadBackBuffer(int width, int height)
     {
         IDirect3DSurface8* back = nullptr;
-        IDirect3DSurface8* image = nullptr;
         EXPECT_EQ(Device()->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        std::vector<uint32_t> pixels = ReadSurface(back, width, height);
+        if (back)
+            back->Release();
+        return pixels;
+    }
+
+    // The top-left width x height pixels of a 32-bit surface the device draws into (the back
+    // buffer, a render target's level) as 0xAARRGGBB, rows from the top, through an image surface.
+    std::vector<uint32_t> ReadSurface(IDirect3DSurface8* surface, int width, int height)
+    {
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        IDirect3DSurface8* image = nullptr;
         EXPECT_EQ(Device()->CreateImageSurface(UINT(width), UINT(height), D3DFMT_A8R8G8B8, &image), D3D_OK);
+        if (!surface || !image)
+            return pixels;
         const RECT whole{0, 0, width, height};
         const POINT origin{0, 0};
-        EXPECT_EQ(Device()->CopyRects(back, &whole, 1, image, &origin), D3D_OK);
+        EXPECT_EQ(Device()->CopyRects(surface, &whole, 1, image, &origin), D3D_OK);
         D3DLOCKED_RECT locked{};
         EXPECT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
-        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
             std::memcpy(&pixels[size_t(y) * size_t(width)], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
                         size_t(width) * 4);
         image->UnlockRect();
         image->Release();
-        back->Release();
         return pixels;
     }
 
