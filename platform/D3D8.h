@@ -554,6 +554,8 @@ struct IDirect3DDevice8 : IUnknown
     virtual HRESULT CopyRects(IDirect3DSurface8* source, const RECT* rects, UINT count, IDirect3DSurface8* destination,
                               const POINT* points) = 0;
     // The presented picture (the window's client area) into an A8R8G8B8 image surface of its size.
+    // Unlike Windows it is the last present made again from the back buffer: drawing since that
+    // present shows in it.
     virtual HRESULT GetFrontBuffer(IDirect3DSurface8* destination) = 0;
     virtual HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) = 0;
     virtual HRESULT GetRenderTarget(IDirect3DSurface8** target) = 0;

@@ -54,7 +54,7 @@ void FillBackBufferSize(HWND window, D3DPRESENT_PARAMETERS& parameters)
 CDevice::CDevice(CDirect3D* direct3D, HWND window, DWORD behaviour)
     : m_pDirect3D(direct3D), m_hWindow(window), m_hDC(nullptr), m_hRC(nullptr), m_nBehaviour(behaviour),
       m_Parameters{}, m_nMaxTextureSize(0), m_nBackFramebuffer(0), m_nBackTexture(0), m_nDepthBuffer(0),
-      m_nFrontFramebuffer(0), m_nFrontTexture(0), m_nFrontWidth(0), m_nFrontHeight(0), m_pTarget(nullptr),
+      m_nFrontWidth(0), m_nFrontHeight(0), m_LastPresentSource{}, m_LastPresentDestination{}, m_pTarget(nullptr),
       m_pDepth(nullptr), m_nDefaultResources(0), m_nImplicitReferences(0), m_bInScene(false), m_nFVF(0),
       m_pIndices(nullptr), m_nBaseVertexIndex(0), m_bBgraColours(false)
 {
@@ -70,10 +70,6 @@ CDevice::~CDevice()
         if (MakeCurrent())
         {
             DeleteBackBuffer();
-            if (m_nFrontFramebuffer)
-                GL().glDeleteFramebuffers(1, &m_nFrontFramebuffer);
-            if (m_nFrontTexture)
-                GL().glDeleteTextures(1, &m_nFrontTexture);
         }
         wglDeleteContext(m_hRC);
     }
@@ -281,44 +277,31 @@ HRESULT CDevice::Present(const RECT* source, const RECT* destination, HWND, cons
     const SGLFunctions& gl = GL();
     RECT client{0, 0, 0, 0};
     GetClientRect(m_hWindow, &client);
-    const UINT width = UINT(std::max<LONG>(client.right - client.left, 1));
-    const UINT height = UINT(std::max<LONG>(client.bottom - client.top, 1));
-    if (!m_nFrontFramebuffer || width != m_nFrontWidth || height != m_nFrontHeight)
-    {
-        if (!m_nFrontTexture)
-            gl.glGenTextures(1, &m_nFrontTexture);
-        gl.glBindTexture(GL_TEXTURE_2D, m_nFrontTexture);
-        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                        nullptr);
-        gl.glBindTexture(GL_TEXTURE_2D, 0);
-        if (!m_nFrontFramebuffer)
-            gl.glGenFramebuffers(1, &m_nFrontFramebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, m_nFrontFramebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_nFrontTexture, 0);
-        gl.glDisable(GL_SCISSOR_TEST);
-        gl.glClearColor(0, 0, 0, 0);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-        m_nFrontWidth = width;
-        m_nFrontHeight = height;
-    }
+    const LONG width = std::max<LONG>(client.right - client.left, 1);
+    const LONG height = std::max<LONG>(client.bottom - client.top, 1);
     const RECT whole{0, 0, LONG(m_Parameters.BackBufferWidth), LONG(m_Parameters.BackBufferHeight)};
     const RECT from = source ? *source : whole;
-    const RECT to = destination ? *destination : RECT{0, 0, LONG(width), LONG(height)};
+    const RECT to = destination ? *destination : RECT{0, 0, width, height};
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_nBackFramebuffer);
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_nFrontFramebuffer);
-    const bool scaled = (from.right - from.left) != (to.right - to.left) || (from.bottom - from.top) != (to.bottom - to.top);
-    gl.glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
-                         GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
-    // The window's rows run from the bottom.
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_nFrontFramebuffer);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.glBlitFramebuffer(0, 0, GLint(width), GLint(height), 0, GLint(height), GLint(width), 0, GL_COLOR_BUFFER_BIT,
-                         GL_NEAREST);
+    // What the destination leaves of the window is black.
+    if (to.left > 0 || to.top > 0 || to.right < width || to.bottom < height)
+    {
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // One copy into the window, turned over on the way: the window's rows run from the bottom.
+    const bool scaled = (from.right - from.left) != (to.right - to.left) || (from.bottom - from.top) != (to.bottom - to.top);
+    gl.glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, height - to.top, to.right,
+                         height - to.bottom, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     SwapBuffers(m_hDC);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_nFrontWidth = UINT(width);
+    m_nFrontHeight = UINT(height);
+    m_LastPresentSource = from;
+    m_LastPresentDestination = to;
     return D3D_OK;
 }
 
@@ -503,11 +486,39 @@ HRESULT CDevice::GetFrontBuffer(IDirect3DSurface8* destinationSurface)
 {
     CSurface* destination = static_cast<CSurface*>(destinationSurface);
     if (!destination || destination->GetKind() != CSurface::KIND_IMAGE || destination->GetFormat() != D3DFMT_A8R8G8B8 ||
-        !m_nFrontFramebuffer || destination->GetWidth() < m_nFrontWidth || destination->GetHeight() < m_nFrontHeight ||
+        m_nFrontWidth == 0 || destination->GetWidth() < m_nFrontWidth || destination->GetHeight() < m_nFrontHeight ||
         !MakeCurrent())
         return D3DERR_INVALIDCALL;
-    ReadPixels(m_nFrontFramebuffer, RECT{0, 0, LONG(m_nFrontWidth), LONG(m_nFrontHeight)}, destination->Memory().data(),
+    // The window's buffers cannot be read back once swapped: the last present is made again, from
+    // the back buffer into a picture of the window's size, rows from the top.
+    const SGLFunctions& gl = GL();
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(m_nFrontWidth), GLsizei(m_nFrontHeight), 0, GL_BGRA,
+                    GL_UNSIGNED_BYTE, nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    const RECT& from = m_LastPresentSource;
+    const RECT& to = m_LastPresentDestination;
+    const bool scaled = (from.right - from.left) != (to.right - to.left) || (from.bottom - from.top) != (to.bottom - to.top);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_nBackFramebuffer);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    gl.glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                         GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    ReadPixels(framebuffer, RECT{0, 0, LONG(m_nFrontWidth), LONG(m_nFrontHeight)}, destination->Memory().data(),
                int(destination->GetWidth()) * 4);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    gl.glDeleteTextures(1, &texture);
     return D3D_OK;
 }
 

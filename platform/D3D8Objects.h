@@ -379,14 +379,15 @@ private:
     D3DPRESENT_PARAMETERS m_Parameters;
     GLint m_nMaxTextureSize;
     // The back buffer: a texture drawn into through a frame-buffer object, with a depth and
-    // stencil render buffer when asked; and the picture last presented, of the window's size.
+    // stencil render buffer when asked; the window's size at the last present (0 before it) and
+    // that present's rectangles.
     GLuint m_nBackFramebuffer;
     GLuint m_nBackTexture;
     GLuint m_nDepthBuffer;
-    GLuint m_nFrontFramebuffer;
-    GLuint m_nFrontTexture;
     UINT m_nFrontWidth;
     UINT m_nFrontHeight;
+    RECT m_LastPresentSource;
+    RECT m_LastPresentDestination;
     std::unique_ptr<CSurface> m_pBackSurface;
     std::unique_ptr<CSurface> m_pDepthSurface;
     CSurface* m_pTarget;

@@ -340,6 +340,67 @@ TEST_F(D3D8Device, ALostDeviceRefusesScenesAndResetUntilItCanBeReset)
     EXPECT_EQ(m_pDevice->EndScene(), D3D_OK);
 }
 
+TEST_F(D3D8Device, PresentShowsThePictureUprightAndBlackOutsideTheDestination)
+{
+    ASSERT_TRUE(Open(64, 48));
+    // Top ten rows red, the rest blue; the left column of the lower part green.
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    const RECT top{0, 0, 64, 10};
+    const RECT left{0, 10, 4, 48};
+    ASSERT_EQ(m_pDevice->Clear(1, &top, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_pDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    IDirect3DSurface8* front = nullptr;
+    ASSERT_EQ(m_pDevice->CreateImageSurface(64, 48, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3DERR_INVALIDCALL) << "nothing presented yet";
+    auto frontPixels = [&]() {
+        std::vector<uint32_t> pixels(64 * 48);
+        EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(front->LockRect(&locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                uint32_t value = 0;
+                std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                pixels[size_t(y) * 64 + size_t(x)] = value & 0xFFFFFF;
+            }
+        front->UnlockRect();
+        return pixels;
+    };
+    struct SCase
+    {
+        bool part;
+        RECT from, to;
+    };
+    // The whole picture; then its lower-right 32 x 24 unscaled into (8, 12) - (40, 36), the rest black.
+    const SCase cases[] = {{false, {}, {}}, {true, {32, 8, 64, 32}, {8, 12, 40, 36}}};
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(m_pDevice->Present(c.part ? &c.from : nullptr, c.part ? &c.to : nullptr, nullptr, nullptr), D3D_OK);
+        const std::vector<uint32_t> pixels = frontPixels();
+        int differing = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                int sx = x, sy = y;
+                uint32_t expected = 0;
+                const bool inside = !c.part || (x >= c.to.left && x < c.to.right && y >= c.to.top && y < c.to.bottom);
+                if (c.part)
+                {
+                    sx = x - c.to.left + c.from.left;
+                    sy = y - c.to.top + c.from.top;
+                }
+                if (inside)
+                    expected = sy < 10 ? 0xFF0000u : sx < 4 ? 0x00FF00u : 0x0000FFu;
+                if (pixels[size_t(y) * 64 + size_t(x)] != expected && differing++ == 0)
+                    ADD_FAILURE() << "part " << c.part << ": (" << x << ", " << y << ") is " << std::hex
+                                  << pixels[size_t(y) * 64 + size_t(x)] << ", not " << expected;
+            }
+        EXPECT_EQ(differing, 0) << "part " << c.part;
+    }
+    front->Release();
+}
+
 TEST_F(D3D8Device, CapsAndFormatsFollowTheSwitches)
 {
     ASSERT_TRUE(Open(64, 48));
