@@ -40,6 +40,16 @@ Geometry::CRectF GetTargetTexCoordRect(int width, int height, const STargetTextu
                             static_cast<float>(height) / static_cast<float>(texture.m_nHeight));
 }
 
+bool ClampToBitmap(const Geometry::CRect& rect, int width, int height, Geometry::CRect& inside)
+{
+    const Geometry::CRect clamped(std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width),
+                                  std::min(rect.bottom, height));
+    if (clamped.left >= clamped.right || clamped.top >= clamped.bottom)
+        return false;
+    inside = clamped;
+    return true;
+}
+
 uint64_t PixelDataBytes(int width, int height, const CPixelFormat& format)
 {
     if (width <= 0 || height <= 0)

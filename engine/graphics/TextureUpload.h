@@ -36,6 +36,10 @@ STargetTextureSize GetTargetTextureSize(int width, int height);
 // (0, 0, width / texture width, height / texture height); the whole texture without one.
 Geometry::CRectF GetTargetTexCoordRect(int width, int height, const STargetTextureSize& texture);
 
+// The part of `rect` inside a width x height bitmap, into `inside`; false when nothing of it is
+// inside (`inside` is then not set). The updates of part of a texture take only that part.
+bool ClampToBitmap(const Geometry::CRect& rect, int width, int height, Geometry::CRect& inside);
+
 // Bytes of a width x height block in a format: DXT blocks by DXTDataBytes, PVRTC data by
 // PVRTCDecodeBytes (0 for a size it cannot decode), plain pixels by whole bytes per pixel. 0 for
 // an empty size.

@@ -359,12 +359,13 @@ void CHardwareTexture_D3D8::UpdateRect(const Geometry::CRect& rect)
         CreateFromBitmap();
         return;
     }
-    const int left = std::max(rect.left, 0);
-    const int top = std::max(rect.top, 0);
-    const int right = std::min(rect.right, width);
-    const int bottom = std::min(rect.bottom, height);
-    if (left >= right || top >= bottom)
+    Geometry::CRect part;
+    if (!ClampToBitmap(rect, width, height, part))
         return;
+    const int left = part.left;
+    const int top = part.top;
+    const int right = part.right;
+    const int bottom = part.bottom;
     CGraphics_D3D8* driver = Driver();
     D3DLOCKED_RECT locked{};
     LockTopLevel(locked);

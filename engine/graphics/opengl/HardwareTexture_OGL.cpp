@@ -170,12 +170,13 @@ void CHardwareTexture_OGL::UpdateRect(const Geometry::CRect& rect)
         CreateFromBitmap();
         return;
     }
-    const int left = std::max(rect.left, 0);
-    const int top = std::max(rect.top, 0);
-    const int right = std::min(rect.right, width);
-    const int bottom = std::min(rect.bottom, height);
-    if (left >= right || top >= bottom)
+    Geometry::CRect part;
+    if (!ClampToBitmap(rect, width, height, part))
         return;
+    const int left = part.left;
+    const int top = part.top;
+    const int right = part.right;
+    const int bottom = part.bottom;
 
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_nTexture));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

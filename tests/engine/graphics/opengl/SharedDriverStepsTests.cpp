@@ -1,5 +1,5 @@
 // The steps the hardware drivers share (DriverChecks.h, TextureUpload.h), without a context:
-// texture sizes, the bitmap checks and pixel freeing, the resampled and converted upload pixels,
+// texture sizes, the part of a bitmap an update takes, the bitmap checks and pixel freeing, the resampled and converted upload pixels,
 // the requirement checks and the video-memory determination.
 #include "engine/core/Exception.h"
 #include "engine/graphics/DriverChecks.h"
@@ -35,6 +35,37 @@ TEST(SharedDriverSteps, TexturesAndTargetsRoundUpToPowersOfTwo)
     EXPECT_FLOAT_EQ(covered.top, 0.0f);
     EXPECT_FLOAT_EQ(covered.right, 0.5859375f);
     EXPECT_FLOAT_EQ(covered.bottom, 0.1953125f);
+}
+
+TEST(SharedDriverSteps, AnUpdatedRectangleIsCutToTheBitmap)
+{
+    using Engine::Geometry::CRect;
+    const struct
+    {
+        CRect rect;
+        bool inside;
+        CRect part;
+    } cases[] = {
+        {{8, 4, 16, 12}, true, {8, 4, 16, 12}},
+        {{-5, -3, 10, 10}, true, {0, 0, 10, 10}},
+        {{20, 30, 100, 100}, true, {20, 30, 32, 64}},
+        {{-10, -10, 100, 100}, true, {0, 0, 32, 64}},
+        {{32, 0, 40, 10}, false, {}},  // right of the bitmap
+        {{0, 64, 10, 70}, false, {}},  // below it
+        {{10, 10, 10, 20}, false, {}}, // empty
+        {{10, 20, 5, 10}, false, {}},  // turned over
+        {{-20, -20, -1, -1}, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        CRect part(-1, -1, -1, -1);
+        ASSERT_EQ(ClampToBitmap(c.rect, 32, 64, part), c.inside) << c.rect.left << ", " << c.rect.top;
+        const CRect expected = c.inside ? c.part : CRect(-1, -1, -1, -1);
+        EXPECT_EQ(part.left, expected.left);
+        EXPECT_EQ(part.top, expected.top);
+        EXPECT_EQ(part.right, expected.right);
+        EXPECT_EQ(part.bottom, expected.bottom);
+    }
 }
 
 TEST(SharedDriverSteps, DataBytesRoundPartialBlocksUp)
