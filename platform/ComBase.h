@@ -49,3 +49,40 @@ protected:
     virtual ~IUnknown() = default;
 };
 typedef IUnknown* LPUNKNOWN;
+
+// The IUnknown of a stand-in object: a true reference count (a new object holds one reference),
+// deletion when Release brings it to 0, and QueryInterface that answers IID_IUnknown and the
+// further identifier the class names with OwnInterface (none by default) with the object itself.
+// Objects are used on one thread, as the stand-ins' devices are.
+template <class INTERFACE>
+class CComObject : public INTERFACE
+{
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (!IsEqualGUID(iid, IID_IUnknown) && !OwnInterface(iid))
+            return E_NOINTERFACE;
+        AddRef();
+        *object = static_cast<INTERFACE*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_nReferences; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_nReferences;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    ~CComObject() override = default;
+    // Whether `iid` is an interface the object offers besides IUnknown.
+    virtual bool OwnInterface(REFIID) const { return false; }
+
+private:
+    ULONG m_nReferences = 1;
+};

@@ -103,28 +103,15 @@ inline HRESULT QueryUnknownOnly(IUnknown* self, REFIID iid, void** object)
     return E_NOINTERFACE;
 }
 
-// IUnknown with a true count; the object is deleted at 0.
+// A counted object of the device's family (the object count of the switches).
 template <class INTERFACE>
-class CUnknownObject : public INTERFACE
+class CUnknownObject : public CComObject<INTERFACE>
 {
 public:
     CUnknownObject() { ++Switches().objects; }
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        return QueryUnknownOnly(static_cast<IUnknown*>(this), iid, object);
-    }
-    ULONG AddRef() override { return ++m_nCount; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_nCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
 protected:
     ~CUnknownObject() override { --Switches().objects; }
-    ULONG m_nCount = 1;
 };
 
 class CDevice;

@@ -74,7 +74,7 @@ enum class EDeviceKind
     Mouse,
 };
 
-class CDirectInputDevice final : public IDirectInputDeviceA
+class CDirectInputDevice final : public CComObject<IDirectInputDeviceA>
 {
 public:
     explicit CDirectInputDevice(EDeviceKind kind) : m_kind(kind)
@@ -84,25 +84,6 @@ public:
             AddWheelWatcher();
     }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown))
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IUnknown*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT Acquire() override
     {
@@ -261,7 +242,6 @@ private:
     }
 
     EDeviceKind m_kind;
-    ULONG m_references = 1;
     LPCDIDATAFORMAT m_format = nullptr;
     HWND m_window = nullptr;
     DWORD m_flags = 0;
@@ -269,30 +249,11 @@ private:
     unsigned m_seenGeneration = 0;
 };
 
-class CDirectInput final : public IDirectInputA
+class CDirectInput final : public CComObject<IDirectInputA>
 {
 public:
     CDirectInput() { ++s_objects; }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown))
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IUnknown*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT CreateDevice(REFGUID device, LPDIRECTINPUTDEVICEA* created, LPUNKNOWN outer) override
     {
@@ -313,7 +274,6 @@ public:
 private:
     ~CDirectInput() override { --s_objects; }
 
-    ULONG m_references = 1;
 };
 
 const bool s_registered =
