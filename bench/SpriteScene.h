@@ -1,8 +1,7 @@
 #pragma once
 // The sprite scene that the drawing benchmarks share, so that their rates compare: 200
-// alpha-blended 64 x 64 discs at fixed pseudo-random places on an 800 x 600 screen, and an
-// application that answers the driver's calls and does nothing else; the scene's sprite source.
-#include "engine/graphics/ApplicationEvents.h"
+// alpha-blended 64 x 64 discs at fixed pseudo-random places on an 800 x 600 screen, and the
+// scene's sprite source.
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/SpriteSource.h"
@@ -63,11 +62,12 @@ struct SPlace
     float x, y;
 };
 
-inline std::vector<SPlace> ScenePlaces()
+// The places of the scene's sprites; a larger scene starts with the places of the smaller one.
+inline std::vector<SPlace> ScenePlaces(int count = SCENE_SPRITES)
 {
     std::vector<SPlace> places;
     uint32_t seed = 99;
-    for (int i = 0; i < SCENE_SPRITES; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const int x = int(NextNoise(seed) % (SCREEN_WIDTH + SPRITE_SIZE)) - SPRITE_SIZE / 2;
         const int y = int(NextNoise(seed) % (SCREEN_HEIGHT + SPRITE_SIZE)) - SPRITE_SIZE / 2;
@@ -75,34 +75,6 @@ inline std::vector<SPlace> ScenePlaces()
     }
     return places;
 }
-
-class CBenchApplication : public IApplicationEvents
-{
-public:
-    void OnActivate(bool) override {}
-    void Suspend(bool) override {}
-    void OnKeyDown(int) override {}
-    void OnKeyUp(int) override {}
-    void OnChar(char16_t) override {}
-    void OnMouseWheel(int) override {}
-    void OnMouseButtonDown(int) override {}
-    void OnMouseButtonUp(int) override {}
-    void OnMouseMove(int, int) override {}
-    void OnMouseEnter() override {}
-    void OnMouseLeave() override {}
-    void RequestFullscreenToggle() override {}
-    void ChooseVideoMode(CGraphics::CParams&) override {}
-    bool OnGraphicsCreate() override { return true; }
-    void OnGraphicsWindowCreated() override {}
-    void OnGraphicsDestroy() override {}
-    void OnGraphicsRestore() override {}
-    void DrawProgress(int, int) override {}
-    bool IsActive() const override { return true; }
-    void BeginMessagePump() override {}
-    bool IsPausePending() const override { return false; }
-    int GetUseSystemCursor() const override { return 0; }
-    int GetScreenRotation() const override { return 0; }
-};
 
 // A sprite of one frame of one piece that covers its whole texture and has transparent pixels,
 // as most sprites of a sprite file are: its commands keep alpha blending.

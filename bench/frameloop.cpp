@@ -5,7 +5,7 @@
 // fixed-tick loop that only splits the time and calls a virtual tick, the least any such loop does.
 #include "engine/app/StdApplication.h"
 #include "engine/app/SystemTimer.h"
-#include "bench/NullGraphics.h"
+#include "tests/support/NullGraphics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,7 @@ class CEmptyApplication : public CStdApplication
 public:
     CEmptyApplication()
     {
-        m_pGraphics.reset(new BenchSupport::CNullGraphics(800, 600, &m_Window));
+        m_pGraphics.reset(new Tests::CNullGraphics(800, 600, &m_Window));
         Graphics::CGraphics::CParams params;
         params.m_nWidth = 800;
         params.m_nHeight = 600;

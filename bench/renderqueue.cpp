@@ -20,8 +20,8 @@
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/images/SprFile.h"
-#include "bench/NullGraphics.h"
 #include "bench/SpriteScene.h"
+#include "tests/support/NullGraphics.h"
 #include "tests/engine/images/SprTestSupport.h"
 #include "platform/DisplayModes.h"
 
@@ -37,8 +37,8 @@
 
 using namespace Engine;
 using namespace Engine::Graphics;
-using BenchSupport::CNullGraphics;
-using BenchSupport::CNullTexture;
+using Tests::CNullGraphics;
+using Tests::CNullTexture;
 using namespace BenchSupport;
 
 namespace
@@ -54,7 +54,7 @@ benchmark::Counter QuadRate(const benchmark::State& state, int perIteration)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The queue's own cost, with a driver that draws nothing (NullGraphics.h).
+// The queue's own cost, with a driver that draws nothing (tests/support/NullGraphics.h).
 
 void QueueQuads(benchmark::State& state, int textureCount)
 {
@@ -253,7 +253,7 @@ public:
     }
 
 private:
-    CBenchApplication m_Application;
+    Tests::CNullApplication m_Application;
     CWindow m_Window;
     std::unique_ptr<CGraphics_SFTW> m_pGraphics;
     ref_ptr<CTexture> m_pTexture;

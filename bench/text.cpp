@@ -11,7 +11,7 @@
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/VertexBuffer.h"
 #include "engine/images/SprFile.h"
-#include "bench/NullGraphics.h"
+#include "tests/support/NullGraphics.h"
 #include "tests/engine/images/SprTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +21,7 @@
 
 using namespace Engine;
 using namespace Engine::Graphics;
-using BenchSupport::CNullGraphics;
+using Tests::CNullGraphics;
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Window.h"
 #include "platform/Windowing.h"
+#include "tests/support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +101,10 @@ public:
     }
 };
 
-// A driver that does nothing but note the calls it receives. Create makes a real window of its
-// own class (the shared window handler is its procedure) when a window record is given.
-class CRecordingGraphics : public Engine::Graphics::CGraphics
+// A driver that does nothing (the shared null driver) but note the calls it receives. Create makes
+// a real window of its own class (the shared window handler is its procedure) when a window record
+// is given; messages go through the base's pump; it creates no vertex buffers.
+class CRecordingGraphics : public Tests::CNullGraphics
 {
 public:
     using CParams = Engine::Graphics::CGraphics::CParams;
@@ -113,7 +115,7 @@ public:
     // Where OnActivateApp is noted as well, to see its order against the application's calls.
     std::vector<std::string>* activationJournal = nullptr;
 
-    explicit CRecordingGraphics(Engine::CWindow* window = nullptr) : CGraphics(window) {}
+    explicit CRecordingGraphics(Engine::CWindow* window = nullptr) : CNullGraphics(0, 0, window) {}
 
     // Calls that start with `prefix`, in order.
     std::vector<std::string> Starting(const std::string& prefix) const
@@ -172,27 +174,8 @@ public:
         calls.push_back(Text("DrawPrimitive(%d,%d,%d)", type, first, count));
     }
     Engine::ref_ptr<Engine::Graphics::CVertexBuffer> CreateVertexBuffer(int, int, int, bool) override { return nullptr; }
-    Engine::ref_ptr<Engine::Graphics::CIndexBuffer> CreateIndexBuffer(int, int, bool) override { return nullptr; }
-    Engine::ref_ptr<Engine::Graphics::CPixelShader> CreatePixelShader(const void*) override { return nullptr; }
-    Engine::ref_ptr<Engine::Graphics::CVertexShader> CreateVertexShader(const void*) override { return nullptr; }
-    Engine::ref_ptr<Engine::Graphics::CHardwareTexture>
-    CreateHardwareTexture(const Engine::Graphics::STextureDescription&) override
-    {
-        return nullptr;
-    }
-    Engine::ref_ptr<Engine::Graphics::CRenderTarget>
-    CreateRenderTarget(int, int, const Engine::ref_ptr<Engine::Graphics::CTextureFormat>&) override
-    {
-        return nullptr;
-    }
-    bool UsesSwappedRedBlue() override { return true; }
+    bool PumpMessages(bool mayWait) override { return CGraphics::PumpMessages(mayWait); }
     void gClear(int flags) override { calls.push_back(Text("gClear(%d)", flags)); }
-    bool gBeginScene() override { return true; }
-    void gEndScene() override {}
-    void gFlipBuffers() override {}
-    bool LoadDriver() override { return true; }
-    void UnloadDriver() override {}
-    bool ChangeVideoMode(CParams) override { return false; }
 
     // What a driver's Create does, without a device.
     bool Create(const char* title, const CParams* params) override
@@ -229,39 +212,16 @@ public:
         if (m_pWindow)
             m_pWindow->Destroy();
     }
-    void SetRenderTarget(const Engine::ref_ptr<Engine::Graphics::CRenderTarget>&) override {}
-    Engine::ref_ptr<Engine::Graphics::CRenderTarget> GetRenderTarget() override { return nullptr; }
-    Engine::ref_ptr<Engine::Graphics::CRenderTarget> GetDefaultRenderTarget() override { return nullptr; }
-    void SetRenderTargetOption(int, int) override {}
-    void SetTexture(int, const Engine::ref_ptr<Engine::Graphics::CRenderTarget>&) override {}
-    void SetTextureFromTexture(int, const Engine::ref_ptr<Engine::Graphics::CTexture>&) override {}
-    void SetTextureAddressMode(int, int, int) override {}
     void SetTextureFiltering(int stage, int minFilter, int magFilter, int mipFilter, int unchangedMask) override
     {
         calls.push_back(Text("SetTextureFiltering(%d,%d,%d,%d,%d)", stage, minFilter, magFilter, mipFilter,
                              unchangedMask));
     }
-    void SetCullMode(int) override {}
-    void SetFrontFace(int) override {}
     void gSwitch(int state, bool on) override { calls.push_back(Text("gSwitch(%d,%d)", state, on)); }
     void SetBlendFunc(int source, int destination, int unchangedMask) override
     {
         calls.push_back(Text("SetBlendFunc(%d,%d,%d)", source, destination, unchangedMask));
     }
-    void SetDepthFunc(int) override {}
-    void SetMaterialSources(int) override {}
-    void SetLocalViewer(bool) override {}
-    void SetAmbient(float, float, float, float) override {}
-    void SetTwoSidedLighting(bool) override {}
-    void SetColorWriteMask(bool, bool, bool, bool) override {}
-    void SetAlphaTest(int, float) override {}
-    void SetShadeMode(int) override {}
-    void SetStencilWriteMask(int) override {}
-    void SetStencilOp(int, int, int) override {}
-    void SetStencilFunc(int, int, int) override {}
-    void SetTexCoordSource(int, int) override {}
-    void SetTextureMatrix(int, const float[12]) override {}
-    void SetTextureStageOps(int, int, int, int, const Engine::CColor*, int, const Engine::CColor*) override {}
     void gSetViewport(int x, int y, int width, int height) override
     {
         calls.push_back(Text("gSetViewport(%d,%d,%d,%d)", x, y, width, height));

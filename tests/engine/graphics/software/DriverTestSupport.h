@@ -11,6 +11,7 @@
 #include "engine/graphics/Window.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "tests/platform/UiTestSupport.h"
+#include "tests/support/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -33,29 +34,16 @@ using Engine::Graphics::CTexture;
 using Engine::Graphics::CVertexBuffer;
 using CParams = Engine::Graphics::CGraphics::CParams;
 
-class CDriverApplication : public Engine::Graphics::IApplicationEvents
+class CDriverApplication : public Tests::CNullApplication
 {
 public:
     std::vector<std::string> calls;
-    bool active = true;
     // The game clock; OnGraphicsRestore moves it by `restoreTime` (a mode change that takes time).
     int64_t clock = 1000000;
     int64_t restoreTime = 0;
     std::vector<int64_t> shifts;
 
     void OnActivate(bool value) override { active = value; }
-    void Suspend(bool) override {}
-    void OnKeyDown(int) override {}
-    void OnKeyUp(int) override {}
-    void OnChar(char16_t) override {}
-    void OnMouseWheel(int) override {}
-    void OnMouseButtonDown(int) override {}
-    void OnMouseButtonUp(int) override {}
-    void OnMouseMove(int, int) override {}
-    void OnMouseEnter() override {}
-    void OnMouseLeave() override {}
-    void RequestFullscreenToggle() override {}
-    void ChooseVideoMode(CParams&) override {}
     bool OnGraphicsCreate() override
     {
         calls.push_back("OnGraphicsCreate");
@@ -68,12 +56,6 @@ public:
         calls.push_back("OnGraphicsRestore");
         clock += restoreTime;
     }
-    void DrawProgress(int, int) override {}
-    bool IsActive() const override { return active; }
-    void BeginMessagePump() override {}
-    bool IsPausePending() const override { return false; }
-    int GetUseSystemCursor() const override { return 0; }
-    int GetScreenRotation() const override { return 0; }
     int64_t GetTimerMicroseconds() const override { return clock; }
     void ShiftTimer(int64_t microseconds) override { shifts.push_back(microseconds); }
 };

@@ -1,6 +1,9 @@
 #pragma once
-// A graphics driver that draws nothing, for benchmarks of the CPU's share of drawing: the render
-// queue, sprite cutting and text layout run in full, the driver only counts its draw calls.
+// Doubles that the tests and the benchmarks share: a graphics driver that draws nothing (the render
+// queue, sprite cutting and text layout run in full; the driver only counts its draw calls, and its
+// vertex buffers are memory), a driver texture of a bitmap size without pixels anywhere, and an
+// application that answers the graphics layer's calls and does nothing else. Header-only.
+#include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
 #include "engine/images/Bitmap.h"
@@ -8,10 +11,43 @@
 #include <cstdint>
 #include <vector>
 
-namespace BenchSupport
+namespace Tests
+{
+namespace NullDoubles
 {
 using namespace Engine;
 using namespace Engine::Graphics;
+
+// An application without a game clock, active unless `active` is cleared; every event is ignored.
+class CNullApplication : public IApplicationEvents
+{
+public:
+    bool active = true;
+
+    void OnActivate(bool) override {}
+    void Suspend(bool) override {}
+    void OnKeyDown(int) override {}
+    void OnKeyUp(int) override {}
+    void OnChar(char16_t) override {}
+    void OnMouseWheel(int) override {}
+    void OnMouseButtonDown(int) override {}
+    void OnMouseButtonUp(int) override {}
+    void OnMouseMove(int, int) override {}
+    void OnMouseEnter() override {}
+    void OnMouseLeave() override {}
+    void RequestFullscreenToggle() override {}
+    void ChooseVideoMode(CGraphics::CParams&) override {}
+    bool OnGraphicsCreate() override { return true; }
+    void OnGraphicsWindowCreated() override {}
+    void OnGraphicsDestroy() override {}
+    void OnGraphicsRestore() override {}
+    void DrawProgress(int, int) override {}
+    bool IsActive() const override { return active; }
+    void BeginMessagePump() override {}
+    bool IsPausePending() const override { return false; }
+    int GetUseSystemCursor() const override { return 0; }
+    int GetScreenRotation() const override { return 0; }
+};
 
 class CNullVertexBuffer : public CVertexBuffer
 {
@@ -125,4 +161,11 @@ public:
     void gSetViewport(int, int, int, int) override {}
 };
 
-} // namespace BenchSupport
+} // namespace NullDoubles
+
+using NullDoubles::CNullApplication;
+using NullDoubles::CNullGraphics;
+using NullDoubles::CNullTexture;
+using NullDoubles::CNullVertexBuffer;
+
+} // namespace Tests
