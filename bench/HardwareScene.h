@@ -9,31 +9,29 @@
 // sprites (the argument).
 #include "bench/SpriteScene.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/Xvfb.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/Texture.h"
+#include "platform/DisplayModes.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
+#include <exception>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace BenchSupport
 {
 
-// An Xvfb for the program's run when no display is given (-displayfd: it picks a free display).
+// Mesa's software rasteriser behind SDL's X11 driver, on DISPLAY when it is set, else on an Xvfb
+// of the program's own for its run (without one, the benchmarks report that the driver did not
+// start).
 class CBenchDisplay
 {
 public:
@@ -43,50 +41,18 @@ public:
         setenv("SDL_VIDEODRIVER", "x11", 1);
         if (std::getenv("DISPLAY"))
             return;
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0)
-            return;
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawnp(&m_Process, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        std::string number;
-        while (spawned == 0 && number.find('\n') == std::string::npos)
+        try
         {
-            pollfd wait{ready[0], POLLIN, 0};
-            if (poll(&wait, 1, 20000) <= 0)
-                break;
-            char buffer[16];
-            const ssize_t got = read(ready[0], buffer, sizeof(buffer));
-            if (got <= 0)
-                break;
-            number.append(buffer, size_t(got));
+            m_pServer = std::make_unique<Tests::CXvfb>();
+            setenv("DISPLAY", m_pServer->Display().c_str(), 1);
         }
-        close(ready[0]);
-        if (spawned != 0)
-            m_Process = -1;
-        else if (number.find('\n') != std::string::npos)
-            setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
-    }
-    ~CBenchDisplay()
-    {
-        if (m_Process > 0)
+        catch (const std::exception&)
         {
-            kill(m_Process, SIGTERM);
-            waitpid(m_Process, nullptr, 0);
         }
     }
-    CBenchDisplay(const CBenchDisplay&) = delete;
-    CBenchDisplay& operator=(const CBenchDisplay&) = delete;
 
 private:
-    pid_t m_Process = -1;
+    std::unique_ptr<Tests::CXvfb> m_pServer;
 };
 
 // The scene's sizes: the sprites of the other drawing benchmarks, and ten times as many.
@@ -132,6 +98,25 @@ inline void DrawSceneFrames(benchmark::State& state, CGraphics& graphics)
         glFinish();
     }
     CountFrames(state, sprites);
+}
+
+// The scene through a hardware driver (not yet created) started as the application starts it: an
+// 800 x 600 window of 32 bits with the render queue set up; destroyed afterwards.
+inline void DrawDriverFrames(benchmark::State& state, CGraphics& graphics, const char* title)
+{
+    Platform::SetDisplayModeList({{SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60}, {1024, 768, 32, 60}});
+    Platform::SetDesktopDisplayMode(Platform::SDisplayMode{1024, 768, 32, 60});
+    CGraphics::CParams params;
+    params.m_nWidth = SCREEN_WIDTH;
+    params.m_nHeight = SCREEN_HEIGHT;
+    params.m_nColorBits = 24;
+    params.m_nAlphaBits = 8;
+    if (!graphics.Create(title, &params) || !graphics.GetRenderQueue().CreateVertexBuffer() ||
+        !graphics.GetRenderQueue().AllocateCommands())
+        state.SkipWithError("the driver did not start");
+    else
+        DrawSceneFrames(state, graphics);
+    graphics.Destroy();
 }
 
 typedef void (*FinishFunction)();

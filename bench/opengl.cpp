@@ -7,9 +7,6 @@
 #include "bench/HardwareScene.h"
 #include "engine/graphics/Window.h"
 #include "engine/graphics/opengl/Graphics_OGL.h"
-#include "platform/DisplayModes.h"
-
-#include <memory>
 
 using namespace Engine;
 using namespace Engine::Graphics;
@@ -24,19 +21,8 @@ void BM_SpriteSceneOpenGLDriver(benchmark::State& state)
 {
     Tests::CNullApplication application;
     CWindow window(&application);
-    Platform::SetDisplayModeList({{SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60}, {1024, 768, 32, 60}});
-    auto graphics = std::make_unique<CGraphics_OGL>(&window);
-    CGraphics::CParams params;
-    params.m_nWidth = SCREEN_WIDTH;
-    params.m_nHeight = SCREEN_HEIGHT;
-    params.m_nColorBits = 24;
-    params.m_nAlphaBits = 8;
-    if (!graphics->Create("OpenGL driver benchmark", &params) || !graphics->GetRenderQueue().CreateVertexBuffer() ||
-        !graphics->GetRenderQueue().AllocateCommands())
-        state.SkipWithError("the OpenGL driver did not start");
-    else
-        DrawSceneFrames(state, *graphics);
-    graphics->Destroy();
+    CGraphics_OGL graphics(&window);
+    DrawDriverFrames(state, graphics, "OpenGL driver benchmark");
 }
 BENCHMARK(BM_SpriteSceneOpenGLDriver)->Apply(SceneSizes);
 

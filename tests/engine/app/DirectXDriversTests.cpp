@@ -32,7 +32,7 @@ TEST(ResultNames, CodesAreNamedFromTheTable)
 }
 
 // A DirectSound object that counts its instances.
-class CDirectSoundDouble final : public IUnknown
+class CDirectSoundDouble final : public CComObject<IUnknown>
 {
 public:
     static int s_nAlive;
@@ -40,19 +40,9 @@ public:
     static bool s_bFail;
 
     CDirectSoundDouble() { ++s_nAlive; }
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return ++m_nReferences; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_nReferences;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
 private:
     ~CDirectSoundDouble() override { --s_nAlive; }
-    ULONG m_nReferences = 1;
 };
 
 int CDirectSoundDouble::s_nAlive = 0;

@@ -15,17 +15,9 @@ constexpr uint32_t RED = 0xFF0000;
 constexpr uint32_t GREEN = 0x00FF00;
 constexpr uint32_t BLUE = 0x0000FF;
 
-class D3D8Targets : public D3D8Driver
+class D3D8Targets : public D3D8StartedDriver
 {
 protected:
-    void SetUp() override
-    {
-        D3D8Driver::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(Start(Window32(200, 150)));
-    }
-
     ref_ptr<CRenderTarget> MakeTarget(int width, int height)
     {
         // The first 32-bit format with alpha.

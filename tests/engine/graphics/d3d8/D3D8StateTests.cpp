@@ -12,17 +12,9 @@ using namespace D3D8Test;
 namespace
 {
 
-class D3D8States : public D3D8Driver
+class D3D8States : public D3D8StartedDriver
 {
 protected:
-    void SetUp() override
-    {
-        D3D8Driver::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(Start(Window32(200, 150)));
-    }
-
     DWORD RenderState(D3DRENDERSTATETYPE state) const
     {
         DWORD value = 0xDEADBEEF;

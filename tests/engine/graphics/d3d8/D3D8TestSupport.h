@@ -103,5 +103,17 @@ protected:
     SVideoMemory m_VideoMemory;
 };
 
+// The driver started in a 200 x 150 window of 32 bits for every test.
+class D3D8StartedDriver : public D3D8Driver
+{
+protected:
+    void SetUp() override
+    {
+        D3D8Driver::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Start(Window32(200, 150)));
+    }
+};
 
 } // namespace D3D8Test
