@@ -10,6 +10,15 @@ build=build/release
 if [[ ! -f "$build/build.ninja" || ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORAVEL_TESTS=OFF -DMORAVEL_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)"
+# Built again only when something the game is built from (anything outside build/, tests/, bench/
+# and .git) is newer than the last build that run.sh made: a build with nothing to do would still
+# start cmake to check the source folders.
+stamp="$build/.run-built"
+if [[ ! -x "$build/game/moravel" || ! -f "$stamp" ||
+      -n "$(find . \( -path ./build -o -path ./.git -o -path ./tests -o -path ./bench \) -prune -o -newer "$stamp" -print -quit)" ]]; then
+  touch "$stamp.next"
+  cmake --build "$build" -j "$(nproc)"
+  mv "$stamp.next" "$stamp"
+fi
 cd data
 exec "../$build/game/moravel" "$@"
