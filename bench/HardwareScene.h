@@ -13,6 +13,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/Window.h"
 #include "platform/DisplayModes.h"
 
 #include <SDL.h>
@@ -100,10 +101,14 @@ inline void DrawSceneFrames(benchmark::State& state, CGraphics& graphics)
     CountFrames(state, sprites);
 }
 
-// The scene through a hardware driver (not yet created) started as the application starts it: an
+// The scene through a hardware driver of class DRIVER, started as the application starts it: an
 // 800 x 600 window of 32 bits with the render queue set up; destroyed afterwards.
-inline void DrawDriverFrames(benchmark::State& state, CGraphics& graphics, const char* title)
+template <class DRIVER>
+void DrawDriverFrames(benchmark::State& state, const char* title)
 {
+    Tests::CNullApplication application;
+    CWindow window(&application);
+    DRIVER graphics(&window);
     Platform::SetDisplayModeList({{SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60}, {1024, 768, 32, 60}});
     Platform::SetDesktopDisplayMode(Platform::SDisplayMode{1024, 768, 32, 60});
     CGraphics::CParams params;

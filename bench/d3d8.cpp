@@ -3,7 +3,6 @@
 // queued through the render queue, drawn by the Direct3D 8 driver and presented, beside SDL2's
 // OpenGL renderer on the same scene and the same Mesa (HardwareScene.h).
 #include "bench/HardwareScene.h"
-#include "engine/graphics/Window.h"
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 
 using namespace Engine;
@@ -17,10 +16,7 @@ CBenchDisplay g_Display;
 
 void BM_SpriteSceneD3D8Driver(benchmark::State& state)
 {
-    Tests::CNullApplication application;
-    CWindow window(&application);
-    CGraphics_D3D8 graphics(&window);
-    DrawDriverFrames(state, graphics, "Direct3D 8 driver benchmark");
+    DrawDriverFrames<CGraphics_D3D8>(state, "Direct3D 8 driver benchmark");
 }
 BENCHMARK(BM_SpriteSceneD3D8Driver)->Apply(SceneSizes);
 

@@ -5,7 +5,6 @@
 // at the same places, batching as it does by default, in the same program on the same Mesa
 // (HardwareScene.h). The Direct3D 8 driver's rate on the same scene is bench/d3d8.cpp's.
 #include "bench/HardwareScene.h"
-#include "engine/graphics/Window.h"
 #include "engine/graphics/opengl/Graphics_OGL.h"
 
 using namespace Engine;
@@ -19,10 +18,7 @@ CBenchDisplay g_Display;
 
 void BM_SpriteSceneOpenGLDriver(benchmark::State& state)
 {
-    Tests::CNullApplication application;
-    CWindow window(&application);
-    CGraphics_OGL graphics(&window);
-    DrawDriverFrames(state, graphics, "OpenGL driver benchmark");
+    DrawDriverFrames<CGraphics_OGL>(state, "OpenGL driver benchmark");
 }
 BENCHMARK(BM_SpriteSceneOpenGLDriver)->Apply(SceneSizes);
 

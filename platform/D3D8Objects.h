@@ -87,6 +87,11 @@ bool IsTextureFormat(D3DFORMAT format);
 UINT LevelPitch(D3DFORMAT format, UINT width);
 UINT LevelBytes(D3DFORMAT format, UINT width, UINT height);
 
+// Level 0 of `texture` made width x height (32 bits) and attached to a new frame-buffer object,
+// cleared to transparent black; false when the frame buffer is not complete (`framebuffer` is made
+// all the same).
+bool CreateColourFramebuffer(GLuint texture, UINT width, UINT height, GLuint& framebuffer);
+
 // The QueryInterface of an object that offers no interface beyond IUnknown: the object itself,
 // with a reference added, for IID_IUnknown; E_NOINTERFACE (null) for any other.
 inline HRESULT QueryUnknownOnly(IUnknown* self, REFIID iid, void** object)

@@ -204,6 +204,28 @@ CTexture::~CTexture()
     m_pDevice->Release();
 }
 
+bool CreateColourFramebuffer(GLuint texture, UINT width, UINT height, GLuint& framebuffer)
+{
+    const SGLFunctions& gl = GL();
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                    nullptr);
+    gl.glBindTexture(GL_TEXTURE_2D, 0);
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+    {
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
+}
+
 UINT CTexture::GetLevelWidth(UINT level) const
 {
     return std::max(m_nWidth >> level, 1u);
@@ -227,25 +249,7 @@ bool CTexture::Create()
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     if (IsRenderTarget())
-    {
-        gl.glBindTexture(GL_TEXTURE_2D, m_nTexture);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(m_nWidth), GLsizei(m_nHeight), 0, GL_BGRA,
-                        GL_UNSIGNED_BYTE, nullptr);
-        gl.glBindTexture(GL_TEXTURE_2D, 0);
-        gl.glGenFramebuffers(1, &m_nFramebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, m_nFramebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_nTexture, 0);
-        const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        if (complete)
-        {
-            gl.glDisable(GL_SCISSOR_TEST);
-            gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            gl.glClearColor(0, 0, 0, 0);
-            gl.glClear(GL_COLOR_BUFFER_BIT);
-        }
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return complete;
-    }
+        return CreateColourFramebuffer(m_nTexture, m_nWidth, m_nHeight, m_nFramebuffer);
     for (UINT level = 0; level < m_Levels.size(); ++level)
         UploadLevel(level);
     return true;

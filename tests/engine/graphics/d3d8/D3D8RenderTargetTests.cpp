@@ -4,6 +4,7 @@
 // survive a video-mode change.
 #include "D3D8TestSupport.h"
 
+#include "tests/engine/graphics/TargetPicture.h"
 #include "tests/engine/graphics/software/SpriteVertices.h"
 
 using namespace D3D8Test;
@@ -11,9 +12,8 @@ using namespace D3D8Test;
 namespace
 {
 
-constexpr uint32_t RED = 0xFF0000;
-constexpr uint32_t GREEN = 0x00FF00;
-constexpr uint32_t BLUE = 0x0000FF;
+using TargetPicture::GREEN;
+using TargetPicture::RED;
 
 class D3D8Targets : public D3D8StartedDriver
 {
@@ -43,21 +43,12 @@ protected:
         DrawQuad(x0, y0, x1, y1, rgb);
     }
 
-    // A 64 x 32 picture: blue, a red block at the top left, a green one at the bottom right.
     void DrawTargetPicture()
     {
-        Fill(0, 0, 64, 32, BLUE);
-        Fill(0, 0, 8, 4, RED);
-        Fill(60, 28, 64, 32, GREEN);
+        for (const TargetPicture::SBlock& block : TargetPicture::BLOCKS)
+            Fill(block.left, block.top, block.right, block.bottom, block.rgb);
     }
-    static uint32_t PictureAt(int x, int y)
-    {
-        if (x < 8 && y < 4)
-            return RED;
-        if (x >= 60 && y >= 28)
-            return GREEN;
-        return BLUE;
-    }
+    static uint32_t PictureAt(int x, int y) { return TargetPicture::At(x, y); }
     void ExpectPicture(const std::vector<uint32_t>& pixels, int width)
     {
         for (int y = 0; y < 32; ++y)

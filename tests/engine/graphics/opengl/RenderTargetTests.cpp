@@ -5,15 +5,17 @@
 // survive a video-mode change.
 #include "OpenGLTestSupport.h"
 
+#include "tests/engine/graphics/TargetPicture.h"
+
 using namespace OpenGLTest;
 using namespace Engine::Graphics;
 
 namespace
 {
 
-constexpr uint32_t RED = 0xFF0000;
-constexpr uint32_t GREEN = 0x00FF00;
-constexpr uint32_t BLUE = 0x0000FF;
+using TargetPicture::BLUE;
+using TargetPicture::GREEN;
+using TargetPicture::RED;
 
 std::vector<GLint> Viewport()
 {
@@ -51,23 +53,14 @@ protected:
         m_pGraphics->DrawPrimitive(PRIM_QUAD_LIST, Vertices(quad), 0, 1, nullptr);
     }
 
-    // A 64 x 32 picture: blue, a red block at the top left, a green one at the bottom right.
     void DrawTargetPicture()
     {
-        m_pGraphics->Set2DProjection(64, 32, 0, 1);
-        Fill(0, 0, 64, 32, BLUE);
-        Fill(0, 0, 8, 4, RED);
-        Fill(60, 28, 64, 32, GREEN);
+        m_pGraphics->Set2DProjection(TargetPicture::WIDTH, TargetPicture::HEIGHT, 0, 1);
+        for (const TargetPicture::SBlock& block : TargetPicture::BLOCKS)
+            Fill(block.left, block.top, block.right, block.bottom, block.rgb);
     }
 
-    static uint32_t PictureAt(int x, int y)
-    {
-        if (x < 8 && y < 4)
-            return RED;
-        if (x >= 60 && y >= 28)
-            return GREEN;
-        return BLUE;
-    }
+    static uint32_t PictureAt(int x, int y) { return TargetPicture::At(x, y); }
 
     // The texture holds the picture with pixel row 0 in texture row 0, or with `upsideDown` in
     // OpenGL's own row order (the window's bottom row first).
