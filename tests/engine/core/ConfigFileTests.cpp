@@ -284,6 +284,49 @@ TEST(ConfigFile, ARecordWithoutStoreSkipsTheProfiles)
     EXPECT_EQ(loaded.GetMusicVolume(), 0.125f);
 }
 
+// A file worked out by hand from the rules beside the format's constants, so that a constant
+// changed in both the reader and the writer cannot go unnoticed: file ID 0x12345678, version 1 and
+// the four payload bytes 01 02 03 04.
+//
+// Keystream from r = 0x91, a = 0x2F, b = 0x6A:
+//   byte 0: r = 0x91 + 0x2F = 0xC0, a = 0x2F + 0xC0 = 0xEF, b = (0xEF + 0x6A) ^ 0xC0 = 0x99;
+//           0x78 ^ 0x99 = 0xE1
+//   byte 1: r = 0xC0 + 0xEF = 0xAF, a = 0xEF + 0xAF = 0x9E, b = (0x9E + 0x99) ^ 0xAF = 0x37 ^ 0xAF = 0x98;
+//           0x56 ^ 0x98 = 0xCE
+//   ... and so on over the version and the payload.
+// Check value: bit n of the plain bytes (lowest bit of each byte first) stands on table word
+// n mod 17; the set bits are n = 3, 4, 5, 6 (0x78), 9, 10, 12, 14 (0x56), 18, 20, 21 (0x34),
+// 25, 28 (0x12), 32 (version 1), 64, 73, 80, 81, 90 (the payload), and their words XORed together
+// give 0xD86B5AB2, stored little-endian after the scrambled bytes.
+TEST(ConfigFile, AFileWorkedOutByHandLoadsAndIsWrittenAlike)
+{
+    class CFourBytes : public CConfigFile
+    {
+    public:
+        CFourBytes() : CConfigFile(0x12345678, 1) {}
+        bool Serialize(CArchive& archive, uint32_t) override
+        {
+            if (archive.IsStoring())
+                archive.WriteDWord(m_nPayload);
+            else
+                m_nPayload = archive.ReadDWord();
+            return true;
+        }
+        uint32_t m_nPayload = 0;
+    };
+    const uint8_t file[] = {0xE1, 0xCE, 0xFA, 0xDB, 0x1D, 0xAA, 0x01, 0x88,
+                            0x4F, 0x83, 0xDF, 0x7E, 0xB2, 0x5A, 0x6B, 0xD8};
+    const std::string image(reinterpret_cast<const char*>(file), sizeof(file));
+
+    CFourBytes loaded;
+    ASSERT_TRUE(LoadImage(image, loaded));
+    EXPECT_EQ(loaded.m_nPayload, 0x04030201u);
+
+    CFourBytes written;
+    written.m_nPayload = 0x04030201;
+    EXPECT_EQ(Image(written), image);
+}
+
 TEST(ConfigFile, AFailedSaveKeepsThePreviousFile)
 {
     CTestFolder folder;
