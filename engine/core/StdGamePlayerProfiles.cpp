@@ -104,11 +104,10 @@ void CStdGamePlayerProfiles::Serialize(CArchive& archive, uint32_t version)
     uint32_t count = archive.ReadDWord();
     // Every profile takes at least one byte (its name's length), so a count beyond the bytes left
     // comes from a damaged file.
-    CAbstractFile& file = archive.GetFile();
-    int64_t left = static_cast<int64_t>(file.GetSize()) - file.Tell();
+    const int64_t left = archive.GetFile().GetBytesLeft();
     if (static_cast<int64_t>(count) > left)
         throw CException("CStdGamePlayerProfiles::Serialize(...) : FAILED : Invalid profile count (%u, %d bytes left)", count,
-                         static_cast<int>(left < 0 ? 0 : left));
+                         static_cast<int>(left));
     DeleteProfiles();
     m_Profiles.reserve(count);
     for (uint32_t i = 0; i < count; ++i)

@@ -123,7 +123,7 @@ bool CXMLFile::Parse(CAbstractFile& stream)
 
 bool CXMLFile::Parse(CAbstractFile& stream, IXMLFileParserCallbacks& callbacks)
 {
-    int64_t remaining = static_cast<int64_t>(stream.GetSize()) - stream.Tell();
+    int64_t remaining = stream.GetBytesLeft();
     if (remaining <= 0)
         return true;
 
