@@ -1,5 +1,7 @@
 #include "ImageTestSupport.h"
 
+#include "tests/support/LargestAllocation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -256,6 +258,35 @@ TEST(TGA, TruncatedAndOversizedFilesFailWithAnEmptyRecord)
     EXPECT_FALSE(Decode(raw.Build(), image));
     rle.width = rle.height = 32767;
     EXPECT_FALSE(Decode(rle.Build(), image));
+}
+
+TEST(TGA, AHeaderIsHeldAgainstTheBytesLeftBeforeThePixelsAreReserved)
+{
+    if (!Tests::CLargestAllocation::IsAvailable())
+        GTEST_SKIP() << "allocations can be watched only under the sanitizers";
+    // 30-byte files announcing 13000 x 13000 pixels (about 645 MiB of 32-bit pixels, below the
+    // pixel cap): raw, run-length encoded and colour-mapped.
+    CTGAFile raw;
+    raw.width = raw.height = 13000;
+    raw.data = Bytes(12, 0x55);
+    CTGAFile rle = raw;
+    rle.imageType = 10;
+    CTGAFile mapped = raw;
+    mapped.imageType = 1;
+    mapped.bits = 8;
+    mapped.mapType = 1;
+    mapped.mapLength = 2;
+    mapped.mapEntryBits = 24;
+    mapped.map = Join({BGR(A), BGR(B)});
+    mapped.data = Bytes(6, 1);
+    for (const Bytes& file : {raw.Build(), rle.Build(), mapped.Build()})
+    {
+        Tests::CLargestAllocation watch;
+        CImage image;
+        EXPECT_FALSE(Decode(file, image));
+        EXPECT_EQ(image.m_pPixels, nullptr);
+        EXPECT_LT(watch.Get(), size_t(1) << 20) << file.size() << "-byte file";
+    }
 }
 
 TEST(TGA, LoadContinuesOnlyFromACheckedHeader)
