@@ -6,6 +6,8 @@
 
 #include "platform/Runtime.h"
 
+#include <memory>
+
 namespace Engine
 {
 
@@ -108,17 +110,23 @@ void CStdGamePlayerProfiles::Serialize(CArchive& archive, uint32_t version)
     if (static_cast<int64_t>(count) > left)
         throw CException("CStdGamePlayerProfiles::Serialize(...) : FAILED : Invalid profile count (%u, %d bytes left)", count,
                          static_cast<int>(left));
-    DeleteProfiles();
-    m_Profiles.reserve(count);
+    // The profiles are read into a list of their own: the store's list is replaced only once the
+    // whole store has been read, so a damaged file leaves the profiles as they were.
+    std::vector<std::unique_ptr<CStdGamePlayerProfile>> loaded;
+    loaded.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         CStdGamePlayerProfile* profile = CreateProfile();
         if (!profile)
             throw CException("CStdGamePlayerProfiles::Serialize(...) : FAILED : Can't create profile");
-        m_Profiles.push_back(profile);
+        loaded.emplace_back(profile);
         profile->Serialize(archive, version);
     }
-    int32_t current = static_cast<int32_t>(archive.ReadDWord());
+    const int32_t current = static_cast<int32_t>(archive.ReadDWord());
+
+    DeleteProfiles();
+    for (std::unique_ptr<CStdGamePlayerProfile>& profile : loaded)
+        m_Profiles.push_back(profile.release());
     m_pCurrentProfile = current >= 0 && current < GetProfileCount() ? m_Profiles[static_cast<size_t>(current)] : nullptr;
 }
 

@@ -241,8 +241,7 @@ TEST(ConfigFile, DamagedFilesLoadNothing)
         SConfig loaded;
         EXPECT_FALSE(loaded.config.Load(folder.File("Moravel.cfg").c_str()));
         EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
-        if (std::string(c.name) != "payload cut short" && std::string(c.name) != "profile count beyond the file")
-            ExpectDefaults(loaded);
+        ExpectDefaults(loaded);
         EXPECT_EQ(loaded.profiles.GetProfileCount(), 0);
         EXPECT_EQ(loaded.profiles.m_nCreated, 0);
     }
@@ -253,6 +252,63 @@ TEST(ConfigFile, DamagedFilesLoadNothing)
     EXPECT_TRUE(log.Contains("CConfigFile::Load(...) : Cannot open file '/nonexistent/Moravel.cfg' for reading")) << log.Text();
     EXPECT_FALSE(loaded.config.Load(nullptr));
     ExpectDefaults(loaded);
+}
+
+TEST(ConfigFile, ARefusedFileLeavesTheRecordAsItWas)
+{
+    SConfig other;
+    other.config.SetSoundVolume(0.0f);
+    other.config.SetCounter(7);
+    other.profiles.AddProfile(new CTestProfile("Zoe", 1, 2.0));
+    other.profiles.AddProfile(new CTestProfile("Yan", 1, 2.0));
+    other.profiles.SetCurrentProfile(other.profiles.GetProfile(0));
+    const std::string plain = Plain(Image(other.config));
+    // The second profile cut short: the first one has been read when the short read throws.
+    const std::string secondProfileCut = Seal(plain.substr(0, plain.size() - 10));
+    const std::string payloadCut = Seal(plain.substr(0, 20));
+    std::string checkFlipped = Image(other.config);
+    checkFlipped.back() = static_cast<char>(checkFlipped.back() ^ 1);
+
+    struct
+    {
+        const char* name;
+        std::string file;
+        const char* logged;
+    } cases[] = {
+        {"second profile cut short", secondProfileCut,
+         "CConfigFile::LoadFromMemory() : Exception : Archive serialization error: Cannot read"},
+        {"payload cut short", payloadCut, "CConfigFile::LoadFromMemory() : Exception : Archive serialization error"},
+        {"flipped check value", checkFlipped, "CConfigFile::LoadFromMemory() : Invalid file CRC : '"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestFolder folder;
+        folder.Write("Moravel.cfg", c.file);
+        const std::string path = folder.File("Moravel.cfg");
+        SConfig held;
+        FillThreeProfiles(held);
+        std::vector<CStdGamePlayerProfile*> profiles;
+        for (int i = 0; i < held.profiles.GetProfileCount(); ++i)
+            profiles.push_back(held.profiles.GetProfile(i));
+        CLogCapture log;
+        EXPECT_FALSE(held.config.Load(path.c_str()));
+        // The refusal names the file it comes from.
+        EXPECT_TRUE(log.Contains(std::string(c.logged))) << log.Text();
+        EXPECT_TRUE(log.Contains("'" + path + "'")) << log.Text();
+
+        EXPECT_FALSE(held.config.GetFullScreen());
+        EXPECT_TRUE(held.config.GetSpareFlag());
+        EXPECT_TRUE(held.config.Get32BitColor());
+        EXPECT_EQ(held.config.GetSoundVolume(), 0.25f);
+        EXPECT_EQ(held.config.GetMusicVolume(), 0.75f);
+        EXPECT_EQ(held.config.GetCounter(), 1234567u);
+        ASSERT_EQ(held.profiles.GetProfileCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(held.profiles.GetProfile(i), profiles[static_cast<size_t>(i)]);
+        EXPECT_STREQ(held.profiles.GetProfile(0)->GetName().GetString(), "Anna");
+        EXPECT_EQ(held.profiles.GetCurrentProfile(), profiles[1]);
+    }
 }
 
 TEST(ConfigFile, OlderVersionsAreAcceptedAndNewerOnesRefused)
