@@ -166,7 +166,7 @@ bool CConfigFile::Save(const char* path)
     CMemoryFile image;
     if (!SaveToMemory(image, *this))
     {
-        log.WriteLine("CConfigFile::Save() : Cannot save file '%s'", PathText(path));
+        log.WriteWarning("CConfigFile::Save() : Cannot save file '%s'", PathText(path));
         return false;
     }
 
@@ -178,7 +178,7 @@ bool CConfigFile::Save(const char* path)
     FILE* stream = target.empty() ? nullptr : Platform::OpenFile(temporary.c_str(), "wb");
     if (!stream)
     {
-        log.WriteLine("CConfigFile::Save(...) : Cannot open file '%s' for writing", PathText(path));
+        log.WriteWarning("CConfigFile::Save(...) : Cannot open file '%s' for writing", PathText(path));
         return false;
     }
     size_t size = static_cast<size_t>(image.GetSize());
@@ -188,7 +188,7 @@ bool CConfigFile::Save(const char* path)
     if (!written || !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     {
         DeleteFileA(temporary.c_str());
-        log.WriteLine("CConfigFile::Save() : Cannot write file '%s'", PathText(path));
+        log.WriteWarning("CConfigFile::Save() : Cannot write file '%s'", PathText(path));
         return false;
     }
     return true;
