@@ -40,7 +40,7 @@ CStdApplication::CStdApplication()
       m_bVerticalSync(true), m_nMinVideoWidth(-1), m_nMinVideoHeight(-1), m_nMaxVideoWidth(-1), m_nMaxVideoHeight(-1),
       m_nMinFps(30), m_nMaxFps(0), m_nNarrowestRatio{4, 3}, m_nWidestRatio{4, 3}, m_bSaveConfigOnExit(true),
       m_bCursorOption(false), m_bFullscreenTogglePending(false), m_bDebugMode(false),
-      m_nMinimumFreeVideoMemory(16777216), m_bRedraw(false), m_bRunning(false), m_bInsideScene(false)
+      m_nMinimumFreeVideoMemory(16777216), m_bKeepRefusedConfig(false), m_bRedraw(false), m_bRunning(false), m_bInsideScene(false)
 {
 }
 

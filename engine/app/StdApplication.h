@@ -159,6 +159,9 @@ public:
     // Configuration and locale (LocaleSetup.cpp).
 
     void LoadProfiles();
+    // Saves the configuration. Before the first save over a file that was there but could not be
+    // loaded (damaged, or written by a newer version), that file is kept beside it as
+    // "<name>.bad" (replacing an older one); when it cannot be kept, nothing is saved over it.
     void SaveConfig();
     // The two-letter code of the system's language.
     static CString GetSystemLanguage();
@@ -261,6 +264,8 @@ protected:
     std::unique_ptr<CStdGamePlayerProfiles> m_pPlayerProfiles;
     std::unique_ptr<CStdGameConfigFile> m_pConfigFile;
     CString m_ConfigFilePath;
+    // The file at the configuration path could not be loaded and has not been kept yet.
+    bool m_bKeepRefusedConfig;
     bool m_bRedraw;
     bool m_bRunning;
     // The graphics object is between begin and end of a scene.
