@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Multimedia.h"
 #include "platform/Runtime.h"
+#include "platform/Windowing.h"
 
 namespace Engine
 {
@@ -139,7 +140,10 @@ void CStdApplication::Init()
     // 10.
     timer.SetMultiplier(settings.m_fTimerMultiplier);
 
-    // 11.
+    // 11. Without a screen the window would never become active and no frame would ever run: the
+    //     start stops here, saying why, instead of waiting for ever.
+    if (const char* problem = Platform::GetDisplayProblem())
+        throw CException("Unable to Init Graphics Window : no display (%s)", problem);
     const int wanted = GetRequestedGraphicsFeatures();
     const int features = InitGraphicsWindow(settings.m_pDriver, params, wanted, m_nMinimumFreeVideoMemory);
     if (!m_pGraphics || features != wanted)

@@ -7,6 +7,7 @@
 #include "engine/reflection/Exceptions.h"
 #include "platform/Kernel.h"
 #include "platform/Registry.h"
+#include "platform/Windowing.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,36 @@ TEST_F(StartStop, AFailingStartEndsTheProcessWithExitCode255AfterLoggingTheExcep
         EXPECT_NE(log.find("[Destroying Standard Application begin]"), std::string::npos) << log;
         EXPECT_EQ(log.find("game: OnDestroyGame"), std::string::npos) << log;
     }
+}
+
+TEST_F(StartStop, WithoutADisplayTheStartStopsAtOnceSayingWhyWithExitCode255)
+{
+    // SDL falls back to its screenless driver: the window would never become active and the
+    // program would wait for ever without drawing a frame.
+    s_Title = "No Display";
+    s_Marker.clear();
+    s_Init = nullptr;
+    const std::string logPath = LogPathOf(s_Title.c_str());
+    std::remove(logPath.c_str());
+    const int status = RunInChild(
+        []
+        {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            Platform::ShutdownUserInterface();
+            std::unique_ptr<Engine::CStdApplication> application(MakeApplication());
+            static_cast<CTestApplication*>(application.get())->m_bCanStart = true;
+            application->Execute();
+            return 0; // not reached: Fatal ends the process
+        });
+    EXPECT_EQ(status, 255);
+    const std::string log = Tests::CTestFolder::Read(logPath);
+    EXPECT_NE(log.find("EXCEPTION FOUND: Unable to Init Graphics Window : no display (DISPLAY and WAYLAND_DISPLAY are "
+                       "not set; start the program in a desktop session)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Initializing Graphic Driver"), std::string::npos) << log;
 }
 
 TEST_F(StartStop, AnExceptionDuringTheRunEndsTheProcessFromStop)
