@@ -258,6 +258,7 @@ TEST_F(PakFileTest, EntriesAtOrPastTheEndFailOnlyWhenOpened)
     char buffer[4];
     EXPECT_EQ(file.Read(buffer, 4), 0);
 
+    CLogCapture log;
     try
     {
         file.Open("cut");
@@ -268,6 +269,10 @@ TEST_F(PakFileTest, EntriesAtOrPastTheEndFailOnlyWhenOpened)
         EXPECT_STREQ(e.GetMessage().GetString(), "CInFile : Requested size is invalid (10 < 20)");
     }
     EXPECT_FALSE(file.IsOpen());
+    // The log names the entry and the archive, which the message does not.
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "CPakFile::OpenEntry(...) : Entry 'cut' of '" + path + "' does not fit the archive");
 
     // A size beyond what a window can hold fails the same way.
     Engine::WriteLE32(bytes + PakFormat::HEADER_SIZE + PakFormat::ENTRY_SIZE + PakFormat::ENTRY_SIZE_FIELD, 0xFFFFFFF0u);
