@@ -96,6 +96,17 @@ void FillThreeProfiles(SConfig& s)
     s.profiles.SetCurrentProfile(s.profiles.GetProfile(1));
 }
 
+// The options FillThreeProfiles sets.
+void ExpectFilledOptions(const CStdGameConfigFile& config)
+{
+    EXPECT_FALSE(config.GetFullScreen());
+    EXPECT_TRUE(config.GetSpareFlag());
+    EXPECT_TRUE(config.Get32BitColor());
+    EXPECT_EQ(config.GetSoundVolume(), 0.25f);
+    EXPECT_EQ(config.GetMusicVolume(), 0.75f);
+    EXPECT_EQ(config.GetCounter(), 1234567u);
+}
+
 // The file image of a configuration record.
 std::string Image(CConfigFile& object)
 {
@@ -160,12 +171,7 @@ TEST(ConfigFile, ThreeProfilesRoundTripByteForByte)
 
     SConfig loaded;
     ASSERT_TRUE(loaded.config.Load(path.c_str()));
-    EXPECT_FALSE(loaded.config.GetFullScreen());
-    EXPECT_TRUE(loaded.config.GetSpareFlag());
-    EXPECT_TRUE(loaded.config.Get32BitColor());
-    EXPECT_EQ(loaded.config.GetSoundVolume(), 0.25f);
-    EXPECT_EQ(loaded.config.GetMusicVolume(), 0.75f);
-    EXPECT_EQ(loaded.config.GetCounter(), 1234567u);
+    ExpectFilledOptions(loaded.config);
     ASSERT_EQ(loaded.profiles.GetProfileCount(), 3);
     EXPECT_EQ(loaded.profiles.m_nCreated, 3);
     for (int i = 0; i < 3; ++i)
@@ -297,12 +303,7 @@ TEST(ConfigFile, ARefusedFileLeavesTheRecordAsItWas)
         EXPECT_TRUE(log.Contains(std::string(c.logged))) << log.Text();
         EXPECT_TRUE(log.Contains("'" + path + "'")) << log.Text();
 
-        EXPECT_FALSE(held.config.GetFullScreen());
-        EXPECT_TRUE(held.config.GetSpareFlag());
-        EXPECT_TRUE(held.config.Get32BitColor());
-        EXPECT_EQ(held.config.GetSoundVolume(), 0.25f);
-        EXPECT_EQ(held.config.GetMusicVolume(), 0.75f);
-        EXPECT_EQ(held.config.GetCounter(), 1234567u);
+        ExpectFilledOptions(held.config);
         ASSERT_EQ(held.profiles.GetProfileCount(), 3);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(held.profiles.GetProfile(i), profiles[static_cast<size_t>(i)]);
