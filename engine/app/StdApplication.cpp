@@ -15,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Multimedia.h"
 #include "platform/Runtime.h"
+#include "platform/Windowing.h"
 
 namespace Engine
 {
@@ -40,7 +41,7 @@ CStdApplication::CStdApplication()
       m_bVerticalSync(true), m_nMinVideoWidth(-1), m_nMinVideoHeight(-1), m_nMaxVideoWidth(-1), m_nMaxVideoHeight(-1),
       m_nMinFps(30), m_nMaxFps(0), m_nNarrowestRatio{4, 3}, m_nWidestRatio{4, 3}, m_bSaveConfigOnExit(true),
       m_bCursorOption(false), m_bFullscreenTogglePending(false), m_bDebugMode(false),
-      m_nMinimumFreeVideoMemory(16777216), m_bRedraw(false), m_bRunning(false), m_bInsideScene(false)
+      m_nMinimumFreeVideoMemory(16777216), m_bKeepRefusedConfig(false), m_bRedraw(false), m_bRunning(false), m_bInsideScene(false)
 {
 }
 
@@ -139,7 +140,10 @@ void CStdApplication::Init()
     // 10.
     timer.SetMultiplier(settings.m_fTimerMultiplier);
 
-    // 11.
+    // 11. Without a screen the window would never become active and no frame would ever run: the
+    //     start stops here, saying why, instead of waiting for ever.
+    if (const char* problem = Platform::GetDisplayProblem())
+        throw CException("Unable to Init Graphics Window : no display (%s)", problem);
     const int wanted = GetRequestedGraphicsFeatures();
     const int features = InitGraphicsWindow(settings.m_pDriver, params, wanted, m_nMinimumFreeVideoMemory);
     if (!m_pGraphics || features != wanted)
