@@ -18,6 +18,13 @@ if(MORAVEL_WERROR)
     list(APPEND MORAVEL_WARNINGS -Werror)
 endif()
 
+if(MORAVEL_SANITIZE AND MORAVEL_THREAD_SANITIZE)
+    message(FATAL_ERROR "AddressSanitizer and ThreadSanitizer need separate builds")
+endif()
+if(MORAVEL_THREAD_SANITIZE)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
+    add_link_options(-fsanitize=thread)
+endif()
 if(MORAVEL_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                         -fno-omit-frame-pointer -O1)

@@ -364,6 +364,15 @@ TEST_F(DirectSound, TheFrequencyScalesTheCursorSpeedAndTheSourceIsInterpolated)
     EXPECT_EQ(PlayCursor(half.get()), 220u * 2);
     ASSERT_EQ(half->Stop(), DS_OK);
 
+    // At 200000 Hz a step passes a 4-frame buffer's end more than once: 10 steps of 4.535 frames
+    // end at frame 45.35, which is frame 1 of the ring.
+    CBufferPtr tiny = MakeBuffer16(1, {1, 2, 3, 4});
+    ASSERT_EQ(tiny->SetFrequency(200000), DS_OK);
+    ASSERT_EQ(tiny->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    Mix(10);
+    EXPECT_EQ(PlayCursor(tiny.get()), 1u * 2);
+    ASSERT_EQ(tiny->Stop(), DS_OK);
+
     // A looping buffer's last frame leads to its first.
     CBufferPtr loop = MakeBuffer16(1, {0, 1000, 2000, 3000});
     ASSERT_EQ(loop->SetFrequency(22050), DS_OK);
