@@ -19,30 +19,10 @@ unsigned FaultBit(ESoundFault fault)
     return 1u << static_cast<unsigned>(fault);
 }
 
-class CDirectSound final : public IDirectSound
+class CDirectSound final : public CComObject<IDirectSound, IID_IDirectSound>
 {
 public:
     explicit CDirectSound(bool startedAudio) : m_startedAudio(startedAudio) {}
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IDirectSound))
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDirectSound*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, LPUNKNOWN outer) override
     {
@@ -75,7 +55,7 @@ public:
         if (!original || !duplicate)
             return DSERR_INVALIDPARAM;
         *duplicate = nullptr;
-        // Every IDirectSoundBuffer comes from this stand-in: the primary or a CSoundBuffer.
+        // Every IDirectSoundBuffer comes from this stand-in.
         CSoundBuffer* buffer = dynamic_cast<CSoundBuffer*>(original);
         if (!buffer)
             return DSERR_INVALIDCALL;
@@ -109,19 +89,9 @@ private:
             *buffer = m_state->primary;
             return DS_OK;
         }
-        try
-        {
-            m_state->primary = new CPrimaryBuffer(m_state);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return DSERR_OUTOFMEMORY;
-        }
-        *buffer = m_state->primary;
-        return DS_OK;
+        return CSoundBuffer::CreatePrimary(m_state, buffer);
     }
 
-    std::atomic<ULONG> m_references{1};
     const bool m_startedAudio;
     std::shared_ptr<SDeviceState> m_state = std::make_shared<SDeviceState>();
 };

@@ -35,10 +35,6 @@ HRESULT CopyFormat(const WAVEFORMATEX& source, LPWAVEFORMATEX format, DWORD size
     return DS_OK;
 }
 
-bool IsInterface(REFIID iid)
-{
-    return IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IDirectSoundBuffer);
-}
 } // namespace
 
 HRESULT CheckFormat(LPCWAVEFORMATEX format)
@@ -55,147 +51,6 @@ HRESULT CheckFormat(LPCWAVEFORMATEX format)
     return DS_OK;
 }
 
-// ---------------------------------------------------------------------------------------------
-// CPrimaryBuffer
-
-CPrimaryBuffer::CPrimaryBuffer(std::shared_ptr<SDeviceState> state) : m_state(std::move(state))
-{
-}
-
-CPrimaryBuffer::~CPrimaryBuffer()
-{
-    std::lock_guard<std::mutex> guard(m_state->lock);
-    if (m_state->primary == this)
-        m_state->primary = nullptr;
-}
-
-HRESULT CPrimaryBuffer::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (!IsInterface(iid))
-        return E_NOINTERFACE;
-    AddRef();
-    *object = static_cast<IDirectSoundBuffer*>(this);
-    return S_OK;
-}
-
-ULONG CPrimaryBuffer::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG CPrimaryBuffer::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-HRESULT CPrimaryBuffer::GetCurrentPosition(LPDWORD, LPDWORD)
-{
-    return DSERR_INVALIDCALL;
-}
-
-HRESULT CPrimaryBuffer::GetFormat(LPWAVEFORMATEX format, DWORD size, LPDWORD written)
-{
-    return CopyFormat(OutputFormat(), format, size, written);
-}
-
-HRESULT CPrimaryBuffer::GetVolume(LONG*)
-{
-    return DSERR_CONTROLUNAVAIL;
-}
-
-HRESULT CPrimaryBuffer::GetPan(LONG*)
-{
-    return DSERR_CONTROLUNAVAIL;
-}
-
-HRESULT CPrimaryBuffer::GetFrequency(LPDWORD)
-{
-    return DSERR_CONTROLUNAVAIL;
-}
-
-HRESULT CPrimaryBuffer::GetStatus(LPDWORD status)
-{
-    if (!status)
-        return DSERR_INVALIDPARAM;
-    *status = m_playFlags;
-    return DS_OK;
-}
-
-HRESULT CPrimaryBuffer::Lock(DWORD, DWORD, LPVOID*, LPDWORD, LPVOID*, LPDWORD, DWORD)
-{
-    return DSERR_PRIOLEVELNEEDED;
-}
-
-HRESULT CPrimaryBuffer::Play(DWORD reserved, DWORD priority, DWORD flags)
-{
-    if (reserved != 0 || priority != 0)
-        return DSERR_INVALIDPARAM;
-    m_playFlags = DSBSTATUS_PLAYING | ((flags & DSBPLAY_LOOPING) ? DSBSTATUS_LOOPING : 0);
-    return DS_OK;
-}
-
-HRESULT CPrimaryBuffer::SetCurrentPosition(DWORD)
-{
-    return DSERR_INVALIDCALL;
-}
-
-HRESULT CPrimaryBuffer::SetFormat(LPCWAVEFORMATEX format)
-{
-    {
-        std::lock_guard<std::mutex> guard(m_state->lock);
-        if (m_state->level < DSSCL_PRIORITY)
-            return DSERR_PRIOLEVELNEEDED;
-    }
-    const HRESULT checked = CheckFormat(format);
-    if (checked != DS_OK)
-        return checked;
-    if (HasFault(ESoundFault::PrimaryFormat))
-        return DSERR_ALLOCATED;
-    if (format->wBitsPerSample != 16 || format->nChannels != SoundOutputChannels ||
-        format->nSamplesPerSec != SoundOutputRate)
-        Report("DirectSound: the primary format asks for %u Hz, %u channel(s), %u bits; the device plays %u Hz, "
-               "%u channels, 16 bits",
-               static_cast<unsigned>(format->nSamplesPerSec), static_cast<unsigned>(format->nChannels),
-               static_cast<unsigned>(format->wBitsPerSample), static_cast<unsigned>(SoundOutputRate),
-               static_cast<unsigned>(SoundOutputChannels));
-    return CSoundMixer::Instance().Open();
-}
-
-HRESULT CPrimaryBuffer::SetVolume(LONG)
-{
-    return DSERR_CONTROLUNAVAIL;
-}
-
-HRESULT CPrimaryBuffer::SetPan(LONG)
-{
-    return DSERR_CONTROLUNAVAIL;
-}
-
-HRESULT CPrimaryBuffer::SetFrequency(DWORD)
-{
-    return DSERR_CONTROLUNAVAIL;
-}
-
-HRESULT CPrimaryBuffer::Stop()
-{
-    m_playFlags = 0;
-    return DS_OK;
-}
-
-HRESULT CPrimaryBuffer::Unlock(LPVOID, DWORD, LPVOID, DWORD)
-{
-    return DSERR_INVALIDCALL;
-}
-
-// ---------------------------------------------------------------------------------------------
-// CSoundBuffer
-
 HRESULT CSoundBuffer::Create(const DSBUFFERDESC& desc, LPDIRECTSOUNDBUFFER* buffer)
 {
     std::shared_ptr<BYTE[]> data;
@@ -211,24 +66,49 @@ HRESULT CSoundBuffer::Create(const DSBUFFERDESC& desc, LPDIRECTSOUNDBUFFER* buff
     return DS_OK;
 }
 
-CSoundBuffer::CSoundBuffer(const WAVEFORMATEX& format, DWORD flags, DWORD bytes, std::shared_ptr<BYTE[]> data)
-    : m_format(format), m_flags(flags), m_bytes(bytes), m_frequency(format.nSamplesPerSec)
+HRESULT CSoundBuffer::CreatePrimary(const std::shared_ptr<SDeviceState>& state, LPDIRECTSOUNDBUFFER* buffer)
+{
+    try
+    {
+        *buffer = new CSoundBuffer(OutputFormat(), DSBCAPS_PRIMARYBUFFER, 0, nullptr, state);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return DSERR_OUTOFMEMORY;
+    }
+    state->primary = *buffer;
+    return DS_OK;
+}
+
+CSoundBuffer::CSoundBuffer(const WAVEFORMATEX& format, DWORD flags, DWORD bytes, std::shared_ptr<BYTE[]> data,
+                           std::shared_ptr<SDeviceState> state)
+    : m_format(format), m_flags(flags), m_bytes(bytes), m_state(std::move(state)), m_frequency(format.nSamplesPerSec)
 {
     m_voice.data = std::move(data);
     m_voice.channels = format.nChannels;
     m_voice.bits = format.wBitsPerSample;
     m_voice.frames = bytes / format.nBlockAlign;
     m_voice.step = StepForFrequency(m_frequency);
-    CSoundMixer::Instance().Add(&m_voice);
+    if (!IsPrimary())
+        CSoundMixer::Instance().Add(&m_voice);
 }
 
 CSoundBuffer::~CSoundBuffer()
 {
-    CSoundMixer::Instance().Remove(&m_voice);
+    if (!IsPrimary())
+    {
+        CSoundMixer::Instance().Remove(&m_voice);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    if (m_state->primary == this)
+        m_state->primary = nullptr;
 }
 
 HRESULT CSoundBuffer::Duplicate(LPDIRECTSOUNDBUFFER* duplicate)
 {
+    if (IsPrimary())
+        return DSERR_INVALIDCALL;
     LONG volume, pan;
     DWORD frequency;
     {
@@ -258,31 +138,6 @@ HRESULT CSoundBuffer::Duplicate(LPDIRECTSOUNDBUFFER* duplicate)
     return DS_OK;
 }
 
-HRESULT CSoundBuffer::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (!IsInterface(iid))
-        return E_NOINTERFACE;
-    AddRef();
-    *object = static_cast<IDirectSoundBuffer*>(this);
-    return S_OK;
-}
-
-ULONG CSoundBuffer::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG CSoundBuffer::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void CSoundBuffer::ApplyGains()
 {
     PanGains(m_volume, m_pan, m_voice.gainLeft, m_voice.gainRight);
@@ -304,6 +159,8 @@ bool CSoundBuffer::InData(LPVOID pointer, DWORD bytes) const
 
 HRESULT CSoundBuffer::GetCurrentPosition(LPDWORD playCursor, LPDWORD writeCursor)
 {
+    if (IsPrimary())
+        return DSERR_INVALIDCALL;
     std::lock_guard<std::mutex> guard(CSoundMixer::Instance().Lock());
     const DWORD play = m_voice.Frame();
     if (playCursor)
@@ -365,6 +222,8 @@ HRESULT CSoundBuffer::GetStatus(LPDWORD status)
 HRESULT CSoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD bytes1, LPVOID* ptr2, LPDWORD bytes2,
                            DWORD flags)
 {
+    if (IsPrimary())
+        return DSERR_PRIOLEVELNEEDED;
     if (!ptr1 || !bytes1)
         return DSERR_INVALIDPARAM;
     if (flags & DSBLOCK_FROMWRITECURSOR)
@@ -412,6 +271,8 @@ HRESULT CSoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags)
 
 HRESULT CSoundBuffer::SetCurrentPosition(DWORD position)
 {
+    if (IsPrimary())
+        return DSERR_INVALIDCALL;
     if (position >= m_bytes)
         return DSERR_INVALIDPARAM;
     std::lock_guard<std::mutex> guard(CSoundMixer::Instance().Lock());
@@ -419,9 +280,28 @@ HRESULT CSoundBuffer::SetCurrentPosition(DWORD position)
     return DS_OK;
 }
 
-HRESULT CSoundBuffer::SetFormat(LPCWAVEFORMATEX)
+HRESULT CSoundBuffer::SetFormat(LPCWAVEFORMATEX format)
 {
-    return DSERR_INVALIDCALL;
+    if (!IsPrimary())
+        return DSERR_INVALIDCALL;
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        if (m_state->level < DSSCL_PRIORITY)
+            return DSERR_PRIOLEVELNEEDED;
+    }
+    const HRESULT checked = CheckFormat(format);
+    if (checked != DS_OK)
+        return checked;
+    if (HasFault(ESoundFault::PrimaryFormat))
+        return DSERR_ALLOCATED;
+    if (format->wBitsPerSample != 16 || format->nChannels != SoundOutputChannels ||
+        format->nSamplesPerSec != SoundOutputRate)
+        Report("DirectSound: the primary format asks for %u Hz, %u channel(s), %u bits; the device plays %u Hz, "
+               "%u channels, 16 bits",
+               static_cast<unsigned>(format->nSamplesPerSec), static_cast<unsigned>(format->nChannels),
+               static_cast<unsigned>(format->wBitsPerSample), static_cast<unsigned>(SoundOutputRate),
+               static_cast<unsigned>(SoundOutputChannels));
+    return CSoundMixer::Instance().Open();
 }
 
 HRESULT CSoundBuffer::SetVolume(LONG volume)
@@ -471,6 +351,8 @@ HRESULT CSoundBuffer::Stop()
 
 HRESULT CSoundBuffer::Unlock(LPVOID ptr1, DWORD bytes1, LPVOID ptr2, DWORD bytes2)
 {
+    if (IsPrimary())
+        return DSERR_INVALIDCALL;
     if (!ptr1 || !InData(ptr1, bytes1) || (ptr2 && !InData(ptr2, bytes2)) || (!ptr2 && bytes2 != 0))
         return DSERR_INVALIDPARAM;
     return DS_OK;
