@@ -152,8 +152,8 @@ struct IDirectSoundBuffer : IUnknown
                          DWORD flags) = 0;
     // Starts playing from the play cursor, looping with DSBPLAY_LOOPING; a playing buffer only
     // takes the new looping flag. Opens the device when it is not open. DSERR_INVALIDPARAM for a
-    // reserved or priority value other than 0; DSERR_NODRIVER when the device cannot open.
-    // The primary buffer only records it.
+    // reserved or priority value other than 0; DSERR_NODRIVER when the device cannot open;
+    // DSERR_UNINITIALIZED once the last DirectSound object is gone. The primary buffer plays no data.
     virtual HRESULT Play(DWORD reserved, DWORD priority, DWORD flags) = 0;
     // Moves the play cursor to `position` bytes (rounded down to a whole frame), playing or not.
     // DSERR_INVALIDPARAM at or past the end; DSERR_INVALIDCALL on the primary buffer.

@@ -221,6 +221,8 @@ HRESULT CSoundMixer::Open()
     std::lock_guard<std::mutex> guard(m_deviceLock);
     if (m_device || m_manualOpen)
         return DS_OK;
+    if (m_objects == 0)
+        return DSERR_UNINITIALIZED;
     if (m_manualClock)
     {
         m_manualOpen = true;

@@ -76,7 +76,8 @@ public:
     bool BeginObject(HRESULT& result);
     // A DirectSound object ends; the last one stops every voice and closes the device.
     void EndObject(bool startedAudio);
-    // Opens the device when it is not open. DS_OK or DSERR_NODRIVER.
+    // Opens the device when it is not open. DS_OK, DSERR_NODRIVER, or DSERR_UNINITIALIZED while no
+    // DirectSound object exists.
     HRESULT Open();
     bool IsOpen();
 

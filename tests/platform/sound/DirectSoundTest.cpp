@@ -650,6 +650,10 @@ TEST_F(DirectSound, ReleasingAPlayingBufferOrTheLastObjectStopsThePlaying)
     EXPECT_FALSE(Platform::IsSoundDeviceOpen());
     EXPECT_EQ(Status(held.get()), 0u);
     EXPECT_EQ(Mix(4), std::vector<int16_t>(8, 0));
+    // Without a DirectSound object no device opens for it.
+    EXPECT_EQ(held->Play(0, 0, 0), DSERR_UNINITIALIZED);
+    EXPECT_EQ(Status(held.get()), 0u);
+    EXPECT_FALSE(Platform::IsSoundDeviceOpen());
 }
 
 TEST_F(DirectSound, TheLibraryTableExportsDirectSoundCreate)
