@@ -36,23 +36,11 @@ std::vector<BYTE> Noise(WORD channels, WORD bits)
     return data;
 }
 
-WAVEFORMATEX Format(WORD channels, WORD bits)
-{
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = channels;
-    format.nSamplesPerSec = Rate;
-    format.wBitsPerSample = bits;
-    format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    format.nAvgBytesPerSec = format.nBlockAlign * Rate;
-    return format;
-}
-
 // `count` buffers holding `data`, at -6.02 dB, playing at `frequency`.
 std::vector<LPDIRECTSOUNDBUFFER> MakeVoices(LPDIRECTSOUND directSound, int count, WORD channels, WORD bits,
                                             const std::vector<BYTE>& data, DWORD frequency)
 {
-    WAVEFORMATEX format = Format(channels, bits);
+    WAVEFORMATEX format = Platform::MakePcmFormat(channels, bits, Rate);
     DSBUFFERDESC desc{};
     desc.dwSize = DSBUFFERDESC_SIZE_WIN32;
     desc.dwFlags = Controls;
@@ -163,7 +151,8 @@ void Device_DirectSound(benchmark::State& state)
         }
         state.SetIterationTime(ProcessSeconds() - start);
     }
-    state.counters["voice_seconds"] = benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
+    state.counters["voice_seconds"] =
+        benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
     ReleaseAll(voices);
     directSound->Release();
 }
@@ -191,7 +180,8 @@ void Device_SdlMixer(benchmark::State& state)
             Pause();
         state.SetIterationTime(ProcessSeconds() - start);
     }
-    state.counters["voice_seconds"] = benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
+    state.counters["voice_seconds"] =
+        benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
     Mix_HaltChannel(-1);
     Mix_FreeChunk(chunk);
     Mix_CloseAudio();

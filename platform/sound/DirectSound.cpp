@@ -112,6 +112,18 @@ DWORD LockLimit()
 
 namespace Platform
 {
+WAVEFORMATEX MakePcmFormat(WORD channels, WORD bits, DWORD rate)
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = channels;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = bits;
+    format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+    format.nAvgBytesPerSec = format.nBlockAlign * rate;
+    return format;
+}
+
 void SetSoundFault(ESoundFault fault, bool on)
 {
     if (on)

@@ -220,6 +220,10 @@ namespace Platform
 constexpr DWORD SoundOutputRate = 44100;
 constexpr WORD SoundOutputChannels = 2;
 
+// The PCM format record of `channels` channels of `bits`-bit samples at `rate` Hz, with its block
+// align and byte rate.
+WAVEFORMATEX MakePcmFormat(WORD channels, WORD bits, DWORD rate);
+
 // Failure-injection switches of the DirectSound stand-in.
 enum class ESoundFault
 {

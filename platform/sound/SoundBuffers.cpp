@@ -7,19 +7,6 @@ namespace Platform::Sound
 {
 namespace
 {
-// The format of the device's output.
-WAVEFORMATEX OutputFormat()
-{
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = SoundOutputChannels;
-    format.nSamplesPerSec = SoundOutputRate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = static_cast<WORD>(format.nChannels * format.wBitsPerSample / 8);
-    format.nAvgBytesPerSec = format.nBlockAlign * format.nSamplesPerSec;
-    return format;
-}
-
 HRESULT CopyFormat(const WAVEFORMATEX& source, LPWAVEFORMATEX format, DWORD size, LPDWORD written)
 {
     if (!format && !written)
@@ -70,7 +57,8 @@ HRESULT CSoundBuffer::CreatePrimary(const std::shared_ptr<SDeviceState>& state, 
 {
     try
     {
-        *buffer = new CSoundBuffer(OutputFormat(), DSBCAPS_PRIMARYBUFFER, 0, nullptr, state);
+        *buffer = new CSoundBuffer(MakePcmFormat(SoundOutputChannels, 16, SoundOutputRate), DSBCAPS_PRIMARYBUFFER, 0,
+                                   nullptr, state);
     }
     catch (const std::bad_alloc&)
     {

@@ -26,14 +26,7 @@ using CBufferPtr = std::unique_ptr<IDirectSoundBuffer, SReleaser>;
 
 inline WAVEFORMATEX PcmFormat(WORD channels, WORD bits, DWORD rate = 44100)
 {
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
-    format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    format.nAvgBytesPerSec = format.nBlockAlign * rate;
-    return format;
+    return Platform::MakePcmFormat(channels, bits, rate);
 }
 
 // A description as the engine writes it: dwSize 36.
