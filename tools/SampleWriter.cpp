@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -102,9 +103,11 @@ std::string OggVorbis(uint16_t channels, uint32_t rate, const std::vector<int16_
 
     const size_t frames = samples.size() / channels;
     const size_t chunk = 1024;
-    for (size_t first = 0; first <= frames; first += chunk)
+    size_t first = 0;
+    for (;;)
     {
-        const size_t count = first < frames ? std::min(chunk, frames - first) : 0;
+        // A last call with no frames marks the end of the stream.
+        const size_t count = std::min(chunk, frames - first);
         if (count > 0)
         {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
@@ -113,6 +116,7 @@ std::string OggVorbis(uint16_t channels, uint32_t rate, const std::vector<int16_
                     buffer[c][i] = samples[(first + i) * channels + c] / 32768.0f;
         }
         vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+        first += count;
         while (vorbis_analysis_blockout(&dsp, &block) == 1)
         {
             vorbis_analysis(&block, nullptr);

@@ -82,6 +82,7 @@ bool CSampleDecoderList::Prepare()
 {
     double total = 0.0;
     CSampleDecoderBase* reference = nullptr;
+    m_nCurrent = 0;
     for (auto& decoder : m_Decoders)
     {
         if (dynamic_cast<CSampleDecoderDelayBase*>(decoder.get()))
