@@ -91,9 +91,36 @@ void Prepare(Engine::Sound::CSampleDecoderList& list, const char* name)
         abort();
 }
 
+// The 22050 Hz file in memory, with the step to the mixing rate.
+void PrepareHalfRate(Engine::Sound::CSampleDecoderList& list, Engine::Sound::CSampleResampler& resampler)
+{
+    Prepare(list, "half.wav");
+    list.CopyFilesToMemory();
+    resampler.SetRates(list.GetRate(), RATE);
+}
+
 void FramesPerSecond(benchmark::State& state, uint64_t frames)
 {
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+// Decodes the whole prepared list each iteration: through the resampler when one is given.
+void DecodeWhole(benchmark::State& state, Engine::Sound::CSampleDecoderList& list, Engine::Sound::CSampleResampler* resampler)
+{
+    uint64_t frames = 0;
+    for (auto _ : state)
+    {
+        list.Seek(0);
+        unsigned char* data = nullptr;
+        int bytes = 0;
+        if (resampler)
+            resampler->DecodeAll(list, data, bytes);
+        else
+            list.DecodeAll(data, bytes);
+        frames += static_cast<uint64_t>(bytes / 4);
+        free(data);
+    }
+    FramesPerSecond(state, frames);
 }
 
 void DecodeWhole(benchmark::State& state, const char* name)
@@ -101,17 +128,7 @@ void DecodeWhole(benchmark::State& state, const char* name)
     Engine::Sound::CSampleDecoderList list;
     Prepare(list, name);
     list.CopyFilesToMemory();
-    uint64_t frames = 0;
-    for (auto _ : state)
-    {
-        list.Seek(0);
-        unsigned char* data = nullptr;
-        int bytes = 0;
-        list.DecodeAll(data, bytes);
-        frames += static_cast<uint64_t>(bytes / 4);
-        free(data);
-    }
-    FramesPerSecond(state, frames);
+    DecodeWhole(state, list, nullptr);
 }
 
 void BM_DecodePCM(benchmark::State& state)
@@ -186,10 +203,8 @@ BENCHMARK(BM_DecodeOggBareLibrary)->Unit(benchmark::kMillisecond);
 void BM_ResampleStreamed(benchmark::State& state)
 {
     Engine::Sound::CSampleDecoderList list;
-    Prepare(list, "half.wav");
-    list.CopyFilesToMemory();
     Engine::Sound::CSampleResampler resampler;
-    resampler.SetRates(list.GetRate(), RATE);
+    PrepareHalfRate(list, resampler);
     std::vector<unsigned char> block(STREAM_BLOCK_FRAMES * 4);
     uint64_t frames = 0;
     for (auto _ : state)
@@ -205,21 +220,9 @@ BENCHMARK(BM_ResampleStreamed)->Unit(benchmark::kMicrosecond);
 void BM_ResampleWhole(benchmark::State& state)
 {
     Engine::Sound::CSampleDecoderList list;
-    Prepare(list, "half.wav");
-    list.CopyFilesToMemory();
     Engine::Sound::CSampleResampler resampler;
-    resampler.SetRates(list.GetRate(), RATE);
-    uint64_t frames = 0;
-    for (auto _ : state)
-    {
-        list.Seek(0);
-        unsigned char* data = nullptr;
-        int bytes = 0;
-        resampler.DecodeAll(list, data, bytes);
-        frames += static_cast<uint64_t>(bytes / 4);
-        free(data);
-    }
-    FramesPerSecond(state, frames);
+    PrepareHalfRate(list, resampler);
+    DecodeWhole(state, list, &resampler);
 }
 BENCHMARK(BM_ResampleWhole)->Unit(benchmark::kMillisecond);
 
