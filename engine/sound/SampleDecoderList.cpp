@@ -129,6 +129,8 @@ bool CSampleDecoderList::Read(void* buffer, int& bytes, bool loop)
     bytes = 0;
     if (m_Decoders.empty())
         return false;
+    if (wanted <= 0)
+        return true;
     unsigned char* out = static_cast<unsigned char*>(buffer);
     const int count = static_cast<int>(m_Decoders.size());
     int got = 0;
