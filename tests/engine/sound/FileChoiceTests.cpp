@@ -1,7 +1,9 @@
 // The choice of a sample's file: the names tried, the decoder chosen by the file's first bytes,
 // and the silent wave decoder that stands in when nothing is found.
 
+#include "engine/core/FileManager.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/core/PakWriter.h"
 #include "engine/sound/SampleDecoderList.h"
 #include "engine/sound/SampleDecoderOGG.h"
 #include "engine/sound/SampleDecoderWAV.h"
@@ -103,6 +105,51 @@ TEST(FileChoice, UnknownContentsThrow)
     file.Seek(2, Engine::CAbstractFile::SEEK_FROM_START);
     EXPECT_NE(dynamic_cast<CSampleDecoderWAV*>(CSampleDecoderBase::CreateDecoderByFileFormat(file).get()), nullptr);
     EXPECT_EQ(file.Tell(), 2);
+}
+
+// The game's sounds come from its pak archive: entries (stored substituted) decode as the same
+// files do from a folder, and streamed ones from their in-memory copy.
+TEST(FileChoice, SamplesInAPakDecodeAsFromAFolder)
+{
+    const std::string ogg = OggBytes();
+    const std::string wav = SampleWrite::ImaAdpcmWave(2, 8000, 512, std::string(512 * 5, '\x3C'));
+    std::string expected[2];
+    {
+        CSoundFolder folder;
+        folder.Write("ogg/a.ogg", ogg);
+        folder.Write("ogg/b.wav", wav);
+        int i = 0;
+        for (const char* name : {"ogg/a", "ogg/b"})
+        {
+            CSampleDecoderList list;
+            ASSERT_TRUE(Tests::PrepareFile(list, name));
+            expected[i++] = Tests::DecodeAll(list);
+        }
+    }
+    CSoundFolder folder;
+    for (uint32_t flags : {0u, Engine::CPakWriter::DEFAULT_FLAGS})
+    {
+        Engine::CPakWriter writer;
+        writer.AddEntry("readme.txt", "x", 1);
+        writer.AddEntry("ogg/a.ogg", ogg.data(), ogg.size());
+        writer.AddEntry("ogg/b.wav", wav.data(), wav.size());
+        const std::string pak = folder.File("sounds" + std::to_string(flags) + ".pak");
+        ASSERT_TRUE(writer.WriteFile(pak.c_str(), flags));
+        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+        files.Clear();
+        ASSERT_TRUE(files.AddPak(pak.c_str(), -1));
+        int i = 0;
+        for (const char* name : {"ogg/a", "ogg/b"})
+        {
+            CSampleDecoderList list;
+            ASSERT_TRUE(Tests::PrepareFile(list, name)) << name;
+            EXPECT_TRUE(Tests::DecodeAll(list) == expected[i]) << name << " flags " << flags;
+            ASSERT_TRUE(list.Prepare());
+            list.CopyFilesToMemory();
+            EXPECT_TRUE(Tests::DecodeAll(list) == expected[i]) << name << " from memory, flags " << flags;
+            ++i;
+        }
+    }
 }
 
 } // namespace
