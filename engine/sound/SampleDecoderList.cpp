@@ -5,6 +5,7 @@
 #include "engine/sound/SampleDecoderWAV.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,8 @@ namespace Sound
 namespace
 {
 constexpr int DECODE_BLOCK_BYTES = 0x4000;
+// The most that DecodeAll sets aside before it has read anything.
+constexpr uint64_t DECODE_RESERVE_LIMIT = 64 << 20;
 // Below this the minimum-duration padding is left empty.
 constexpr double MIN_PADDING_SECONDS = 0.01;
 
@@ -208,26 +211,39 @@ uint32_t CSampleDecoderList::GetLength()
 
 bool CSampleDecoderList::DecodeAll(unsigned char*& data, int& bytes)
 {
-    std::vector<unsigned char> result;
-    result.reserve(DECODE_BLOCK_BYTES);
-    std::vector<unsigned char> work(DECODE_BLOCK_BYTES);
+    // Reads go straight into the result, which starts at the stream's stated size (within
+    // bounds, since a file may state more than it holds) and doubles whenever it is full.
+    const uint64_t stated = static_cast<uint64_t>(GetLength() - std::min(GetPosition(), GetLength())) * GetBytesPerFrame();
+    size_t capacity = static_cast<size_t>(std::clamp<uint64_t>(stated, DECODE_BLOCK_BYTES, DECODE_RESERVE_LIMIT));
+    data = static_cast<unsigned char*>(malloc(capacity));
+    bytes = 0;
+    if (!data)
+        return false;
+    size_t size = 0;
+    unsigned char spill[DECODE_BLOCK_BYTES];
     for (;;)
     {
-        int read = DECODE_BLOCK_BYTES;
-        Read(work.data(), read, false);
+        // Once the result is full, a read goes aside first, so that the end of the stream costs
+        // no growth.
+        const size_t room = capacity - size;
+        int read = static_cast<int>(room > 0 ? std::min<size_t>(room, DECODE_BLOCK_BYTES) : DECODE_BLOCK_BYTES);
+        Read(room > 0 ? data + size : spill, read, false);
         if (read <= 0)
             break;
-        result.insert(result.end(), work.begin(), work.begin() + read);
+        if (room == 0)
+        {
+            unsigned char* grown = capacity <= INT_MAX / 2 ? static_cast<unsigned char*>(realloc(data, capacity * 2)) : nullptr;
+            if (!grown)
+                break;
+            data = grown;
+            capacity *= 2;
+            memcpy(data + size, spill, static_cast<size_t>(read));
+        }
+        size += static_cast<size_t>(read);
     }
-    data = static_cast<unsigned char*>(malloc(std::max<size_t>(result.size(), 1)));
-    if (!data)
-    {
-        bytes = 0;
-        return false;
-    }
-    if (!result.empty())
-        memcpy(data, result.data(), result.size());
-    bytes = static_cast<int>(result.size());
+    if (unsigned char* shrunk = static_cast<unsigned char*>(realloc(data, std::max<size_t>(size, 1))))
+        data = shrunk;
+    bytes = static_cast<int>(size);
     return true;
 }
 
