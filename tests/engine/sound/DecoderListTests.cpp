@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 using namespace Engine::Sound;
 using Tests::CSoundFolder;
 
@@ -206,6 +210,44 @@ TEST(DecoderList, DecodeAllCopiesEveryDecoderAndCopiesFilesToMemory)
     EXPECT_TRUE(file->IsInMemory());
     folder.Write("ramp.wav", std::string()); // the disk file is no longer read
     EXPECT_EQ(buffer + Tests::DecodeAll(list), Ramp(20000) + std::string(4000, '\0'));
+}
+
+// A source that yields more than it states, as a chained Ogg Vorbis stream can: 16-bit mono
+// frames counting up, `m_nBytes` bytes in all.
+class CUnderstatedDecoder : public CSampleDecoderBase
+{
+public:
+    explicit CUnderstatedDecoder(int bytes) : m_nBytes(bytes) {}
+    bool Open() override { return m_bOpen = true; }
+    void Close() override {}
+    uint32_t GetPosition() override { return static_cast<uint32_t>(m_nAt / 2); }
+    void Seek(uint32_t frame) override { m_nAt = std::min(static_cast<int>(frame) * 2, m_nBytes); }
+    uint32_t GetLength() override { return 10; }
+    uint32_t GetRate() override { return 8000; }
+    int GetFormat() override { return SAMPLE_FORMAT_MONO16; }
+    int Read(void* buffer, int bytes) override
+    {
+        const int count = std::min(bytes, m_nBytes - m_nAt) & ~1;
+        const std::string frames = Ramp(static_cast<uint32_t>(count / 2), m_nAt / 2 + 1);
+        memcpy(buffer, frames.data(), frames.size());
+        m_nAt += count;
+        return count;
+    }
+
+private:
+    int m_nBytes;
+    int m_nAt = 0;
+};
+
+TEST(DecoderList, DecodeAllKeepsWhatComesBeyondTheStatedLength)
+{
+    for (int bytes : {0x4000, 100000, 3 * 0x4000 + 2})
+    {
+        CSampleDecoderList list;
+        list.Append(std::make_unique<CUnderstatedDecoder>(bytes));
+        ASSERT_TRUE(list.Prepare());
+        EXPECT_TRUE(Tests::DecodeAll(list) == Ramp(static_cast<uint32_t>(bytes / 2))) << bytes;
+    }
 }
 
 } // namespace
