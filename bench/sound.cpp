@@ -1,191 +1,229 @@
-// Mixing cost of the DirectSound stand-in, per voice and per second of audio (the "voice_seconds"
-// counter: seconds of one voice mixed per second of time; its inverse is the cost).
-// - Core_*: the mixing core alone on the manual clock, by voice count and source format.
-// - Device_DirectSound / Device_SdlMixer: the same voices (one second of 16-bit stereo at
-//   44100 Hz each, at half volume) played to their end through SDL's disk driver writing to
-//   /dev/null without pacing, by the stand-in and by SDL_mixer, so both pay SDL's callback path.
-//   Their time is the process's CPU time (the audio thread's, the waiting thread mostly sleeps).
-#include "platform/sound/DirectSound.h"
+// Sample decoding and resampling throughput in frames per second: whole decoding of 16-bit
+// stereo PCM, IMA ADPCM (2048-byte blocks) and Ogg Vorbis files through a decoder list, the bare
+// libvorbisfile loop over the same Ogg bytes as the peer, and the resampler's streamed block
+// reads (one 17640-frame block, as a streamed voice reads) and whole decoding from 22050 Hz to
+// 44100 Hz.
 
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "engine/core/FileManager.h"
+#include "engine/sound/SampleDecoderList.h"
+#include "engine/sound/SampleResampler.h"
+#include "tools/SampleWriter.h"
+
+#include "platform/Files.h"
+
 #include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
 
-#include <chrono>
-#include <ctime>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace
 {
-constexpr DWORD Rate = 44100;
-constexpr DWORD Controls = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS |
-                           DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_LOCSOFTWARE;
+constexpr uint32_t RATE = 44100;
+constexpr uint32_t FRAMES = RATE * 10;
+constexpr int STREAM_BLOCK_FRAMES = 17640;
 
-// One second of noise in the given format.
-std::vector<BYTE> Noise(WORD channels, WORD bits)
+// The sample files, written once into a per-user temporary folder mounted as the data folder and
+// removed at exit.
+class CFixture
 {
-    std::vector<BYTE> data(Rate * channels * (bits / 8u));
-    uint32_t seed = 12345;
-    for (BYTE& b : data)
+public:
+    CFixture()
     {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<BYTE>(seed >> 24);
-    }
-    return data;
-}
-
-// `count` buffers holding `data`, at -6.02 dB, playing at `frequency`.
-std::vector<LPDIRECTSOUNDBUFFER> MakeVoices(LPDIRECTSOUND directSound, int count, WORD channels, WORD bits,
-                                            const std::vector<BYTE>& data, DWORD frequency)
-{
-    WAVEFORMATEX format = Platform::MakePcmFormat(channels, bits, Rate);
-    DSBUFFERDESC desc{};
-    desc.dwSize = DSBUFFERDESC_SIZE_WIN32;
-    desc.dwFlags = Controls;
-    desc.dwBufferBytes = static_cast<DWORD>(data.size());
-    desc.lpwfxFormat = &format;
-    std::vector<LPDIRECTSOUNDBUFFER> voices;
-    for (int i = 0; i < count; ++i)
-    {
-        LPDIRECTSOUNDBUFFER buffer = nullptr;
-        if (directSound->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK)
-            break;
-        LPVOID first = nullptr;
-        DWORD bytes = 0;
-        buffer->Lock(0, 0, &first, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER);
-        std::copy(data.begin(), data.end(), static_cast<BYTE*>(first));
-        buffer->Unlock(first, bytes, nullptr, 0);
-        buffer->SetVolume(-602);
-        buffer->SetFrequency(frequency);
-        voices.push_back(buffer);
-    }
-    return voices;
-}
-
-void ReleaseAll(std::vector<LPDIRECTSOUNDBUFFER>& voices)
-{
-    for (LPDIRECTSOUNDBUFFER voice : voices)
-        voice->Release();
-    voices.clear();
-}
-
-void Core(benchmark::State& state, WORD channels, WORD bits, DWORD frequency)
-{
-    const int count = static_cast<int>(state.range(0));
-    Platform::SetSoundManualClock(true);
-    LPDIRECTSOUND directSound = nullptr;
-    if (DirectSoundCreate(nullptr, &directSound, nullptr) != DS_OK)
-    {
-        state.SkipWithError("DirectSoundCreate failed");
-        return;
-    }
-    std::vector<LPDIRECTSOUNDBUFFER> voices = MakeVoices(directSound, count, channels, bits, Noise(channels, bits),
-                                                         frequency);
-    for (LPDIRECTSOUNDBUFFER voice : voices)
-        voice->Play(0, 0, DSBPLAY_LOOPING);
-    constexpr DWORD Frames = 1024;
-    std::vector<int16_t> out(2 * Frames);
-    for (auto _ : state)
-    {
-        Platform::MixSoundFrames(out.data(), Frames);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["voice_seconds"] =
-        benchmark::Counter(double(state.iterations()) * Frames / Rate * count, benchmark::Counter::kIsRate);
-    ReleaseAll(voices);
-    directSound->Release();
-    Platform::ResetSoundSwitches();
-}
-
-void Core_Stereo16(benchmark::State& state) { Core(state, 2, 16, Rate); }
-BENCHMARK(Core_Stereo16)->Arg(1)->Arg(8)->Arg(32);
-void Core_Mono8(benchmark::State& state) { Core(state, 1, 8, Rate); }
-BENCHMARK(Core_Mono8)->Arg(8);
-void Core_Stereo16Resampled(benchmark::State& state) { Core(state, 2, 16, Rate * 3 / 4); }
-BENCHMARK(Core_Stereo16Resampled)->Arg(8);
-
-// SDL's disk driver into /dev/null with no pacing: the audio thread mixes as fast as it can.
-void UseUnpacedDiskDriver()
-{
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
-}
-
-void Pause()
-{
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-}
-
-double ProcessSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-void Device_DirectSound(benchmark::State& state)
-{
-    const int count = static_cast<int>(state.range(0));
-    UseUnpacedDiskDriver();
-    LPDIRECTSOUND directSound = nullptr;
-    if (DirectSoundCreate(nullptr, &directSound, nullptr) != DS_OK)
-    {
-        state.SkipWithError("DirectSoundCreate failed");
-        return;
-    }
-    std::vector<LPDIRECTSOUNDBUFFER> voices = MakeVoices(directSound, count, 2, 16, Noise(2, 16), Rate);
-    for (auto _ : state)
-    {
-        const double start = ProcessSeconds();
-        for (LPDIRECTSOUNDBUFFER voice : voices)
-            voice->Play(0, 0, 0);
-        for (bool playing = true; playing;)
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof(temp), temp);
+        std::string pattern = std::string(temp) + "bench_soundXXXXXX";
+        if (!mkdtemp(pattern.data()))
+            abort();
+        m_Root = pattern;
+        const std::vector<int16_t> signal = SampleWrite::TestSignal(2, FRAMES, RATE);
+        Write("pcm.wav", SampleWrite::PcmWave(2, 16, RATE, SampleWrite::Bytes16(signal)));
+        Write("half.wav", SampleWrite::PcmWave(2, 16, RATE / 2, SampleWrite::Bytes16(signal)));
+        std::string blocks;
+        uint32_t noise = 1;
+        while (blocks.size() < FRAMES * 2)
         {
-            Pause();
-            DWORD status = 0;
-            voices.back()->GetStatus(&status);
-            playing = (status & DSBSTATUS_PLAYING) != 0;
+            noise = noise * 1103515245u + 12345u;
+            blocks += blocks.size() % 2048 < 8 ? '\0' : static_cast<char>(noise >> 16);
         }
-        state.SetIterationTime(ProcessSeconds() - start);
+        Write("ima.wav", SampleWrite::ImaAdpcmWave(2, RATE, 2048, blocks));
+        m_Ogg = SampleWrite::OggVorbis(2, RATE, signal, 0.4f);
+        Write("music.ogg", m_Ogg);
+        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+        files.SetDataFolderMode(true);
+        files.AddFolder(m_Root.c_str());
     }
-    state.counters["voice_seconds"] =
-        benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
-    ReleaseAll(voices);
-    directSound->Release();
-}
-BENCHMARK(Device_DirectSound)->Arg(8)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void Device_SdlMixer(benchmark::State& state)
-{
-    const int count = static_cast<int>(state.range(0));
-    UseUnpacedDiskDriver();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(Rate, AUDIO_S16SYS, 2, 1024) != 0)
+    ~CFixture()
     {
-        state.SkipWithError("SDL_mixer does not open");
-        return;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Root, ignored);
     }
-    Mix_AllocateChannels(count);
-    std::vector<BYTE> data = Noise(2, 16);
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(data.data(), static_cast<Uint32>(data.size()));
-    Mix_Volume(-1, MIX_MAX_VOLUME / 2);
+    const std::string& Ogg() const { return m_Ogg; }
+
+private:
+    void Write(const char* name, const std::string& bytes)
+    {
+        FILE* stream = fopen((m_Root + "/" + name).c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), stream);
+        fclose(stream);
+    }
+
+    std::string m_Root;
+    std::string m_Ogg;
+};
+
+CFixture& Fixture()
+{
+    static CFixture fixture;
+    return fixture;
+}
+
+void Prepare(Engine::Sound::CSampleDecoderList& list, const char* name)
+{
+    Fixture();
+    Engine::Sound::AddFileDecoder(list, name);
+    if (!list.Prepare())
+        abort();
+}
+
+// The 22050 Hz file in memory, with the step to the mixing rate.
+void PrepareHalfRate(Engine::Sound::CSampleDecoderList& list, Engine::Sound::CSampleResampler& resampler)
+{
+    Prepare(list, "half.wav");
+    list.CopyFilesToMemory();
+    resampler.SetRates(list.GetRate(), RATE);
+}
+
+void FramesPerSecond(benchmark::State& state, uint64_t frames)
+{
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
+// Decodes the whole prepared list each iteration: through the resampler when one is given.
+void DecodeWhole(benchmark::State& state, Engine::Sound::CSampleDecoderList& list, Engine::Sound::CSampleResampler* resampler)
+{
+    uint64_t frames = 0;
     for (auto _ : state)
     {
-        const double start = ProcessSeconds();
-        for (int channel = 0; channel < count; ++channel)
-            Mix_PlayChannel(channel, chunk, 0);
-        while (Mix_Playing(-1) > 0)
-            Pause();
-        state.SetIterationTime(ProcessSeconds() - start);
+        list.Seek(0);
+        unsigned char* data = nullptr;
+        int bytes = 0;
+        if (resampler)
+            resampler->DecodeAll(list, data, bytes);
+        else
+            list.DecodeAll(data, bytes);
+        frames += static_cast<uint64_t>(bytes / 4);
+        free(data);
     }
-    state.counters["voice_seconds"] =
-        benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
-    Mix_HaltChannel(-1);
-    Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    FramesPerSecond(state, frames);
 }
-BENCHMARK(Device_SdlMixer)->Arg(8)->Arg(32)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void DecodeWhole(benchmark::State& state, const char* name)
+{
+    Engine::Sound::CSampleDecoderList list;
+    Prepare(list, name);
+    list.CopyFilesToMemory();
+    DecodeWhole(state, list, nullptr);
+}
+
+void BM_DecodePCM(benchmark::State& state)
+{
+    DecodeWhole(state, "pcm.wav");
+}
+BENCHMARK(BM_DecodePCM)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeADPCM(benchmark::State& state)
+{
+    DecodeWhole(state, "ima.wav");
+}
+BENCHMARK(BM_DecodeADPCM)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeOgg(benchmark::State& state)
+{
+    DecodeWhole(state, "music.ogg");
+}
+BENCHMARK(BM_DecodeOgg)->Unit(benchmark::kMillisecond);
+
+// The peer: libvorbisfile alone over the same bytes in memory.
+struct SMemorySource
+{
+    const std::string* m_pBytes;
+    size_t m_nPosition;
+};
+
+size_t ReadMemory(void* data, size_t size, size_t count, void* source)
+{
+    SMemorySource& memory = *static_cast<SMemorySource*>(source);
+    const size_t bytes = std::min(size * count, memory.m_pBytes->size() - memory.m_nPosition);
+    memcpy(data, memory.m_pBytes->data() + memory.m_nPosition, bytes);
+    memory.m_nPosition += bytes;
+    return bytes / size;
+}
+
+int SeekMemory(void* source, ogg_int64_t offset, int origin)
+{
+    SMemorySource& memory = *static_cast<SMemorySource*>(source);
+    const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? static_cast<int64_t>(memory.m_nPosition) : static_cast<int64_t>(memory.m_pBytes->size());
+    memory.m_nPosition = static_cast<size_t>(std::clamp<int64_t>(base + offset, 0, static_cast<int64_t>(memory.m_pBytes->size())));
+    return 0;
+}
+
+long TellMemory(void* source)
+{
+    return static_cast<long>(static_cast<SMemorySource*>(source)->m_nPosition);
+}
+
+void BM_DecodeOggBareLibrary(benchmark::State& state)
+{
+    SMemorySource source{&Fixture().Ogg(), 0};
+    std::vector<char> buffer(0x4000);
+    uint64_t frames = 0;
+    for (auto _ : state)
+    {
+        source.m_nPosition = 0;
+        OggVorbis_File stream{};
+        if (ov_open_callbacks(&source, &stream, nullptr, 0, {ReadMemory, SeekMemory, nullptr, TellMemory}) < 0)
+            abort();
+        int link = 0;
+        long read;
+        while ((read = ov_read(&stream, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &link)) > 0)
+            frames += static_cast<uint64_t>(read / 4);
+        ov_clear(&stream);
+    }
+    FramesPerSecond(state, frames);
+}
+BENCHMARK(BM_DecodeOggBareLibrary)->Unit(benchmark::kMillisecond);
+
+// Output frames at 44100 Hz from a 22050 Hz source, block by block as a streamed voice reads.
+void BM_ResampleStreamed(benchmark::State& state)
+{
+    Engine::Sound::CSampleDecoderList list;
+    Engine::Sound::CSampleResampler resampler;
+    PrepareHalfRate(list, resampler);
+    std::vector<unsigned char> block(STREAM_BLOCK_FRAMES * 4);
+    uint64_t frames = 0;
+    for (auto _ : state)
+    {
+        int bytes = static_cast<int>(block.size());
+        resampler.Read(list, block.data(), bytes, true);
+        frames += static_cast<uint64_t>(bytes / 4);
+    }
+    FramesPerSecond(state, frames);
+}
+BENCHMARK(BM_ResampleStreamed)->Unit(benchmark::kMicrosecond);
+
+void BM_ResampleWhole(benchmark::State& state)
+{
+    Engine::Sound::CSampleDecoderList list;
+    Engine::Sound::CSampleResampler resampler;
+    PrepareHalfRate(list, resampler);
+    DecodeWhole(state, list, &resampler);
+}
+BENCHMARK(BM_ResampleWhole)->Unit(benchmark::kMillisecond);
+
 } // namespace

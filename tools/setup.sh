@@ -13,7 +13,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth
   # build-time data and reference tools used by tests
-  unicode-data libjpeg-turbo-progs libopenjp2-tools imagemagick vorbis-tools sox
+  unicode-data libjpeg-turbo-progs libopenjp2-tools imagemagick vorbis-tools sox ffmpeg
 )
 
 missing=()
