@@ -5,15 +5,26 @@
 //   44100 Hz each, at half volume) played to their end through SDL's disk driver writing to
 //   /dev/null without pacing, by the stand-in and by SDL_mixer, so both pay SDL's callback path.
 //   Their time is the process's CPU time (the audio thread's, the waiting thread mostly sleeps).
+// - Engine_Streamed: the engine's DirectSound driver on the manual clock with streamed (music)
+//   voices of 16-bit stereo PCM, one pass of its mixing loop after every 50 ms mixed: the mixing
+//   core plus the refills of the ring, to set beside Core_Stereo16.
+#include "engine/core/FileManager.h"
+#include "engine/sound/SoundDriverDSound.h"
+#include "platform/Windowing.h"
 #include "platform/sound/DirectSound.h"
+#include "tools/SampleWriter.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,6 +116,88 @@ void Core_Mono8(benchmark::State& state) { Core(state, 1, 8, Rate); }
 BENCHMARK(Core_Mono8)->Arg(8);
 void Core_Stereo16Resampled(benchmark::State& state) { Core(state, 2, 16, Rate * 3 / 4); }
 BENCHMARK(Core_Stereo16Resampled)->Arg(8);
+
+// DirectSound for the engine's driver, straight from the stand-in.
+class CBenchSoundSource : public Engine::Sound::SoundDriver_DSound::IDirectSoundSource
+{
+public:
+    IDirectSound* Acquire() override
+    {
+        return DirectSoundCreate(nullptr, &m_pDirectSound, nullptr) == DS_OK ? m_pDirectSound : nullptr;
+    }
+    void Release() override { m_pDirectSound->Release(); }
+
+private:
+    IDirectSound* m_pDirectSound = nullptr;
+};
+
+void Engine_Streamed(benchmark::State& state)
+{
+    using namespace Engine::Sound;
+    using namespace Engine::Sound::SoundDriver_DSound;
+    const int count = static_cast<int>(state.range(0));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench_mixer_engine";
+    std::filesystem::create_directories(folder);
+    const std::vector<int16_t> signal = SampleWrite::TestSignal(2, 10 * Rate, Rate);
+    const std::string wave = SampleWrite::PcmWave(2, 16, Rate, SampleWrite::Bytes16(signal));
+    if (FILE* file = fopen((folder / "music.wav").c_str(), "wb"))
+    {
+        fwrite(wave.data(), 1, wave.size(), file);
+        fclose(file);
+    }
+    Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+    files.Clear();
+    files.SetDataFolderMode(true);
+    files.AddFolder(folder.c_str());
+
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &DefWindowProcW;
+    windowClass.lpszClassName = u"Mixer Bench";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, u"Mixer Bench", u"", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    Platform::SetSoundManualClock(true);
+    CSoundDriver_DSound::SetMixingThreadEnabled(false);
+    CBenchSoundSource source;
+    CSoundDriver_DSound driver(nullptr, &source);
+    const CSoundDriver_DSound::CParams params(window);
+    if (!window || !driver.Init(&params, static_cast<int>(Rate), 3))
+    {
+        state.SkipWithError("the DirectSound driver does not start");
+        return;
+    }
+    std::vector<std::unique_ptr<CSampleImpl>> samples;
+    CPlayParams loop;
+    loop.m_bLoop = 1;
+    loop.m_fVolume = 0.5f;
+    for (int i = 0; i < count; ++i)
+    {
+        samples.emplace_back(driver.CreateSample());
+        samples.back()->SetFile("music.wav");
+        samples.back()->SetVoices(0, 1);
+        samples.back()->CreateBuffers();
+        samples.back()->Play(loop);
+    }
+    constexpr DWORD Frames = 2205; // the thread's 50 ms
+    std::vector<int16_t> out(2 * Frames);
+    for (auto _ : state)
+    {
+        Platform::MixSoundFrames(out.data(), Frames);
+        driver.MixingPass();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["voice_seconds"] =
+        benchmark::Counter(double(state.iterations()) * Frames / Rate * count, benchmark::Counter::kIsRate);
+    samples.clear();
+    driver.Done();
+    DestroyWindow(window);
+    Platform::ResetSoundSwitches();
+    CSoundDriver_DSound::SetMixingThreadEnabled(true);
+    files.Clear();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(Engine_Streamed)->Arg(1)->Arg(8)->Arg(32);
 
 // SDL's disk driver into /dev/null with no pacing: the audio thread mixes as fast as it can.
 void UseUnpacedDiskDriver()
