@@ -5,6 +5,7 @@
 
 #include "platform/Types.h"
 
+#include <atomic>
 #include <cstring>
 
 // A 128-bit interface or device identifier.
@@ -49,3 +50,39 @@ protected:
     virtual ~IUnknown() = default;
 };
 typedef IUnknown* LPUNKNOWN;
+
+namespace Platform
+{
+// IUnknown for an object of one interface: QueryInterface answers IID_IUnknown and `Iid`, the count
+// is safe from any thread, and the object is deleted when the count falls to 0.
+template <class Interface, const IID& Iid>
+class CComObject : public Interface
+{
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, Iid))
+            return E_NOINTERFACE;
+        AddRef();
+        *object = static_cast<Interface*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    ~CComObject() override = default;
+
+private:
+    std::atomic<ULONG> m_references{1};
+};
+}

@@ -19,30 +19,10 @@ DWORD s_totalMemory = 0;
 DWORD s_freeMemory = 0;
 std::atomic<int> s_objects{0};
 
-class CDirectDraw final : public IDirectDraw7
+class CDirectDraw final : public CComObject<IDirectDraw7, IID_IDirectDraw7>
 {
 public:
     CDirectDraw() { ++s_objects; }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IDirectDraw7))
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDirectDraw7*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT GetAvailableVidMem(LPDDSCAPS2 caps, LPDWORD total, LPDWORD free) override
     {
@@ -63,8 +43,6 @@ public:
 
 private:
     ~CDirectDraw() override { --s_objects; }
-
-    ULONG m_references = 1;
 };
 
 const bool s_registered = (RegisterLibrary("ddraw.dll", {{"DirectDrawCreateEx", &DirectDrawCreateEx},

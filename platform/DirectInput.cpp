@@ -74,7 +74,7 @@ enum class EDeviceKind
     Mouse,
 };
 
-class CDirectInputDevice final : public IDirectInputDeviceA
+class CDirectInputDevice final : public CComObject<IDirectInputDeviceA, IID_IUnknown>
 {
 public:
     explicit CDirectInputDevice(EDeviceKind kind) : m_kind(kind)
@@ -82,26 +82,6 @@ public:
         ++s_objects;
         if (m_kind == EDeviceKind::Mouse)
             AddWheelWatcher();
-    }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown))
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IUnknown*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HRESULT Acquire() override
@@ -261,7 +241,6 @@ private:
     }
 
     EDeviceKind m_kind;
-    ULONG m_references = 1;
     LPCDIDATAFORMAT m_format = nullptr;
     HWND m_window = nullptr;
     DWORD m_flags = 0;
@@ -269,30 +248,10 @@ private:
     unsigned m_seenGeneration = 0;
 };
 
-class CDirectInput final : public IDirectInputA
+class CDirectInput final : public CComObject<IDirectInputA, IID_IUnknown>
 {
 public:
     CDirectInput() { ++s_objects; }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown))
-            return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IUnknown*>(this);
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT CreateDevice(REFGUID device, LPDIRECTINPUTDEVICEA* created, LPUNKNOWN outer) override
     {
@@ -312,8 +271,6 @@ public:
 
 private:
     ~CDirectInput() override { --s_objects; }
-
-    ULONG m_references = 1;
 };
 
 const bool s_registered =

@@ -4,7 +4,7 @@
 #include "engine/app/DirectXDrivers.h"
 #include "engine/app/Internet.h"
 #include "engine/app/MemoryLeakTracker.h"
-#include "engine/app/SoundDriver.h"
+#include "engine/sound/SoundDriver.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"

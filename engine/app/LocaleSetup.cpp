@@ -1,7 +1,7 @@
 // The configuration file with the player profiles, the locale and the language's own data.
 #include "engine/app/StdApplication.h"
 
-#include "engine/app/SoundDriver.h"
+#include "engine/sound/SoundDriver.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
 #include "platform/Files.h"

@@ -4,7 +4,7 @@
 #include "engine/app/DirectInputDrivers.h"
 #include "engine/app/Internet.h"
 #include "engine/app/Social.h"
-#include "engine/app/SoundDriverNoSound.h"
+#include "engine/app/DirectXDrivers.h"
 #include "engine/app/SystemReport.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Exception.h"
@@ -14,6 +14,9 @@
 #include "engine/core/XMLElement.h"
 #include "platform/Files.h"
 #include "platform/Multimedia.h"
+#include "engine/sound/SoundDriverDSound.h"
+#include "engine/sound/SoundDriverNoSound.h"
+#include "engine/sound/SoundManager.h"
 #include "platform/Runtime.h"
 #include "platform/Windowing.h"
 
@@ -22,6 +25,15 @@ namespace Engine
 
 namespace
 {
+
+// The sound driver's DirectSound object: the DirectX loader's shared one.
+class CLoaderSoundSource : public Sound::SoundDriver_DSound::IDirectSoundSource
+{
+public:
+    IDirectSound* Acquire() override { return CDirectXDrivers::DSInit() ? CDirectXDrivers::GetDirectSound() : nullptr; }
+    void Release() override { CDirectXDrivers::DSDone(); }
+};
+CLoaderSoundSource s_SoundSource;
 constexpr int SOUND_RATE = 44100;
 
 class CLogSection
@@ -33,6 +45,16 @@ public:
     CLogSection& operator=(const CLogSection&) = delete;
 };
 } // namespace
+
+Sound::ISoundManagerService* CStdApplication::GetSoundManager()
+{
+    return Sound::CSoundManager::GetInstance();
+}
+
+Sound::CSoundDriver* CStdApplication::CreateDirectSoundDriver()
+{
+    return new Sound::SoundDriver_DSound::CSoundDriver_DSound(GetSoundManager(), &s_SoundSource);
+}
 
 CStdApplication::CStdApplication()
     : m_pSocial(new Social::CVoidSocial(this)), m_pDemoWriter(new CStdApplicationDemoNullWriter(this)),

@@ -179,8 +179,10 @@ public:
     // ---------------------------------------------------------------------------------------
     // Services of later subsystems (none until they exist).
 
-    // The DirectSound driver bound to the sound manager.
-    virtual Sound::CSoundDriver* CreateDirectSoundDriver() { return nullptr; }
+    // The process's sound manager.
+    Sound::ISoundManagerService* GetSoundManager() override;
+    // The DirectSound driver bound to the sound manager, taking DirectSound from the DirectX loader.
+    virtual Sound::CSoundDriver* CreateDirectSoundDriver();
     virtual Controls::IControlsManagerService* CreateControlsManager(Graphics::CGraphics*) { return nullptr; }
     virtual Controls::IControlsBuilderService* CreateControlsBuilder(Controls::IControlsManagerService*)
     {
