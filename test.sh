@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
+# then builds and runs the sound tests with ThreadSanitizer.
 # Installs what is missing first (tools/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,4 +17,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Leaks inside system libraries that our code cannot free (listed with their reason).
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900
+
+# The sound tests again under ThreadSanitizer, which cannot share a build with AddressSanitizer.
+tsan=build/tsan
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DMORAVEL_THREAD_SANITIZE=ON -DMORAVEL_WERROR=ON -DMORAVEL_TESTS=ON -DMORAVEL_BENCH=OFF >/dev/null
+cmake --build "$tsan" -j "$jobs" --target sound_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan" -j "$jobs" -R sound --output-on-failure --timeout 900
 ./tools/fuzz.sh

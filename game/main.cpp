@@ -10,6 +10,7 @@
 #include "engine/app/ApplicationMain.h"
 #include "engine/app/StdGameApplication.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/images/AnimSDKSprite.h"
@@ -92,6 +93,8 @@ public:
     {
         g_LogPath = GetLogFilePath().GetString();
         std::replace(g_LogPath.begin(), g_LogPath.end(), '\\', '/');
+        if (!CLog::GetInstance().IsOpen())
+            g_LogPath = "(none: '" + g_LogPath + "' cannot be written)";
         // The library the build made lies in the "data" folder next to the executable.
         CFileManager& files = CFileManager::GetInstance();
         files.SetDataFolderMode(true);

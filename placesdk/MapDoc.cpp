@@ -13,15 +13,6 @@ namespace MapSDK
 using Engine::CArchive;
 using Engine::CString;
 
-namespace
-{
-int64_t BytesLeft(const CArchive& archive)
-{
-    Engine::CAbstractFile& file = archive.GetFile();
-    return std::max<int64_t>(0, int64_t(file.GetSize()) - int64_t(file.Tell()));
-}
-} // namespace
-
 // -------------------------------------------------------------------------------------------------
 // Layers
 
@@ -127,7 +118,7 @@ void CMapLayer::Serialize(CArchive& archive, uint32_t version)
     // Every cell takes at least four bytes: a size the rest of the file cannot hold is refused
     // before anything is allocated.
     const int64_t cellBytes = wideIDs ? 6 : 4;
-    if (width < 0 || height < 0 || int64_t(width) * int64_t(height) > BytesLeft(archive) / cellBytes)
+    if (width < 0 || height < 0 || int64_t(width) * int64_t(height) > archive.GetFile().GetBytesLeft() / cellBytes)
         throw Engine::CException("MapSDK::CMapLayer::Serialize() : FAILED : Layer '%s' of %d x %d cells does not fit "
                                  "in the file",
                                  m_Name.GetString(), static_cast<int>(width), static_cast<int>(height));

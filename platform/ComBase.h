@@ -5,6 +5,7 @@
 
 #include "platform/Types.h"
 
+#include <atomic>
 #include <cstring>
 
 // A 128-bit interface or device identifier.
@@ -50,12 +51,12 @@ protected:
 };
 typedef IUnknown* LPUNKNOWN;
 
-// The IUnknown of a stand-in object: a true reference count (a new object holds one reference),
-// deletion when Release brings it to 0, and QueryInterface that answers IID_IUnknown and the
-// further identifier the class names with OwnInterface (none by default) with the object itself.
-// Objects are used on one thread, as the stand-ins' devices are.
-template <class INTERFACE>
-class CComObject : public INTERFACE
+namespace Platform
+{
+// IUnknown for an object of one interface: QueryInterface answers IID_IUnknown and `Iid`, the count
+// is safe from any thread, and the object is deleted when the count falls to 0.
+template <class Interface, const IID& Iid>
+class CComObject : public Interface
 {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -63,16 +64,16 @@ public:
         if (!object)
             return E_POINTER;
         *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown) && !OwnInterface(iid))
+        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, Iid))
             return E_NOINTERFACE;
         AddRef();
-        *object = static_cast<INTERFACE*>(this);
+        *object = static_cast<Interface*>(this);
         return S_OK;
     }
-    ULONG AddRef() override { return ++m_nReferences; }
+    ULONG AddRef() override { return ++m_references; }
     ULONG Release() override
     {
-        const ULONG left = --m_nReferences;
+        const ULONG left = --m_references;
         if (left == 0)
             delete this;
         return left;
@@ -80,9 +81,8 @@ public:
 
 protected:
     ~CComObject() override = default;
-    // Whether `iid` is an interface the object offers besides IUnknown.
-    virtual bool OwnInterface(REFIID) const { return false; }
 
 private:
-    ULONG m_nReferences = 1;
+    std::atomic<ULONG> m_references{1};
 };
+}

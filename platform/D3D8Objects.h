@@ -110,7 +110,7 @@ inline HRESULT QueryUnknownOnly(IUnknown* self, REFIID iid, void** object)
 
 // A counted object of the device's family (the object count of the switches).
 template <class INTERFACE>
-class CUnknownObject : public CComObject<INTERFACE>
+class CUnknownObject : public CComObject<INTERFACE, IID_IUnknown>
 {
 public:
     CUnknownObject() { ++Switches().objects; }

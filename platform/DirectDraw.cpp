@@ -19,11 +19,10 @@ DWORD s_totalMemory = 0;
 DWORD s_freeMemory = 0;
 std::atomic<int> s_objects{0};
 
-class CDirectDraw final : public CComObject<IDirectDraw7>
+class CDirectDraw final : public CComObject<IDirectDraw7, IID_IDirectDraw7>
 {
 public:
     CDirectDraw() { ++s_objects; }
-
 
     HRESULT GetAvailableVidMem(LPDDSCAPS2 caps, LPDWORD total, LPDWORD free) override
     {
@@ -44,7 +43,6 @@ public:
 
 private:
     ~CDirectDraw() override { --s_objects; }
-    bool OwnInterface(REFIID iid) const override { return IsEqualGUID(iid, IID_IDirectDraw7); }
 };
 
 const bool s_registered = (RegisterLibrary("ddraw.dll", {{"DirectDrawCreateEx", &DirectDrawCreateEx},

@@ -74,7 +74,7 @@ enum class EDeviceKind
     Mouse,
 };
 
-class CDirectInputDevice final : public CComObject<IDirectInputDeviceA>
+class CDirectInputDevice final : public CComObject<IDirectInputDeviceA, IID_IUnknown>
 {
 public:
     explicit CDirectInputDevice(EDeviceKind kind) : m_kind(kind)
@@ -83,7 +83,6 @@ public:
         if (m_kind == EDeviceKind::Mouse)
             AddWheelWatcher();
     }
-
 
     HRESULT Acquire() override
     {
@@ -249,11 +248,10 @@ private:
     unsigned m_seenGeneration = 0;
 };
 
-class CDirectInput final : public CComObject<IDirectInputA>
+class CDirectInput final : public CComObject<IDirectInputA, IID_IUnknown>
 {
 public:
     CDirectInput() { ++s_objects; }
-
 
     HRESULT CreateDevice(REFGUID device, LPDIRECTINPUTDEVICEA* created, LPUNKNOWN outer) override
     {
@@ -273,7 +271,6 @@ public:
 
 private:
     ~CDirectInput() override { --s_objects; }
-
 };
 
 const bool s_registered =

@@ -70,7 +70,7 @@ bool ResolvePath(const char* path, std::string& resolved)
         return true;
     }
     if (given[0] == '/')
-        resolved = "/";
+        resolved.push_back('/'); // resolved is empty; GCC 12 -O3 warns falsely (-Wrestrict) on assigning "/"
     bool found = true;
     size_t start = 0;
     while (start < given.size())

@@ -1,10 +1,13 @@
-// The table of live windows, SDL's video start and shutdown, focus and the foreground override.
+// The table of live windows, SDL's video start and shutdown, whether there is a screen, focus and
+// the foreground override.
 #include "platform/Kernel.h"
 #include "platform/WindowObject.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace Platform
 {
@@ -183,6 +186,30 @@ const char* GetVideoDriverName()
         return "";
     const char* name = SDL_GetCurrentVideoDriver();
     return name ? name : "";
+}
+
+const char* GetDisplayProblem()
+{
+    static std::string problem;
+    if (!EnsureVideo())
+    {
+        problem = std::string("no video driver starts: ") + SDL_GetError();
+        return problem.c_str();
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool screenless = !driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0;
+    const char* asked = SDL_GetHint("SDL_VIDEODRIVER");
+    if (!screenless || (asked && *asked))
+        return nullptr;
+    const auto isSet = [](const char* name) {
+        const char* value = getenv(name);
+        return value && *value;
+    };
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+        problem = "DISPLAY and WAYLAND_DISPLAY are not set; start the program in a desktop session";
+    else
+        problem = "the display that DISPLAY or WAYLAND_DISPLAY names cannot be opened";
+    return problem.c_str();
 }
 
 std::u16string Utf8ToUtf16(const std::string& text)

@@ -597,4 +597,11 @@ void ShutdownUserInterface();
 // The name of the SDL video driver in use ("x11", "dummy", ...), starting the video subsystem if
 // needed; empty when no driver can start.
 const char* GetVideoDriverName();
+
+// Why the program's windows cannot reach a screen, or null when they can. A screen is missing when
+// no video driver starts, or when SDL fell back to a driver without one ("offscreen", "dummy")
+// that SDL_VIDEODRIVER did not name: such a window is never shown and never becomes active. A
+// driver without a screen that SDL_VIDEODRIVER names was asked for (tests, headless runs) and
+// counts as a display. Starts the video subsystem if needed; the text lives until the next call.
+const char* GetDisplayProblem();
 }

@@ -238,9 +238,8 @@ std::string DescribeMap(const std::vector<uint8_t>& bytes)
     Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
     Engine::CArchive archive(file, false);
     map.m_Document.Serialize(archive);
-    if (file.Tell() != file.GetSize())
-        throw CException("MapBuild::DescribeMap() : FAILED : %d bytes follow the last layer",
-                         file.GetSize() - file.Tell());
+    if (const int64_t left = file.GetBytesLeft())
+        throw CException("MapBuild::DescribeMap() : FAILED : %d bytes follow the last layer", static_cast<int>(left));
 
     std::ostringstream text;
     // A reference name is qualified with its file when another file has the same name.

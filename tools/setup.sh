@@ -7,13 +7,13 @@ packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   # libraries the engine calls
-  libsdl2-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev
+  libsdl2-dev libsdl2-mixer-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev
   libvorbis-dev libogg-dev libexpat1-dev libsquish-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth
   # build-time data and reference tools used by tests
-  unicode-data libjpeg-turbo-progs libopenjp2-tools imagemagick vorbis-tools sox
+  unicode-data libjpeg-turbo-progs libopenjp2-tools imagemagick vorbis-tools sox ffmpeg
 )
 
 # One dpkg-query for the whole list: it names each package it knows with its status (packages it

@@ -4,7 +4,7 @@
 #include "engine/app/DirectXDrivers.h"
 #include "engine/app/Internet.h"
 #include "engine/app/MemoryLeakTracker.h"
-#include "engine/app/SoundDriver.h"
+#include "engine/sound/SoundDriver.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
@@ -107,8 +107,8 @@ CApplication::CApplication()
     : m_Title("Generic Application"), m_Company("Drelmor Games"), m_bAppendLog(false), m_bUseSharedData(false),
       m_nAvailablePhysicalMemory(-1), m_pInputManager(new Input::CInputManager(this)), m_bActive(false),
       m_bBecameActive(false), m_bBecameInactive(false), m_bModeAdjust(true), m_nPauseCount(1), m_bPausePending(false),
-      m_bResumed(false), m_nUseSystemCursor(-1), m_nPauseStartTime(0), m_bPauseStartKnown(false), m_nServicesMask(0),
-      m_hInstanceMutex(nullptr),
+      m_bResumed(false), m_bQuitPumped(false), m_nUseSystemCursor(-1), m_nPauseStartTime(0),
+      m_bPauseStartKnown(false), m_nServicesMask(0), m_hInstanceMutex(nullptr),
       m_Window(this), m_hDefaultCursor(nullptr), m_bCounted(false)
 {
     const struct
@@ -167,10 +167,11 @@ void CApplication::Run()
 {
     if (!m_pGraphics)
         return;
+    m_bQuitPumped = false;
     while (!m_pGraphics->PumpMessages(true))
     {
         Frame();
-        if (!m_pGraphics)
+        if (!m_pGraphics || m_bQuitPumped)
             return;
     }
 }

@@ -118,7 +118,8 @@ public:
     virtual void Main() = 0;
     virtual void Done() = 0;
     virtual void Frame() {}
-    // Pumps the window's messages and runs a frame after each pump until the pump reports quit.
+    // Pumps the window's messages and runs a frame after each pump until the pump reports quit,
+    // or a pump inside a frame did (NoteQuit).
     virtual void Run();
     // Records the activation edges; when active, the mouse is polled once.
     void OnActivate(bool active) override;
@@ -306,6 +307,8 @@ protected:
     int m_nPauseCount;
     bool m_bPausePending;
     bool m_bResumed;
+    // A pump inside a frame (the frame cap's wait) reported quit; Run ends after that frame.
+    bool m_bQuitPumped;
     int m_nUseSystemCursor;
     CString m_DataFolder;
     int64_t m_nPauseStartTime;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/sound/SoundManager.h"
 
 #include <vector>
 
@@ -33,39 +34,6 @@ public:
     virtual void GetLiveObjectNames(std::vector<CString>& names) = 0;
 };
 
-namespace Sound
-{
-class CSoundDriver;
-
-// Voice kinds of the volume settings.
-enum ESoundKind
-{
-    SOUND_KIND_EFFECTS = 0,
-    SOUND_KIND_MUSIC = 1,
-};
-
-// The process-wide sound manager.
-class ISoundManagerService
-{
-public:
-    virtual ~ISoundManagerService() = default;
-    // The driver the manager plays through (not owned: the application deletes it).
-    virtual void SetDriver(CSoundDriver* driver) = 0;
-    virtual CSoundDriver* GetDriver() = 0;
-    // Creates the sample manager.
-    virtual bool Init() = 0;
-    // Releases the sample manager.
-    virtual void Done() = 0;
-    virtual float GetSoundVolume() = 0;
-    virtual void SetSoundVolume(float volume) = 0;
-    virtual float GetMusicVolume() = 0;
-    virtual void SetMusicVolume(float volume) = 0;
-    // Applies the manager's volume of `kind` again to every voice of that kind.
-    virtual void UpdateVolumes(int kind) = 0;
-    // The sample manager; null before Init.
-    virtual IObjectManagerService* GetSampleManager() = 0;
-};
-} // namespace Sound
 
 namespace Controls
 {

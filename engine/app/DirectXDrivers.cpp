@@ -38,7 +38,7 @@ struct SDirectSoundLibrary
     HMODULE m_hDSoundLib = nullptr;
     int m_nCount = 0;
     CDirectXDrivers::DirectSoundCreateFunction m_pCreate = nullptr;
-    IUnknown* m_pDS = nullptr;
+    IDirectSound* m_pDS = nullptr;
 };
 
 SDirectInputLibrary s_DInput;
@@ -295,7 +295,7 @@ bool CDirectXDrivers::DSInit()
         ++s_DSound.m_nCount;
         return true;
     }
-    IUnknown* directSound = nullptr;
+    IDirectSound* directSound = nullptr;
     const HRESULT result = s_DSound.m_pCreate(nullptr, &directSound, nullptr);
     log.WriteLine("DirectSoundCreate(...) : %s", GetResultName(result));
     if (FAILED(result) || !directSound)
@@ -324,7 +324,7 @@ void CDirectXDrivers::DSDone()
     s_DSound = SDirectSoundLibrary();
 }
 
-IUnknown* CDirectXDrivers::GetDirectSound()
+IDirectSound* CDirectXDrivers::GetDirectSound()
 {
     return s_DSound.m_pDS;
 }

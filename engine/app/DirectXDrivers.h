@@ -7,6 +7,7 @@
 
 #include "platform/ComBase.h"
 #include "platform/DirectInput.h"
+#include "platform/sound/DirectSound.h"
 
 namespace Engine
 {
@@ -15,7 +16,7 @@ class CDirectXDrivers
 {
 public:
     // DirectSoundCreate (device, object out, outer object): the creation function of "dsound.dll".
-    typedef HRESULT (*DirectSoundCreateFunction)(LPCGUID device, LPUNKNOWN* directSound, LPUNKNOWN outer);
+    typedef HRESULT (*DirectSoundCreateFunction)(LPCGUID device, LPDIRECTSOUND* directSound, LPUNKNOWN outer);
     // Direct3DCreate8 (SDK version): the creation function of "d3d8.dll"; the Direct3D 8 driver
     // casts it to its own type.
     typedef FARPROC Direct3DCreate8Function;
@@ -48,7 +49,7 @@ public:
     static bool DSInit();
     // One reference fewer; at 0 the object is released and the library freed.
     static void DSDone();
-    static IUnknown* GetDirectSound();
+    static IDirectSound* GetDirectSound();
 
     // The local video memory in bytes through a DirectDraw 7 object. Both outputs are 0xFFFFFFFF
     // unless the query succeeds; the object and the library are released on every path.

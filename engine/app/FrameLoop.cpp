@@ -43,8 +43,13 @@ void CStdApplication::Frame()
     {
         now = timer.GetMicroseconds();
         elapsed = now - m_nLastFrameTime + m_nFrameRemainder;
-        if (!first && m_pGraphics)
-            m_pGraphics->PumpMessages(false);
+        if (!first && m_pGraphics && m_pGraphics->PumpMessages(false))
+        {
+            // Asked to stop (the window closed, a termination signal): the wait and the frame
+            // end here, and so does Run.
+            m_bQuitPumped = true;
+            return;
+        }
         // A timer that went backwards (a wrap of the millisecond clock) would never catch up with
         // the last frame: the wait ends and the frame below resynchronises.
         if (m_nMaxFps <= 0 || elapsed > minimumFrame || now < m_nLastFrameTime)

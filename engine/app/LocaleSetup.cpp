@@ -1,8 +1,10 @@
 // The configuration file with the player profiles, the locale and the language's own data.
 #include "engine/app/StdApplication.h"
 
-#include "engine/app/SoundDriver.h"
+#include "engine/sound/SoundDriver.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/Log.h"
+#include "platform/Files.h"
 #include "platform/SystemInfo.h"
 
 namespace Engine
@@ -56,7 +58,10 @@ void CStdApplication::LoadProfiles()
     m_ConfigFilePath = m_DataFolder + name;
     if (m_pConfigFile->Load(m_ConfigFilePath.GetStringOrNull()))
         return;
-    // Missing, damaged or of another version: the defaults.
+    // Missing, damaged or of another version: the defaults. A file that is there is kept before
+    // the defaults are saved over it.
+    m_bKeepRefusedConfig =
+        !m_ConfigFilePath.IsEmpty() && GetFileAttributesA(m_ConfigFilePath.GetString()) != INVALID_FILE_ATTRIBUTES;
     CreateConfiguration();
 }
 
@@ -137,8 +142,24 @@ CString CStdApplication::GetSystemLanguage()
 
 void CStdApplication::SaveConfig()
 {
-    if (m_pConfigFile)
-        m_pConfigFile->Save(m_ConfigFilePath.GetStringOrNull());
+    if (!m_pConfigFile)
+        return;
+    if (m_bKeepRefusedConfig)
+    {
+        const CString kept = m_ConfigFilePath + CString(".bad");
+        CLog& log = CLog::GetInstance();
+        if (!MoveFileExA(m_ConfigFilePath.GetString(), kept.GetString(), MOVEFILE_REPLACE_EXISTING))
+        {
+            log.WriteWarning("CStdApplication::SaveConfig() : '%s' could not be loaded and cannot be kept as '%s' : "
+                             "not saved over it",
+                             m_ConfigFilePath.GetString(), kept.GetString());
+            return;
+        }
+        log.WriteWarning("CStdApplication::SaveConfig() : '%s' could not be loaded : kept as '%s'",
+                         m_ConfigFilePath.GetString(), kept.GetString());
+        m_bKeepRefusedConfig = false;
+    }
+    m_pConfigFile->Save(m_ConfigFilePath.GetStringOrNull());
 }
 
 void CStdApplication::ReleaseConfig()

@@ -1,8 +1,10 @@
 // "Settings.xml": the hand-edited start-up settings and their number readers.
 #include "engine/app/StdApplication.h"
+#include "engine/core/Log.h"
 #include "engine/core/XMLFile.h"
 #include "platform/Runtime.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace Engine
@@ -28,13 +30,56 @@ void ReadSwitch(const CXMLAttrList& attributes, const char* name, int& value)
         value = 0;
 }
 
-void ReadInt(const CXMLAttrList& attributes, const char* name, int& value)
+// True when the attribute was there and held a number.
+bool ReadInt(const CXMLAttrList& attributes, const char* name, int& value)
 {
     const int index = attributes.FindAttribute(name);
     if (index < 0)
-        return;
+        return false;
     int position = 0;
-    ParseDecimalInt(attributes.GetAt(index).GetValue().GetString(), position, value);
+    return ParseDecimalInt(attributes.GetAt(index).GetValue().GetString(), position, value);
+}
+
+// Root attribute "timer_multiplier": a finite number above 0, held to its range.
+void ReadTimerMultiplier(const CXMLAttrList& attributes, double& multiplier)
+{
+    const int index = attributes.FindAttribute("timer_multiplier");
+    if (index < 0)
+        return;
+    const char* text = attributes.GetAt(index).GetValue().GetString();
+    int position = 0;
+    double value = 0.0;
+    CLog& log = CLog::GetInstance();
+    if (!ParseDecimalDouble(text, position, value) || !std::isfinite(value) || value <= 0.0)
+    {
+        log.WriteWarning("Settings.xml : timer_multiplier '%s' refused (not a finite number above 0) : %g kept", text,
+                         multiplier);
+        return;
+    }
+    if (value < MIN_TIMER_MULTIPLIER || value > MAX_TIMER_MULTIPLIER)
+    {
+        const double bounded = value < MIN_TIMER_MULTIPLIER ? MIN_TIMER_MULTIPLIER : MAX_TIMER_MULTIPLIER;
+        log.WriteWarning("Settings.xml : timer_multiplier %g out of range [%g, %g] : %g used", value,
+                         MIN_TIMER_MULTIPLIER, MAX_TIMER_MULTIPLIER, bounded);
+        value = bounded;
+    }
+    multiplier = value;
+}
+
+// "min_fps": a number above MAX_MIN_FPS is held to it; one of 0 or below is left for Init to
+// ignore, and said so.
+void ReadMinFps(const CXMLAttrList& attributes, int& fps)
+{
+    if (!ReadInt(attributes, "min_fps", fps))
+        return;
+    CLog& log = CLog::GetInstance();
+    if (fps <= 0)
+        log.WriteWarning("Settings.xml : min_fps %d ignored (not above 0)", fps);
+    else if (fps > MAX_MIN_FPS)
+    {
+        log.WriteWarning("Settings.xml : min_fps %d out of range [1, %d] : %d used", fps, MAX_MIN_FPS, MAX_MIN_FPS);
+        fps = MAX_MIN_FPS;
+    }
 }
 } // namespace
 
@@ -104,29 +149,37 @@ void ParseSettings(CAbstractFile& file, CApplication& application, CApplication:
     CXMLFile document;
     document.Parse(file);
     const CXMLElement* root = document.GetRoot();
-    if (!root)
+    CLog& log = CLog::GetInstance();
+    // A document that does not parse to its end is not used at all, not even the part before the
+    // error.
+    if (!document.GetError().IsEmpty() || !root)
+    {
+        log.WriteWarning("Settings.xml : ignored, it does not parse (%s) : every setting keeps its default",
+                         document.GetError().IsEmpty() ? "no element" : document.GetError().GetString());
         return;
+    }
 
     const CXMLAttrList& rootAttributes = root->GetAttributes();
-    const int multiplier = rootAttributes.FindAttribute("timer_multiplier");
-    if (multiplier >= 0)
-    {
-        int position = 0;
-        ParseDecimalDouble(rootAttributes.GetAt(multiplier).GetValue().GetString(), position,
-                           settings.m_fTimerMultiplier);
-    }
+    ReadTimerMultiplier(rootAttributes, settings.m_fTimerMultiplier);
 
     if (const CXMLElement* graphics = root->FindChild("graphics"))
     {
         const CXMLAttrList& attributes = graphics->GetAttributes();
         const int driver = attributes.FindAttribute("driver");
         if (driver >= 0)
-            settings.m_pDriver = application.FindGraphicsDriver(attributes.GetAt(driver).GetValue().GetString());
+        {
+            const char* name = attributes.GetAt(driver).GetValue().GetString();
+            settings.m_pDriver = application.FindGraphicsDriver(name);
+            if (!settings.m_pDriver)
+                log.WriteWarning("Settings.xml : graphics driver '%s' ignored (no such driver) : the drivers are tried "
+                                 "in their order",
+                                 name);
+        }
         ReadSwitch(attributes, "fullscreen_topmost", settings.m_nFullScreenTopmost);
         ReadSwitch(attributes, "fullscreen", settings.m_nFullScreen);
         ReadSwitch(attributes, "vsynch", settings.m_nVSynch);
         ReadSwitch(attributes, "bpp32", settings.m_nBpp32);
-        ReadInt(attributes, "min_fps", settings.m_nMinFps);
+        ReadMinFps(attributes, settings.m_nMinFps);
         ReadInt(attributes, "max_fps", settings.m_nMaxFps);
         ReadInt(attributes, "window_width", settings.m_nWindowWidth);
         ReadInt(attributes, "window_height", settings.m_nWindowHeight);

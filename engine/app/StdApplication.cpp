@@ -4,7 +4,7 @@
 #include "engine/app/DirectInputDrivers.h"
 #include "engine/app/Internet.h"
 #include "engine/app/Social.h"
-#include "engine/app/SoundDriverNoSound.h"
+#include "engine/app/DirectXDrivers.h"
 #include "engine/app/SystemReport.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Exception.h"
@@ -14,13 +14,26 @@
 #include "engine/core/XMLElement.h"
 #include "platform/Files.h"
 #include "platform/Multimedia.h"
+#include "engine/sound/SoundDriverDSound.h"
+#include "engine/sound/SoundDriverNoSound.h"
+#include "engine/sound/SoundManager.h"
 #include "platform/Runtime.h"
+#include "platform/Windowing.h"
 
 namespace Engine
 {
 
 namespace
 {
+
+// The sound driver's DirectSound object: the DirectX loader's shared one.
+class CLoaderSoundSource : public Sound::SoundDriver_DSound::IDirectSoundSource
+{
+public:
+    IDirectSound* Acquire() override { return CDirectXDrivers::DSInit() ? CDirectXDrivers::GetDirectSound() : nullptr; }
+    void Release() override { CDirectXDrivers::DSDone(); }
+};
+CLoaderSoundSource s_SoundSource;
 constexpr int SOUND_RATE = 44100;
 
 class CLogSection
@@ -33,6 +46,16 @@ public:
 };
 } // namespace
 
+Sound::ISoundManagerService* CStdApplication::GetSoundManager()
+{
+    return Sound::CSoundManager::GetInstance();
+}
+
+Sound::CSoundDriver* CStdApplication::CreateDirectSoundDriver()
+{
+    return new Sound::SoundDriver_DSound::CSoundDriver_DSound(GetSoundManager(), &s_SoundSource);
+}
+
 CStdApplication::CStdApplication()
     : m_pSocial(new Social::CVoidSocial(this)), m_pDemoWriter(new CStdApplicationDemoNullWriter(this)),
       m_bLoading(false), m_nLastFrameTime(0), m_nFrameRemainder(0), m_nStartTime(0), m_nStartRemainder(0),
@@ -40,7 +63,7 @@ CStdApplication::CStdApplication()
       m_bVerticalSync(true), m_nMinVideoWidth(-1), m_nMinVideoHeight(-1), m_nMaxVideoWidth(-1), m_nMaxVideoHeight(-1),
       m_nMinFps(30), m_nMaxFps(0), m_nNarrowestRatio{4, 3}, m_nWidestRatio{4, 3}, m_bSaveConfigOnExit(true),
       m_bCursorOption(false), m_bFullscreenTogglePending(false), m_bDebugMode(false),
-      m_nMinimumFreeVideoMemory(16777216), m_bRedraw(false), m_bRunning(false), m_bInsideScene(false)
+      m_nMinimumFreeVideoMemory(16777216), m_bKeepRefusedConfig(false), m_bRedraw(false), m_bRunning(false), m_bInsideScene(false)
 {
 }
 
@@ -139,7 +162,10 @@ void CStdApplication::Init()
     // 10.
     timer.SetMultiplier(settings.m_fTimerMultiplier);
 
-    // 11.
+    // 11. Without a screen the window would never become active and no frame would ever run: the
+    //     start stops here, saying why, instead of waiting for ever.
+    if (const char* problem = Platform::GetDisplayProblem())
+        throw CException("Unable to Init Graphics Window : no display (%s)", problem);
     const int wanted = GetRequestedGraphicsFeatures();
     const int features = InitGraphicsWindow(settings.m_pDriver, params, wanted, m_nMinimumFreeVideoMemory);
     if (!m_pGraphics || features != wanted)

@@ -52,8 +52,18 @@ bool ParseDecimalInt(const char* text, int& position, int& value);
 // after it. False (value unchanged) when there is no number.
 bool ParseDecimalDouble(const char* text, int& position, double& value);
 // Reads the document into the settings (nothing when it does not parse) and lets the application
-// read its own root attributes.
+// read its own root attributes. What it ignores or bounds is logged: a document that does not
+// parse, a driver no record has, and the clock values below.
 void ParseSettings(CAbstractFile& file, CApplication& application, CApplication::CSettings& settings);
+
+// The ranges of the clock values of "Settings.xml". A timer multiplier that is not a finite number
+// above 0 is refused (the rate stays 1); one outside the range is held to its nearer end, far
+// from where the scaled clock would saturate or stand still. min_fps is the logic tick rate: at
+// most one tick per millisecond, the timer's resolution (values of 0 and below are ignored, as
+// Init ignores them).
+constexpr double MIN_TIMER_MULTIPLIER = 0.01;
+constexpr double MAX_TIMER_MULTIPLIER = 100.0;
+constexpr int MAX_MIN_FPS = 1000;
 
 class CStdApplication : public CApplication
 {
@@ -159,6 +169,9 @@ public:
     // Configuration and locale (LocaleSetup.cpp).
 
     void LoadProfiles();
+    // Saves the configuration. Before the first save over a file that was there but could not be
+    // loaded (damaged, or written by a newer version), that file is kept beside it as
+    // "<name>.bad" (replacing an older one); when it cannot be kept, nothing is saved over it.
     void SaveConfig();
     // The two-letter code of the system's language.
     static CString GetSystemLanguage();
@@ -166,8 +179,10 @@ public:
     // ---------------------------------------------------------------------------------------
     // Services of later subsystems (none until they exist).
 
-    // The DirectSound driver bound to the sound manager.
-    virtual Sound::CSoundDriver* CreateDirectSoundDriver() { return nullptr; }
+    // The process's sound manager.
+    Sound::ISoundManagerService* GetSoundManager() override;
+    // The DirectSound driver bound to the sound manager, taking DirectSound from the DirectX loader.
+    virtual Sound::CSoundDriver* CreateDirectSoundDriver();
     virtual Controls::IControlsManagerService* CreateControlsManager(Graphics::CGraphics*) { return nullptr; }
     virtual Controls::IControlsBuilderService* CreateControlsBuilder(Controls::IControlsManagerService*)
     {
@@ -261,6 +276,8 @@ protected:
     std::unique_ptr<CStdGamePlayerProfiles> m_pPlayerProfiles;
     std::unique_ptr<CStdGameConfigFile> m_pConfigFile;
     CString m_ConfigFilePath;
+    // The file at the configuration path could not be loaded and has not been kept yet.
+    bool m_bKeepRefusedConfig;
     bool m_bRedraw;
     bool m_bRunning;
     // The graphics object is between begin and end of a scene.

@@ -12,6 +12,12 @@ int CAbstractFile::GetSize()
     return size;
 }
 
+int64_t CAbstractFile::GetBytesLeft()
+{
+    const int64_t left = static_cast<int64_t>(GetSize()) - Tell();
+    return left > 0 ? left : 0;
+}
+
 void CAbstractFile::Skip(int count)
 {
     Seek(count, SEEK_FROM_CURRENT);

@@ -5,6 +5,8 @@
 // file manager hands out (`CFile`, a window onto a pak entry or a disk file). Positions, sizes and
 // counts are signed 32-bit byte counts. A stream object is used by one thread at a time.
 
+#include <cstdint>
+
 namespace Engine
 {
 
@@ -31,6 +33,9 @@ public:
     virtual int GetSize();
     // Seek (count, SEEK_FROM_CURRENT).
     virtual void Skip(int count);
+    // The bytes between the position and the end: size minus position, never below 0. Readers
+    // compare the counts a file announces with it before they reserve anything for them.
+    int64_t GetBytesLeft();
 };
 
 } // namespace Engine

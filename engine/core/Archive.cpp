@@ -203,9 +203,7 @@ void CArchive::ReadString(CString& string)
     {
         // The stream must hold the characters before a block is made for them; the error is the
         // one a read of what is left would give.
-        int64_t left = static_cast<int64_t>(m_pFile->GetSize()) - m_pFile->Tell();
-        if (left < 0)
-            left = 0;
+        const int64_t left = m_pFile->GetBytesLeft();
         if (length > static_cast<uint64_t>(left))
             ThrowShortRead(static_cast<int>(length), static_cast<int>(left));
     }

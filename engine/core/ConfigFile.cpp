@@ -66,6 +66,13 @@ bool CConfigFile::SaveToMemory(CMemoryFile& file, CConfigFile& object)
 
 bool CConfigFile::LoadFromMemory(CMemoryFile& file, CConfigFile& object)
 {
+    return LoadFromMemory(file, object, nullptr);
+}
+
+bool CConfigFile::LoadFromMemory(CMemoryFile& file, CConfigFile& object, const char* path)
+{
+    // Each refusal names the file it comes from, when there is one.
+    const std::string from = path ? std::string(" : '") + path + "'" : std::string();
     CLog& log = CLog::GetInstance();
     int size = file.GetSize();
     if (size < ConfigFormat::MIN_FILE_SIZE)
@@ -78,7 +85,7 @@ bool CConfigFile::LoadFromMemory(CMemoryFile& file, CConfigFile& object)
         ConfigFormat::Scramble(bytes, checked);
         if (ConfigFormat::ComputeCheck(bytes, checked) != stored)
         {
-            log.WriteLine("CConfigFile::LoadFromMemory() : Invalid file CRC");
+            log.WriteLine("CConfigFile::LoadFromMemory() : Invalid file CRC%s", from.c_str());
             return false;
         }
 
@@ -86,29 +93,29 @@ bool CConfigFile::LoadFromMemory(CMemoryFile& file, CConfigFile& object)
         CArchive archive(file, false);
         if (archive.ReadDWord() != object.m_nFileID)
         {
-            log.WriteLine("CConfigFile::LoadFromMemory(...) : Incompatible file ID!");
+            log.WriteLine("CConfigFile::LoadFromMemory(...) : Incompatible file ID!%s", from.c_str());
             return false;
         }
         uint32_t version = archive.ReadDWord();
         if (version > object.m_nVersion)
         {
-            log.WriteLine("CConfigFile::LoadFromMemory(...) : Incompatible file version!");
+            log.WriteLine("CConfigFile::LoadFromMemory(...) : Incompatible file version!%s", from.c_str());
             return false;
         }
         if (!object.Serialize(archive, version))
         {
-            log.WriteLine("CConfigFile::LoadFromMemory(...) : Serialize() : FAILED");
+            log.WriteLine("CConfigFile::LoadFromMemory(...) : Serialize() : FAILED%s", from.c_str());
             return false;
         }
         return true;
     }
     catch (const CException& exception)
     {
-        log.WriteLine("CConfigFile::LoadFromMemory() : Exception : %s", exception.GetMessage().GetString());
+        log.WriteLine("CConfigFile::LoadFromMemory() : Exception : %s%s", exception.GetMessage().GetString(), from.c_str());
     }
     catch (const std::exception& exception)
     {
-        log.WriteLine("CConfigFile::LoadFromMemory() : Exception : %s", exception.what());
+        log.WriteLine("CConfigFile::LoadFromMemory() : Exception : %s%s", exception.what(), from.c_str());
     }
     return false;
 }
@@ -147,7 +154,7 @@ bool CConfigFile::Load(const char* path)
     bool loaded;
     {
         CMemoryFile file(bytes, static_cast<int>(size), false);
-        loaded = LoadFromMemory(file, *this);
+        loaded = LoadFromMemory(file, *this, path);
     }
     free(bytes);
     return loaded;
@@ -159,7 +166,7 @@ bool CConfigFile::Save(const char* path)
     CMemoryFile image;
     if (!SaveToMemory(image, *this))
     {
-        log.WriteLine("CConfigFile::Save() : Cannot save file '%s'", PathText(path));
+        log.WriteWarning("CConfigFile::Save() : Cannot save file '%s'", PathText(path));
         return false;
     }
 
@@ -171,7 +178,7 @@ bool CConfigFile::Save(const char* path)
     FILE* stream = target.empty() ? nullptr : Platform::OpenFile(temporary.c_str(), "wb");
     if (!stream)
     {
-        log.WriteLine("CConfigFile::Save(...) : Cannot open file '%s' for writing", PathText(path));
+        log.WriteWarning("CConfigFile::Save(...) : Cannot open file '%s' for writing", PathText(path));
         return false;
     }
     size_t size = static_cast<size_t>(image.GetSize());
@@ -181,7 +188,7 @@ bool CConfigFile::Save(const char* path)
     if (!written || !MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     {
         DeleteFileA(temporary.c_str());
-        log.WriteLine("CConfigFile::Save() : Cannot write file '%s'", PathText(path));
+        log.WriteWarning("CConfigFile::Save() : Cannot write file '%s'", PathText(path));
         return false;
     }
     return true;

@@ -24,7 +24,8 @@ public:
     // Writes the object to `path` (null: none).
     virtual bool Save(const char* path);
     // Moves the payload through the archive in either direction; `version` is the file's on
-    // loading and the object's on storing. False refuses the file.
+    // loading and the object's on storing. False refuses the file. A load that returns false or
+    // throws must leave the object as it was: read into temporaries, assign once all is read.
     virtual bool Serialize(CArchive& archive, uint32_t version) = 0;
 
     // The file image in memory. Loading unscrambles the file's buffer in place.
@@ -36,6 +37,9 @@ public:
     uint32_t GetVersion() const { return m_nVersion; }
 
 protected:
+    // LoadFromMemory for the file at `path`, whose name the refusal lines carry (null: none).
+    static bool LoadFromMemory(CMemoryFile& file, CConfigFile& object, const char* path);
+
     uint32_t m_nFileID;
     uint32_t m_nVersion;
 };

@@ -4,9 +4,11 @@
 #include "platform/Runtime.h"
 #include "platform/SystemInfo.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace Engine
 {
@@ -23,7 +25,7 @@ CLog& CLog::GetInstance()
     return log;
 }
 
-CLog::CLog() : m_pFile(nullptr), m_nDepth(0), m_bDisabled(false), m_pBuffer(nullptr), m_nBufferSize(0)
+CLog::CLog() : m_pFile(nullptr), m_nDepth(0), m_bDisabled(false), m_bFailed(false), m_pBuffer(nullptr), m_nBufferSize(0)
 {
 }
 
@@ -38,8 +40,15 @@ void CLog::Init(const char* path, bool append)
     m_nDepth = 0;
     m_Path = path;
     m_bDisabled = m_Path.IsEmpty();
-    if (!m_bDisabled)
-        Open(append);
+    if (!m_bDisabled && !Open(append))
+    {
+        const int error = errno;
+        std::string shown;
+        Platform::ResolvePath(m_Path.GetString(), shown);
+        fprintf(stderr, "Cannot open the log file '%s' for writing (%s): the program runs without its log.\n",
+                shown.empty() ? m_Path.GetString() : shown.c_str(), strerror(error));
+        fflush(stderr);
+    }
 }
 
 bool CLog::Open(bool append)
@@ -49,6 +58,7 @@ bool CLog::Open(bool append)
     if (m_pFile)
         fclose(m_pFile);
     m_pFile = Platform::OpenFile(m_Path.GetString(), append ? "at" : "wt");
+    m_bFailed = m_pFile == nullptr;
     if (!m_pBuffer)
     {
         m_pBuffer = static_cast<char*>(malloc(INITIAL_BUFFER_SIZE));
@@ -59,6 +69,7 @@ bool CLog::Open(bool append)
 
 void CLog::Close()
 {
+    m_bFailed = false;
     m_Sections.clear();
     free(m_pBuffer);
     m_pBuffer = nullptr;
@@ -99,6 +110,23 @@ void CLog::AppendLine(const char* format, ...)
     va_list args;
     va_start(args, format);
     Output(format, args, false, true);
+    va_end(args);
+}
+
+void CLog::WriteWarning(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    if (m_bFailed && format)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        vfprintf(stderr, format, copy);
+        va_end(copy);
+        fputc('\n', stderr);
+        fflush(stderr);
+    }
+    Output(format, args, true, true);
     va_end(args);
 }
 

@@ -24,7 +24,8 @@ public:
     CLog& operator=(const CLog&) = delete;
 
     // Set-up by the application: with a path the log is opened (truncated unless appending);
-    // without one the log is disabled and nothing is ever written.
+    // without one the log is disabled and nothing is ever written. A file that cannot be opened
+    // is reported on stderr: the program then runs without its log.
     void Init(const char* path, bool append = false);
     bool Open(bool append);
     void Close();
@@ -37,6 +38,9 @@ public:
     void Append(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Ends the current line: no prefix, newline added.
     void AppendLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A line about something refused, ignored or not done: prefix and newline, and on stderr as
+    // well while the log file could not be opened, so that the reason is not lost with the log.
+    void WriteWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     void WriteV(const char* format, va_list args);
     void WriteLineV(const char* format, va_list args);
@@ -49,6 +53,8 @@ public:
     int GetDepth() const { return m_nDepth; }
     bool IsDisabled() const { return m_bDisabled; }
     bool IsOpen() const { return m_pFile != nullptr; }
+    // The log was asked for, but its file could not be opened.
+    bool HasFailed() const { return m_bFailed; }
 
 private:
     void Output(const char* format, va_list args, bool prefix, bool newline);
@@ -60,6 +66,7 @@ private:
     int m_nDepth;
     std::vector<CString> m_Sections;
     bool m_bDisabled;
+    bool m_bFailed;
     char* m_pBuffer;
     size_t m_nBufferSize;
 };

@@ -1,6 +1,7 @@
 #include "engine/core/PakFile.h"
 
 #include "engine/core/ByteOrder.h"
+#include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/Log.h"
 #include "engine/core/StdioFile.h"
@@ -216,7 +217,18 @@ bool CPakFile::OpenEntry(int index, CFile& file) const
     // Offsets were checked against the file's size when it was mounted; a size beyond what a
     // window can hold is asked for as the largest one, which the file cannot satisfy either.
     int length = static_cast<int>(std::min<uint32_t>(entry.GetSize(), INT_MAX));
-    file.Attach(stream, length, static_cast<int>(entry.GetOffset()), (m_nFlags & PakFormat::FLAG_SUBSTITUTED_BYTES) != 0);
+    try
+    {
+        file.Attach(stream, length, static_cast<int>(entry.GetOffset()),
+                    (m_nFlags & PakFormat::FLAG_SUBSTITUTED_BYTES) != 0);
+    }
+    catch (const CException&)
+    {
+        // The window's message does not say which entry it was: the line before it does.
+        CLog::GetInstance().WriteLine("CPakFile::OpenEntry(...) : Entry '%s' of '%s' does not fit the archive",
+                                      GetEntryName(index).GetString(), m_Path.GetString());
+        throw;
+    }
     return true;
 }
 

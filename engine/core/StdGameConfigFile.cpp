@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/StdGamePlayerProfiles.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace Engine
@@ -61,24 +62,35 @@ bool CStdGameConfigFile::Serialize(CArchive& archive, uint32_t version)
         archive.WriteDWord(m_Counter[1]);
         archive.WriteDWord(m_Counter[2]);
         archive.WriteDWord(m_Counter[0]);
+        if (m_pPlayerProfiles)
+            m_pPlayerProfiles->Serialize(archive, version);
+        return true;
     }
-    else
-    {
-        uint32_t fileID = archive.ReadDWord();
-        uint32_t fileVersion = archive.ReadDWord();
-        if (fileID != m_nFileID || fileVersion != version)
-            return false;
-        m_bFullScreen = archive.ReadBoolByte();
-        m_bSpareFlag = archive.ReadBoolByte();
-        m_b32BitColor = archive.ReadBoolByte();
-        m_fSoundVolume = archive.ReadFloat();
-        m_fMusicVolume = archive.ReadFloat();
-        m_Counter[1] = archive.ReadDWord();
-        m_Counter[2] = archive.ReadDWord();
-        m_Counter[0] = archive.ReadDWord();
-    }
+
+    // The payload is read into locals: the record changes only once all of it has been read, so a
+    // refused or damaged file leaves the record as it was. The profile store keeps its list alike.
+    const uint32_t fileID = archive.ReadDWord();
+    const uint32_t fileVersion = archive.ReadDWord();
+    if (fileID != m_nFileID || fileVersion != version)
+        return false;
+    const bool fullScreen = archive.ReadBoolByte();
+    const bool spareFlag = archive.ReadBoolByte();
+    const bool color32 = archive.ReadBoolByte();
+    const float soundVolume = archive.ReadFloat();
+    const float musicVolume = archive.ReadFloat();
+    uint32_t counter[3];
+    counter[1] = archive.ReadDWord();
+    counter[2] = archive.ReadDWord();
+    counter[0] = archive.ReadDWord();
     if (m_pPlayerProfiles)
         m_pPlayerProfiles->Serialize(archive, version);
+
+    m_bFullScreen = fullScreen;
+    m_bSpareFlag = spareFlag;
+    m_b32BitColor = color32;
+    m_fSoundVolume = soundVolume;
+    m_fMusicVolume = musicVolume;
+    std::copy(counter, counter + 3, m_Counter);
     return true;
 }
 

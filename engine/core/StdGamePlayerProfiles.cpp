@@ -6,6 +6,8 @@
 
 #include "platform/Runtime.h"
 
+#include <memory>
+
 namespace Engine
 {
 
@@ -104,22 +106,27 @@ void CStdGamePlayerProfiles::Serialize(CArchive& archive, uint32_t version)
     uint32_t count = archive.ReadDWord();
     // Every profile takes at least one byte (its name's length), so a count beyond the bytes left
     // comes from a damaged file.
-    CAbstractFile& file = archive.GetFile();
-    int64_t left = static_cast<int64_t>(file.GetSize()) - file.Tell();
+    const int64_t left = archive.GetFile().GetBytesLeft();
     if (static_cast<int64_t>(count) > left)
         throw CException("CStdGamePlayerProfiles::Serialize(...) : FAILED : Invalid profile count (%u, %d bytes left)", count,
-                         static_cast<int>(left < 0 ? 0 : left));
-    DeleteProfiles();
-    m_Profiles.reserve(count);
+                         static_cast<int>(left));
+    // The profiles are read into a list of their own: the store's list is replaced only once the
+    // whole store has been read, so a damaged file leaves the profiles as they were.
+    std::vector<std::unique_ptr<CStdGamePlayerProfile>> loaded;
+    loaded.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         CStdGamePlayerProfile* profile = CreateProfile();
         if (!profile)
             throw CException("CStdGamePlayerProfiles::Serialize(...) : FAILED : Can't create profile");
-        m_Profiles.push_back(profile);
+        loaded.emplace_back(profile);
         profile->Serialize(archive, version);
     }
-    int32_t current = static_cast<int32_t>(archive.ReadDWord());
+    const int32_t current = static_cast<int32_t>(archive.ReadDWord());
+
+    DeleteProfiles();
+    for (std::unique_ptr<CStdGamePlayerProfile>& profile : loaded)
+        m_Profiles.push_back(profile.release());
     m_pCurrentProfile = current >= 0 && current < GetProfileCount() ? m_Profiles[static_cast<size_t>(current)] : nullptr;
 }
 

@@ -66,7 +66,8 @@ public:
     // Store: the count (u32), each profile, the current index (i32, -1 for none). Load: replaces
     // the list by as many new profiles as the count says, each reading itself, then the current
     // index (one outside the list means none). A count larger than the bytes left in the stream
-    // throws CException before any profile is made.
+    // throws CException before any profile is made. The list changes only once the whole store
+    // has been read: a load that throws leaves the profiles and the current one as they were.
     void Serialize(CArchive& archive, uint32_t version);
 
 private:

@@ -123,7 +123,8 @@ bool CXMLFile::Parse(CAbstractFile& stream)
 
 bool CXMLFile::Parse(CAbstractFile& stream, IXMLFileParserCallbacks& callbacks)
 {
-    int64_t remaining = static_cast<int64_t>(stream.GetSize()) - stream.Tell();
+    m_Error.Empty();
+    int64_t remaining = stream.GetBytesLeft();
     if (remaining <= 0)
         return true;
 
@@ -147,7 +148,13 @@ bool CXMLFile::Parse(CAbstractFile& stream, IXMLFileParserCallbacks& callbacks)
         XML_Status status = XML_Parse(parser, buffer.data(), delivered, final ? XML_TRUE : XML_FALSE);
         if (context.m_Exception)
             std::rethrow_exception(context.m_Exception);
-        if (final || status != XML_STATUS_OK)
+        if (status != XML_STATUS_OK)
+        {
+            m_Error.AssignFormat("%s at line %lu", XML_ErrorString(XML_GetErrorCode(parser)),
+                           static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
+            break;
+        }
+        if (final)
             break;
         remaining -= wanted;
     }

@@ -3,7 +3,8 @@
 // start tag, end tag and piece of character data to a callbacks object: the file's own, which
 // builds the element tree, or a reader's own (the locale manager streams its strings this way).
 // A syntax error ends the parse quietly, keeping what was built before it; readers decide by the
-// presence of a root element. An exception thrown by a callback stops the parser and leaves
+// presence of a root element, or by the parser's complaint (GetError) when a damaged document
+// must not be used at all. An exception thrown by a callback stops the parser and leaves
 // `Parse` once Expat has returned (no exception ever crosses Expat's C frames).
 
 #include "engine/core/XMLElement.h"
@@ -66,6 +67,9 @@ public:
     void Load(const char* path);
 
     CXMLElement* GetRoot() const { return m_pRoot.get(); }
+    // Why the last parse stopped before the end of the document ("unclosed token at line 3"), or
+    // empty when it reached the end without a complaint.
+    const CString& GetError() const { return m_Error; }
     int GetChunkSize() const { return m_nChunkSize; }
     void SetChunkSize(int size) { m_nChunkSize = size > 0 ? size : DEFAULT_CHUNK_SIZE; }
 
@@ -74,6 +78,7 @@ private:
     int m_nChunkSize;
     CXMLFileParserCallbacks m_Callbacks;
     std::unique_ptr<CXMLElement> m_pRoot;
+    CString m_Error;
 };
 
 } // namespace Engine

@@ -44,13 +44,6 @@ std::vector<uint8_t> ReadPack(Engine::CAbstractFile& file, int32_t offset, int32
     return bytes;
 }
 
-// Bytes left between the stream's position and its end.
-int64_t BytesLeft(Engine::CAbstractFile& file)
-{
-    const int64_t left = int64_t(file.GetSize()) - int64_t(file.Tell());
-    return left > 0 ? left : 0;
-}
-
 // A copy of a record's pixels in the standard format; false when there is nothing to copy or it
 // cannot be converted.
 bool StandardCopy(const CImage& source, CImage& copy)
@@ -223,7 +216,7 @@ void CAnimBitmap::Serialize(Engine::CArchive& archive)
     // A pack longer than what is left of the file is a short read of its bytes.
     auto readPackSize = [&]() {
         const uint32_t size = archive.ReadDWord();
-        const int64_t left = BytesLeft(file);
+        const int64_t left = file.GetBytesLeft();
         if (int64_t(size) > left)
             throw Engine::CException("Archive serialization error: Cannot read %u bytes, %d readed", size,
                                      static_cast<int>(left));

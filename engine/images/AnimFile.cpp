@@ -92,8 +92,7 @@ CAnimBitmap* CAnimFile::FindBitmap(int64_t index) const
 
 void CAnimFile::CheckCount(Engine::CArchive& archive, uint64_t count, uint64_t recordBytes, const char* what) const
 {
-    Engine::CAbstractFile& file = archive.GetFile();
-    const int64_t left = std::max<int64_t>(0, int64_t(file.GetSize()) - int64_t(file.Tell()));
+    const int64_t left = archive.GetFile().GetBytesLeft();
     if (recordBytes > 0 && count > uint64_t(left) / recordBytes)
         throw Engine::CException("AnimSDK::CAnimFile::Read() : FAILED : '%s' : %llu %s need more than the %lld "
                                  "bytes left",

@@ -36,9 +36,19 @@ ref_ptr<CSprFile> CSprFileManager::LoadSprFile(const char* path, bool delayed)
         OpenSprFile(file, name);
         ref_ptr<CSprFile> loaded = new CSprFile(name, m_pGraphics);
         CArchive archive(file, false);
-        loaded->Read(archive);
-        if (!delayed)
-            loaded->CreateTextures(archive);
+        try
+        {
+            loaded->Read(archive);
+            if (!delayed)
+                loaded->CreateTextures(archive);
+        }
+        catch (const CException&)
+        {
+            // The reader's message (a short read, a bad count) does not say which library it
+            // was: the line before it does.
+            CLog::GetInstance().WriteLine("CSprFileManager::LoadSprFile(...) : Cannot read .spr file '%s'", name);
+            throw;
+        }
         return loaded;
     });
 }

@@ -132,27 +132,51 @@ bool ReadColourMap(Detail::CStreamReader& reader, const CTGAHeader& header, bool
     return reader.Skip(uint64_t(header.m_nColourMapLength - entries) * uint64_t(entryBytes));
 }
 
-bool DecodeTGA(const CTGAHeader& header, Detail::CStreamReader& reader, uint32_t* pixels)
+// The kinds of pixel the header asks for.
+struct STGALayout
+{
+    int m_nBytesPerPixel;
+    bool m_bRLE;
+    bool m_bGrey;
+    bool m_bMapped;
+};
+
+STGALayout GetTGALayout(const CTGAHeader& header)
+{
+    STGALayout layout;
+    layout.m_nBytesPerPixel = header.m_nBitsPerPixel / 8;
+    layout.m_bRLE = (header.m_nImageType & TGA_TYPE_RLE) != 0;
+    layout.m_bGrey = (header.m_nImageType & ~TGA_TYPE_RLE) == TGA_TYPE_GREY;
+    layout.m_bMapped = layout.m_nBytesPerPixel == 1 && !layout.m_bGrey;
+    return layout;
+}
+
+// Everything before the pixels: the image ID, the colour map into `table`. False when they cannot
+// be read or what is left of the stream cannot hold the pixels the header announces, so that
+// nothing is reserved for a size the file does not have.
+bool ReadTGAPrelude(const CTGAHeader& header, Detail::CStreamReader& reader, uint32_t* table)
+{
+    const STGALayout layout = GetTGALayout(header);
+    // The smallest input that can hold the pixels: every pixel raw, or one full run packet per 128 pixels.
+    const uint64_t count = uint64_t(header.m_nWidth) * uint64_t(header.m_nHeight);
+    const uint64_t least = layout.m_bRLE
+                               ? (count + TGA_MAX_PACKET - 1) / TGA_MAX_PACKET * uint64_t(1 + layout.m_nBytesPerPixel)
+                               : count * uint64_t(layout.m_nBytesPerPixel);
+    if (!reader.Skip(header.m_nIDLength))
+        return false;
+    if (!ReadColourMap(reader, header, layout.m_bMapped, table))
+        return false;
+    return least <= static_cast<uint64_t>(reader.Remaining());
+}
+
+bool DecodeTGA(const CTGAHeader& header, Detail::CStreamReader& reader, const uint32_t* table, uint32_t* pixels)
 {
     const int width = header.m_nWidth;
     const int height = header.m_nHeight;
-    const int bytesPerPixel = header.m_nBitsPerPixel / 8;
-    const bool rle = (header.m_nImageType & TGA_TYPE_RLE) != 0;
-    const bool grey = (header.m_nImageType & ~TGA_TYPE_RLE) == TGA_TYPE_GREY;
-    const bool mapped = bytesPerPixel == 1 && !grey;
-
-    // The smallest input that can hold the pixels: every pixel raw, or one full run packet per 128 pixels.
-    const uint64_t count = uint64_t(width) * uint64_t(height);
-    const uint64_t least = rle ? (count + TGA_MAX_PACKET - 1) / TGA_MAX_PACKET * uint64_t(1 + bytesPerPixel)
-                               : count * uint64_t(bytesPerPixel);
-
-    if (!reader.Skip(header.m_nIDLength))
-        return false;
-    uint32_t table[TGA_MAP_ENTRIES] = {};
-    if (!ReadColourMap(reader, header, mapped, table))
-        return false;
-    if (least > static_cast<uint64_t>(reader.Remaining()))
-        return false;
+    const STGALayout layout = GetTGALayout(header);
+    const int bytesPerPixel = layout.m_nBytesPerPixel;
+    const bool grey = layout.m_bGrey;
+    const bool rle = layout.m_bRLE;
 
     const bool bottomUp = (header.m_nDescriptor & TGA_TOP_DOWN) == 0;
     const bool rightToLeft = (header.m_nDescriptor & TGA_RIGHT_TO_LEFT) != 0;
@@ -208,16 +232,15 @@ bool LoadTGA(CImage& image, CFile& stream)
     }
 
     image.Clear();
+    Detail::CStreamReader reader(stream);
+    uint32_t table[TGA_MAP_ENTRIES] = {};
+    if (!ReadTGAPrelude(header, reader, table))
+        return false;
     size_t bytes = 0;
     uint8_t* pixels = Detail::AllocateImagePixels(header.m_nWidth, header.m_nHeight, 4, bytes);
     if (!pixels)
         return false;
-    bool decoded;
-    {
-        Detail::CStreamReader reader(stream);
-        decoded = DecodeTGA(header, reader, reinterpret_cast<uint32_t*>(pixels));
-    }
-    if (!decoded)
+    if (!DecodeTGA(header, reader, table, reinterpret_cast<uint32_t*>(pixels)))
     {
         free(pixels);
         image.Clear();

@@ -1,7 +1,7 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
-//                            <folder>/spr, <folder>/map
+//                            <folder>/spr, <folder>/map, <folder>/wav, <folder>/ogg
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -13,6 +13,7 @@
 #include "engine/images/BitmapIO.h"
 #include "engine/images/SprFormat.h"
 #include "tools/MapBuilder.h"
+#include "tools/SampleWriter.h"
 #include "tools/SprLibraryBuilder.h"
 
 #include "FuzzArchiveOps.h"
@@ -512,6 +513,38 @@ void WriteMaps()
 }
 } // namespace
 
+// Wave files of every sample encoding the engine plays, one with odd-sized chunks, and Ogg
+// Vorbis files in mono and stereo.
+void WriteSamples()
+{
+    const std::vector<int16_t> mono = SampleWrite::TestSignal(1, 600, 11025);
+    const std::vector<int16_t> stereo = SampleWrite::TestSignal(2, 600, 22050);
+    Save("wav", "pcm8_mono", SampleWrite::PcmWave(1, 8, 11025, SampleWrite::Bytes8(mono)));
+    Save("wav", "pcm16_stereo", SampleWrite::PcmWave(2, 16, 22050, SampleWrite::Bytes16(stereo)));
+    Save("wav", "odd_chunks", SampleWrite::Wave({{"fmt ", SampleWrite::FormatChunk(1, 2, 8000, 2, 8, "x")},
+                                                 {"LIST", "INFOISFT\x03\0\0\0ab\0"},
+                                                 {"data", SampleWrite::Bytes8(stereo)}}));
+    for (uint16_t channels : {1, 2})
+    {
+        const uint16_t align = channels == 1 ? 256 : 2048;
+        std::string blocks;
+        uint32_t noise = 7;
+        for (int b = 0; b < 3; ++b)
+        {
+            for (uint16_t c = 0; c < channels; ++c)
+                blocks += std::string{char(b * 40), char(c), char(b * 30), '\0'};
+            while (blocks.size() % align != 0)
+            {
+                noise = noise * 1103515245u + 12345u;
+                blocks += char(noise >> 16);
+            }
+        }
+        Save("wav", "ima_adpcm_" + std::to_string(channels) + "ch", SampleWrite::ImaAdpcmWave(channels, 22050, align, blocks));
+    }
+    Save("ogg", "mono", SampleWrite::OggVorbis(1, 11025, mono, 0.0f));
+    Save("ogg", "stereo", SampleWrite::OggVorbis(2, 22050, stereo, 0.0f));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -527,5 +560,6 @@ int main(int argc, char** argv)
     WriteImages();
     WriteSprLibraries();
     WriteMaps();
+    WriteSamples();
     return 0;
 }

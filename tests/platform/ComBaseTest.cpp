@@ -15,7 +15,7 @@ struct ITestThing : IUnknown
     virtual int Value() = 0;
 };
 
-class CTestThing final : public CComObject<ITestThing>
+class CTestThing final : public Platform::CComObject<ITestThing, IID_ITestThing>
 {
 public:
     explicit CTestThing(bool* deleted) : m_pDeleted(deleted) {}
@@ -23,7 +23,6 @@ public:
 
 private:
     ~CTestThing() override { *m_pDeleted = true; }
-    bool OwnInterface(REFIID iid) const override { return IsEqualGUID(iid, IID_ITestThing); }
     bool* m_pDeleted;
 };
 

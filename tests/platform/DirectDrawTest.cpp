@@ -79,8 +79,6 @@ TEST_F(DirectDraw, TheEnumerationReportsThePrimaryDisplayAndTheLibraryExportsBot
     EXPECT_EQ(GetProcAddress(library, "DirectDrawCreateEx"), reinterpret_cast<FARPROC>(&DirectDrawCreateEx));
     EXPECT_EQ(GetProcAddress(library, "DirectDrawEnumerateExA"), reinterpret_cast<FARPROC>(&DirectDrawEnumerateExA));
     FreeLibrary(library);
-    // Sound belongs to its own subsystem: nothing answers for "dsound.dll" yet.
-    EXPECT_EQ(LoadLibraryA("dsound.dll"), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/Kernel.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace PlatformTest
@@ -180,6 +181,40 @@ TEST_F(XvfbTest, ClipboardTextRoundTripsInBothForms)
     EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
     ASSERT_TRUE(CloseClipboard());
+}
+
+TEST_F(XvfbTest, AScreenIsMissingOnlyWhenSdlFellBackToADriverWithoutOneUnasked)
+{
+    const std::string server = std::getenv("DISPLAY");
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pDisplay;
+        const char* m_pDriver;
+        const char* m_pProblem; // the start of the reason, null: there is a screen
+    } cases[] = {
+        {"the server, chosen by SDL", server.c_str(), nullptr, nullptr},
+        {"the server, named", server.c_str(), "x11", nullptr},
+        {"no display, no driver named", nullptr, nullptr,
+         "DISPLAY and WAYLAND_DISPLAY are not set; start the program in a desktop session"},
+        {"a display that cannot be opened", ":97", nullptr, "the display that DISPLAY or WAYLAND_DISPLAY names"},
+        {"no display, x11 named", nullptr, "x11", "no video driver starts: "},
+        {"no display, a screenless driver named", nullptr, "dummy", nullptr},
+    };
+    CScopedEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Platform::ShutdownUserInterface();
+        CScopedEnvironment display("DISPLAY", c.m_pDisplay);
+        CScopedEnvironment driver("SDL_VIDEODRIVER", c.m_pDriver);
+        const char* problem = Platform::GetDisplayProblem();
+        if (!c.m_pProblem)
+            EXPECT_EQ(problem, nullptr) << problem;
+        else
+            EXPECT_EQ(std::string(problem ? problem : "").rfind(c.m_pProblem, 0), 0u) << (problem ? problem : "null");
+    }
+    Platform::ShutdownUserInterface();
 }
 }
 }

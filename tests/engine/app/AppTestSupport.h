@@ -6,7 +6,7 @@
 // current folder and SDL's dummy video.
 
 #include "engine/app/DelayedLoaders.h"
-#include "engine/app/SoundDriver.h"
+#include "engine/sound/SoundDriver.h"
 #include "engine/app/StdGameApplication.h"
 #include "engine/core/Log.h"
 #include "tests/engine/graphics/GraphicsTestSupport.h"

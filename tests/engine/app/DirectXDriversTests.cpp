@@ -32,7 +32,7 @@ TEST(ResultNames, CodesAreNamedFromTheTable)
 }
 
 // A DirectSound object that counts its instances.
-class CDirectSoundDouble final : public CComObject<IUnknown>
+class CDirectSoundDouble final : public Platform::CComObject<IUnknown, IID_IUnknown>
 {
 public:
     static int s_nAlive;

@@ -169,6 +169,20 @@ TEST_F(FrameLoop, TheFrameCapDoesNotWaitForATimerThatWentBackwards)
     EXPECT_LE(m_pGraphics->m_nPumps, 1);
 }
 
+TEST_F(FrameLoop, TheFrameCapsWaitEndsWhenTheProgramIsAskedToStop)
+{
+    // A clock that stands still would keep the wait going for ever; the quit reported by a pump
+    // inside the wait ends the frame without ticks and ends Run without another pump.
+    m_pGraphics->m_nPumpAdvance = 0;
+    m_pGraphics->m_nQuitAfter = 3;
+    m_App.SetMaxFps(60);
+    m_App.Run();
+    EXPECT_EQ(m_pGraphics->m_nWaitingPumps, 1);
+    EXPECT_EQ(m_pGraphics->m_nPumps, 4);
+    EXPECT_TRUE(m_App.m_Ticks.empty());
+    EXPECT_EQ(m_App.m_nDraws, 0);
+}
+
 TEST_F(FrameLoop, AnInactiveWindowRunsNoFrameAndItsTimeDoesNotCount)
 {
     CManualClock::Advance(20);

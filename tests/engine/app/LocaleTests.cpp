@@ -217,6 +217,62 @@ TEST_F(LocaleSetup, TheConfigurationIsLoadedFromTheDataFolderOrMadeWithDefaults)
     EXPECT_EQ(Tests::CTestFolder::Read(m_Folder / "game/Test.cfg"), "not a configuration file");
 }
 
+TEST_F(LocaleSetup, AConfigurationThatCouldNotBeLoadedIsKeptBeforeTheFirstSaveOverIt)
+{
+    const std::string file = m_Folder / "game/Test.cfg";
+    const std::string kept = m_Folder / "game/Test.cfg.bad";
+    // A file written by a newer version of the record: valid, but refused.
+    std::string newer;
+    {
+        Engine::CStdGameConfigFile record(Engine::CStdGameConfigFile::DEFAULT_VERSION + 1);
+        record.SetMusicVolume(0.125f);
+        ASSERT_TRUE(record.Save(file.c_str()));
+        newer = Tests::CTestFolder::Read(file);
+    }
+    m_Folder.Write("game/Test.cfg.bad", "an older damaged file");
+    {
+        Tests::CLogCapture log;
+        CTestApplication application;
+        application.LoadProfiles();
+        EXPECT_EQ(application.GetConfigFile()->GetMusicVolume(), 0.5f);
+        Engine::CStdGamePlayerProfile* profile = application.GetPlayerProfiles()->CreateProfile();
+        profile->SetName("Ada");
+        application.GetPlayerProfiles()->AddProfile(profile);
+        // The game saves after a change, and again at the end: the refused file is kept once,
+        // replacing the older one.
+        application.SaveConfig();
+        EXPECT_EQ(Tests::CTestFolder::Read(kept), newer);
+        EXPECT_TRUE(log.Contains("CStdApplication::SaveConfig() : 'Test.cfg' could not be loaded : kept as 'Test.cfg.bad'"))
+            << log.Text();
+        m_Folder.Write("game/Test.cfg.bad", "kept by the player");
+        application.ReleaseConfig();
+        EXPECT_EQ(Tests::CTestFolder::Read(kept), "kept by the player");
+    }
+    {
+        CTestApplication application;
+        application.LoadProfiles();
+        ASSERT_EQ(application.GetPlayerProfiles()->GetProfileCount(), 1);
+        EXPECT_STREQ(application.GetPlayerProfiles()->GetProfile(0)->GetName().GetString(), "Ada");
+        application.ReleaseConfig();
+        EXPECT_EQ(Tests::CTestFolder::Read(kept), "kept by the player") << "a file that loaded is not kept";
+    }
+
+    // When the damaged file cannot be kept, nothing is saved over it.
+    m_Folder.Write("game/Test.cfg", "damaged");
+    std::filesystem::remove(kept);
+    m_Folder.Write("game/Test.cfg.bad/in-the-way", "a folder where the copy would go");
+    {
+        Tests::CLogCapture log;
+        CTestApplication application;
+        application.LoadProfiles();
+        application.ReleaseConfig();
+        EXPECT_TRUE(log.Contains("CStdApplication::SaveConfig() : 'Test.cfg' could not be loaded and cannot be kept as "
+                                 "'Test.cfg.bad' : not saved over it"))
+            << log.Text();
+    }
+    EXPECT_EQ(Tests::CTestFolder::Read(file), "damaged");
+}
+
 TEST_F(LocaleSetup, TheSoundVolumesOfTheConfigurationReachTheSoundManager)
 {
     CTestApplication application;

@@ -1,9 +1,8 @@
-// The objects that stand in for services the machine does not have: the silent sound driver, the
-// void social service, the null accelerometer and the demo writer that only routes.
+// The objects that stand in for services the machine does not have: the void social service, the
+// null accelerometer and the demo writer that only routes.
 #include "AppTestSupport.h"
 
 #include "engine/app/Social.h"
-#include "engine/app/SoundDriverNoSound.h"
 
 #include <gtest/gtest.h>
 
@@ -13,44 +12,6 @@ namespace AppTest
 {
 namespace
 {
-
-using namespace Engine::Sound;
-using namespace Engine::Sound::SoundDriver_NoSound;
-
-TEST(SilentSound, ASampleHasAtLeastOneVoiceAndPlaysWithoutSound)
-{
-    CSoundDriver_NoSound driver(nullptr);
-    const CDriverParams params;
-    EXPECT_TRUE(driver.Init(&params, 44100, 0));
-    std::unique_ptr<CSampleImpl> sample(driver.CreateSample());
-    ASSERT_NE(sample, nullptr);
-    EXPECT_TRUE(sample->SetVoices(0, 0));
-    EXPECT_EQ(sample->GetVoiceCount(), 1);
-    EXPECT_TRUE(sample->SetVoices(3, 1));
-    EXPECT_EQ(sample->GetVoiceCount(), 4);
-    EXPECT_TRUE(sample->Play(0, false));
-    EXPECT_EQ(sample->GetLength(), 0.0f);
-    EXPECT_EQ(sample->GetOutputRate(), 0);
-    EXPECT_EQ(sample->GetVoice(4), nullptr);
-
-    CBuffer* voice = sample->GetVoice(0);
-    ASSERT_NE(voice, nullptr);
-    EXPECT_TRUE(voice->Play(true));
-    EXPECT_EQ(voice->GetState(), BUFFER_STOPPED);
-    EXPECT_EQ(voice->GetPosition(), 0);
-    EXPECT_TRUE(voice->SetVolume(0.5f));
-    EXPECT_TRUE(voice->Pause());
-    EXPECT_TRUE(voice->IsFadeDone());
-    // The second factor is the one of the state it was given; setting it does nothing.
-    SBufferState state;
-    state.m_fFactor2 = 0.25f;
-    voice->SetBufferState(state);
-    voice->SetFactor2(0.75f);
-    EXPECT_EQ(voice->GetFactor2(), 0.25f);
-    driver.PauseAll();
-    driver.ResumeAll();
-    driver.Done();
-}
 
 TEST(VoidSocial, OnlyThePendingEventReachesTheApplication)
 {

@@ -5,7 +5,7 @@
 #include "engine/app/CallbackInputDrivers.h"
 #include "engine/app/DirectInputDrivers.h"
 #include "engine/app/DirectXDrivers.h"
-#include "engine/app/SoundDriverNoSound.h"
+#include "engine/sound/SoundDriverNoSound.h"
 #include "engine/core/Exception.h"
 #include "platform/DirectInput.h"
 #include "platform/Kernel.h"

@@ -160,6 +160,54 @@ TEST_F(SettingsFile, ValuesAndTheirEffectsOnTheStart)
     }
 }
 
+TEST_F(SettingsFile, ClockValuesAreRefusedOrHeldToTheirRangesAndTheLogSaysSo)
+{
+    const std::string huge(400, '9'); // beyond the range of a double
+    const struct
+    {
+        std::string m_Xml;
+        double m_fMultiplier;
+        int m_nMinFps;
+        const char* m_pLogged; // null: nothing said
+    } cases[] = {
+        {"<s timer_multiplier=\"2.5\"><graphics min_fps=\"60\"/></s>", 2.5, 60, nullptr},
+        {"<s timer_multiplier=\"0\"/>", 1.0, 30,
+         "Settings.xml : timer_multiplier '0' refused (not a finite number above 0) : 1 kept"},
+        {"<s timer_multiplier=\"-2\"/>", 1.0, 30, "Settings.xml : timer_multiplier '-2' refused"},
+        {"<s timer_multiplier=\"fast\"/>", 1.0, 30, "Settings.xml : timer_multiplier 'fast' refused"},
+        {"<s timer_multiplier=\"" + huge + "\"/>", 1.0, 30, "refused (not a finite number above 0)"},
+        {"<s timer_multiplier=\"1000000\"/>", 100.0, 30,
+         "Settings.xml : timer_multiplier 1e+06 out of range [0.01, 100] : 100 used"},
+        {"<s timer_multiplier=\"0.001\"/>", 0.01, 30, "timer_multiplier 0.001 out of range [0.01, 100] : 0.01 used"},
+        {"<s><graphics min_fps=\"1000000\"/></s>", 1.0, 1000,
+         "Settings.xml : min_fps 1000000 out of range [1, 1000] : 1000 used"},
+        {"<s><graphics min_fps=\"0\"/></s>", 1.0, 30, "Settings.xml : min_fps 0 ignored (not above 0)"},
+        {"<s><graphics driver=\"Glide\"/></s>", 1.0, 30,
+         "Settings.xml : graphics driver 'Glide' ignored (no such driver) : the drivers are tried in their order"},
+        {"<s timer_multiplier=\"3\"><graphics min_fps=\"10\"", 1.0, 30,
+         "Settings.xml : ignored, it does not parse (unclosed token at line 1) : every setting keeps its default"},
+        {"<s timer_multiplier=\"3\"/><junk/>", 1.0, 30, "Settings.xml : ignored, it does not parse (junk after document element"},
+        {"", 1.0, 30, "Settings.xml : ignored, it does not parse (no element)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_Xml.substr(0, 80));
+        WriteSettings(c.m_Xml);
+        Tests::CLogCapture log;
+        CTestApplication application;
+        application.Init();
+        // Fraction digits are weighted by single-precision powers of 0.1.
+        EXPECT_NEAR(Engine::CSystemTimer::GetInstance().GetMultiplier(), c.m_fMultiplier, 1e-7);
+        EXPECT_EQ(application.GetMinFps(), c.m_nMinFps);
+        if (c.m_pLogged)
+            EXPECT_TRUE(log.Contains(c.m_pLogged)) << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("Settings.xml")) << log.Text();
+        application.Done();
+        Engine::CSystemTimer::GetInstance().SetMultiplier(1.0);
+    }
+}
+
 TEST_F(SettingsFile, ABadDebugModeStopsTheStartWithTheConversionsMessage)
 {
     WriteSettings("<settings debug_mode=\"maybe\"/>");

@@ -7,6 +7,7 @@
 #include "engine/reflection/Exceptions.h"
 #include "platform/Kernel.h"
 #include "platform/Registry.h"
+#include "platform/Windowing.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,29 @@ std::string LogPathOf(const char* title)
     return path;
 }
 
+// Runs Execute of the test application titled s_Title in a child, with `init` in place of its Init
+// (null: the real one), after `prepare` (null: nothing) ran in the child. Returns the child's exit
+// status; `log` gets the log it wrote.
+int ExecuteInChild(const std::function<void()>& init, const std::function<void()>& prepare, std::string& log)
+{
+    s_Marker.clear();
+    s_Init = init;
+    const std::string logPath = LogPathOf(s_Title.c_str());
+    std::remove(logPath.c_str());
+    const int status = RunInChild(
+        [prepare]
+        {
+            if (prepare)
+                prepare();
+            std::unique_ptr<Engine::CStdApplication> application(MakeApplication());
+            static_cast<CTestApplication*>(application.get())->m_bCanStart = true;
+            application->Execute();
+            return 0; // not reached: Fatal ends the process
+        });
+    log = Tests::CTestFolder::Read(logPath);
+    return status;
+}
+
 TEST_F(StartStop, AFailingStartEndsTheProcessWithExitCode255AfterLoggingTheException)
 {
     const struct
@@ -116,25 +140,37 @@ TEST_F(StartStop, AFailingStartEndsTheProcessWithExitCode255AfterLoggingTheExcep
     {
         SCOPED_TRACE(c.m_pName);
         s_Title = std::string("Fatal ") + c.m_pName;
-        s_Marker.clear();
-        s_Init = c.m_Throw;
-        const std::string logPath = LogPathOf(s_Title.c_str());
-        std::remove(logPath.c_str());
-        const int status = RunInChild(
-            []
-            {
-                std::unique_ptr<Engine::CStdApplication> application(MakeApplication());
-                static_cast<CTestApplication*>(application.get())->m_bCanStart = true;
-                application->Execute();
-                return 0; // not reached: Fatal ends the process
-            });
-        EXPECT_EQ(status, 255);
-        const std::string log = Tests::CTestFolder::Read(logPath);
+        std::string log;
+        EXPECT_EQ(ExecuteInChild(c.m_Throw, nullptr, log), 255);
         EXPECT_NE(log.find(c.m_pLogged), std::string::npos) << log;
         // The services went down without the game's hook.
         EXPECT_NE(log.find("[Destroying Standard Application begin]"), std::string::npos) << log;
         EXPECT_EQ(log.find("game: OnDestroyGame"), std::string::npos) << log;
     }
+}
+
+TEST_F(StartStop, WithoutADisplayTheStartStopsAtOnceSayingWhyWithExitCode255)
+{
+    // SDL falls back to its screenless driver: the window would never become active and the
+    // program would wait for ever without drawing a frame.
+    s_Title = "No Display";
+    std::string log;
+    const int status = ExecuteInChild(
+        nullptr,
+        []
+        {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            Platform::ShutdownUserInterface();
+        },
+        log);
+    EXPECT_EQ(status, 255);
+    EXPECT_NE(log.find("EXCEPTION FOUND: Unable to Init Graphics Window : no display (DISPLAY and WAYLAND_DISPLAY are "
+                       "not set; start the program in a desktop session)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Initializing Graphic Driver"), std::string::npos) << log;
 }
 
 TEST_F(StartStop, AnExceptionDuringTheRunEndsTheProcessFromStop)

@@ -96,6 +96,17 @@ void FillThreeProfiles(SConfig& s)
     s.profiles.SetCurrentProfile(s.profiles.GetProfile(1));
 }
 
+// The options FillThreeProfiles sets.
+void ExpectFilledOptions(const CStdGameConfigFile& config)
+{
+    EXPECT_FALSE(config.GetFullScreen());
+    EXPECT_TRUE(config.GetSpareFlag());
+    EXPECT_TRUE(config.Get32BitColor());
+    EXPECT_EQ(config.GetSoundVolume(), 0.25f);
+    EXPECT_EQ(config.GetMusicVolume(), 0.75f);
+    EXPECT_EQ(config.GetCounter(), 1234567u);
+}
+
 // The file image of a configuration record.
 std::string Image(CConfigFile& object)
 {
@@ -160,12 +171,7 @@ TEST(ConfigFile, ThreeProfilesRoundTripByteForByte)
 
     SConfig loaded;
     ASSERT_TRUE(loaded.config.Load(path.c_str()));
-    EXPECT_FALSE(loaded.config.GetFullScreen());
-    EXPECT_TRUE(loaded.config.GetSpareFlag());
-    EXPECT_TRUE(loaded.config.Get32BitColor());
-    EXPECT_EQ(loaded.config.GetSoundVolume(), 0.25f);
-    EXPECT_EQ(loaded.config.GetMusicVolume(), 0.75f);
-    EXPECT_EQ(loaded.config.GetCounter(), 1234567u);
+    ExpectFilledOptions(loaded.config);
     ASSERT_EQ(loaded.profiles.GetProfileCount(), 3);
     EXPECT_EQ(loaded.profiles.m_nCreated, 3);
     for (int i = 0; i < 3; ++i)
@@ -241,8 +247,7 @@ TEST(ConfigFile, DamagedFilesLoadNothing)
         SConfig loaded;
         EXPECT_FALSE(loaded.config.Load(folder.File("Moravel.cfg").c_str()));
         EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
-        if (std::string(c.name) != "payload cut short" && std::string(c.name) != "profile count beyond the file")
-            ExpectDefaults(loaded);
+        ExpectDefaults(loaded);
         EXPECT_EQ(loaded.profiles.GetProfileCount(), 0);
         EXPECT_EQ(loaded.profiles.m_nCreated, 0);
     }
@@ -253,6 +258,58 @@ TEST(ConfigFile, DamagedFilesLoadNothing)
     EXPECT_TRUE(log.Contains("CConfigFile::Load(...) : Cannot open file '/nonexistent/Moravel.cfg' for reading")) << log.Text();
     EXPECT_FALSE(loaded.config.Load(nullptr));
     ExpectDefaults(loaded);
+}
+
+TEST(ConfigFile, ARefusedFileLeavesTheRecordAsItWas)
+{
+    SConfig other;
+    other.config.SetSoundVolume(0.0f);
+    other.config.SetCounter(7);
+    other.profiles.AddProfile(new CTestProfile("Zoe", 1, 2.0));
+    other.profiles.AddProfile(new CTestProfile("Yan", 1, 2.0));
+    other.profiles.SetCurrentProfile(other.profiles.GetProfile(0));
+    const std::string plain = Plain(Image(other.config));
+    // The second profile cut short: the first one has been read when the short read throws.
+    const std::string secondProfileCut = Seal(plain.substr(0, plain.size() - 10));
+    const std::string payloadCut = Seal(plain.substr(0, 20));
+    std::string checkFlipped = Image(other.config);
+    checkFlipped.back() = static_cast<char>(checkFlipped.back() ^ 1);
+
+    struct
+    {
+        const char* name;
+        std::string file;
+        const char* logged;
+    } cases[] = {
+        {"second profile cut short", secondProfileCut,
+         "CConfigFile::LoadFromMemory() : Exception : Archive serialization error: Cannot read"},
+        {"payload cut short", payloadCut, "CConfigFile::LoadFromMemory() : Exception : Archive serialization error"},
+        {"flipped check value", checkFlipped, "CConfigFile::LoadFromMemory() : Invalid file CRC : '"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestFolder folder;
+        folder.Write("Moravel.cfg", c.file);
+        const std::string path = folder.File("Moravel.cfg");
+        SConfig held;
+        FillThreeProfiles(held);
+        std::vector<CStdGamePlayerProfile*> profiles;
+        for (int i = 0; i < held.profiles.GetProfileCount(); ++i)
+            profiles.push_back(held.profiles.GetProfile(i));
+        CLogCapture log;
+        EXPECT_FALSE(held.config.Load(path.c_str()));
+        // The refusal names the file it comes from.
+        EXPECT_TRUE(log.Contains(std::string(c.logged))) << log.Text();
+        EXPECT_TRUE(log.Contains("'" + path + "'")) << log.Text();
+
+        ExpectFilledOptions(held.config);
+        ASSERT_EQ(held.profiles.GetProfileCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(held.profiles.GetProfile(i), profiles[static_cast<size_t>(i)]);
+        EXPECT_STREQ(held.profiles.GetProfile(0)->GetName().GetString(), "Anna");
+        EXPECT_EQ(held.profiles.GetCurrentProfile(), profiles[1]);
+    }
 }
 
 TEST(ConfigFile, OlderVersionsAreAcceptedAndNewerOnesRefused)
@@ -282,6 +339,49 @@ TEST(ConfigFile, ARecordWithoutStoreSkipsTheProfiles)
     CStdGameConfigFile loaded;
     EXPECT_TRUE(LoadImage(image, loaded));
     EXPECT_EQ(loaded.GetMusicVolume(), 0.125f);
+}
+
+// A file worked out by hand from the rules beside the format's constants, so that a constant
+// changed in both the reader and the writer cannot go unnoticed: file ID 0x12345678, version 1 and
+// the four payload bytes 01 02 03 04.
+//
+// Keystream from r = 0x91, a = 0x2F, b = 0x6A:
+//   byte 0: r = 0x91 + 0x2F = 0xC0, a = 0x2F + 0xC0 = 0xEF, b = (0xEF + 0x6A) ^ 0xC0 = 0x99;
+//           0x78 ^ 0x99 = 0xE1
+//   byte 1: r = 0xC0 + 0xEF = 0xAF, a = 0xEF + 0xAF = 0x9E, b = (0x9E + 0x99) ^ 0xAF = 0x37 ^ 0xAF = 0x98;
+//           0x56 ^ 0x98 = 0xCE
+//   ... and so on over the version and the payload.
+// Check value: bit n of the plain bytes (lowest bit of each byte first) stands on table word
+// n mod 17; the set bits are n = 3, 4, 5, 6 (0x78), 9, 10, 12, 14 (0x56), 18, 20, 21 (0x34),
+// 25, 28 (0x12), 32 (version 1), 64, 73, 80, 81, 90 (the payload), and their words XORed together
+// give 0xD86B5AB2, stored little-endian after the scrambled bytes.
+TEST(ConfigFile, AFileWorkedOutByHandLoadsAndIsWrittenAlike)
+{
+    class CFourBytes : public CConfigFile
+    {
+    public:
+        CFourBytes() : CConfigFile(0x12345678, 1) {}
+        bool Serialize(CArchive& archive, uint32_t) override
+        {
+            if (archive.IsStoring())
+                archive.WriteDWord(m_nPayload);
+            else
+                m_nPayload = archive.ReadDWord();
+            return true;
+        }
+        uint32_t m_nPayload = 0;
+    };
+    const uint8_t file[] = {0xE1, 0xCE, 0xFA, 0xDB, 0x1D, 0xAA, 0x01, 0x88,
+                            0x4F, 0x83, 0xDF, 0x7E, 0xB2, 0x5A, 0x6B, 0xD8};
+    const std::string image(reinterpret_cast<const char*>(file), sizeof(file));
+
+    CFourBytes loaded;
+    ASSERT_TRUE(LoadImage(image, loaded));
+    EXPECT_EQ(loaded.m_nPayload, 0x04030201u);
+
+    CFourBytes written;
+    written.m_nPayload = 0x04030201;
+    EXPECT_EQ(Image(written), image);
 }
 
 TEST(ConfigFile, AFailedSaveKeepsThePreviousFile)

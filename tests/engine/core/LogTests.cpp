@@ -131,6 +131,36 @@ TEST(Log, UnopenablePathDropsWritesSilently)
     log.EndSection();
 }
 
+TEST(Log, AFileThatCannotBeOpenedIsReportedAndWarningsGoToStderrInstead)
+{
+    CTestFolder folder;
+    folder.Write("plain-file", "a file where the log's folder should be");
+    const std::string path = folder.File("plain-file/x.log");
+    CLog log;
+    testing::internal::CaptureStderr();
+    log.Init(path.c_str());
+    log.WriteLine("an ordinary line");
+    log.WriteWarning("Settings : %s refused", "this");
+    const std::string failed = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(log.HasFailed());
+    EXPECT_NE(failed.find("Cannot open the log file '" + path + "' for writing (Not a directory)"), std::string::npos)
+        << failed;
+    EXPECT_NE(failed.find("Settings : this refused\n"), std::string::npos) << failed;
+    EXPECT_EQ(failed.find("an ordinary line"), std::string::npos) << failed;
+
+    // A working log, or none asked for, keeps its warnings off stderr.
+    const std::string working = folder.File("x.log");
+    for (const char* target : {working.c_str(), static_cast<const char*>(nullptr)})
+    {
+        testing::internal::CaptureStderr();
+        log.Init(target);
+        log.WriteWarning("kept in the log");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(log.HasFailed());
+    }
+    EXPECT_NE(CTestFolder::Read(working).find("kept in the log"), std::string::npos);
+}
+
 TEST(Log, AppendModeKeepsEarlierRuns)
 {
     CTestFolder folder;

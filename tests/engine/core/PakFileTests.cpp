@@ -258,6 +258,7 @@ TEST_F(PakFileTest, EntriesAtOrPastTheEndFailOnlyWhenOpened)
     char buffer[4];
     EXPECT_EQ(file.Read(buffer, 4), 0);
 
+    CLogCapture log;
     try
     {
         file.Open("cut");
@@ -268,6 +269,10 @@ TEST_F(PakFileTest, EntriesAtOrPastTheEndFailOnlyWhenOpened)
         EXPECT_STREQ(e.GetMessage().GetString(), "CInFile : Requested size is invalid (10 < 20)");
     }
     EXPECT_FALSE(file.IsOpen());
+    // The log names the entry and the archive, which the message does not.
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "CPakFile::OpenEntry(...) : Entry 'cut' of '" + path + "' does not fit the archive");
 
     // A size beyond what a window can hold fails the same way.
     Engine::WriteLE32(bytes + PakFormat::HEADER_SIZE + PakFormat::ENTRY_SIZE + PakFormat::ENTRY_SIZE_FIELD, 0xFFFFFFF0u);
@@ -313,4 +318,42 @@ TEST_F(PakFileTest, TheWriterRefusesNamesTheIndexCannotHold)
     EXPECT_THROW(writer.AddEntry(std::string(PakFormat::NAME_SIZE, 'a').c_str(), "x", 1), CException);
     EXPECT_NO_THROW(writer.AddEntry(std::string(PakFormat::NAME_SIZE - 1, 'a').c_str(), "x", 1));
     EXPECT_EQ(writer.GetEntryCount(), 1);
+}
+
+// An archive whose bytes were worked out by hand from the rules beside the format's constants,
+// so that a constant changed in both the reader and the writer cannot go unnoticed. One entry
+// "a.txt" of the three bytes "Hi!" at offset 89 (16 header bytes + one 73-byte index entry), index
+// scrambled and bytes substituted (flags 3).
+//
+// Index keystream: r starts at the low byte of 73 - 0x5D = 0xEC, a = 0x3B, b = 0xC7.
+//   byte 0: r = 0xEC + 0x3B = 0x27, a = 0x3B + 0x27 = 0x62, b = (0x62 + 0xC7) ^ 0x27 = 0x0E;
+//           'a' 0x61 ^ 0x0E = 0x6F
+//   byte 1: r = 0x27 + 0x62 = 0x89, a = 0x62 + 0x89 = 0xEB, b = (0xEB + 0x0E) ^ 0x89 = 0x70;
+//           '.' 0x2E ^ 0x70 = 0x5E
+//   ... and so on over the zero padding of the name, the offset 89 and the size 3.
+// Substitution: the stored bytes 0x8A, 0xF2, 0x00 read as table entries 0x48 'H', 0x69 'i', 0x21 '!'.
+TEST_F(PakFileTest, AnArchiveWorkedOutByHandReadsAndIsWrittenAlike)
+{
+    const uint8_t header[] = {'Q', 'P', 'A', 'K', 0x00, 0x00, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
+    const uint8_t index[PakFormat::ENTRY_SIZE] = {
+        0x6F, 0x5E, 0xCF, 0x46, 0x04, 0xDF, 0xAE, 0x70, 0xE3, 0x6E, 0xE0, 0xC7, 0xDE, 0xC0, 0x9B, 0xAE, 0x60, 0x5F, 0x7E,
+        0xE0, 0xE3, 0x9E, 0xB0, 0x67, 0x0E, 0xB0, 0x5B, 0x7E, 0xF0, 0xBF, 0xAE, 0x30, 0xC3, 0x6E, 0xA0, 0xA7, 0x9E, 0x00,
+        0xFB, 0xAE, 0xA0, 0x3F, 0xFE, 0x20, 0x03, 0x9E, 0xF0, 0x87, 0x8E, 0x70, 0x7B, 0xBE, 0x70, 0x1F, 0xAE, 0xF0, 0x23,
+        0xEE, 0xE0, 0x07, 0x5E, 0xC0, 0xDB, 0xAE, 0xE0, 0xC6, 0xFE, 0xE0, 0xA3, 0x1D, 0x30, 0x27, 0x8E,
+    };
+    const uint8_t stored[] = {0x8A, 0xF2, 0x00};
+    std::string image(reinterpret_cast<const char*>(header), sizeof(header));
+    image.append(reinterpret_cast<const char*>(index), sizeof(index));
+    image.append(reinterpret_cast<const char*>(stored), sizeof(stored));
+
+    ASSERT_TRUE(CFileManager::GetInstance().AddPak(Save("hand.pak", image).c_str(), -1));
+    CPakFile* pak = CFileManager::GetInstance().GetPak(0);
+    ASSERT_EQ(pak->GetEntryCount(), 1);
+    EXPECT_STREQ(pak->GetEntryName(0).GetString(), "a.txt");
+    EXPECT_EQ(pak->GetEntry(0).GetOffset(), 89u);
+    EXPECT_EQ(pak->GetEntry(0).GetSize(), 3u);
+    EXPECT_EQ(ReadEntry("a.txt"), "Hi!");
+
+    // The builder's writer makes the same bytes.
+    EXPECT_EQ(BuildPak({{"a.txt", "Hi!"}}, 3), image);
 }

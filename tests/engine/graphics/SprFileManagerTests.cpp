@@ -160,6 +160,32 @@ TEST_F(SprFiles, FilesThatCannotBeLoadedRegisterNothing)
     EXPECT_TRUE(TextureCalls().empty());
 }
 
+TEST_F(SprFiles, TheLogNamesALibraryWhoseReadingFailed)
+{
+    // A library cut short: the archive's message says how many bytes were missing, not where.
+    const SprTest::Bytes menu = MenuLibrary();
+    m_Folder.Write("spr/cut.spr", AsText(SprTest::Bytes(menu.begin(), menu.begin() + 40)));
+    for (const char* path : {"spr/cut.spr", "other/broken.spr"})
+    {
+        SCOPED_TRACE(path);
+        Tests::CLogCapture log;
+        EXPECT_THROW(m_pManager->LoadSprFile(path, false), Engine::CException);
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), std::string("CSprFileManager::LoadSprFile(...) : Cannot read .spr file '") + path + "'");
+    }
+    try
+    {
+        m_pManager->LoadSprFile("spr/cut.spr", false);
+    }
+    catch (const Engine::CException& error)
+    {
+        EXPECT_EQ(std::string(error.GetMessage().GetString()).rfind("Archive serialization error: Cannot read ", 0), 0u)
+            << error.GetMessage().GetString();
+    }
+    EXPECT_EQ(m_pManager->GetObjectCount(), 0);
+}
+
 TEST_F(SprFiles, TheDelayedLoaderDecodesThenMakesTexturesOneItemAtATime)
 {
     ref_ptr<CSprFile> menu = m_pManager->LoadSprFile("spr/menu.spr", true);

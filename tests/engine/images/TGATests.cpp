@@ -1,5 +1,7 @@
 #include "ImageTestSupport.h"
 
+#include "tests/support/LargestAllocation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -69,6 +71,22 @@ Bytes Join(std::initializer_list<Bytes> parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
 }
+// An 8-bit colour-mapped file whose map holds `colours` as 24-bit entries.
+CTGAFile ColourMapped(int width, int height, std::initializer_list<uint32_t> colours, const Bytes& indices)
+{
+    CTGAFile mapped;
+    mapped.imageType = 1;
+    mapped.mapType = 1;
+    mapped.mapLength = uint16_t(colours.size());
+    mapped.mapEntryBits = 24;
+    mapped.bits = 8;
+    mapped.width = width;
+    mapped.height = height;
+    for (uint32_t colour : colours)
+        mapped.map = Join({mapped.map, BGR(colour)});
+    mapped.data = indices;
+    return mapped;
+}
 } // namespace
 
 TEST(TGA, SaveThenLoadGivesTheSameImage)
@@ -134,18 +152,9 @@ TEST(TGA, ColourMappedImagesMatchTheirTrueColourTwin)
     const std::vector<uint32_t> expected = DecodePixels(trueColour.Build());
     ASSERT_EQ(expected, (std::vector<uint32_t>{B, A, D, B}));
 
-    CTGAFile mapped;
-    mapped.imageType = 1;
-    mapped.mapType = 1;
-    mapped.mapLength = 4;
-    mapped.mapEntryBits = 24;
-    mapped.width = 4;
-    mapped.height = 1;
-    mapped.bits = 8;
+    CTGAFile mapped = ColourMapped(4, 1, {A, B, C, D}, {1, 0, 3, 1});
     mapped.idLength = 3;
     mapped.id = {'i', 'd', '!'};
-    mapped.map = Join({BGR(A), BGR(B), BGR(C), BGR(D)});
-    mapped.data = {1, 0, 3, 1};
     EXPECT_EQ(DecodePixels(mapped.Build()), expected);
 
     // 32-bit entries carry alpha; run-length encoded indices work the same.
@@ -230,15 +239,7 @@ TEST(TGA, TruncatedAndOversizedFilesFailWithAnEmptyRecord)
     CTGAFile rle = raw;
     rle.imageType = 10;
     rle.data = Join({{0x83}, BGR(A), {0x01}, BGR(B), BGR(C)});
-    CTGAFile mapped;
-    mapped.imageType = 1;
-    mapped.mapType = 1;
-    mapped.mapLength = 2;
-    mapped.mapEntryBits = 24;
-    mapped.bits = 8;
-    mapped.width = 2;
-    mapped.map = Join({BGR(A), BGR(B)});
-    mapped.data = {1, 0};
+    const CTGAFile mapped = ColourMapped(2, 1, {A, B}, {1, 0});
     for (const Bytes& file : {raw.Build(), rle.Build(), mapped.Build()})
     {
         for (size_t length = 18; length < file.size(); ++length)
@@ -256,6 +257,28 @@ TEST(TGA, TruncatedAndOversizedFilesFailWithAnEmptyRecord)
     EXPECT_FALSE(Decode(raw.Build(), image));
     rle.width = rle.height = 32767;
     EXPECT_FALSE(Decode(rle.Build(), image));
+}
+
+TEST(TGA, AHeaderIsHeldAgainstTheBytesLeftBeforeThePixelsAreReserved)
+{
+    if (!Tests::CLargestAllocation::IsAvailable())
+        GTEST_SKIP() << "allocations can be watched only under the sanitizers";
+    // 30-byte files announcing 13000 x 13000 pixels (about 645 MiB of 32-bit pixels, below the
+    // pixel cap): raw, run-length encoded and colour-mapped.
+    CTGAFile raw;
+    raw.width = raw.height = 13000;
+    raw.data = Bytes(12, 0x55);
+    CTGAFile rle = raw;
+    rle.imageType = 10;
+    const CTGAFile mapped = ColourMapped(13000, 13000, {A, B}, Bytes(6, 1));
+    for (const Bytes& file : {raw.Build(), rle.Build(), mapped.Build()})
+    {
+        Tests::CLargestAllocation watch;
+        CImage image;
+        EXPECT_FALSE(Decode(file, image));
+        EXPECT_EQ(image.m_pPixels, nullptr);
+        EXPECT_LT(watch.Get(), size_t(1) << 20) << file.size() << "-byte file";
+    }
 }
 
 TEST(TGA, LoadContinuesOnlyFromACheckedHeader)

@@ -1,4 +1,4 @@
-#include "engine/app/SoundDriverNoSound.h"
+#include "engine/sound/SoundDriverNoSound.h"
 
 #include <algorithm>
 

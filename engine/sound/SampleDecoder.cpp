@@ -1,0 +1,55 @@
+#include "engine/sound/SampleDecoder.h"
+
+#include "engine/core/AbstractFile.h"
+#include "engine/core/Exception.h"
+#include "engine/sound/SampleDecoderOGG.h"
+#include "engine/sound/SampleDecoderWAV.h"
+
+#include <cstring>
+
+namespace Engine
+{
+namespace Sound
+{
+
+int BytesPerSampleFromFormat(int format)
+{
+    switch (format)
+    {
+    case SAMPLE_FORMAT_MONO8: return 1;
+    case SAMPLE_FORMAT_MONO16: return 2;
+    case SAMPLE_FORMAT_STEREO8: return 2;
+    case SAMPLE_FORMAT_STEREO16: return 4;
+    default: return 0;
+    }
+}
+
+void FillSilence(int format, void* buffer, int bytes)
+{
+    if (bytes <= 0)
+        return;
+    const bool eightBit = format == SAMPLE_FORMAT_MONO8 || format == SAMPLE_FORMAT_STEREO8;
+    memset(buffer, eightBit ? 0x80 : 0, static_cast<size_t>(bytes));
+}
+
+CSampleDecoderBase::CSampleDecoderBase() : m_bOpen(false)
+{
+}
+
+CSampleDecoderBase::~CSampleDecoderBase() = default;
+
+std::unique_ptr<CSampleDecoderBase> CSampleDecoderBase::CreateDecoderByFileFormat(CAbstractFile& file)
+{
+    const int position = file.Tell();
+    char magic[4] = {};
+    const int read = file.Read(magic, sizeof(magic));
+    file.Seek(position, CAbstractFile::SEEK_FROM_START);
+    if (read == 4 && memcmp(magic, "RIFF", 4) == 0)
+        return std::make_unique<CSampleDecoderWAV>();
+    if (read == 4 && memcmp(magic, "OggS", 4) == 0)
+        return std::make_unique<CSampleDecoderOGG>();
+    throw CException("Sound::CSampleDecoderBase::CreateDecoderByFileFormat(...) : FAILED: Can't delete sample format");
+}
+
+} // namespace Sound
+} // namespace Engine

@@ -1,0 +1,179 @@
+// The DirectSound stand-in on real SDL audio devices: the dummy driver (real-time callbacks, output
+// dropped) and the disk driver (the mixed output written to a file).
+#include "tests/platform/sound/SoundTestSupport.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace PlatformTest
+{
+namespace
+{
+// Waits up to `seconds` for `done`.
+template <class Condition>
+bool WaitFor(Condition done, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class CSdlAudioTest : public CDirectSoundTest
+{
+protected:
+    explicit CSdlAudioTest(const char* driver) : CDirectSoundTest(false), m_pDriverName(driver) {}
+
+    void SetUp() override
+    {
+        m_pDriver = std::make_unique<CScopedEnvironment>("SDL_AUDIODRIVER", m_pDriverName);
+        m_pFile = std::make_unique<CScopedEnvironment>("SDL_DISKAUDIOFILE", m_Folder.File("mix.raw").c_str());
+        CDirectSoundTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CDirectSoundTest::TearDown();
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        m_pFile.reset();
+        m_pDriver.reset();
+    }
+
+    // Sets the primary format as the engine does (8-bit stereo at 44100 Hz), which opens the device.
+    void OpenDevice()
+    {
+        DSBUFFERDESC desc = BufferDesc(DSBCAPS_PRIMARYBUFFER, 0, nullptr);
+        ASSERT_EQ(m_pDirectSound->CreateSoundBuffer(&desc, &m_pPrimary, nullptr), DS_OK);
+        WAVEFORMATEX format = PcmFormat(2, 8);
+        ASSERT_EQ(m_pPrimary->SetFormat(&format), DS_OK);
+    }
+    void ReleasePrimary()
+    {
+        if (m_pPrimary)
+        {
+            EXPECT_EQ(m_pPrimary->Release(), 0u);
+            m_pPrimary = nullptr;
+        }
+    }
+
+    CTestFolder m_Folder;
+    LPDIRECTSOUNDBUFFER m_pPrimary = nullptr;
+
+private:
+    const char* m_pDriverName;
+    std::unique_ptr<CScopedEnvironment> m_pDriver;
+    std::unique_ptr<CScopedEnvironment> m_pFile;
+};
+
+class DummyAudio : public CSdlAudioTest
+{
+protected:
+    DummyAudio() : CSdlAudioTest("dummy") {}
+};
+
+class DiskAudio : public CSdlAudioTest
+{
+protected:
+    DiskAudio() : CSdlAudioTest("disk") {}
+};
+
+TEST_F(DummyAudio, TheDeviceOpensWithThePrimaryFormatAndClosesWithTheLastObject)
+{
+    ASSERT_GT(SDL_GetNumAudioDrivers(), 0);
+    Start();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), static_cast<Uint32>(SDL_INIT_AUDIO));
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    EXPECT_FALSE(Platform::IsSoundDeviceOpen());
+    OpenDevice();
+    EXPECT_TRUE(Platform::IsSoundDeviceOpen());
+    ReleasePrimary();
+    // The device stays open with the DirectSound object, and closes with it.
+    EXPECT_TRUE(Platform::IsSoundDeviceOpen());
+    EXPECT_EQ(m_pDirectSound->Release(), 0u);
+    m_pDirectSound = nullptr;
+    EXPECT_FALSE(Platform::IsSoundDeviceOpen());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+TEST_F(DummyAudio, ABufferPlaysWithItsCursorAdvancingAndStopsByItselfAtItsEnd)
+{
+    Start();
+    // The first Play opens the device when the primary format was never set.
+    CBufferPtr looping = MakeBuffer16(2, std::vector<int16_t>(2 * 44100, 1000));
+    ASSERT_EQ(looping->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_TRUE(Platform::IsSoundDeviceOpen());
+    EXPECT_TRUE(WaitFor([&] { return PlayCursor(looping.get()) >= 4 * 2048; }, 5.0));
+    const DWORD before = PlayCursor(looping.get());
+    EXPECT_TRUE(WaitFor([&] { return PlayCursor(looping.get()) != before; }, 5.0));
+    ASSERT_EQ(looping->Stop(), DS_OK);
+
+    // A tenth of a second, not looping: it stops by itself.
+    CBufferPtr once = MakeBuffer16(1, std::vector<int16_t>(4410, 1000));
+    ASSERT_EQ(once->Play(0, 0, 0), DS_OK);
+    EXPECT_TRUE(WaitFor([&] { return Status(once.get()) == 0; }, 5.0));
+    EXPECT_EQ(PlayCursor(once.get()), 0u);
+}
+
+TEST_F(DummyAudio, ADriverThatDoesNotExistLeavesNoDevice)
+{
+    CScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+    LPDIRECTSOUND directSound = nullptr;
+    EXPECT_EQ(DirectSoundCreate(nullptr, &directSound, nullptr), DSERR_NODRIVER);
+    EXPECT_EQ(directSound, nullptr);
+    ASSERT_EQ(m_Messages.size(), 1u);
+    EXPECT_EQ(m_Messages[0].rfind("DirectSound: no audio driver starts (", 0), 0u) << m_Messages[0];
+}
+
+// Two buffers played together: a stereo one at full volume (1000 on both channels, 4410 frames)
+// and a mono one at -6.02 dB and double speed (3000 -> 1500 on both channels, 4410 frames heard in
+// 2205). The file holds silence, then 4410 frames with 1000 added, 2205 of them with 1500 added
+// too, then silence.
+TEST_F(DiskAudio, TheFileHoldsTheMixOfThePlayingBuffers)
+{
+    Start();
+    CBufferPtr stereo = MakeBuffer16(2, std::vector<int16_t>(2 * 4410, 1000));
+    CBufferPtr mono = MakeBuffer16(1, std::vector<int16_t>(4410, 3000));
+    ASSERT_EQ(mono->SetVolume(-602), DS_OK);
+    ASSERT_EQ(mono->SetFrequency(88200), DS_OK);
+    OpenDevice();
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    ASSERT_EQ(stereo->Play(0, 0, 0), DS_OK);
+    ASSERT_EQ(mono->Play(0, 0, 0), DS_OK);
+    ASSERT_TRUE(WaitFor([&] { return Status(stereo.get()) == 0 && Status(mono.get()) == 0; }, 5.0));
+    // Some silence after them, then the device closes with the DirectSound object.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    stereo.reset();
+    mono.reset();
+    ReleasePrimary();
+    EXPECT_EQ(m_pDirectSound->Release(), 0u);
+    m_pDirectSound = nullptr;
+
+    std::ifstream file(m_Folder.File("mix.raw"), std::ios::binary);
+    std::vector<int16_t> samples;
+    int16_t pair[2];
+    while (file.read(reinterpret_cast<char*>(pair), sizeof(pair)))
+    {
+        ASSERT_EQ(pair[0], pair[1]) << "frame " << samples.size();
+        samples.push_back(pair[0]);
+    }
+    ASSERT_FALSE(samples.empty());
+    const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), [](int16_t s) { return s != 0; }).base();
+    ASSERT_NE(first, samples.end());
+    int stereoFrames = 0, monoFrames = 0;
+    for (auto at = first; at != last; ++at)
+    {
+        ASSERT_TRUE(*at == 1000 || *at == 1500 || *at == 2500) << *at << " at frame " << (at - samples.begin());
+        stereoFrames += *at != 1500;
+        monoFrames += *at != 1000;
+    }
+    EXPECT_EQ(stereoFrames, 4410);
+    EXPECT_EQ(monoFrames, 2205);
+    EXPECT_GT(samples.end() - last, 0) << "silence follows";
+}
+} // namespace
+} // namespace PlatformTest
