@@ -17,12 +17,12 @@
 #include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/Window.h"
-#include "engine/graphics/Sprite.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
-#include "engine/images/SprFile.h"
+#include "engine/sprites/SprFile.h"
 #include "bench/NullGraphics.h"
 #include "bench/SpriteScene.h"
-#include "tests/engine/images/SprTestSupport.h"
+#include "tests/animsdk/SprTestSupport.h"
 #include "platform/DisplayModes.h"
 
 #include <SDL.h>

@@ -6,7 +6,7 @@
 #include "engine/core/XMLFile.h"
 #include "engine/images/Bitmap.h"
 #include "engine/images/BitmapIO.h"
-#include "engine/images/SprFormat.h"
+#include "animsdk/SprFormat.h"
 
 #include "platform/Files.h"
 

@@ -8,9 +8,9 @@
 // (placesdk/SprSDKSpriteLib.h) and the named object managers. Main thread only.
 
 #include "engine/core/Referenced.h"
-#include "engine/images/ObjectManager.h"
+#include "engine/core/ObjectManager.h"
 #include "placesdk/MapDoc.h"
-#include "placesdk/SprSDKSpriteLib.h"
+#include "engine/sprites/SprSDKSpriteLib.h"
 
 #include <memory>
 

@@ -9,9 +9,9 @@
 #include "engine/core/PakWriter.h"
 #include "engine/core/StdGameConfigFile.h"
 #include "engine/core/StdGamePlayerProfiles.h"
-#include "engine/images/AnimFile.h"
+#include "animsdk/AnimFile.h"
 #include "engine/images/BitmapIO.h"
-#include "engine/images/SprFormat.h"
+#include "animsdk/SprFormat.h"
 #include "tools/MapBuilder.h"
 #include "tools/SprLibraryBuilder.h"
 

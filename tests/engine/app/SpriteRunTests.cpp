@@ -10,14 +10,14 @@
 #include "AppTestSupport.h"
 
 #include "engine/core/FileManager.h"
-#include "engine/graphics/Sprite.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/graphics/SpriteBatch.h"
-#include "engine/images/AnimSDKSprite.h"
-#include "engine/images/SprFile.h"
-#include "engine/images/SprFileManager.h"
+#include "engine/sprites/AnimSprite.h"
+#include "engine/sprites/SprFile.h"
+#include "engine/sprites/SprFileManager.h"
 #include "engine/images/BitmapIO.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
-#include "tests/engine/images/SprTestSupport.h"
+#include "tests/animsdk/SprTestSupport.h"
 #include "tools/SprLibraryBuilder.h"
 
 #include <gtest/gtest.h>
