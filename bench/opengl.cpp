@@ -16,8 +16,8 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/Window.h"
 #include "engine/graphics/opengl/Graphics_OGL.h"
-#include "platform/DisplayModes.h"
-#include "platform/Wgl.h"
+#include "platform/windows/DisplayModes.h"
+#include "platform/wgl/Wgl.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

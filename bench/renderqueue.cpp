@@ -23,7 +23,7 @@
 #include "bench/NullGraphics.h"
 #include "bench/SpriteScene.h"
 #include "tests/animsdk/SprTestSupport.h"
-#include "platform/DisplayModes.h"
+#include "platform/windows/DisplayModes.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

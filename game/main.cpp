@@ -15,9 +15,9 @@
 #include "engine/sprites/AnimSprite.h"
 #include "engine/sprites/SprFile.h"
 #include "engine/sprites/SprFileManager.h"
-#include "platform/Files.h"
-#include "platform/Modules.h"
-#include "platform/Windowing.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Modules.h"
+#include "platform/windows/Windowing.h"
 
 #include <algorithm>
 #include <cmath>

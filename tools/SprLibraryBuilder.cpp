@@ -8,7 +8,7 @@
 #include "engine/images/BitmapIO.h"
 #include "animsdk/SprFormat.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <cerrno>
 #include <cstdarg>

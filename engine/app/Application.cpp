@@ -12,8 +12,8 @@
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 #include "engine/graphics/opengl/Graphics_OGL.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
-#include "platform/Dialogs.h"
-#include "platform/Kernel.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/kernel/Kernel.h"
 
 #include <cxxabi.h>
 

@@ -9,9 +9,9 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/AnimSprite.h"
 #include "engine/images/Bitmap.h"
-#include "platform/Clipboard.h"
-#include "platform/Desktop.h"
-#include "platform/Kernel.h"
+#include "platform/windows/Clipboard.h"
+#include "platform/windows/Desktop.h"
+#include "platform/kernel/Kernel.h"
 
 #include <cstdio>
 #include <cstdlib>

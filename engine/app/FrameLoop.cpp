@@ -5,7 +5,7 @@
 #include "engine/app/DelayedLoaders.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Log.h"
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include "engine/app/SoundDriver.h"
 #include "engine/core/FileManager.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/SystemInfo.h"
 
 namespace Engine
 {

@@ -1,7 +1,7 @@
 // "Settings.xml": the hand-edited start-up settings and their number readers.
 #include "engine/app/StdApplication.h"
 #include "engine/core/XMLFile.h"
-#include "platform/Runtime.h"
+#include "platform/kernel/Runtime.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // samples, a sample owns its voices (buffers). The DirectSound driver and the sound manager come
 // with the sound subsystem, which takes these interfaces over.
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 #include <vector>
 

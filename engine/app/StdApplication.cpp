@@ -12,9 +12,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/StdioFile.h"
 #include "engine/core/XMLElement.h"
-#include "platform/Files.h"
-#include "platform/Multimedia.h"
-#include "platform/Runtime.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Multimedia.h"
+#include "platform/kernel/Runtime.h"
 
 namespace Engine
 {

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PakFile.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Window.h"
-#include "platform/Modules.h"
+#include "platform/kernel/Modules.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/DriverChecks.h"
 #include "engine/graphics/Window.h"
-#include "platform/Modules.h"
+#include "platform/kernel/Modules.h"
 
 #include <cstring>
 

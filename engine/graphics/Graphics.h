@@ -28,7 +28,7 @@
 #include "engine/graphics/RenderTarget.h"
 #include "engine/graphics/TextureFormat.h"
 #include "engine/graphics/VertexBuffer.h"
-#include "platform/Windowing.h"
+#include "platform/windows/Windowing.h"
 
 #include <cstdint>
 #include <set>

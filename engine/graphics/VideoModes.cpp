@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/Window.h"
-#include "platform/Registry.h"
+#include "platform/kernel/Registry.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,8 +8,8 @@
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/DriverChecks.h"
 #include "engine/graphics/Window.h"
-#include "platform/Modules.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/Modules.h"
+#include "platform/kernel/SystemInfo.h"
 
 #include <algorithm>
 #include <cstring>

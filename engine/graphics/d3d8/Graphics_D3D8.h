@@ -12,7 +12,7 @@
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/d3d8/DeviceObjects_D3D8.h"
-#include "platform/D3D8.h"
+#include "platform/d3d8/D3D8.h"
 
 namespace Engine
 {

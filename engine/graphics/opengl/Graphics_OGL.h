@@ -18,8 +18,8 @@
 #include "engine/graphics/opengl/GLEntryPoints.h"
 #include "engine/graphics/opengl/HardwareTexture_OGL.h"
 #include "engine/graphics/opengl/TextureFormat_OGL.h"
-#include "platform/Wgl.h"
-#include "platform/Windowing.h"
+#include "platform/wgl/Wgl.h"
+#include "platform/windows/Windowing.h"
 
 namespace Engine
 {

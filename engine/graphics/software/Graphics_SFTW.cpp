@@ -10,7 +10,7 @@
 #include "engine/graphics/DriverChecks.h"
 #include "engine/graphics/Window.h"
 #include "engine/graphics/software/RasterTables.h"
-#include "platform/Modules.h"
+#include "platform/kernel/Modules.h"
 
 #include <algorithm>
 #include <climits>

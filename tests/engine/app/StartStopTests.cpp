@@ -5,8 +5,8 @@
 #include "engine/app/ApplicationMain.h"
 #include "engine/app/CrashReporter.h"
 #include "engine/reflection/Exceptions.h"
-#include "platform/Kernel.h"
-#include "platform/Registry.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // textures (the stand-in's own interfaces are tested in tests/platform/D3D8DeviceTests.cpp).
 #include "D3D8TestSupport.h"
 
-#include "platform/D3DX8.h"
+#include "platform/d3d8/D3DX8.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,409 @@
+#pragma once
+// Fixtures of the user-interface tests: a window procedure that records what it receives and
+// behaves like the engine's shared handler (extra word 0 from WM_CREATE, one-shot leave tracking
+// re-armed on the next move, capture on button down), SDL events pushed as a user's input, the
+// message pump, and an Xvfb server started for the test.
+
+#include "platform/windows/Windowing.h"
+#include "platform/windows/WindowObject.h"
+#include "tests/support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <memory>
+#include <ostream>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace PlatformTest
+{
+using Tests::CScopedEnvironment;
+using Tests::CTestFolder;
+struct SMessage
+{
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+
+    bool operator==(const SMessage& other) const
+    {
+        return message == other.message && wParam == other.wParam && lParam == other.lParam;
+    }
+};
+
+inline void PrintTo(const SMessage& message, std::ostream* out)
+{
+    *out << "{0x" << std::hex << message.message << ", 0x" << message.wParam << ", 0x" << message.lParam << std::dec
+         << "}";
+}
+
+// What the window procedure saw, reached through the window's extra word 0 as the engine does.
+struct SRecorder
+{
+    std::vector<SMessage> messages;
+    bool mouseOutside = false;
+    LPVOID createParam = nullptr;
+    int closes = 0;
+
+    // The messages of the given kinds, in order.
+    std::vector<SMessage> Only(std::initializer_list<UINT> kinds) const
+    {
+        std::vector<SMessage> result;
+        for (const SMessage& message : messages)
+        {
+            for (UINT kind : kinds)
+            {
+                if (message.message == kind)
+                    result.push_back(message);
+            }
+        }
+        return result;
+    }
+};
+
+inline LRESULT RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE)
+    {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* recorder = reinterpret_cast<SRecorder*>(GetWindowLongPtrW(window, 0));
+    if (!recorder)
+        return DefWindowProcW(window, message, wParam, lParam);
+    recorder->messages.push_back(SMessage{message, wParam, lParam});
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
+    switch (message)
+    {
+    case WM_CREATE:
+        recorder->createParam = reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams;
+        recorder->mouseOutside = false;
+        TrackMouseEvent(&track);
+        break;
+    case WM_MOUSEMOVE:
+        if (!GetCapture() && recorder->mouseOutside)
+        {
+            recorder->mouseOutside = false;
+            TrackMouseEvent(&track);
+        }
+        break;
+    case WM_MOUSELEAVE:
+        recorder->mouseOutside = true;
+        break;
+    case WM_LBUTTONDOWN:
+        SetCapture(window);
+        break;
+    case WM_LBUTTONUP:
+        if (GetCapture() == window)
+            ReleaseCapture();
+        break;
+    case WM_SETCURSOR:
+        return 0;
+    case WM_CLOSE:
+        ++recorder->closes;
+        return 1;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Registers the recording class once per name (classes outlive SDL restarts).
+inline void RegisterRecordingClass(const char16_t* name)
+{
+    WNDCLASSW windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = &RecordingProcedure;
+    windowClass.cbWndExtra = 4;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    windowClass.lpszClassName = name;
+    RegisterClassW(&windowClass);
+}
+
+// Takes every message there is, translating and dispatching each, as the engine's pump does.
+inline void PumpAll()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+inline Uint32 WindowId(HWND window)
+{
+    return SDL_GetWindowID(Platform::GetSdlWindow(window));
+}
+
+inline void PushKey(HWND window, bool down, SDL_Scancode scancode, SDL_Keycode symbol, Uint16 modifiers,
+                    bool repeat = false)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = WindowId(window);
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = symbol;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+inline void PushText(HWND window, const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = WindowId(window);
+    SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
+    SDL_PushEvent(&event);
+}
+
+inline void PushMotion(HWND window, int x, int y, Uint32 buttons = 0)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = WindowId(window);
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.state = buttons;
+    SDL_PushEvent(&event);
+}
+
+inline void PushButton(HWND window, bool down, Uint8 button, int x, int y)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = WindowId(window);
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+inline void PushWheel(HWND window, int notches)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = WindowId(window);
+    event.wheel.y = notches;
+    event.wheel.preciseY = static_cast<float>(notches);
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&event);
+}
+
+inline void PushWindowEvent(HWND window, SDL_WindowEventID id)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = WindowId(window);
+    event.window.event = static_cast<Uint8>(id);
+    SDL_PushEvent(&event);
+}
+
+// The lParam of a key message: repeat count 1, scan code, and the flag bits.
+inline LPARAM KeyBits(BYTE scanCode, LPARAM flags = 0)
+{
+    return 1 | (static_cast<LPARAM>(scanCode) << 16) | flags;
+}
+inline LPARAM KeyUpBits(BYTE scanCode, LPARAM flags = 0)
+{
+    return KeyBits(scanCode, flags | KF_REPEAT_BIT | KF_UP_BIT);
+}
+
+// Runs the scripted input every window test shares against a window of the recording class and
+// checks what its procedure saw. The window's client area must be at least 100 x 100.
+void RunInputScript(HWND window, SRecorder& recorder);
+
+// Presents a known pattern from a DIB section of the software driver's layout into `window`
+// (a visible window of the software class, at least 64 x 48) and checks the window's pixels row
+// for row against the row convention.
+void CheckDibPresentation(HWND window);
+
+// Creates a visible window of the recording class at (x, y) with the given client size.
+inline HWND CreateRecordingWindow(SRecorder& recorder, int x, int y, int width, int height,
+                                  const char16_t* className = u"Recording Window")
+{
+    RegisterRecordingClass(className);
+    return CreateWindowExW(WS_EX_APPWINDOW, className, u"", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+                           nullptr, nullptr, &recorder);
+}
+
+// An Xvfb server on a display it picks itself (-displayfd, so test programs running side by side
+// never share one), started for the test and ended with it; -noreset, because a server that resets
+// when its last client leaves refuses the next test's connection for a moment. A missing or failing Xvfb fails the
+// test: these tests are never skipped.
+class CXvfb
+{
+public:
+    CXvfb()
+    {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe for Xvfb");
+        std::vector<std::string> arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                              "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&m_process, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        if (spawned != 0)
+        {
+            close(ready[0]);
+            m_process = -1;
+            throw std::runtime_error("Xvfb cannot be started (is it installed?)");
+        }
+        // The server writes its display number and a line break once it accepts clients.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        {
+            pollfd wait{ready[0], POLLIN, 0};
+            if (poll(&wait, 1, 100) <= 0)
+                continue;
+            char buffer[16];
+            const ssize_t got = read(ready[0], buffer, sizeof(buffer));
+            if (got <= 0)
+                break; // the server ended
+            number.append(buffer, static_cast<size_t>(got));
+        }
+        close(ready[0]);
+        if (number.find('\n') == std::string::npos)
+        {
+            kill(m_process, SIGKILL);
+            waitpid(m_process, nullptr, 0);
+            m_process = -1;
+            throw std::runtime_error("Xvfb did not start");
+        }
+        m_display = ":" + number.substr(0, number.find('\n'));
+    }
+    ~CXvfb()
+    {
+        if (m_process > 0)
+        {
+            kill(m_process, SIGTERM);
+            waitpid(m_process, nullptr, 0);
+        }
+    }
+    CXvfb(const CXvfb&) = delete;
+    CXvfb& operator=(const CXvfb&) = delete;
+
+    const std::string& Display() const
+    {
+        return m_display;
+    }
+
+private:
+    pid_t m_process = -1;
+    std::string m_display;
+};
+
+// A test fixture with SDL's video on a chosen driver, shut down after each test so the next one
+// may use another driver.
+class CVideoTest : public ::testing::Test
+{
+protected:
+    // Recorders outlive the windows, which TearDown destroys (their procedures write to them).
+    SRecorder m_recorder;
+    SRecorder m_other;
+
+    void TearDown() override
+    {
+        Platform::ShutdownUserInterface();
+        Platform::ResetDisplaySwitches();
+        Platform::SetForegroundOverride(false);
+    }
+};
+
+// Runs under SDL's dummy driver (no screen).
+class CDummyVideoTest : public CVideoTest
+{
+protected:
+    void SetUp() override
+    {
+        Platform::ShutdownUserInterface();
+        m_driver = std::make_unique<CScopedEnvironment>("SDL_VIDEODRIVER", "dummy");
+        ASSERT_STREQ(Platform::GetVideoDriverName(), "dummy");
+    }
+    void TearDown() override
+    {
+        CVideoTest::TearDown();
+        m_driver.reset();
+    }
+
+private:
+    std::unique_ptr<CScopedEnvironment> m_driver;
+};
+
+// Runs on SDL's X11 driver against an Xvfb started once per test suite; OpenGL is Mesa's
+// software renderer.
+class CX11VideoTest : public CVideoTest
+{
+public:
+    static void SetUpTestSuite()
+    {
+        // Mesa's GLX and its DRI driver stay loaded for the whole program. SDL unloads them with
+        // its video between tests; the leak checker then no longer sees the memory their data
+        // still reaches, and every test would pay for loading them again. (A library that is not
+        // there only leaves the default.)
+        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+        s_pServer = new CXvfb();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pServer;
+        s_pServer = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        Platform::ShutdownUserInterface();
+        m_pDisplay = std::make_unique<CScopedEnvironment>("DISPLAY", s_pServer->Display().c_str());
+        m_pDriver = std::make_unique<CScopedEnvironment>("SDL_VIDEODRIVER", "x11");
+        m_pSoftwareGL = std::make_unique<CScopedEnvironment>("LIBGL_ALWAYS_SOFTWARE", "1");
+        ASSERT_STREQ(Platform::GetVideoDriverName(), "x11") << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        CVideoTest::TearDown();
+        m_pSoftwareGL.reset();
+        m_pDriver.reset();
+        m_pDisplay.reset();
+    }
+    static const CXvfb& Server() { return *s_pServer; }
+
+private:
+    inline static CXvfb* s_pServer = nullptr;
+    std::unique_ptr<CScopedEnvironment> m_pDisplay;
+    std::unique_ptr<CScopedEnvironment> m_pDriver;
+    std::unique_ptr<CScopedEnvironment> m_pSoftwareGL;
+};
+}
