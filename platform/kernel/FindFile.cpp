@@ -1,6 +1,7 @@
 // Folder enumeration: FindFirstFileA / FindNextFileA / FindClose over a snapshot of the folder.
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/KernelObject.h"
+#include "platform/kernel/TextHelpers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,11 +16,6 @@ namespace Platform
 {
 namespace
 {
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // '*' matches any run of characters, '?' exactly one; letters compare without case.
 bool MatchPattern(const char* name, const char* pattern)
 {

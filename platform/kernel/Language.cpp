@@ -1,11 +1,14 @@
 // The system language from the locale's environment.
 #include "platform/kernel/SystemInfo.h"
+#include "platform/kernel/TextHelpers.h"
 
 #include <cstdlib>
 #include <initializer_list>
 
 namespace
 {
+using Platform::LowerAscii;
+
 // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, as POSIX orders them.
 const char* LocaleName()
 {
@@ -16,11 +19,6 @@ const char* LocaleName()
             return value;
     }
     return "";
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 }
 

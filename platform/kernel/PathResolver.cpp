@@ -1,5 +1,6 @@
 // Case-insensitive path resolution and the fopen that uses it.
 #include "platform/kernel/Files.h"
+#include "platform/kernel/TextHelpers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,11 +11,6 @@ namespace Platform
 {
 namespace
 {
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EqualIgnoringCase(const char* a, const std::string& b)
 {
     size_t i = 0;

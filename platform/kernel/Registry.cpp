@@ -8,7 +8,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/KernelObject.h"
 #include "platform/kernel/Registry.h"
-#include "platform/windows/WindowObject.h"
+#include "platform/kernel/TextHelpers.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +19,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace Platform
 {

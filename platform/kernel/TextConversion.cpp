@@ -1,5 +1,6 @@
 // MultiByteToWideChar and WideCharToMultiByte between UTF-8 and UTF-16.
 #include "platform/kernel/Kernel.h"
+#include "platform/kernel/TextHelpers.h"
 
 #include <climits>
 #include <cstring>
@@ -208,3 +209,40 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int units, LPS
     auto encode = [](char32_t codePoint, char* out) { return EncodeUtf8(codePoint, reinterpret_cast<unsigned char*>(out)); };
     return Convert(codePage, (flags & WC_ERR_INVALID_CHARS) != 0, text, units, output, bytes, DecodeUtf16, encode, length);
 }
+
+namespace Platform
+{
+std::u16string Utf8ToUtf16(const std::string& text)
+{
+    if (text.empty())
+        return std::u16string();
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::u16string result(static_cast<size_t>(units > 0 ? units : 0), u'\0');
+    if (units > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), units);
+    return result;
+}
+
+std::string Utf16ToUtf8(const std::u16string& text)
+{
+    if (text.empty())
+        return std::string();
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                          nullptr);
+    std::string result(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), bytes, nullptr,
+                            nullptr);
+    return result;
+}
+
+std::u16string WideString(LPCWSTR text)
+{
+    if (!text)
+        return std::u16string();
+    size_t length = 0;
+    while (text[length])
+        ++length;
+    return std::u16string(text, length);
+}
+} // namespace Platform

@@ -21,11 +21,6 @@ namespace
 // glGetString's enumeration values (GL's own numbers; platform/ does not include GL's headers).
 constexpr unsigned int GL_EXTENSIONS_NAME = 0x1F03;
 
-// The window attributes that SetGLWindowAttributes asks of SDL: what every GL window offers.
-constexpr BYTE WindowColourBits = 32;
-constexpr BYTE WindowChannelBits = 8;
-constexpr BYTE WindowDepthBits = 24;
-constexpr BYTE WindowStencilBits = 8;
 constexpr DWORD WindowFormatFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
 constexpr DWORD UnofferedFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI | PFD_STEREO;
 constexpr int WindowFormatIndex = 1;
@@ -121,22 +116,6 @@ std::string WithoutHidden(const char* extensions)
     return result;
 }
 } // namespace
-
-void SetGLWindowAttributes()
-{
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, WindowChannelBits);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, WindowChannelBits);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, WindowChannelBits);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, WindowDepthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, WindowStencilBits);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Version 2.1 with the compatibility profile asks for the newest context that still has the
-    // fixed-function pipeline.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-}
 
 const unsigned char* GetGLString(unsigned int name)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The WGL stand-in and GDI's pixel-format calls, over SDL2's OpenGL contexts. A window of a
 // GL-capable class ("Direct3D8 Rendering Class", "OpenGL Rendering Class", see RegisterClassA) is
-// an SDL window with OpenGL from its creation, made with the attributes of SetGLWindowAttributes:
+// an SDL window with OpenGL from its creation, made with the attributes of SetGLWindowAttributes (WindowObject.h):
 // 8 bits per colour channel, a 24-bit depth and an 8-bit stencil buffer, double buffering, and a
 // compatibility profile, because the drivers use fixed-function state, client arrays and the
 // matrix stack. That one pixel format is fixed with the window: ChoosePixelFormat and
@@ -129,7 +129,4 @@ void SetGLContextFails(bool fails);
 // Clears every GL test switch.
 void ResetGLSwitches();
 
-// Sets SDL's GL attributes for the next window of a GL-capable class; called by window creation,
-// once the video subsystem runs.
-void SetGLWindowAttributes();
 }

@@ -1,7 +1,6 @@
 // Windows: creation and destruction, window words and styles, placement, titles, painting and the
 // default window procedure.
 #include "platform/kernel/Kernel.h"
-#include "platform/wgl/Wgl.h"
 #include "platform/windows/WindowObject.h"
 
 #include <algorithm>
@@ -9,6 +8,22 @@
 
 namespace Platform
 {
+void SetGLWindowAttributes()
+{
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, WindowChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, WindowChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, WindowChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, WindowDepthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, WindowStencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Version 2.1 with the compatibility profile asks for the newest context that still has the
+    // fixed-function pipeline.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+}
+
 namespace
 {
 constexpr int DefaultWidth = 640;

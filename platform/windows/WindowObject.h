@@ -4,6 +4,7 @@
 // cursors and GDI. Engine code never includes this; the graphics stand-ins of platform/ and the
 // tests use GetSdlWindow.
 
+#include "platform/kernel/TextHelpers.h"
 #include "platform/windows/Windowing.h"
 
 #include <SDL.h>
@@ -169,14 +170,17 @@ bool IsApplicationIcon(HICON icon);
 // Frees the icon surface (ShutdownUserInterface).
 void ReleaseIcons();
 
+// GL windows: the attributes every window of a GL-capable class offers (WGL's one pixel format).
+constexpr BYTE WindowColourBits = 32;
+constexpr BYTE WindowChannelBits = 8;
+constexpr BYTE WindowDepthBits = 24;
+constexpr BYTE WindowStencilBits = 8;
+// Sets SDL's GL attributes for the next window of a GL-capable class; called by window creation,
+// once the video subsystem runs.
+void SetGLWindowAttributes();
+
 // GDI hooks: the window's DC goes with it.
 void ReleaseWindowDC(HDC dc);
 // Returns the window to the desktop mode (ShutdownUserInterface, window destruction).
 void ForgetDisplayWindow(HWND window);
-
-// Converts between UTF-8 and UTF-16 strings (invalid input becomes U+FFFD).
-std::u16string Utf8ToUtf16(const std::string& text);
-std::string Utf16ToUtf8(const std::u16string& text);
-// A NUL-terminated UTF-16 string as std::u16string (NULL: empty).
-std::u16string WideString(LPCWSTR text);
 }

@@ -184,40 +184,6 @@ const char* GetVideoDriverName()
     const char* name = SDL_GetCurrentVideoDriver();
     return name ? name : "";
 }
-
-std::u16string Utf8ToUtf16(const std::string& text)
-{
-    if (text.empty())
-        return std::u16string();
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::u16string result(static_cast<size_t>(units > 0 ? units : 0), u'\0');
-    if (units > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), units);
-    return result;
-}
-
-std::string Utf16ToUtf8(const std::u16string& text)
-{
-    if (text.empty())
-        return std::string();
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                          nullptr);
-    std::string result(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), bytes, nullptr,
-                            nullptr);
-    return result;
-}
-
-std::u16string WideString(LPCWSTR text)
-{
-    if (!text)
-        return std::u16string();
-    size_t length = 0;
-    while (text[length])
-        ++length;
-    return std::u16string(text, length);
-}
 }
 
 BOOL IsWindow(HWND window)
