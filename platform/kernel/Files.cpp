@@ -209,6 +209,47 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
     return CopyOut(folder, size, buffer);
 }
 
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName)
+{
+    if (!path || !tempFileName)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string name = path;
+    if (!name.empty() && name.back() != '/' && name.back() != '\\')
+        name += '/';
+    name.append(prefix ? prefix : "", prefix ? strnlen(prefix, 3) : 0);
+    if (unique != 0)
+    {
+        char number[16];
+        std::snprintf(number, sizeof(number), "%X", unique & 0xFFFF);
+        name += number;
+        name += ".tmp";
+    }
+    else
+    {
+        name += "XXXXXX.tmp";
+    }
+    if (name.size() >= MAX_PATH)
+    {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    if (unique == 0)
+    {
+        const int descriptor = mkstemps(name.data(), 4);
+        if (descriptor < 0)
+        {
+            Platform::SetLastErrorFromErrno(errno);
+            return 0;
+        }
+        close(descriptor);
+    }
+    std::memcpy(tempFileName, name.c_str(), name.size() + 1);
+    return unique != 0 ? unique : 1;
+}
+
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer)
 {
     const std::string folder = CurrentFolder();

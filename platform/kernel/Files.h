@@ -86,6 +86,12 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 // Length and size rules as GetCurrentDirectoryA.
 DWORD GetTempPathA(DWORD size, LPSTR buffer);
 
+// With unique 0: creates a new empty file in `path` (mode 0600, never an existing file or link)
+// named `prefix` (its first three characters) and a unique part, ".tmp" at the end, writes its
+// path into `tempFileName` (MAX_PATH bytes) and returns nonzero; 0 with the error on failure.
+// Another unique value only makes the name, as Windows does. Stand-in: mkstemps.
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName);
+
 namespace Platform
 {
 // The per-user folders of the XDG base-directory rules.

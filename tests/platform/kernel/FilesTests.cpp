@@ -237,6 +237,42 @@ TEST(TempPath, IsAPrivateFolderOfTheUserWithATrailingSeparator)
     EXPECT_NE(std::string(path), "/tmp/");
 }
 
+TEST(TempFileName, MakesANewPrivateFileOfItsOwnNameNeverAnExistingOne)
+{
+    Tests::CTestFolder folder;
+    // With and without the trailing separator of GetTempPathA.
+    for (const std::string& path : {folder.Path(), folder.Path() + "/"})
+    {
+        char first[MAX_PATH];
+        char second[MAX_PATH];
+        ASSERT_NE(GetTempFileNameA(path.c_str(), "wallpaper", 0, first), 0u);
+        ASSERT_NE(GetTempFileNameA(path.c_str(), "wallpaper", 0, second), 0u);
+        EXPECT_NE(std::string(first), std::string(second));
+        for (const char* name : {first, second})
+        {
+            const std::filesystem::path made(name);
+            EXPECT_EQ(made.parent_path(), std::filesystem::path(folder.Path()));
+            EXPECT_EQ(made.filename().string().rfind("wal", 0), 0u) << name; // the first three only
+            EXPECT_EQ(made.extension(), ".tmp");
+            EXPECT_TRUE(std::filesystem::is_regular_file(made));
+            EXPECT_EQ(std::filesystem::file_size(made), 0u);
+            EXPECT_EQ(Mode(name), 0600u);
+        }
+    }
+    // A given number only makes the name.
+    char named[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA(folder.Path().c_str(), "ab", 0x2F, named), 0x2Fu);
+    EXPECT_EQ(std::string(named), folder / "ab2F.tmp");
+    EXPECT_FALSE(std::filesystem::exists(named));
+    // A missing folder, and a name longer than MAX_PATH, make nothing.
+    char missing[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA((folder / "missing").c_str(), "wal", 0, missing), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    const std::string deep = folder.Path() + "/" + std::string(MAX_PATH, 'd');
+    EXPECT_EQ(GetTempFileNameA(deep.c_str(), "wal", 0, missing), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+}
+
 TEST(ShellFolder, CommonApplicationDataIsTheUsersDataFolderMadeOnRequest)
 {
     Tests::CTestFolder folder;
