@@ -60,15 +60,6 @@ CString ClassNameOf(const std::type_info& type)
     return name;
 }
 
-// Closes a log section when it goes out of scope, also when an exception leaves it.
-class CLogSection
-{
-public:
-    explicit CLogSection(const char* name) { CLog::GetInstance().BeginSection(name); }
-    ~CLogSection() { CLog::GetInstance().EndSection(); }
-    CLogSection(const CLogSection&) = delete;
-    CLogSection& operator=(const CLogSection&) = delete;
-};
 } // namespace
 
 void SetGraphicsDriverFactory(int id, GraphicsDriverFactory factory)
@@ -422,7 +413,7 @@ void CApplication::Fatal()
 
 void CApplication::DestroyServices(bool callHook)
 {
-    CLogSection section("Destroying Standard Application");
+    CScopedLogSection section("Destroying Standard Application");
     if (callHook)
         OnDestroy();
     if (m_hInstanceMutex)

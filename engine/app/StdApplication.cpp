@@ -22,15 +22,6 @@ namespace Engine
 namespace
 {
 constexpr int SOUND_RATE = 44100;
-
-class CLogSection
-{
-public:
-    explicit CLogSection(const char* name) { CLog::GetInstance().BeginSection(name); }
-    ~CLogSection() { CLog::GetInstance().EndSection(); }
-    CLogSection(const CLogSection&) = delete;
-    CLogSection& operator=(const CLogSection&) = delete;
-};
 } // namespace
 
 CStdApplication::CStdApplication()
@@ -177,14 +168,14 @@ void CStdApplication::Init()
 
 int CStdApplication::OnCreate(int mask)
 {
-    CLogSection standard("Initializing Standard Application");
+    CScopedLogSection standard("Initializing Standard Application");
     int result = 0;
     const HWND window = m_Window.GetHandle();
     Input::CInputManager& input = *m_pInputManager;
 
     if (mask & SERVICE_KEYBOARD)
     {
-        CLogSection section("Initializing Keyboard");
+        CScopedLogSection section("Initializing Keyboard");
         Input::CKeyboardDriver* driver = nullptr;
         if (!(mask & SERVICE_KEYBOARD_MESSAGES))
         {
@@ -213,7 +204,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_MOUSE)
     {
-        CLogSection section("Initializing Mouse");
+        CScopedLogSection section("Initializing Mouse");
         Input::CMouseState& mouse = input.GetMouse();
         Input::CMouseDriver* driver = nullptr;
         if (!(mask & SERVICE_MOUSE_MESSAGES))
@@ -246,7 +237,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_TOUCH_SCREEN)
     {
-        CLogSection section("Initializing Touch Screen");
+        CScopedLogSection section("Initializing Touch Screen");
         Input::CTouchScreenDriver* driver = new Input::Drivers::Callback::CTouchScreen();
         const Input::Drivers::Callback::CTouchScreen::CParams params;
         driver->Init(&params);
@@ -256,7 +247,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_ACCELEROMETER)
     {
-        CLogSection section("Initializing Accelerometer");
+        CScopedLogSection section("Initializing Accelerometer");
         Input::CAccelerometerDriver* driver = new Input::Drivers::CAccelerometerDriver_NoAccelerometer();
         const Input::CDriverParams params;
         driver->Init(&params);
@@ -266,7 +257,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_SOUND)
     {
-        CLogSection section("Initializing Sound");
+        CScopedLogSection section("Initializing Sound");
         Sound::ISoundManagerService* manager = GetSoundManager();
         std::unique_ptr<Sound::CSoundDriver> driver(CreateDirectSoundDriver());
         const Sound::CWindowDriverParams params(window);
@@ -295,7 +286,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_INTERNET)
     {
-        CLogSection section("Initializing Internet");
+        CScopedLogSection section("Initializing Internet");
         m_pInternet.reset(CInternet::Startup());
         if (m_pInternet)
             result |= SERVICE_INTERNET;
@@ -303,7 +294,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_CONTROLS)
     {
-        CLogSection section("Initializing Controls");
+        CScopedLogSection section("Initializing Controls");
         m_pControlsManager.reset(CreateControlsManager(m_pGraphics.get()));
         if (m_pControlsManager && m_pControlsManager->Create(m_pGraphics.get()))
             result |= SERVICE_CONTROLS;
@@ -311,7 +302,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_CONTROLS_BUILDER)
     {
-        CLogSection section("Initializing Controls Builder");
+        CScopedLogSection section("Initializing Controls Builder");
         m_pControlsBuilder.reset(CreateControlsBuilder(m_pControlsManager.get()));
         if (m_pControlsBuilder)
             result |= SERVICE_CONTROLS_BUILDER;

@@ -23,16 +23,6 @@ constexpr int TEST_INDEX_COUNT = 1024;
 constexpr int TEST_BITMAP_SIDE = 256;
 } // namespace
 
-CScopedLogSection::CScopedLogSection(const char* name)
-{
-    CLog::GetInstance().BeginSection(name);
-}
-
-CScopedLogSection::~CScopedLogSection()
-{
-    CLog::GetInstance().EndSection();
-}
-
 ATOM RegisterDriverWindowClass(CWindow& window, const char* className, WNDPROC procedure, HCURSOR cursor)
 {
     const HINSTANCE instance = GetModuleHandleA(nullptr);

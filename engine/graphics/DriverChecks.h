@@ -1,6 +1,6 @@
 #pragma once
 // Steps that the drivers share, written once. All three (Direct3D 8, OpenGL, software): the
-// scoped log section, the registration of their window class, the graphics object kept with the
+// registration of their window class, the graphics object kept with the
 // window and the value a handle is logged as. The two hardware drivers: the video-memory
 // determination, the requirement checks that do not depend on the graphics API, the start-up test
 // that makes and releases the device objects the render queue needs, and the engine's codes for
@@ -40,16 +40,6 @@ enum EMaterialSource
     MATERIAL_SOURCE_AMBIENT = 2,
     MATERIAL_SOURCE_DIFFUSE = 3,
     MATERIAL_SOURCE_SPECULAR = 4,
-};
-
-// A log section that closes when it goes out of scope, also when an exception leaves it.
-class CScopedLogSection
-{
-public:
-    explicit CScopedLogSection(const char* name);
-    ~CScopedLogSection();
-    CScopedLogSection(const CScopedLogSection&) = delete;
-    CScopedLogSection& operator=(const CScopedLogSection&) = delete;
 };
 
 // Registers a driver's window class: CS_HREDRAW | CS_VREDRAW, one extra word that holds the graphics

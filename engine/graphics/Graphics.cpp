@@ -1,5 +1,7 @@
 #include "engine/graphics/Graphics.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/DriverChecks.h"
 #include "engine/graphics/Window.h"

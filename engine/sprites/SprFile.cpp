@@ -106,25 +106,15 @@ void CSprFile::Read(CArchive& archive)
 
 bool CSprFile::CreateTextures(CArchive& archive)
 {
-    CLog& log = CLog::GetInstance();
-    log.BeginSection("CSprFile::CreateTextures(...)");
-    log.WriteLine("File : %s", GetResourceName().GetString());
+    CScopedLogSection section("CSprFile::CreateTextures(...)");
+    CLog::GetInstance().WriteLine("File : %s", GetResourceName().GetString());
     bool all = true;
-    try
+    for (int i = 0; i < GetBitmapCount(); ++i)
     {
-        for (int i = 0; i < GetBitmapCount(); ++i)
-        {
-            ReloadImage(i, archive.GetFile());
-            if (!UpdateTexture(i))
-                all = false;
-        }
+        ReloadImage(i, archive.GetFile());
+        if (!UpdateTexture(i))
+            all = false;
     }
-    catch (...)
-    {
-        log.EndSection();
-        throw;
-    }
-    log.EndSection();
     return all;
 }
 

@@ -53,30 +53,20 @@ void CSprFileManager::LoadAllSprFiles(bool delayed, std::vector<ref_ptr<CSprFile
 
 int CSprFileManager::ReloadBitmaps(bool priority, ReloadProgressCallback callback, void* context)
 {
-    CLog& log = CLog::GetInstance();
-    log.BeginSection("CSprFileManager::ReloadBitmaps()");
+    CScopedLogSection section("CSprFileManager::ReloadBitmaps()");
     int handled = 0;
-    try
+    // A copy of the table: a callback may draw, and drawing may get or release files.
+    std::vector<ref_ptr<CSprFile>> files;
+    for (const auto& entry : m_Objects)
+        files.push_back(entry.second.m_pObject);
+    for (const ref_ptr<CSprFile>& file : files)
     {
-        // A copy of the table: a callback may draw, and drawing may get or release files.
-        std::vector<ref_ptr<CSprFile>> files;
-        for (const auto& entry : m_Objects)
-            files.push_back(entry.second.m_pObject);
-        for (const ref_ptr<CSprFile>& file : files)
-        {
-            if (!IsLiveObject(file.Get()) || file->GetPriority() != priority)
-                continue;
-            log.WriteLine("Reloading '%s'", file->GetResourceName().GetString());
-            file->ReloadFileBitmaps(callback, context, handled);
-            handled += file->GetBitmapCount();
-        }
+        if (!IsLiveObject(file.Get()) || file->GetPriority() != priority)
+            continue;
+        CLog::GetInstance().WriteLine("Reloading '%s'", file->GetResourceName().GetString());
+        file->ReloadFileBitmaps(callback, context, handled);
+        handled += file->GetBitmapCount();
     }
-    catch (...)
-    {
-        log.EndSection();
-        throw;
-    }
-    log.EndSection();
     return handled;
 }
 
