@@ -49,6 +49,21 @@ struct SShapeEntry
 class CAnimFramePiece
 {
 public:
+    // The piece of `bitmap` from (left, top) to (right, bottom), exclusive, placed at (x, y).
+    static CAnimFramePiece Cut(CAnimBitmap* bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                               int32_t x = 0, int32_t y = 0)
+    {
+        CAnimFramePiece piece;
+        piece.m_pBitmap = bitmap;
+        piece.m_nLeft = left;
+        piece.m_nTop = top;
+        piece.m_nRight = right;
+        piece.m_nBottom = bottom;
+        piece.m_nX = x;
+        piece.m_nY = y;
+        return piece;
+    }
+
     // The rectangle divided by the bitmap's width and height; a bitmap side of 0 or less (or no
     // bitmap) gives 0 for that side's two coordinates.
     void GetTexCoords(float& u0, float& v0, float& u1, float& v1) const;

@@ -154,15 +154,7 @@ inline AnimSDK::CAnimBitmap* AddBitmap(AnimSDK::CAnimFile& document, const CBitm
 inline AnimSDK::CAnimFramePiece Piece(AnimSDK::CAnimBitmap* bitmap, int left, int top, int right, int bottom, int x = 0,
                                       int y = 0)
 {
-    AnimSDK::CAnimFramePiece piece;
-    piece.m_pBitmap = bitmap;
-    piece.m_nLeft = left;
-    piece.m_nTop = top;
-    piece.m_nRight = right;
-    piece.m_nBottom = bottom;
-    piece.m_nX = x;
-    piece.m_nY = y;
-    return piece;
+    return AnimSDK::CAnimFramePiece::Cut(bitmap, left, top, right, bottom, x, y);
 }
 
 // Adds a sprite with one frame per piece, each frame the piece's size.
