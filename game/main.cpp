@@ -10,6 +10,7 @@
 #include "engine/app/ApplicationMain.h"
 #include "engine/app/StdGameApplication.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/VirtualKeyMap.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/sprites/AnimSprite.h"
@@ -34,11 +35,11 @@ namespace
 {
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
-constexpr int KEY_ESCAPE = 1;
-constexpr int KEY_UP = 200;
-constexpr int KEY_LEFT = 203;
-constexpr int KEY_RIGHT = 205;
-constexpr int KEY_DOWN = 208;
+using Input::KEY_DOWN;
+using Input::KEY_ESCAPE;
+using Input::KEY_LEFT;
+using Input::KEY_RIGHT;
+using Input::KEY_UP;
 constexpr int GEMS = 12;
 constexpr size_t MAX_MARKS = 32;
 
