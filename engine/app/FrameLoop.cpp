@@ -124,8 +124,7 @@ bool CStdApplication::BeginRenderScene()
         return false;
     if (!m_bInsideScene)
         m_bInsideScene = m_pGraphics->gBeginScene();
-    // A new frame starts with every cell clean. (The per-frame counter is reset here once the
-    // graphics core has one.)
+    // A new frame starts with every cell clean.
     if (Graphics::CDirtyRects* grid = m_pGraphics->GetDirtyRects())
         grid->Clear();
     return m_bInsideScene;
