@@ -7,7 +7,7 @@
 // (ReloadFileBitmaps). Instances come from the file's pool (SpritePool.h); those that outlive the
 // file stay valid for their holders without frames.
 //
-// Depends on the AnimSDK document (AnimFile.h), the texture manager (TextureManager.h) and the
+// Depends on the AnimSDK document (animsdk/AnimFile.h), the texture manager (TextureManager.h) and the
 // graphics object that owns the manager. Main thread only.
 
 #include "engine/core/Referenced.h"
