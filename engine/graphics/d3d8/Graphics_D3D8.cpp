@@ -6,7 +6,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/ApplicationEvents.h"
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/Window.h"
 #include "platform/kernel/Modules.h"
 #include "platform/kernel/SystemInfo.h"

@@ -3,7 +3,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/Texture.h"
 #include "platform/d3d8/D3DX8.h"
 

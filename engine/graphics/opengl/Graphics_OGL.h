@@ -9,7 +9,7 @@
 // it after Direct3D 8.
 //
 // Depends on the graphics base (CGraphics, device objects, the state cache, the shared driver
-// steps of DriverChecks.h and TextureUpload.h), the platform's window, display-mode and WGL calls,
+// steps of DriverSteps.h and TextureUpload.h), the platform's window, display-mode and WGL calls,
 // OpenGL and GLU; not on the application framework, which makes it through CreateGraphics_OGL.
 
 #include "engine/core/String.h"

@@ -1,4 +1,4 @@
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
