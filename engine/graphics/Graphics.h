@@ -9,9 +9,11 @@
 // handler, the message pump and the cursor policy, the video-mode logic and the texture-format
 // choice.
 //
-// Depends on the engine core (strings, log, shared objects, geometry, colour, key codes) and the
-// platform's window, message and display calls. It reaches the application only through
-// IApplicationEvents (ApplicationEvents.h), which the application implements.
+// Depends on the engine core (strings, log, shared objects, geometry, colour, key codes), the
+// pixel formats and bitmaps of engine/images, and the platform's window, message and display
+// calls. It reaches the application only through IApplicationEvents (ApplicationEvents.h), which
+// the application implements, and the sprite-file and map-file layers above it only through the
+// factories they install (InstallSpriteLayer, InstallMapFileManagerFactory).
 
 #include "engine/core/Color.h"
 #include "engine/core/GeometryTypes.h"
