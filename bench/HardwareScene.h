@@ -14,7 +14,7 @@
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/Window.h"
-#include "platform/DisplayModes.h"
+#include "platform/windows/DisplayModes.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

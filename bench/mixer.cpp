@@ -10,7 +10,7 @@
 //   core plus the refills of the ring, to set beside Core_Stereo16.
 #include "engine/core/FileManager.h"
 #include "engine/sound/SoundDriverDSound.h"
-#include "platform/Windowing.h"
+#include "platform/windows/Windowing.h"
 #include "platform/sound/DirectSound.h"
 #include "tools/SampleWriter.h"
 

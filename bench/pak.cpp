@@ -8,7 +8,7 @@
 #include "engine/core/PakFile.h"
 #include "engine/core/PakWriter.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Pixel conversion and resampling as the drivers use them before a texture upload: a 256 x 256
 // bitmap moved into each common texture format, and a bitmap resized to a power-of-two texture.
 // Figures are in pixels per second (the "pixels" counter; shown as M/s for megapixels).
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 
 #include <benchmark/benchmark.h>
 

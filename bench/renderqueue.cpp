@@ -17,13 +17,13 @@
 #include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/Window.h"
-#include "engine/graphics/Sprite.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
-#include "engine/images/SprFile.h"
-#include "bench/SpriteScene.h"
+#include "engine/sprites/SprFile.h"
 #include "tests/support/NullGraphics.h"
-#include "tests/engine/images/SprTestSupport.h"
-#include "platform/DisplayModes.h"
+#include "bench/SpriteScene.h"
+#include "tests/animsdk/SprTestSupport.h"
+#include "platform/windows/DisplayModes.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "engine/sound/SampleResampler.h"
 #include "tools/SampleWriter.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>

@@ -5,14 +5,14 @@
 //  - wrapped: the same words wrapped into a 400-pixel box by the line-breaking rules;
 //  - justified: wrapped and justified;
 //  - measured: wrapped, measured only (nothing queued).
-#include "engine/graphics/Font.h"
-#include "engine/graphics/FontDesc.h"
+#include "engine/sprites/Font.h"
+#include "engine/sprites/FontDesc.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/TextRenderer.h"
+#include "engine/sprites/TextRenderer.h"
 #include "engine/graphics/VertexBuffer.h"
-#include "engine/images/SprFile.h"
+#include "engine/sprites/SprFile.h"
 #include "tests/support/NullGraphics.h"
-#include "tests/engine/images/SprTestSupport.h"
+#include "tests/animsdk/SprTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

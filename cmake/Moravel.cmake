@@ -37,7 +37,8 @@ set(MORAVEL_LIBRARIES "" CACHE INTERNAL "")
 
 # moravel_library(<target> <folder> [FOLDERS more...] [STATIC] [DEPS targets...] [LIBS libraries...])
 # Builds every .cpp of <folder> and of the further FOLDERS (not their sub-folders) into one shared
-# library. Folders that call each other both ways share one target.
+# library. Each folder is a target of its own, except the platform's folders, which make one (see
+# CMakeLists.txt); every folder still gets a test program of its own.
 function(moravel_library target folder)
     cmake_parse_arguments(ARG "STATIC" "" "FOLDERS;DEPS;LIBS" ${ARGN})
     set(folders ${folder} ${ARG_FOLDERS})

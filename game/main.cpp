@@ -11,14 +11,15 @@
 #include "engine/app/StdGameApplication.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/Sprite.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/core/VirtualKeyMap.h"
 #include "engine/graphics/SpriteBatch.h"
-#include "engine/images/AnimSDKSprite.h"
-#include "engine/images/SprFile.h"
-#include "engine/images/SprFileManager.h"
-#include "platform/Files.h"
-#include "platform/Modules.h"
-#include "platform/Windowing.h"
+#include "engine/sprites/AnimSprite.h"
+#include "engine/sprites/SprFile.h"
+#include "engine/sprites/SprFileManager.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Modules.h"
+#include "platform/windows/Windowing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +36,11 @@ namespace
 {
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
-constexpr int KEY_ESCAPE = 1;
-constexpr int KEY_UP = 200;
-constexpr int KEY_LEFT = 203;
-constexpr int KEY_RIGHT = 205;
-constexpr int KEY_DOWN = 208;
+using Input::KEY_DOWN;
+using Input::KEY_ESCAPE;
+using Input::KEY_LEFT;
+using Input::KEY_RIGHT;
+using Input::KEY_UP;
 constexpr int GEMS = 12;
 constexpr size_t MAX_MARKS = 32;
 

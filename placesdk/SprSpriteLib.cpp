@@ -3,7 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
-#include "engine/images/AnimFile.h"
+#include "animsdk/AnimFile.h"
 #include "placesdk/PlaceException.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 //   reference:  D > 0x1002: chunk 0x2020 (0x101);  id, name, 2 x u32 0, the two numbers, 2 x u32 0
 // The writer gives references the ids 1, 2, ... in library order.
 //
-// Depends on the AnimSDK document (engine/images) and the engine core. Main thread only.
+// Depends on the AnimSDK document (animsdk/) and the engine core. Main thread only.
 
 #include "engine/core/String.h"
 

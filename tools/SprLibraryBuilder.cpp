@@ -6,9 +6,9 @@
 #include "engine/core/XMLFile.h"
 #include "engine/images/Bitmap.h"
 #include "engine/images/BitmapIO.h"
-#include "engine/images/SprFormat.h"
+#include "animsdk/SprFormat.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -182,20 +182,6 @@ void ReadProfile(CAttributes& a, AnimSDK::CCompressionProfile& profile)
     a.Finish();
 }
 
-AnimSDK::CAnimFramePiece MakePiece(AnimSDK::CAnimBitmap* bitmap, int32_t left, int32_t top, int32_t right,
-                                   int32_t bottom, int32_t x, int32_t y)
-{
-    AnimSDK::CAnimFramePiece piece;
-    piece.m_pBitmap = bitmap;
-    piece.m_nLeft = left;
-    piece.m_nTop = top;
-    piece.m_nRight = right;
-    piece.m_nBottom = bottom;
-    piece.m_nX = x;
-    piece.m_nY = y;
-    return piece;
-}
-
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
     if (folder.empty() || (!name.empty() && name[0] == '/'))
@@ -322,9 +308,9 @@ SVersions BuildDocument(const CXMLElement& root, const std::string& folder, Anim
                         if (!pieceElement.GetName().EqualsText("piece"))
                             pa.Fail("is not <piece>");
                         AnimSDK::CAnimBitmap* bitmap = bitmapOf(pa);
-                        frame.m_Pieces.push_back(MakePiece(bitmap, pa.RequiredInt("left"), pa.RequiredInt("top"),
-                                                           pa.RequiredInt("right"), pa.RequiredInt("bottom"),
-                                                           pa.Int("x", 0), pa.Int("y", 0)));
+                        frame.m_Pieces.push_back(AnimSDK::CAnimFramePiece::Cut(
+                            bitmap, pa.RequiredInt("left"), pa.RequiredInt("top"), pa.RequiredInt("right"),
+                            pa.RequiredInt("bottom"), pa.Int("x", 0), pa.Int("y", 0)));
                         pa.Finish();
                     }
                     sprite->m_Frames.push_back(std::move(frame));
@@ -348,8 +334,8 @@ SVersions BuildDocument(const CXMLElement& root, const std::string& folder, Anim
                         AnimSDK::CAnimFrame frame(sprite.get());
                         frame.m_nWidth = width;
                         frame.m_nHeight = height;
-                        frame.m_Pieces.push_back(MakePiece(bitmap, int32_t(x), int32_t(y), int32_t(x + width),
-                                                           int32_t(y + height), 0, 0));
+                        frame.m_Pieces.push_back(AnimSDK::CAnimFramePiece::Cut(
+                            bitmap, int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)));
                         sprite->m_Frames.push_back(std::move(frame));
                     }
                 }

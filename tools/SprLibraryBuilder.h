@@ -23,7 +23,7 @@
 // the bitmap left to right, `columns` to a row (default: all in one row), from (left, top).
 // Numbers may be decimal or 0x hexadecimal. Profiles get the ids 1001, 1002, ... in list order.
 
-#include "engine/images/AnimFile.h"
+#include "animsdk/AnimFile.h"
 
 #include <cstdint>
 #include <string>

@@ -16,7 +16,7 @@
 #include "engine/core/PakFile.h"
 #include "engine/core/PakWriter.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <algorithm>
 #include <cstdio>

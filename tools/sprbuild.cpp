@@ -17,7 +17,7 @@
 #include "engine/core/StdioFile.h"
 #include "engine/images/BitmapIO.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,12 +8,12 @@
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 #include "engine/graphics/opengl/Graphics_OGL.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
-#include "platform/Dialogs.h"
-#include "platform/Kernel.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/kernel/Kernel.h"
 
 #include <cxxabi.h>
 
@@ -60,15 +60,6 @@ CString ClassNameOf(const std::type_info& type)
     return name;
 }
 
-// Closes a log section when it goes out of scope, also when an exception leaves it.
-class CLogSection
-{
-public:
-    explicit CLogSection(const char* name) { CLog::GetInstance().BeginSection(name); }
-    ~CLogSection() { CLog::GetInstance().EndSection(); }
-    CLogSection(const CLogSection&) = delete;
-    CLogSection& operator=(const CLogSection&) = delete;
-};
 } // namespace
 
 void SetGraphicsDriverFactory(int id, GraphicsDriverFactory factory)
@@ -423,7 +414,7 @@ void CApplication::Fatal()
 
 void CApplication::DestroyServices(bool callHook)
 {
-    CLogSection section("Destroying Standard Application");
+    CScopedLogSection section("Destroying Standard Application");
     if (callHook)
         OnDestroy();
     if (m_hInstanceMutex)

@@ -5,19 +5,18 @@
 #include "engine/app/DirectXDrivers.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/PixelConverter.h"
-#include "engine/graphics/Sprite.h"
-#include "engine/images/AnimSDKSprite.h"
+#include "engine/images/PixelConverter.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/AnimSprite.h"
 #include "engine/images/Bitmap.h"
-#include "platform/Clipboard.h"
-#include "platform/Desktop.h"
-#include "platform/Kernel.h"
+#include "platform/windows/Clipboard.h"
+#include "platform/windows/Desktop.h"
+#include "platform/kernel/Kernel.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace Engine
 {
@@ -86,14 +85,12 @@ ref_ptr<Graphics::CBitmap> Resample(const Graphics::CBitmap& bitmap, int width, 
 // temporary name is made exclusively, so no existing file or link is ever written through.
 bool WriteBitmapFile(const Graphics::CBitmap& bitmap, const std::string& folder, const std::string& path)
 {
-    std::string temporary = folder + ".wallpaper-XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
+    char temporary[MAX_PATH];
+    if (GetTempFileNameA(folder.c_str(), "wal", 0, temporary) == 0)
         return false;
-    close(descriptor);
-    if (!bitmap.SaveToBMP(temporary.c_str()) || std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (!bitmap.SaveToBMP(temporary) || std::rename(temporary, path.c_str()) != 0)
     {
-        std::remove(temporary.c_str());
+        std::remove(temporary);
         return false;
     }
     return true;

@@ -3,9 +3,9 @@
 #include "engine/app/StdApplication.h"
 #include "engine/app/SystemUtilities.h"
 #include "engine/core/Exception.h"
-#include "platform/Dialogs.h"
-#include "platform/Kernel.h"
-#include "platform/Windowing.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/windows/Windowing.h"
 
 namespace Engine
 {

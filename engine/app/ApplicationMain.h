@@ -4,7 +4,7 @@
 // start-up path in the registry, the single-instance guard, then the whole run.
 
 #include "engine/reflection/Registration.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 namespace Engine
 {

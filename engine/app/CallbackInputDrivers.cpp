@@ -1,7 +1,7 @@
 #include "engine/app/CallbackInputDrivers.h"
 
 #include "engine/app/InputManager.h"
-#include "platform/Windowing.h"
+#include "platform/windows/Windowing.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // errors go to a message box. Process-wide; the application drives it (InitCrashReporter, Stop,
 // Fatal).
 
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 namespace Engine
 {

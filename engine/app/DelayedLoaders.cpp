@@ -1,7 +1,7 @@
 #include "engine/app/DelayedLoaders.h"
 
 #include "engine/graphics/Graphics.h"
-#include "engine/images/SprFileManager.h"
+#include "engine/sprites/SprFileManager.h"
 #include "engine/mapfile/MapFileManager.h"
 
 namespace Engine

@@ -7,7 +7,7 @@
 
 #include "engine/app/ApplicationServices.h"
 #include "engine/core/Referenced.h"
-#include "engine/images/ObjectManager.h"
+#include "engine/core/ObjectManager.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // bounded number of times; when it stays lost, that frame reports nothing.
 
 #include "engine/app/InputDrivers.h"
-#include "platform/DirectInput.h"
+#include "platform/directx/DirectInput.h"
 
 namespace Engine
 {

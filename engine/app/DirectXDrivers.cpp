@@ -2,8 +2,8 @@
 
 #include "engine/app/SystemUtilities.h"
 #include "engine/core/Log.h"
-#include "platform/DirectDraw.h"
-#include "platform/Kernel.h"
+#include "platform/directx/DirectDraw.h"
+#include "platform/kernel/Kernel.h"
 
 namespace Engine
 {

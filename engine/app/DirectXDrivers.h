@@ -5,8 +5,8 @@
 // loses the drivers that need it. Every failing step logs its line and answers false; nothing is
 // thrown. Also turns DirectX result codes into their names for log lines. Main thread only.
 
-#include "platform/ComBase.h"
-#include "platform/DirectInput.h"
+#include "platform/kernel/ComBase.h"
+#include "platform/directx/DirectInput.h"
 #include "platform/sound/DirectSound.h"
 
 namespace Engine

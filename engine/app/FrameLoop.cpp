@@ -5,7 +5,7 @@
 #include "engine/app/DelayedLoaders.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Log.h"
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 #include <algorithm>
 
@@ -129,8 +129,7 @@ bool CStdApplication::BeginRenderScene()
         return false;
     if (!m_bInsideScene)
         m_bInsideScene = m_pGraphics->gBeginScene();
-    // A new frame starts with every cell clean. (The per-frame counter is reset here once the
-    // graphics core has one.)
+    // A new frame starts with every cell clean.
     if (Graphics::CDirtyRects* grid = m_pGraphics->GetDirtyRects())
         grid->Clear();
     return m_bInsideScene;

@@ -4,11 +4,11 @@
 #include "engine/app/SystemUtilities.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "platform/DeviceContext.h"
-#include "platform/Desktop.h"
-#include "platform/Dialogs.h"
-#include "platform/Kernel.h"
-#include "platform/Runtime.h"
+#include "platform/windows/DeviceContext.h"
+#include "platform/windows/Desktop.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Runtime.h"
 
 namespace Engine
 {

@@ -4,7 +4,7 @@
 // (the "Callback" drivers); touch-screen and accelerometer drivers hold what the window or the
 // system reported. Every driver checks at Init that it was given its own parameter type.
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 #include <vector>
 

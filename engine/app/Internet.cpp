@@ -1,7 +1,7 @@
 #include "engine/app/Internet.h"
 
 #include "engine/core/Log.h"
-#include "platform/Sockets.h"
+#include "platform/kernel/Sockets.h"
 
 namespace Engine
 {

@@ -4,8 +4,8 @@
 #include "engine/sound/SoundDriver.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
-#include "platform/Files.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/SystemInfo.h"
 
 namespace Engine
 {

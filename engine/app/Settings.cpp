@@ -2,7 +2,7 @@
 #include "engine/app/StdApplication.h"
 #include "engine/core/Log.h"
 #include "engine/core/XMLFile.h"
-#include "platform/Runtime.h"
+#include "platform/kernel/Runtime.h"
 
 #include <cmath>
 #include <cstdint>

@@ -12,13 +12,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/StdioFile.h"
 #include "engine/core/XMLElement.h"
-#include "platform/Files.h"
-#include "platform/Multimedia.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Multimedia.h"
 #include "engine/sound/SoundDriverDSound.h"
 #include "engine/sound/SoundDriverNoSound.h"
 #include "engine/sound/SoundManager.h"
-#include "platform/Runtime.h"
-#include "platform/Windowing.h"
+#include "platform/kernel/Runtime.h"
+#include "platform/windows/Windowing.h"
 
 namespace Engine
 {
@@ -35,15 +35,6 @@ public:
 };
 CLoaderSoundSource s_SoundSource;
 constexpr int SOUND_RATE = 44100;
-
-class CLogSection
-{
-public:
-    explicit CLogSection(const char* name) { CLog::GetInstance().BeginSection(name); }
-    ~CLogSection() { CLog::GetInstance().EndSection(); }
-    CLogSection(const CLogSection&) = delete;
-    CLogSection& operator=(const CLogSection&) = delete;
-};
 } // namespace
 
 Sound::ISoundManagerService* CStdApplication::GetSoundManager()
@@ -203,14 +194,14 @@ void CStdApplication::Init()
 
 int CStdApplication::OnCreate(int mask)
 {
-    CLogSection standard("Initializing Standard Application");
+    CScopedLogSection standard("Initializing Standard Application");
     int result = 0;
     const HWND window = m_Window.GetHandle();
     Input::CInputManager& input = *m_pInputManager;
 
     if (mask & SERVICE_KEYBOARD)
     {
-        CLogSection section("Initializing Keyboard");
+        CScopedLogSection section("Initializing Keyboard");
         Input::CKeyboardDriver* driver = nullptr;
         if (!(mask & SERVICE_KEYBOARD_MESSAGES))
         {
@@ -239,7 +230,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_MOUSE)
     {
-        CLogSection section("Initializing Mouse");
+        CScopedLogSection section("Initializing Mouse");
         Input::CMouseState& mouse = input.GetMouse();
         Input::CMouseDriver* driver = nullptr;
         if (!(mask & SERVICE_MOUSE_MESSAGES))
@@ -272,7 +263,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_TOUCH_SCREEN)
     {
-        CLogSection section("Initializing Touch Screen");
+        CScopedLogSection section("Initializing Touch Screen");
         Input::CTouchScreenDriver* driver = new Input::Drivers::Callback::CTouchScreen();
         const Input::Drivers::Callback::CTouchScreen::CParams params;
         driver->Init(&params);
@@ -282,7 +273,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_ACCELEROMETER)
     {
-        CLogSection section("Initializing Accelerometer");
+        CScopedLogSection section("Initializing Accelerometer");
         Input::CAccelerometerDriver* driver = new Input::Drivers::CAccelerometerDriver_NoAccelerometer();
         const Input::CDriverParams params;
         driver->Init(&params);
@@ -292,7 +283,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_SOUND)
     {
-        CLogSection section("Initializing Sound");
+        CScopedLogSection section("Initializing Sound");
         Sound::ISoundManagerService* manager = GetSoundManager();
         std::unique_ptr<Sound::CSoundDriver> driver(CreateDirectSoundDriver());
         const Sound::CWindowDriverParams params(window);
@@ -321,7 +312,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_INTERNET)
     {
-        CLogSection section("Initializing Internet");
+        CScopedLogSection section("Initializing Internet");
         m_pInternet.reset(CInternet::Startup());
         if (m_pInternet)
             result |= SERVICE_INTERNET;
@@ -329,7 +320,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_CONTROLS)
     {
-        CLogSection section("Initializing Controls");
+        CScopedLogSection section("Initializing Controls");
         m_pControlsManager.reset(CreateControlsManager(m_pGraphics.get()));
         if (m_pControlsManager && m_pControlsManager->Create(m_pGraphics.get()))
             result |= SERVICE_CONTROLS;
@@ -337,7 +328,7 @@ int CStdApplication::OnCreate(int mask)
 
     if (mask & SERVICE_CONTROLS_BUILDER)
     {
-        CLogSection section("Initializing Controls Builder");
+        CScopedLogSection section("Initializing Controls Builder");
         m_pControlsBuilder.reset(CreateControlsBuilder(m_pControlsManager.get()));
         if (m_pControlsBuilder)
             result |= SERVICE_CONTROLS_BUILDER;

@@ -1,7 +1,7 @@
 #include "engine/app/StdGameApplication.h"
 
-#include "platform/Kernel.h"
-#include "platform/Registry.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Registry.h"
 
 namespace Engine
 {

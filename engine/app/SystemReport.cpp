@@ -2,7 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/core/Log.h"
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 #include <cstdlib>
 

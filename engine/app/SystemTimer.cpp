@@ -1,6 +1,6 @@
 #include "engine/app/SystemTimer.h"
 
-#include "platform/Multimedia.h"
+#include "platform/kernel/Multimedia.h"
 
 #include <cmath>
 

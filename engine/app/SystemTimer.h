@@ -4,7 +4,7 @@
 // clock stands still while the game does not run, and an optional rate factor (Settings.xml
 // "timer_multiplier"). One process-wide instance, main thread only.
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 #include <cstdint>
 

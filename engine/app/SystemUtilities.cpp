@@ -1,6 +1,6 @@
 #include "engine/app/SystemUtilities.h"
 
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 namespace Engine
 {

@@ -4,7 +4,7 @@
 // character from an engine string.
 
 #include "engine/core/String.h"
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 namespace Engine
 {

@@ -5,7 +5,7 @@
 // hand colours to the render queue and the drivers in the packed form. The reflection of the
 // colour lives with the reflection system.
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 #include <array>
 

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MemoryFile.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <climits>
 #include <cstdio>

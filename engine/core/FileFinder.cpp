@@ -1,6 +1,6 @@
 #include "engine/core/FileFinder.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <cstring>
 

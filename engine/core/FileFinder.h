@@ -5,7 +5,7 @@
 
 #include "engine/core/String.h"
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PakFile.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,16 +17,6 @@ namespace Engine
 
 namespace
 {
-// Ends a log section however the scope is left.
-class CLogSectionGuard
-{
-public:
-    explicit CLogSectionGuard(const CString& name) { CLog::GetInstance().BeginSection(name.GetString()); }
-    ~CLogSectionGuard() { CLog::GetInstance().EndSection(); }
-    CLogSectionGuard(const CLogSectionGuard&) = delete;
-    CLogSectionGuard& operator=(const CLogSectionGuard&) = delete;
-};
-
 // The wildcard match, remembering the (name, pattern) positions already shown to fail so that
 // patterns with many '*' stay linear in the product of the two lengths.
 class CWildcardMatcher
@@ -149,7 +139,7 @@ bool CFileManager::AddPak(const char* path, int position)
     std::unique_ptr<CPakFile> pak = std::make_unique<CPakFile>();
     bool opened;
     {
-        CLogSectionGuard section(CString::Format("Adding PAK File '%s'", path ? path : ""));
+        CScopedLogSection section(CString::Format("Adding PAK File '%s'", path ? path : "").GetString());
         opened = pak->Open(path);
     }
     if (!opened)

@@ -1,8 +1,8 @@
 #include "engine/core/Log.h"
 
-#include "platform/Files.h"
-#include "platform/Runtime.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Runtime.h"
+#include "platform/kernel/SystemInfo.h"
 
 #include <cerrno>
 #include <cstdlib>

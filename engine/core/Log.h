@@ -71,4 +71,15 @@ private:
     size_t m_nBufferSize;
 };
 
+// A section of the process-wide log that ends when it goes out of scope, also when an exception
+// leaves it.
+class CScopedLogSection
+{
+public:
+    explicit CScopedLogSection(const char* name) { CLog::GetInstance().BeginSection(name); }
+    ~CScopedLogSection() { CLog::GetInstance().EndSection(); }
+    CScopedLogSection(const CScopedLogSection&) = delete;
+    CScopedLogSection& operator=(const CScopedLogSection&) = delete;
+};
+
 } // namespace Engine

@@ -2,7 +2,7 @@
 // The engine's only lock type. In critical-section mode (every user's) it is re-entrant for the
 // owning thread; the handle mode waits on a kernel mutex without a time limit.
 
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 namespace Engine
 {

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StdioFile.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,7 +4,7 @@
 #include "engine/core/ByteOrder.h"
 #include "engine/core/Exception.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include <climits>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // reference can always ask whether its object still lives. Counts are plain integers: shared
 // objects belong to the main thread.
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 #include <cstddef>
 #include <vector>

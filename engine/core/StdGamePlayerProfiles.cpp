@@ -4,7 +4,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 
-#include "platform/Runtime.h"
+#include "platform/kernel/Runtime.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/BlockArena.h"
 #include "engine/core/StringBlockPool.h"
-#include "platform/Runtime.h"
+#include "platform/kernel/Runtime.h"
 
 #include <cctype>
 #include <climits>

@@ -6,8 +6,8 @@
 // and strings built for the reflection registry live in a block arena.
 // `CString` is the 8-bit form; `CWideString` holds 16-bit UCS-2 units for text shown on screen.
 
-#include "platform/Kernel.h"
-#include "platform/Types.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Types.h"
 
 #include <cstdarg>
 #include <cstddef>

@@ -5,7 +5,7 @@
 // A pool may keep a small per-thread stock of blocks in front of its free list, so that most
 // allocations and releases of a thread take no lock; the stock is handed back when the thread ends.
 
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 #include <cstddef>
 

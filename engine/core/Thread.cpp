@@ -1,7 +1,7 @@
 #include "engine/core/Thread.h"
 
 #include "engine/core/Exception.h"
-#include "platform/Runtime.h"
+#include "platform/kernel/Runtime.h"
 
 namespace Engine
 {

@@ -2,7 +2,7 @@
 // Starts a worker thread through the run-time library. Priority, stopping and joining are the
 // owner's business (Wait, then Close).
 
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 namespace Engine
 {

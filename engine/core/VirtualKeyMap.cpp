@@ -16,46 +16,46 @@ struct SKeyPair
 };
 
 constexpr SKeyPair KEY_PAIRS[] = {
-    {27, 1},                                                          // Escape
-    {49, 2}, {50, 3}, {51, 4}, {52, 5}, {53, 6}, {54, 7}, {55, 8}, {56, 9}, {57, 10}, // 1-9
-    {48, 11},                                                         // 0
-    {189, 12}, {187, 13},                                             // minus, equals
-    {8, 14}, {9, 15},                                                 // Backspace, Tab
-    {'Q', 16}, {'W', 17}, {'E', 18}, {'R', 19}, {'T', 20}, {'Y', 21}, {'U', 22}, {'I', 23}, {'O', 24}, {'P', 25},
-    {219, 26}, {221, 27},                                             // brackets
-    {13, 28},                                                         // Enter
-    {162, 29},                                                        // left Ctrl
-    {'A', 30}, {'S', 31}, {'D', 32}, {'F', 33}, {'G', 34}, {'H', 35}, {'J', 36}, {'K', 37}, {'L', 38},
-    {186, 39}, {222, 40}, {192, 41},                                  // semicolon, apostrophe, grave
-    {16, 42},                                                         // Shift (either)
-    {220, 43},                                                        // backslash
-    {'Z', 44}, {'X', 45}, {'C', 46}, {'V', 47}, {'B', 48}, {'N', 49}, {'M', 50},
-    {188, 51}, {190, 52}, {191, 53},                                  // comma, period, slash
-    {161, 54},                                                        // right Shift
-    {106, 55},                                                        // numpad multiply
-    {164, 56},                                                        // left Alt
-    {32, 57},                                                         // Space
-    {20, 58},                                                         // Caps Lock
-    {112, 59}, {113, 60}, {114, 61}, {115, 62}, {116, 63}, {117, 64}, {118, 65}, {119, 66}, {120, 67}, {121, 68},
-    {144, 69}, {145, 70},                                             // Num Lock, Scroll Lock
-    {103, 71}, {104, 72}, {105, 73},                                  // numpad 7-9
-    {109, 74},                                                        // numpad minus
-    {100, 75}, {101, 76}, {102, 77},                                  // numpad 4-6
-    {107, 78},                                                        // numpad plus
-    {97, 79}, {98, 80}, {99, 81},                                     // numpad 1-3
-    {96, 82}, {110, 83},                                              // numpad 0, decimal
-    {122, 87}, {123, 88},                                             // F11, F12
-    {124, 100}, {125, 101}, {126, 102},                               // F13-F15
-    {163, 157},                                                       // right Ctrl
-    {111, 181},                                                       // numpad divide
-    {44, 183},                                                        // Print Screen
-    {165, 184},                                                       // right Alt
-    {19, 197},                                                        // Pause
-    {36, 199}, {38, 200}, {33, 201},                                  // Home, Up, Page Up
-    {37, 203}, {39, 205},                                             // Left, Right
-    {35, 207}, {40, 208}, {34, 209},                                  // End, Down, Page Down
-    {45, 210}, {46, 211},                                             // Insert, Delete
-    {91, 219}, {92, 220}, {93, 221},                                  // Windows keys, Apps
+    {27, KEY_ESCAPE}, // Escape
+    {49, KEY_1}, {50, KEY_2}, {51, KEY_3}, {52, KEY_4}, {53, KEY_5}, {54, KEY_6}, {55, KEY_7}, {56, KEY_8}, {57, KEY_9}, // 1-9
+    {48, KEY_0}, // 0
+    {189, KEY_MINUS}, {187, KEY_EQUALS}, // minus, equals
+    {8, KEY_BACK}, {9, KEY_TAB}, // Backspace, Tab
+    {'Q', KEY_Q}, {'W', KEY_W}, {'E', KEY_E}, {'R', KEY_R}, {'T', KEY_T}, {'Y', KEY_Y}, {'U', KEY_U}, {'I', KEY_I}, {'O', KEY_O}, {'P', KEY_P},
+    {219, KEY_LBRACKET}, {221, KEY_RBRACKET}, // brackets
+    {13, KEY_RETURN}, // Enter
+    {162, KEY_LCONTROL}, // left Ctrl
+    {'A', KEY_A}, {'S', KEY_S}, {'D', KEY_D}, {'F', KEY_F}, {'G', KEY_G}, {'H', KEY_H}, {'J', KEY_J}, {'K', KEY_K}, {'L', KEY_L},
+    {186, KEY_SEMICOLON}, {222, KEY_APOSTROPHE}, {192, KEY_GRAVE}, // semicolon, apostrophe, grave
+    {16, KEY_LSHIFT}, // Shift (either)
+    {220, KEY_BACKSLASH}, // backslash
+    {'Z', KEY_Z}, {'X', KEY_X}, {'C', KEY_C}, {'V', KEY_V}, {'B', KEY_B}, {'N', KEY_N}, {'M', KEY_M},
+    {188, KEY_COMMA}, {190, KEY_PERIOD}, {191, KEY_SLASH}, // comma, period, slash
+    {161, KEY_RSHIFT}, // right Shift
+    {106, KEY_MULTIPLY}, // numpad multiply
+    {164, KEY_LMENU}, // left Alt
+    {32, KEY_SPACE}, // Space
+    {20, KEY_CAPITAL}, // Caps Lock
+    {112, KEY_F1}, {113, KEY_F2}, {114, KEY_F3}, {115, KEY_F4}, {116, KEY_F5}, {117, KEY_F6}, {118, KEY_F7}, {119, KEY_F8}, {120, KEY_F9}, {121, KEY_F10},
+    {144, KEY_NUMLOCK}, {145, KEY_SCROLL}, // Num Lock, Scroll Lock
+    {103, KEY_NUMPAD7}, {104, KEY_NUMPAD8}, {105, KEY_NUMPAD9}, // numpad 7-9
+    {109, KEY_SUBTRACT}, // numpad minus
+    {100, KEY_NUMPAD4}, {101, KEY_NUMPAD5}, {102, KEY_NUMPAD6}, // numpad 4-6
+    {107, KEY_ADD}, // numpad plus
+    {97, KEY_NUMPAD1}, {98, KEY_NUMPAD2}, {99, KEY_NUMPAD3}, // numpad 1-3
+    {96, KEY_NUMPAD0}, {110, KEY_DECIMAL}, // numpad 0, decimal
+    {122, KEY_F11}, {123, KEY_F12}, // F11, F12
+    {124, KEY_F13}, {125, KEY_F14}, {126, KEY_F15}, // F13-F15
+    {163, KEY_RCONTROL}, // right Ctrl
+    {111, KEY_DIVIDE}, // numpad divide
+    {44, KEY_SYSRQ}, // Print Screen
+    {165, KEY_RMENU}, // right Alt
+    {19, KEY_PAUSE}, // Pause
+    {36, KEY_HOME}, {38, KEY_UP}, {33, KEY_PRIOR}, // Home, Up, Page Up
+    {37, KEY_LEFT}, {39, KEY_RIGHT}, // Left, Right
+    {35, KEY_END}, {40, KEY_DOWN}, {34, KEY_NEXT}, // End, Down, Page Down
+    {45, KEY_INSERT}, {46, KEY_DELETE}, // Insert, Delete
+    {91, KEY_LWIN}, {92, KEY_RWIN}, {93, KEY_APPS}, // Windows keys, Apps
 };
 
 constexpr int VIRTUAL_KEY_COUNT = 256;

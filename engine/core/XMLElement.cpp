@@ -2,7 +2,7 @@
 
 #include "engine/core/Exception.h"
 
-#include "platform/Runtime.h"
+#include "platform/kernel/Runtime.h"
 
 #include <climits>
 #include <cstdlib>

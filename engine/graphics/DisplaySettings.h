@@ -5,7 +5,7 @@
 //
 // Depends on the platform's display-settings calls only.
 
-#include "platform/DisplayModes.h"
+#include "platform/windows/DisplayModes.h"
 
 namespace Engine
 {

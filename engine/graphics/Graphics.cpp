@@ -1,11 +1,11 @@
 #include "engine/graphics/Graphics.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/graphics/ApplicationEvents.h"
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/Window.h"
-#include "engine/images/SprFileManager.h"
-#include "engine/images/TextureManager.h"
-#include "platform/Modules.h"
+#include "platform/kernel/Modules.h"
 
 #include <cstring>
 
@@ -21,6 +21,7 @@ constexpr int RESOURCE_ARROW = 32512;
 constexpr int RESOURCE_HAND = 32649;
 
 CGraphics::ManagerFactory g_pMapFileManagerFactory = nullptr;
+CGraphics::SSpriteLayer g_SpriteLayer{};
 
 void SetIdentity(float (&matrix)[3][4])
 {
@@ -46,11 +47,18 @@ CGraphics::CGraphics(CWindow* window)
     // Windows 95 and NT 4 have no hand cursor.
     const int major = GetWindowsMajorVersion();
     m_nHandCursorResource = major != 0 && major <= 4 ? RESOURCE_ARROW : RESOURCE_HAND;
-    m_pSprFileManager = new SprFile::CSprFileManager(this);
-    m_pTextureManager = new CTextureManager(this);
+    if (g_SpriteLayer.m_pCreateSprFileManager)
+        m_pSprFileManager = g_SpriteLayer.m_pCreateSprFileManager(this);
+    if (g_SpriteLayer.m_pCreateTextureManager)
+        m_pTextureManager = g_SpriteLayer.m_pCreateTextureManager(this);
     // (The place-file manager is created here, after these two, when it arrives.)
     if (g_pMapFileManagerFactory)
         m_pMapFileManager = g_pMapFileManagerFactory(this);
+}
+
+void CGraphics::InstallSpriteLayer(const SSpriteLayer& layer)
+{
+    g_SpriteLayer = layer;
 }
 
 void CGraphics::InstallMapFileManagerFactory(ManagerFactory factory)
@@ -198,47 +206,11 @@ void CGraphics::ReportFreeVideoMemory(DWORD bytes)
         stored = bytes;
 }
 
-ref_ptr<SprFile::CSprFileManager> CGraphics::GetSprFileManager() const
-{
-    return m_pSprFileManager;
-}
-
-ref_ptr<CTextureManager> CGraphics::GetTextureManager() const
-{
-    return m_pTextureManager;
-}
-
-namespace
-{
-struct SReloadProgress
-{
-    IApplicationEvents* m_pApplication;
-    int m_nTotal;
-};
-
-void DrawReloadProgress(void* context, int index)
-{
-    const SReloadProgress& progress = *static_cast<const SReloadProgress*>(context);
-    progress.m_pApplication->DrawProgress(progress.m_nTotal, index);
-}
-} // namespace
-
 void CGraphics::ReloadTextures()
 {
     IApplicationEvents* application = GetApplication();
-    if (m_pSprFileManager)
-    {
-        m_pSprFileManager->ReloadBitmaps(true, nullptr, nullptr);
-        if (m_bShowReloadProgress && application)
-        {
-            SReloadProgress progress{application, m_pSprFileManager->GetLoadedBitmapCount()};
-            m_pSprFileManager->ReloadBitmaps(false, &DrawReloadProgress, &progress);
-        }
-        else
-        {
-            m_pSprFileManager->ReloadBitmaps(false, nullptr, nullptr);
-        }
-    }
+    if (m_pSprFileManager && g_SpriteLayer.m_pReloadBitmaps)
+        g_SpriteLayer.m_pReloadBitmaps(m_pSprFileManager.Get(), m_bShowReloadProgress ? application : nullptr);
     if (application)
         application->OnGraphicsRestore();
 }

@@ -9,9 +9,11 @@
 // handler, the message pump and the cursor policy, the video-mode logic and the texture-format
 // choice.
 //
-// Depends on the engine core (strings, log, shared objects, geometry, colour, key codes) and the
-// platform's window, message and display calls. It reaches the application only through
-// IApplicationEvents (ApplicationEvents.h), which the application implements.
+// Depends on the engine core (strings, log, shared objects, geometry, colour, key codes), the
+// pixel formats and bitmaps of engine/images, and the platform's window, message and display
+// calls. It reaches the application only through IApplicationEvents (ApplicationEvents.h), which
+// the application implements, and the sprite-file and map-file layers above it only through the
+// factories they install (InstallSpriteLayer, InstallMapFileManagerFactory).
 
 #include "engine/core/Color.h"
 #include "engine/core/GeometryTypes.h"
@@ -22,13 +24,13 @@
 #include "engine/graphics/DirtyRects.h"
 #include "engine/graphics/HardwareTexture.h"
 #include "engine/graphics/LineBatch.h"
-#include "engine/graphics/PixelFormat.h"
+#include "engine/images/PixelFormat.h"
 #include "engine/graphics/RenderQueue.h"
 #include "engine/graphics/RenderRecords.h"
 #include "engine/graphics/RenderTarget.h"
 #include "engine/graphics/TextureFormat.h"
 #include "engine/graphics/VertexBuffer.h"
-#include "platform/Windowing.h"
+#include "platform/windows/Windowing.h"
 
 #include <cstdint>
 #include <set>
@@ -517,24 +519,43 @@ public:
     void SetShowReloadProgress(bool show) { m_bShowReloadProgress = show; }
 
     // ---------------------------------------------------------------------------------------
-    // The managers of textures and sprite files (engine/images), and fonts.
+    // The managers of textures, sprite files and map files, and fonts. They are built above the
+    // graphics layer (engine/sprites, engine/mapfile): their libraries install the factories the
+    // constructor makes the managers with, and callers that include the managers' headers get them
+    // typed. Each is null when its library is not loaded.
 
-    // A bitmap font of the description's glyph sprite in the sprite file (Font.h); throws
-    // Engine::CException for a sprite the file lacks or one that does not fit the description.
+    // A bitmap font of the description's glyph sprite in the sprite file (engine/sprites/Font.h,
+    // where it is defined); throws Engine::CException for a sprite the file lacks or one that does
+    // not fit the description.
     ref_ptr<CFont> CreateFont(SprFile::CSprFile* sprFile, const CFontDesc& description);
 
     // New references to the managers the graphics object made at construction.
-    ref_ptr<SprFile::CSprFileManager> GetSprFileManager() const;
-    ref_ptr<CTextureManager> GetTextureManager() const;
-    // The map-file manager (null when no map-file layer is loaded). The map files are built above
-    // the graphics layer: their library installs the factory the constructor makes the manager
-    // with, and callers that include engine/mapfile/MapFileManager.h get it typed.
+    template <class MANAGER = SprFile::CSprFileManager>
+    ref_ptr<MANAGER> GetSprFileManager() const
+    {
+        return static_cast<MANAGER*>(m_pSprFileManager.Get());
+    }
+    template <class MANAGER = CTextureManager>
+    ref_ptr<MANAGER> GetTextureManager() const
+    {
+        return static_cast<MANAGER*>(m_pTextureManager.Get());
+    }
     template <class MANAGER = MapFile::CMapFileManager>
     ref_ptr<MANAGER> GetMapFileManager() const
     {
         return static_cast<MANAGER*>(m_pMapFileManager.Get());
     }
     typedef CReferenced* (*ManagerFactory)(CGraphics* graphics);
+    // The sprite-file layer: the factories of the texture and sprite-file managers, and the
+    // reload of the sprite files' bitmaps that ReloadTextures runs (progress: the application
+    // that draws the reload's progress, or null for none).
+    struct SSpriteLayer
+    {
+        ManagerFactory m_pCreateTextureManager;
+        ManagerFactory m_pCreateSprFileManager;
+        void (*m_pReloadBitmaps)(CReferenced* sprFileManager, IApplicationEvents* progress);
+    };
+    static void InstallSpriteLayer(const SSpriteLayer& layer);
     static void InstallMapFileManagerFactory(ManagerFactory factory);
     // After a video-mode change or a lost device: the sprite files reload their bitmaps (those with
     // the priority flag first, without progress; then the others, drawing the application's
@@ -578,7 +599,7 @@ protected:
     bool m_bShowReloadProgress;
     bool m_bAllowAspectPreservingFullScreen;
 
-    ref_ptr<SprFile::CSprFileManager> m_pSprFileManager;
+    ref_ptr<CReferenced> m_pSprFileManager;
 
     SStateCache m_Current;
     SStateCache m_Wanted;
@@ -612,7 +633,7 @@ protected:
     ref_ptr<CBufferedSpritesContainer> m_pThirdQuads;
     ref_ptr<CDirtyRects> m_pDirtyRects;
 
-    ref_ptr<CTextureManager> m_pTextureManager;
+    ref_ptr<CReferenced> m_pTextureManager;
     // (The place-file manager is created here when it arrives.)
     ref_ptr<CReferenced> m_pMapFileManager;
 

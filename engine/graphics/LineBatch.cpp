@@ -1,7 +1,7 @@
 #include "engine/graphics/LineBatch.h"
 
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/PackedColor.h"
+#include "engine/images/PackedColor.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Matrix.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/PackedColor.h"
+#include "engine/images/PackedColor.h"
 #include "engine/graphics/RenderQueue.h"
 
 #include <algorithm>

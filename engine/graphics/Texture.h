@@ -1,6 +1,6 @@
 #pragma once
 // The engine texture: what drawing code binds (SetTextureFromTexture) instead of a driver
-// texture. The graphics object's texture manager (engine/images/TextureManager.h) creates engine
+// texture. The graphics object's texture manager (engine/sprites/TextureManager.h) creates engine
 // textures from bitmaps and counts the users of every driver texture it made; handing a texture
 // back clears its driver texture. A texture made directly on a driver texture belongs to no
 // manager.

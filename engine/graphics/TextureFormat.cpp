@@ -5,7 +5,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 
 namespace Engine
 {

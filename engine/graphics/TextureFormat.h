@@ -5,7 +5,7 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
-#include "engine/graphics/PixelFormat.h"
+#include "engine/images/PixelFormat.h"
 
 namespace Engine
 {

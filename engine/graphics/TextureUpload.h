@@ -5,8 +5,8 @@
 // texture's size (resampled with the box filter, logged) and, when asked, to the texture's format.
 
 #include "engine/core/Rect.h"
-#include "engine/graphics/PixelConverter.h"
-#include "engine/graphics/PixelFormat.h"
+#include "engine/images/PixelConverter.h"
+#include "engine/images/PixelFormat.h"
 #include "engine/images/Bitmap.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/Window.h"
-#include "platform/Registry.h"
+#include "platform/kernel/Registry.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -209,7 +209,7 @@ void CGraphics::AdjustVideoMode(CParams& params)
         params.m_bFullScreen = true;
 
     CLog& log = CLog::GetInstance();
-    log.BeginSection("CGraphics::AdjustVideoMode");
+    CScopedLogSection section("CGraphics::AdjustVideoMode");
     IApplicationEvents* application = GetApplication();
     if (application)
         application->ChooseVideoMode(params);
@@ -281,7 +281,6 @@ void CGraphics::AdjustVideoMode(CParams& params)
         }
         else
         {
-            log.EndSection();
             throw CException("Engine::Graphics::CGraphics::AdjustVideoMode(...) : Unsupported video mode %dx%dx%d",
                              params.m_nPresentationWidth, params.m_nPresentationHeight, depth);
         }
@@ -296,7 +295,6 @@ void CGraphics::AdjustVideoMode(CParams& params)
 
     log.WriteLine("After: %dx%dx%d %d Hz %s", params.m_nPresentationWidth, params.m_nPresentationHeight,
                   params.m_nColorBits, params.m_nRefreshRate, ScreenText(params.m_bFullScreen));
-    log.EndSection();
 }
 
 void CGraphics::ComputeWindowRect(const CParams& params, RECT& rect, DWORD& style, DWORD& exStyle) const

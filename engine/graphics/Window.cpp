@@ -1,7 +1,7 @@
 #include "engine/graphics/Window.h"
 
-#include "platform/Kernel.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/SystemInfo.h"
 
 #include <vector>
 

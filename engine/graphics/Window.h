@@ -4,7 +4,7 @@
 // and remembers which; it also carries the application that the window's messages are for. The
 // graphics drivers create the game window through it.
 
-#include "platform/Windowing.h"
+#include "platform/windows/Windowing.h"
 
 namespace Engine
 {

@@ -6,7 +6,7 @@
 #include "engine/core/VirtualKeyMap.h"
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/Window.h"
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 #include <algorithm>
 #include <cstdint>

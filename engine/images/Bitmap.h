@@ -5,7 +5,7 @@
 // layout, described by the pixel format.
 
 #include "engine/core/Referenced.h"
-#include "engine/graphics/PixelFormat.h"
+#include "engine/images/PixelFormat.h"
 #include "engine/images/Image.h"
 #include "engine/images/ImageStream.h"
 

@@ -1,7 +1,7 @@
 #include "engine/images/CodecSupport.h"
 
 #include "engine/core/Exception.h"
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 
 #include <climits>
 #include <cstring>

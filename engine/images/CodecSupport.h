@@ -2,6 +2,7 @@
 // Helpers shared by the codecs: the checked size of a pixel block, the bytes left in a stream,
 // a buffered reader for the codecs that read a few bytes at a time, and the memory form of a writer.
 
+#include "engine/core/ByteOrder.h"
 #include "engine/images/Image.h"
 #include "engine/images/ImageStream.h"
 
@@ -87,21 +88,10 @@ bool WriteToMemory(void*& block, int& size, WRITE write)
     return true;
 }
 
-inline uint16_t ReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t ReadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void WriteLE16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void WriteLE32(uint8_t* p, uint32_t v)
-{
-    WriteLE16(p, v);
-    WriteLE16(p + 2, v >> 16);
-}
-
+// The little-endian helpers of the engine core.
+using Engine::ReadLE16;
+using Engine::ReadLE32;
+using Engine::WriteLE16;
+using Engine::WriteLE32;
 } // namespace Detail
 } // namespace CBitmapIO

@@ -7,7 +7,7 @@
 #include "engine/images/DXT.h"
 #include "engine/images/PVRTC.h"
 
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 
 namespace CBitmapIO
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The decoded image record that every codec fills and every writer reads.
 
-#include "engine/graphics/PixelFormat.h"
+#include "engine/images/PixelFormat.h"
 
 #include <cstddef>
 #include <cstdint>

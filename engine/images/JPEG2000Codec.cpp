@@ -4,7 +4,7 @@
 
 #include "engine/images/BitmapIO.h"
 #include "engine/images/CodecSupport.h"
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 
 #include <openjpeg.h>
 

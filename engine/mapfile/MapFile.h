@@ -5,12 +5,12 @@
 // the map-file manager (MapFileManager.h), which the graphics object owns.
 //
 // Depends on the map document model (placesdk/MapDoc.h), the engine's sprite references
-// (placesdk/SprSDKSpriteLib.h) and the named object managers. Main thread only.
+// (engine/sprites/SprSDKSpriteLib.h) and the named object managers. Main thread only.
 
 #include "engine/core/Referenced.h"
-#include "engine/images/ObjectManager.h"
+#include "engine/core/ObjectManager.h"
 #include "placesdk/MapDoc.h"
-#include "placesdk/SprSDKSpriteLib.h"
+#include "engine/sprites/SprSDKSpriteLib.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 // layer, so it hands the graphics object the factory of its manager when the library is loaded.
 
 #include "engine/core/Referenced.h"
-#include "engine/images/ObjectManager.h"
+#include "engine/core/ObjectManager.h"
 #include "engine/mapfile/MapFile.h"
 
 namespace Engine

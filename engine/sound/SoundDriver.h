@@ -5,7 +5,7 @@
 // (SoundDriverNoSound.h) implement them; the application creates one of them at start-up and
 // hands it to the sound manager (SoundManager.h).
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "platform/Multimedia.h"
-#include "platform/Windowing.h"
+#include "platform/kernel/Multimedia.h"
+#include "platform/windows/Windowing.h"
 
 #include <algorithm>
 #include <cmath>

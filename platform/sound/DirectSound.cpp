@@ -1,7 +1,7 @@
 // The DirectSound object, DirectSoundCreate with its entry in the library table, and the test
 // switches of the DirectSound stand-in.
-#include "platform/Modules.h"
-#include "platform/Windowing.h"
+#include "platform/kernel/Modules.h"
+#include "platform/windows/Windowing.h"
 #include "platform/sound/SoundBuffers.h"
 
 const IID IID_IDirectSound = {0x279AFA83, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};

@@ -11,7 +11,7 @@
 // SDL when a test asks for the manual clock (Platform::SetSoundManualClock), so cursors and output
 // follow exactly the frames a test mixes.
 
-#include "platform/ComBase.h"
+#include "platform/kernel/ComBase.h"
 
 // ---------------------------------------------------------------------------------------------
 // Results

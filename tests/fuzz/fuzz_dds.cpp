@@ -5,7 +5,7 @@
 
 #include "FuzzImageChecks.h"
 
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
-#include "engine/images/AnimFile.h"
+#include "animsdk/AnimFile.h"
 
 #include <cmath>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "engine/core/MemoryFile.h"
 #include "placesdk/CustomPropertyValues.h"
 #include "placesdk/PlaceException.h"
-#include "tests/engine/images/SprTestSupport.h"
+#include "tests/animsdk/SprTestSupport.h"
 
 #include <gtest/gtest.h>
 

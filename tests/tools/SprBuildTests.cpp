@@ -12,7 +12,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/StdioFile.h"
 #include "engine/images/BitmapIO.h"
-#include "tests/engine/images/SprTestSupport.h"
+#include "tests/animsdk/SprTestSupport.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
-#include "platform/D3DX8.h"
+#include "platform/d3d8/D3DX8.h"
 
 #include <algorithm>
 

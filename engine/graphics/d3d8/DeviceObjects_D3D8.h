@@ -8,7 +8,7 @@
 #include "engine/graphics/RenderTarget.h"
 #include "engine/graphics/TextureUpload.h"
 #include "engine/graphics/VertexBuffer.h"
-#include "platform/D3D8.h"
+#include "platform/d3d8/D3D8.h"
 
 namespace Engine
 {

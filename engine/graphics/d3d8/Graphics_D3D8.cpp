@@ -6,10 +6,10 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/ApplicationEvents.h"
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/Window.h"
-#include "platform/Modules.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/Modules.h"
+#include "platform/kernel/SystemInfo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,13 +6,13 @@
 // the previous mode when the new one fails. The driver choice tries it first.
 //
 // Depends on the graphics base (CGraphics, device objects, the state cache, the shared driver steps
-// of DriverChecks.h and TextureUpload.h) and on the platform's Direct3D 8 and D3DX calls. The
+// of DriverSteps.h and TextureUpload.h) and on the platform's Direct3D 8 and D3DX calls. The
 // library loader and the result names belong to the application, which installs them with
 // SetDirect3D8Library; without them the driver loads "d3d8.dll" itself.
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/d3d8/DeviceObjects_D3D8.h"
-#include "platform/D3D8.h"
+#include "platform/d3d8/D3D8.h"
 
 namespace Engine
 {

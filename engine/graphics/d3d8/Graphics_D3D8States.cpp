@@ -3,9 +3,9 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/Texture.h"
-#include "platform/D3DX8.h"
+#include "platform/d3d8/D3DX8.h"
 
 #include <algorithm>
 #include <cstring>

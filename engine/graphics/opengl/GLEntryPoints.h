@@ -4,7 +4,7 @@
 // points that the driver looks up by name once its context is current. Every entry point is null
 // until found; a step that needs a missing one is skipped.
 
-#include "platform/Types.h"
+#include "platform/kernel/Types.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -1,6 +1,6 @@
 #include "engine/graphics/opengl/GLMappings.h"
 
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/Graphics.h"
 
 namespace Engine

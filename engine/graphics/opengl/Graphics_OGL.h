@@ -9,7 +9,7 @@
 // it after Direct3D 8.
 //
 // Depends on the graphics base (CGraphics, device objects, the state cache, the shared driver
-// steps of DriverChecks.h and TextureUpload.h), the platform's window, display-mode and WGL calls,
+// steps of DriverSteps.h and TextureUpload.h), the platform's window, display-mode and WGL calls,
 // OpenGL and GLU; not on the application framework, which makes it through CreateGraphics_OGL.
 
 #include "engine/core/String.h"
@@ -18,8 +18,8 @@
 #include "engine/graphics/opengl/GLEntryPoints.h"
 #include "engine/graphics/opengl/HardwareTexture_OGL.h"
 #include "engine/graphics/opengl/TextureFormat_OGL.h"
-#include "platform/Wgl.h"
-#include "platform/Windowing.h"
+#include "platform/wgl/Wgl.h"
+#include "platform/windows/Windowing.h"
 
 namespace Engine
 {

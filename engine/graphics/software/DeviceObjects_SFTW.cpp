@@ -1,7 +1,7 @@
 #include "engine/graphics/software/DeviceObjects_SFTW.h"
 
 #include "engine/core/Exception.h"
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,10 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/DisplaySettings.h"
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/Window.h"
 #include "engine/graphics/software/RasterTables.h"
-#include "platform/Modules.h"
+#include "platform/kernel/Modules.h"
 
 #include <algorithm>
 #include <climits>

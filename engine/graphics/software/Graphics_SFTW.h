@@ -14,7 +14,7 @@
 #include "engine/graphics/software/DeviceObjects_SFTW.h"
 #include "engine/graphics/software/HardwareTexture_SFTW.h"
 #include "engine/graphics/software/Rasteriser.h"
-#include "platform/Windowing.h"
+#include "platform/windows/Windowing.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "engine/graphics/software/HardwareTexture_SFTW.h"
 
 #include "engine/core/Exception.h"
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 #include "engine/graphics/software/RasterTables.h"
 #include "engine/images/Image.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/graphics/software/Rasteriser.h"
 #include "engine/graphics/software/SpanKernels.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/SystemInfo.h"
 
 #include <cstring>
 #include <vector>

@@ -4,12 +4,12 @@
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
-#include "platform/DirectDraw.h"
-#include "platform/DirectInput.h"
-#include "platform/Dialogs.h"
-#include "platform/Kernel.h"
-#include "platform/Sockets.h"
-#include "platform/Windowing.h"
+#include "platform/directx/DirectDraw.h"
+#include "platform/directx/DirectInput.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Sockets.h"
+#include "platform/windows/Windowing.h"
 
 #include <cstdio>
 #include <filesystem>

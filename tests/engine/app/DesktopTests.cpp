@@ -3,7 +3,7 @@
 
 #include "engine/app/SystemUtilities.h"
 #include "engine/images/Bitmap.h"
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
 

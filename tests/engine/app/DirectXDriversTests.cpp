@@ -3,8 +3,8 @@
 #include "AppTestSupport.h"
 
 #include "engine/app/DirectXDrivers.h"
-#include "platform/DirectDraw.h"
-#include "platform/Kernel.h"
+#include "platform/directx/DirectDraw.h"
+#include "platform/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "AppTestSupport.h"
 
 #include "engine/core/Exception.h"
-#include "platform/Dialogs.h"
-#include "platform/Kernel.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "engine/app/CallbackInputDrivers.h"
 #include "engine/app/DirectInputDrivers.h"
 #include "engine/app/DirectXDrivers.h"
-#include "platform/DirectInput.h"
-#include "platform/Kernel.h"
+#include "platform/directx/DirectInput.h"
+#include "platform/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "engine/app/DirectXDrivers.h"
 #include "engine/sound/SoundDriverNoSound.h"
 #include "engine/core/Exception.h"
-#include "platform/DirectInput.h"
-#include "platform/Kernel.h"
-#include "platform/Sockets.h"
+#include "platform/directx/DirectInput.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Sockets.h"
 
 #include <gtest/gtest.h>
 

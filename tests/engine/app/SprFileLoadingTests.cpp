@@ -3,8 +3,8 @@
 #include "AppTestSupport.h"
 
 #include "engine/core/FileManager.h"
-#include "engine/images/SprFileManager.h"
-#include "tests/engine/images/SprTestSupport.h"
+#include "engine/sprites/SprFileManager.h"
+#include "tests/animsdk/SprTestSupport.h"
 
 #include <gtest/gtest.h>
 

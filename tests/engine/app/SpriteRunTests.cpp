@@ -10,14 +10,15 @@
 #include "AppTestSupport.h"
 
 #include "engine/core/FileManager.h"
-#include "engine/graphics/Sprite.h"
+#include "engine/core/VirtualKeyMap.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/graphics/SpriteBatch.h"
-#include "engine/images/AnimSDKSprite.h"
-#include "engine/images/SprFile.h"
-#include "engine/images/SprFileManager.h"
+#include "engine/sprites/AnimSprite.h"
+#include "engine/sprites/SprFile.h"
+#include "engine/sprites/SprFileManager.h"
 #include "engine/images/BitmapIO.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
-#include "tests/engine/images/SprTestSupport.h"
+#include "tests/animsdk/SprTestSupport.h"
 #include "tools/SprLibraryBuilder.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,9 @@ using Engine::Graphics::CSpriteBatch;
 
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
-constexpr int KEY_ESCAPE = 1;
-constexpr int KEY_LEFT = 203;
-constexpr int KEY_RIGHT = 205;
+using Engine::Input::KEY_ESCAPE;
+using Engine::Input::KEY_LEFT;
+using Engine::Input::KEY_RIGHT;
 // A run that does not end by itself is closed after this many frames.
 constexpr int MAX_FRAMES = 400;
 // The frame from which scaled and turned sprites join the scene.

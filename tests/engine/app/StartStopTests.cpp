@@ -5,9 +5,9 @@
 #include "engine/app/ApplicationMain.h"
 #include "engine/app/CrashReporter.h"
 #include "engine/reflection/Exceptions.h"
-#include "platform/Kernel.h"
-#include "platform/Registry.h"
-#include "platform/Windowing.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/kernel/Registry.h"
+#include "platform/windows/Windowing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/app/MemoryLeakTracker.h"
 #include "engine/app/SystemReport.h"
-#include "platform/Kernel.h"
+#include "platform/kernel/Kernel.h"
 
 #include <gtest/gtest.h>
 

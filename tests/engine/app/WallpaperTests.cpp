@@ -4,9 +4,9 @@
 #include "AppTestSupport.h"
 
 #include "engine/core/FileManager.h"
-#include "engine/graphics/Sprite.h"
-#include "engine/images/SprFileManager.h"
-#include "tests/engine/images/SprFileFixture.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SprFileManager.h"
+#include "tests/engine/sprites/SprFileFixture.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

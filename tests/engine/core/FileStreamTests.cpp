@@ -9,7 +9,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/core/StdioFile.h"
 
-#include "platform/Files.h"
+#include "platform/kernel/Files.h"
 
 #include "tests/support/TestFolder.h"
 

@@ -7,7 +7,7 @@
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Window.h"
-#include "platform/Windowing.h"
+#include "platform/windows/Windowing.h"
 #include "tests/support/NullGraphics.h"
 
 #include <gtest/gtest.h>

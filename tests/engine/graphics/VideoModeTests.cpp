@@ -3,7 +3,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "engine/core/Exception.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/SystemInfo.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "engine/core/VirtualKeyMap.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/SystemInfo.h"
 
 #include <gtest/gtest.h>
 

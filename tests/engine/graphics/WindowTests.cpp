@@ -1,8 +1,8 @@
 // The engine's window wrapper and the version tests.
 #include "GraphicsTestSupport.h"
 
-#include "platform/SystemInfo.h"
-#include "platform/WindowObject.h"
+#include "platform/kernel/SystemInfo.h"
+#include "platform/windows/WindowObject.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "DXTTestSupport.h"
 #include "PVRTestSupport.h"
 
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 #include "engine/images/DXT.h"
 
 #include <gtest/gtest.h>

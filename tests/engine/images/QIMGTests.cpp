@@ -1,6 +1,6 @@
 #include "ImageTestSupport.h"
 
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // bound to their sprite files once, failures that leave nothing registered (a binding failure
 // included), exact layer names, and cell instances that outlive the map under ASan.
 #include "engine/core/Exception.h"
-#include "engine/graphics/Sprite.h"
-#include "engine/graphics/SpritePool.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpritePool.h"
 #include "engine/mapfile/MapFileManager.h"
-#include "tests/engine/images/SprFileFixture.h"
+#include "tests/engine/sprites/SprFileFixture.h"
 #include "tests/support/ThrownMessage.h"
 #include "tools/MapBuilder.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/sound/SoundDriverDSound.h"
 #include "engine/sound/SoundManager.h"
-#include "platform/Windowing.h"
+#include "platform/windows/Windowing.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tools/SampleWriter.h"

@@ -4,7 +4,7 @@
 // helpers that read cursors, status and mixed output.
 
 #include "platform/sound/DirectSound.h"
-#include "tests/platform/UiTestSupport.h"
+#include "tests/platform/windows/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

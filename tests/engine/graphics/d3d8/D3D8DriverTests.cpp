@@ -1,10 +1,10 @@
 // The Direct3D 8 driver on the Direct3D 8 stand-in, under Xvfb with Mesa's software rasteriser:
 // start-up and its log, the present parameters, the requirement checks, the device-loss recovery,
 // the video-mode change, pillar-boxed presentation, the quad draws, state mappings and the driver
-// textures (the stand-in's own interfaces are tested in tests/platform/D3D8DeviceTests.cpp).
+// textures (the stand-in's own interfaces are tested in tests/platform/d3d8/D3D8DeviceTests.cpp).
 #include "D3D8TestSupport.h"
 
-#include "platform/D3DX8.h"
+#include "platform/d3d8/D3DX8.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // application (the software driver's test double) with the hardware flag set, a display-mode list
 // of the platform's test switch, and read-back of the back buffer through the device's own calls.
 
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
 #include "tests/support/LogCapture.h"

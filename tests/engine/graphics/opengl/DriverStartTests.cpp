@@ -5,7 +5,7 @@
 #include "OpenGLTestSupport.h"
 
 #include "engine/core/Exception.h"
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // matrices and the projections with the screen transform, and the texture-stage combiners.
 #include "OpenGLTestSupport.h"
 
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // texture-filter mapping, and the tables of comparisons, blend factors, stencil operations and
 // texture-stage operations. The same mappings are checked against a live context in the drawing
 // and state tests.
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/opengl/GLMappings.h"
 

@@ -1,6 +1,6 @@
 #include "OpenGLTestSupport.h"
 
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 
 
 namespace OpenGLTest

@@ -1,8 +1,8 @@
-// The steps the hardware drivers share (DriverChecks.h, TextureUpload.h), without a context:
+// The steps the hardware drivers share (DriverSteps.h, TextureUpload.h), without a context:
 // texture sizes, the part of a bitmap an update takes, the bitmap checks and pixel freeing, the resampled and converted upload pixels,
 // the requirement checks and the video-memory determination.
 #include "engine/core/Exception.h"
-#include "engine/graphics/DriverChecks.h"
+#include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/TextureUpload.h"
 #include "engine/graphics/opengl/Graphics_OGL.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"

@@ -5,7 +5,7 @@
 #include "OpenGLTestSupport.h"
 
 #include "engine/core/Exception.h"
-#include "engine/graphics/PixelConverter.h"
+#include "engine/images/PixelConverter.h"
 #include "engine/images/DXT.h"
 #include "engine/images/Image.h"
 

@@ -10,7 +10,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/Window.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
-#include "tests/platform/UiTestSupport.h"
+#include "tests/platform/windows/UiTestSupport.h"
 #include "tests/support/NullGraphics.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/graphics/software/PrimitiveDispatch.h"
 #include "engine/graphics/software/RasterTables.h"
-#include "platform/SystemInfo.h"
+#include "platform/kernel/SystemInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "DriverTestSupport.h"
 
 #include "engine/core/Archive.h"
-#include "engine/graphics/Font.h"
-#include "engine/graphics/FontDesc.h"
-#include "engine/graphics/TextRenderer.h"
-#include "engine/images/SprFile.h"
-#include "tests/engine/images/SprTestSupport.h"
+#include "engine/sprites/Font.h"
+#include "engine/sprites/FontDesc.h"
+#include "engine/sprites/TextRenderer.h"
+#include "engine/sprites/SprFile.h"
+#include "tests/animsdk/SprTestSupport.h"
 
 #include <cstring>
 #include <string>

@@ -1,0 +1,206 @@
+#include "engine/sprites/SprFile.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/File.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpritePool.h"
+
+#include <algorithm>
+
+namespace Engine
+{
+namespace Graphics
+{
+namespace SprFile
+{
+
+namespace
+{
+// The bitmap keeps its size and format; only the pixels go.
+void FreeDecodedPixels(CBitmap& bitmap)
+{
+    CBitmapIO::CImage none;
+    none.Assign(bitmap.GetWidth(), bitmap.GetHeight(), nullptr, 0, bitmap.GetPixelFormat());
+    bitmap.TakePixels(none);
+}
+
+// Empty: 0 x 0 without pixels.
+void EmptyDecodedImage(CBitmap& bitmap)
+{
+    CBitmapIO::CImage none;
+    bitmap.TakePixels(none);
+}
+} // namespace
+
+CAnimSDKBitmap::CAnimSDKBitmap(AnimSDK::CAnimFile* owner) : AnimSDK::CAnimBitmap(owner), m_pDecodedImage(new CBitmap())
+{
+}
+
+CAnimSDKBitmap::~CAnimSDKBitmap()
+{
+    m_pDecodedImage.Reset();
+    m_pTexture.Reset();
+}
+
+AnimSDK::CAnimBitmap* CAnimSDKFile::CreateBitmap()
+{
+    return new CAnimSDKBitmap(this);
+}
+
+AnimSDK::CAnimSprite* CAnimSDKFile::CreateSprite()
+{
+    return new CAnimSDKSprite(this, m_pSprFile);
+}
+
+CSprFile::CSprFile(const char* path, CGraphics* graphics)
+    : CManagedObject(path), m_pDocument(new CAnimSDKFile(this)), m_bPriority(false), m_pGraphics(graphics),
+      m_Textures(graphics), m_pSpritePool(new CSpritePool())
+{
+}
+
+CSprFile::~CSprFile()
+{
+    Clear();
+    CSpritePool::Abandon(m_pSpritePool);
+    m_pSpritePool = nullptr;
+}
+
+void CSprFile::Clear()
+{
+    // The instances go before the document they draw from: those that holders keep lose the file
+    // (and draw nothing) instead of being destroyed under their holders.
+    m_pSpritePool->DetachAll();
+    m_LiveSprites.clear();
+    m_pDocument->Clear();
+    m_Textures.Clear();
+}
+
+CAnimSprite& CSprFile::FindAnimSprite(const char* name) const
+{
+    AnimSDK::CAnimSprite* sprite = m_pDocument->FindSprite(name ? name : "");
+    if (!sprite)
+        throw CException("Can't find anim sprite '%s'", name ? name : "");
+    return static_cast<CAnimSDKSprite*>(sprite)->GetEngineSprite();
+}
+
+bool CSprFile::HasAnimSprite(const char* name) const
+{
+    return m_pDocument->FindSprite(name ? name : "") != nullptr;
+}
+
+void CSprFile::UnregisterSprite(CSprite* sprite)
+{
+    auto found = std::find(m_LiveSprites.begin(), m_LiveSprites.end(), sprite);
+    if (found != m_LiveSprites.end())
+        m_LiveSprites.erase(found);
+}
+
+void CSprFile::Read(CArchive& archive)
+{
+    m_pDocument->SetFileName(GetResourceName().GetString());
+    m_pDocument->Read(archive);
+}
+
+bool CSprFile::CreateTextures(CArchive& archive)
+{
+    CScopedLogSection section("CSprFile::CreateTextures(...)");
+    CLog::GetInstance().WriteLine("File : %s", GetResourceName().GetString());
+    bool all = true;
+    for (int i = 0; i < GetBitmapCount(); ++i)
+    {
+        ReloadImage(i, archive.GetFile());
+        if (!UpdateTexture(i))
+            all = false;
+    }
+    return all;
+}
+
+void CSprFile::ReloadImage(int index, CAbstractFile& file)
+{
+    CAnimSDKBitmap& bitmap = *GetBitmap(index);
+    EmptyDecodedImage(*bitmap.m_pDecodedImage);
+    bitmap.LoadImageFromSprFile(file);
+    MoveDecodedPixels(bitmap);
+}
+
+void CSprFile::MoveDecodedPixels(CAnimSDKBitmap& bitmap)
+{
+    if (!bitmap.HasPixels())
+        return;
+    CBitmapIO::CImage image;
+    bitmap.ReleaseImageTo(image);
+    bitmap.m_pDecodedImage->TakePixels(image);
+}
+
+void CSprFile::GetTextureOptions(const AnimSDK::CAnimBitmap* bitmap, bool& freePixels, bool& mipmaps) const
+{
+    freePixels = true;
+    mipmaps = false;
+    for (int s = 0; s < m_pDocument->GetSpriteCount(); ++s)
+    {
+        const AnimSDK::CAnimSprite& sprite = *m_pDocument->GetSprite(s);
+        bool uses = false;
+        for (const AnimSDK::CAnimFrame& frame : sprite.m_Frames)
+        {
+            for (const AnimSDK::CAnimFramePiece& piece : frame.m_Pieces)
+                uses = uses || piece.m_pBitmap == bitmap;
+            if (uses)
+                break;
+        }
+        if (!uses)
+            continue;
+        freePixels = freePixels && sprite.m_bFreePixels;
+        mipmaps = mipmaps || sprite.m_bMipmaps;
+    }
+}
+
+bool CSprFile::UpdateTexture(int index)
+{
+    CAnimSDKBitmap& bitmap = *GetBitmap(index);
+    if (bitmap.HasLiveTexture())
+        return true;
+    bool freePixels = true;
+    bool mipmaps = false;
+    GetTextureOptions(&bitmap, freePixels, mipmaps);
+    const AnimSDK::CCompressionProfile* profile = bitmap.GetProfile();
+    bitmap.m_pTexture = m_Textures.CreateTexture(bitmap.m_pDecodedImage.Get(), mipmaps, nullptr, freePixels,
+                                                 profile ? profile->m_nAlphaBits : -1,
+                                                 profile ? profile->m_nColourDither : 1,
+                                                 profile ? profile->m_nAlphaDither : 0);
+    return bitmap.HasLiveTexture();
+}
+
+void CSprFile::ReloadFileBitmaps(ReloadProgressCallback callback, void* context, int first)
+{
+    CFile file;
+    if (!file.Open(GetResourceName().GetString()))
+        throw CException("Unable to open .spr file '%s'", GetResourceName().GetString());
+    for (int i = 0; i < GetBitmapCount(); ++i)
+    {
+        if (callback)
+            callback(context, first + i);
+        CAnimSDKBitmap& bitmap = *GetBitmap(i);
+        if (!bitmap.HasDecodedPixels())
+            ReloadImage(i, file);
+        if (!bitmap.HasLiveTexture())
+            continue;
+        ref_ptr<CHardwareTexture> driverTexture = bitmap.m_pTexture->GetHardwareTexture();
+        if (!IsLiveObject(driverTexture.Get()))
+            continue;
+        STextureDescription description = driverTexture->GetDescription();
+        description.m_pBitmap = bitmap.m_pDecodedImage;
+        driverTexture->Recreate(description);
+        bool freePixels = true;
+        bool mipmaps = false;
+        GetTextureOptions(&bitmap, freePixels, mipmaps);
+        if (freePixels && bitmap.HasDecodedPixels())
+            FreeDecodedPixels(*bitmap.m_pDecodedImage);
+    }
+}
+
+} // namespace SprFile
+} // namespace Graphics
+} // namespace Engine

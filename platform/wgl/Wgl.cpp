@@ -1,0 +1,356 @@
+// WGL and the pixel-format calls over SDL2's GL contexts, with the GL test switches.
+#include "platform/wgl/Wgl.h"
+
+#include "platform/kernel/Kernel.h"
+#include "platform/windows/WindowObject.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+struct SGLContext
+{
+    SDL_GLContext context = nullptr;
+    HWND window = nullptr;
+};
+
+namespace Platform
+{
+namespace
+{
+// glGetString's enumeration values (GL's own numbers; platform/ does not include GL's headers).
+constexpr unsigned int GL_EXTENSIONS_NAME = 0x1F03;
+
+constexpr DWORD WindowFormatFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+constexpr DWORD UnofferedFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI | PFD_STEREO;
+constexpr int WindowFormatIndex = 1;
+
+typedef const unsigned char* (*GetStringFunction)(unsigned int name);
+
+struct SGLState
+{
+    std::set<HGLRC> contexts;
+    HGLRC current = nullptr;
+    // Windows whose pixel format was set.
+    std::set<HWND> formatSet;
+    std::map<unsigned int, std::string> overrides;
+    std::vector<std::string> hiddenExtensions;
+    std::vector<std::string> hiddenProcs;
+    bool contextFails = false;
+    // What GetGLString handed out last, per name.
+    std::map<unsigned int, std::string> answers;
+};
+
+SGLState& State()
+{
+    static SGLState state;
+    return state;
+}
+
+// The live window whose DC this is, when it is of a GL-capable class.
+std::shared_ptr<CWindowObject> GLWindowOfDC(HDC dc)
+{
+    if (!dc)
+        return nullptr;
+    for (HWND handle : ListWindows())
+    {
+        std::shared_ptr<CWindowObject> window = FindWindowObject(handle);
+        if (window && window->m_dc == dc)
+        {
+            if (window->m_sdlWindow && window->m_class && window->m_class->openGL)
+                return window;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool IsLive(HGLRC context)
+{
+    return context && State().contexts.count(context) != 0;
+}
+
+bool IsHidden(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Forgets the pixel formats of windows that are gone.
+void PruneFormats()
+{
+    std::set<HWND>& windows = State().formatSet;
+    for (auto it = windows.begin(); it != windows.end();)
+        it = IsWindow(*it) ? std::next(it) : windows.erase(it);
+}
+
+BOOL SwapIntervalEXT(int interval)
+{
+    return SDL_GL_SetSwapInterval(interval) == 0 ? TRUE : FALSE;
+}
+
+int GetSwapIntervalEXT()
+{
+    return SDL_GL_GetSwapInterval();
+}
+
+// The extension string without the hidden names (each name is a word of the space-separated list).
+std::string WithoutHidden(const char* extensions)
+{
+    std::string result;
+    const std::string all = extensions;
+    size_t start = 0;
+    while (start < all.size())
+    {
+        size_t end = all.find(' ', start);
+        if (end == std::string::npos)
+            end = all.size();
+        const std::string name = all.substr(start, end - start);
+        if (!name.empty() && !IsHidden(State().hiddenExtensions, name))
+        {
+            if (!result.empty())
+                result += ' ';
+            result += name;
+        }
+        start = end + 1;
+    }
+    return result;
+}
+} // namespace
+
+const unsigned char* GetGLString(unsigned int name)
+{
+    SGLState& state = State();
+    if (!state.current || !SDL_GL_GetCurrentContext())
+        return nullptr;
+    auto found = state.overrides.find(name);
+    if (found != state.overrides.end())
+        return reinterpret_cast<const unsigned char*>(found->second.c_str());
+    // Looked up on every call: SDL may load the GL library again after a restart of its video.
+    auto getString = reinterpret_cast<GetStringFunction>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString)
+        return nullptr;
+    const unsigned char* text = getString(name);
+    if (!text || name != GL_EXTENSIONS_NAME || state.hiddenExtensions.empty())
+        return text;
+    std::string& answer = state.answers[name];
+    answer = WithoutHidden(reinterpret_cast<const char*>(text));
+    return reinterpret_cast<const unsigned char*>(answer.c_str());
+}
+
+void SetGLStringOverride(unsigned int name, const char* value)
+{
+    if (value)
+        State().overrides[name] = value;
+    else
+        State().overrides.erase(name);
+}
+
+void SetHiddenGLExtensions(const std::vector<std::string>& extensions)
+{
+    State().hiddenExtensions = extensions;
+}
+
+void SetHiddenGLProcs(const std::vector<std::string>& procs)
+{
+    State().hiddenProcs = procs;
+}
+
+void SetGLContextFails(bool fails)
+{
+    State().contextFails = fails;
+}
+
+void ResetGLSwitches()
+{
+    SGLState& state = State();
+    state.overrides.clear();
+    state.hiddenExtensions.clear();
+    state.hiddenProcs.clear();
+    state.contextFails = false;
+    state.answers.clear();
+}
+} // namespace Platform
+
+// ---------------------------------------------------------------------------------------------
+// Pixel formats
+
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor)
+{
+    using namespace Platform;
+    if (!descriptor || !GLWindowOfDC(dc) || descriptor->iPixelType != PFD_TYPE_RGBA ||
+        (descriptor->dwFlags & (PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL)) != (PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL) ||
+        (descriptor->dwFlags & UnofferedFlags) != 0 || descriptor->cColorBits > WindowColourBits ||
+        descriptor->cAlphaBits != 0 || descriptor->cAccumBits != 0 || descriptor->cDepthBits > WindowDepthBits ||
+        descriptor->cStencilBits > WindowStencilBits)
+    {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return 0;
+    }
+    return WindowFormatIndex;
+}
+
+int DescribePixelFormat(HDC dc, int index, UINT size, PIXELFORMATDESCRIPTOR* descriptor)
+{
+    using namespace Platform;
+    if (index != WindowFormatIndex || !GLWindowOfDC(dc))
+    {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return 0;
+    }
+    if (descriptor && size >= sizeof(PIXELFORMATDESCRIPTOR))
+    {
+        *descriptor = PIXELFORMATDESCRIPTOR{};
+        descriptor->nSize = sizeof(PIXELFORMATDESCRIPTOR);
+        descriptor->nVersion = 1;
+        descriptor->dwFlags = WindowFormatFlags;
+        descriptor->iPixelType = PFD_TYPE_RGBA;
+        descriptor->cColorBits = WindowColourBits;
+        descriptor->cRedBits = WindowChannelBits;
+        descriptor->cRedShift = 16;
+        descriptor->cGreenBits = WindowChannelBits;
+        descriptor->cGreenShift = 8;
+        descriptor->cBlueBits = WindowChannelBits;
+        descriptor->cBlueShift = 0;
+        descriptor->cDepthBits = WindowDepthBits;
+        descriptor->cStencilBits = WindowStencilBits;
+        descriptor->iLayerType = PFD_MAIN_PLANE;
+    }
+    return 1;
+}
+
+BOOL SetPixelFormat(HDC dc, int index, const PIXELFORMATDESCRIPTOR*)
+{
+    using namespace Platform;
+    std::shared_ptr<CWindowObject> window = GLWindowOfDC(dc);
+    if (index != WindowFormatIndex || !window)
+    {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return FALSE;
+    }
+    PruneFormats();
+    State().formatSet.insert(window->m_handle);
+    return TRUE;
+}
+
+int GetPixelFormat(HDC dc)
+{
+    using namespace Platform;
+    std::shared_ptr<CWindowObject> window = GLWindowOfDC(dc);
+    return window && State().formatSet.count(window->m_handle) ? WindowFormatIndex : 0;
+}
+
+BOOL SwapBuffers(HDC dc)
+{
+    using namespace Platform;
+    std::shared_ptr<CWindowObject> window = GLWindowOfDC(dc);
+    if (!window || !State().current || SDL_GL_GetCurrentWindow() != window->m_sdlWindow)
+        return FALSE;
+    SDL_GL_SwapWindow(window->m_sdlWindow);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering contexts
+
+HGLRC wglCreateContext(HDC dc)
+{
+    using namespace Platform;
+    SGLState& state = State();
+    std::shared_ptr<CWindowObject> window = GLWindowOfDC(dc);
+    if (!window || !state.formatSet.count(window->m_handle))
+    {
+        SetLastError(ERROR_INVALID_PIXEL_FORMAT);
+        return nullptr;
+    }
+    if (state.contextFails)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    // SDL makes the new context current; the one current before stays so, as with WGL.
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    SDL_GLContext context = SDL_GL_CreateContext(window->m_sdlWindow);
+    if (previousContext)
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
+    else
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+    if (!context)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    HGLRC handle = new SGLContext{context, window->m_handle};
+    state.contexts.insert(handle);
+    return handle;
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC context)
+{
+    using namespace Platform;
+    SGLState& state = State();
+    if (!context)
+    {
+        if (state.current)
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+        state.current = nullptr;
+        return TRUE;
+    }
+    std::shared_ptr<CWindowObject> window = GLWindowOfDC(dc);
+    if (!IsLive(context) || !window || window->m_handle != context->window)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (SDL_GL_MakeCurrent(window->m_sdlWindow, context->context) != 0)
+        return FALSE;
+    state.current = context;
+    return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC context)
+{
+    using namespace Platform;
+    SGLState& state = State();
+    if (!IsLive(context))
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (state.current == context)
+    {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        state.current = nullptr;
+    }
+    SDL_GL_DeleteContext(context->context);
+    state.contexts.erase(context);
+    delete context;
+    return TRUE;
+}
+
+HGLRC wglGetCurrentContext()
+{
+    return Platform::State().current;
+}
+
+HDC wglGetCurrentDC()
+{
+    HGLRC current = Platform::State().current;
+    return current && IsWindow(current->window) ? GetDC(current->window) : nullptr;
+}
+
+PROC wglGetProcAddress(LPCSTR name)
+{
+    using namespace Platform;
+    SGLState& state = State();
+    if (!name || !state.current || IsHidden(state.hiddenProcs, name))
+        return nullptr;
+    const std::string text = name;
+    if (text == "wglSwapIntervalEXT")
+        return reinterpret_cast<PROC>(&SwapIntervalEXT);
+    if (text == "wglGetSwapIntervalEXT")
+        return reinterpret_cast<PROC>(&GetSwapIntervalEXT);
+    if (text.compare(0, 3, "wgl") == 0)
+        return nullptr;
+    return reinterpret_cast<PROC>(SDL_GL_GetProcAddress(name));
+}

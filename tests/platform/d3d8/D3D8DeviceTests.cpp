@@ -1,0 +1,475 @@
+// The Direct3D 8 stand-in at its interfaces, on a window of the Direct3D 8 class under Xvfb with
+// Mesa's software rasteriser: the pixel rule of pre-transformed vertices, colour byte order, each
+// texture format's locks and channels, Reset's refusals, true reference counts, device loss, the
+// caps and format switches, and the box-filtered mipmap chain of D3DX.
+#include "tests/platform/windows/UiTestSupport.h"
+
+#include "platform/d3d8/D3DX8.h"
+
+
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+class D3D8Device : public PlatformTest::CX11VideoTest
+{
+protected:
+    void TearDown() override
+    {
+        Close();
+        Platform::ResetD3D8Switches();
+        PlatformTest::CX11VideoTest::TearDown();
+    }
+
+    // A window of the Direct3D 8 class with a client area of width x height and a windowed device
+    // drawing into it.
+    bool Open(int width, int height, DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING)
+    {
+        Close();
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = &DefWindowProcA;
+        windowClass.lpszClassName = "Direct3D8 Rendering Class";
+        RegisterClassA(&windowClass);
+        m_hWindow = CreateWindowExA(0, "Direct3D8 Rendering Class", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                                    nullptr, nullptr, nullptr, nullptr);
+        m_pDirect3D = Direct3DCreate8(D3D_SDK_VERSION);
+        if (!m_hWindow || !m_pDirect3D)
+            return false;
+        m_Present = D3DPRESENT_PARAMETERS{};
+        m_Present.BackBufferWidth = UINT(width);
+        m_Present.BackBufferHeight = UINT(height);
+        m_Present.BackBufferFormat = D3DFMT_X8R8G8B8;
+        m_Present.BackBufferCount = 1;
+        m_Present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        m_Present.Windowed = TRUE;
+        return m_pDirect3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWindow, behaviour, &m_Present, &m_pDevice) == D3D_OK;
+    }
+    void Close()
+    {
+        if (m_pDevice)
+            m_pDevice->Release();
+        if (m_pDirect3D)
+            m_pDirect3D->Release();
+        m_pDevice = nullptr;
+        m_pDirect3D = nullptr;
+        if (m_hWindow)
+            DestroyWindow(m_hWindow);
+        m_hWindow = nullptr;
+    }
+
+    // The back buffer's pixels as 0xAARRGGBB, rows from the top, through an image surface.
+    std::vector<uint32_t> ReadBackBuffer(int width, int height)
+    {
+        IDirect3DSurface8* back = nullptr;
+        IDirect3DSurface8* image = nullptr;
+        EXPECT_EQ(m_pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        EXPECT_EQ(m_pDevice->CreateImageSurface(UINT(width), UINT(height), D3DFMT_A8R8G8B8, &image), D3D_OK);
+        const RECT whole{0, 0, width, height};
+        const POINT origin{0, 0};
+        EXPECT_EQ(m_pDevice->CopyRects(back, &whole, 1, image, &origin), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&pixels[size_t(y) * size_t(width)], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
+                        size_t(width) * 4);
+        image->UnlockRect();
+        image->Release();
+        back->Release();
+        return pixels;
+    }
+
+    HWND m_hWindow = nullptr;
+    IDirect3D8* m_pDirect3D = nullptr;
+    IDirect3DDevice8* m_pDevice = nullptr;
+    D3DPRESENT_PARAMETERS m_Present{};
+};
+
+
+TEST_F(D3D8Device, APretransformedQuadCoversExactlyItsPixelsInColourByteOrder)
+{
+    ASSERT_TRUE(Open(64, 48));
+    IDirect3DDevice8* device = m_pDevice;
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    struct SVertex
+    {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+    };
+    const float w = 20;
+    const float h = 10;
+    // Drawn as a triangle list, corners -0.5 .. w - 0.5.
+    const SVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFF102030}, {w - 0.5f, -0.5f, 0, 1, 0xFF102030},
+                             {w - 0.5f, h - 0.5f, 0, 1, 0xFF102030}, {-0.5f, -0.5f, 0, 1, 0xFF102030},
+                             {w - 0.5f, h - 0.5f, 0, 1, 0xFF102030}, {-0.5f, h - 0.5f, 0, 1, 0xFF102030}};
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+                                         D3DPOOL_MANAGED, &buffer),
+              D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quad, sizeof(quad));
+    buffer->Unlock();
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetStreamSource(0, buffer, sizeof(SVertex));
+    device->SetTexture(0, nullptr);
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    const std::vector<uint32_t> pixels = ReadBackBuffer(64, 48);
+    int covered = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const uint32_t rgb = pixels[size_t(y) * 64 + size_t(x)] & 0xFFFFFF;
+            if (rgb == 0x102030)
+                ++covered;
+            if (x < 20 && y < 10)
+            {
+                EXPECT_EQ(rgb, 0x102030u) << x << ", " << y;
+            }
+        }
+    EXPECT_EQ(covered, 200);
+    buffer->Release();
+}
+
+TEST_F(D3D8Device, DrawsReachingPastTheirBuffersFailWhateverTheNumbersWrapTo)
+{
+    ASSERT_TRUE(Open(64, 48));
+    IDirect3DDevice8* device = m_pDevice;
+    const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+    const UINT stride = 20;
+    IDirect3DVertexBuffer8* vertices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(65536, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &vertices), D3D_OK);
+    device->SetVertexShader(fvf);
+    device->SetStreamSource(0, vertices, stride);
+    // The last whole vertex is in reach, one more is not.
+    const UINT whole = 65536 / stride;
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, whole - 1, 1), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, whole, 1), D3DERR_INVALIDCALL);
+    // 0x55555556 triangles are 2^32 + 2 vertices.
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 0x55555556u), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 0xFFFFFFFFu), D3DERR_INVALIDCALL);
+    // (65537 + 2^32 - 1) vertices of 2^32 - 65535 bytes end 2^64 + 65536 bytes in.
+    device->SetStreamSource(0, vertices, 0xFFFF0001u);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_POINTLIST, 65537, 0xFFFFFFFFu), D3DERR_INVALIDCALL);
+    device->SetStreamSource(0, vertices, stride);
+
+    // Indices spanning every 32-bit vertex number: a range of 2^32 vertices.
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &indices), D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    const uint32_t spread[3] = {0, 0xFFFFFFFFu, 1};
+    std::memcpy(data, spread, sizeof(spread));
+    indices->Unlock();
+    device->SetIndices(indices, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+    ASSERT_EQ(indices->Lock(0, 0, &data, 0), D3D_OK);
+    const uint32_t near[3] = {0, 2, 1};
+    std::memcpy(data, near, sizeof(near));
+    indices->Unlock();
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3D_OK);
+    device->SetIndices(indices, whole - 2);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+    indices->Release();
+    vertices->Release();
+}
+
+TEST_F(D3D8Device, TheDrawCallRecordStopsGrowingAtItsLimit)
+{
+    ASSERT_TRUE(Open(64, 48));
+    Platform::ClearD3D8DrawCalls();
+    for (size_t i = 0; i < Platform::D3D8_DRAW_CALL_RECORD_LIMIT + 10; ++i)
+        m_pDevice->DrawPrimitive(D3DPT_POINTLIST, UINT(i), 0);
+    ASSERT_EQ(Platform::GetD3D8DrawCalls().size(), Platform::D3D8_DRAW_CALL_RECORD_LIMIT);
+    EXPECT_EQ(Platform::GetD3D8DrawCalls().back().start, UINT(Platform::D3D8_DRAW_CALL_RECORD_LIMIT - 1));
+    Platform::ClearD3D8DrawCalls();
+    m_pDevice->DrawPrimitive(D3DPT_POINTLIST, 7, 0);
+    ASSERT_EQ(Platform::GetD3D8DrawCalls().size(), 1u);
+    EXPECT_EQ(Platform::GetD3D8DrawCalls()[0].start, 7u);
+}
+
+TEST_F(D3D8Device, CopyRectsRefusesDestinationsOffTheSurface)
+{
+    ASSERT_TRUE(Open(64, 48));
+    IDirect3DSurface8* source = nullptr;
+    IDirect3DSurface8* destination = nullptr;
+    ASSERT_EQ(m_pDevice->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &source), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &destination), D3D_OK);
+    const RECT rect{0, 0, 4, 4};
+    const POINT points[] = {{4, 4}, {5, 0}, {-1, 0}, {0x7FFFFFFE, 0}, {0, 0x7FFFFFFE}};
+    const HRESULT expected[] = {D3D_OK, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3DERR_INVALIDCALL,
+                                D3DERR_INVALIDCALL};
+    for (size_t i = 0; i < std::size(points); ++i)
+        EXPECT_EQ(m_pDevice->CopyRects(source, &rect, 1, destination, &points[i]), expected[i]) << i;
+    const RECT reversed{4, 0, 2, 4};
+    const POINT origin{0, 0};
+    EXPECT_EQ(m_pDevice->CopyRects(source, &reversed, 1, destination, &origin), D3DERR_INVALIDCALL);
+    destination->Release();
+    source->Release();
+}
+
+TEST_F(D3D8Device, EachFormatLocksUnlocksAndDrawsItsOwnChannels)
+{
+    ASSERT_TRUE(Open(64, 48));
+    IDirect3DDevice8* device = m_pDevice;
+    // Red, then blue, of each format as its bytes in memory.
+    const struct
+    {
+        D3DFORMAT format;
+        int bytes;
+        std::vector<uint8_t> red;
+        std::vector<uint8_t> blue;
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, 4, {0x00, 0x00, 0xFF, 0xFF}, {0xFF, 0x00, 0x00, 0xFF}},
+        {D3DFMT_X8R8G8B8, 4, {0x00, 0x00, 0xFF, 0x00}, {0xFF, 0x00, 0x00, 0x00}},
+        {D3DFMT_R8G8B8, 3, {0x00, 0x00, 0xFF}, {0xFF, 0x00, 0x00}},
+        {D3DFMT_R5G6B5, 2, {0x00, 0xF8}, {0x1F, 0x00}},
+        {D3DFMT_A1R5G5B5, 2, {0x00, 0xFC}, {0x1F, 0x80}},
+        {D3DFMT_A4R4G4B4, 2, {0x00, 0xFF}, {0x0F, 0xF0}},
+    };
+    struct SVertex
+    {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+        float u, v;
+    };
+    const SVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0}, {7.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                             {7.5f, 7.5f, 0, 1, 0xFFFFFFFF, 1, 1},   {-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                             {7.5f, 7.5f, 0, 1, 0xFFFFFFFF, 1, 1},   {-0.5f, 7.5f, 0, 1, 0xFFFFFFFF, 0, 1}};
+    const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer), D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+    std::memcpy(data, quad, sizeof(quad));
+    EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(buffer->Unlock(), D3DERR_INVALIDCALL);
+    for (const auto& c : cases)
+        for (const std::vector<uint8_t>* texel : {&c.red, &c.blue})
+        {
+            IDirect3DTexture8* texture = nullptr;
+            ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK) << c.format;
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+            EXPECT_EQ(locked.Pitch, 8 * c.bytes);
+            EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * c.bytes, texel->data(),
+                                size_t(c.bytes));
+            ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+            EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+            device->SetVertexShader(fvf);
+            device->SetStreamSource(0, buffer, sizeof(SVertex));
+            device->SetTexture(0, texture);
+            ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+            const uint32_t shown = ReadBackBuffer(8, 8)[size_t(3) * 8 + 3] & 0xFFFFFF;
+            EXPECT_EQ(shown, texel == &c.red ? 0xFF0000u : 0x0000FFu) << "format " << c.format;
+            device->SetTexture(0, nullptr);
+            EXPECT_EQ(texture->Release(), 0u);
+        }
+    buffer->Release();
+}
+
+TEST_F(D3D8Device, ResetIsRefusedWhileADefaultPoolResourceOrTheBackBufferIsHeld)
+{
+    ASSERT_TRUE(Open(64, 48));
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW, D3DPOOL_DEFAULT, &buffer), D3D_OK);
+    IDirect3DIndexBuffer8* managed = nullptr;
+    ASSERT_EQ(m_pDevice->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &managed), D3D_OK);
+    D3DPRESENT_PARAMETERS present = m_Present;
+    EXPECT_EQ(m_pDevice->Reset(&present), D3DERR_INVALIDCALL);
+    EXPECT_EQ(buffer->Release(), 0u);
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(m_pDevice->GetRenderTarget(&back), D3D_OK);
+    EXPECT_EQ(m_pDevice->Reset(&present), D3DERR_INVALIDCALL);
+    EXPECT_EQ(back->Release(), 0u);
+    // Managed resources survive.
+    present.BackBufferWidth = 32;
+    EXPECT_EQ(m_pDevice->Reset(&present), D3D_OK);
+    BYTE* data = nullptr;
+    EXPECT_EQ(managed->Lock(0, 0, &data, 0), D3D_OK);
+    managed->Unlock();
+    EXPECT_EQ(managed->Release(), 0u);
+}
+
+TEST_F(D3D8Device, ReferenceCountsAreTrue)
+{
+    ASSERT_TRUE(Open(64, 48));
+    // The device holds the Direct3D object; every resource and every held surface holds the device.
+    EXPECT_EQ(m_pDirect3D->AddRef(), 3u);
+    EXPECT_EQ(m_pDirect3D->Release(), 2u);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_pDevice, 8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+              D3D_OK);
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(m_pDevice->GetRenderTarget(&back), D3D_OK);
+    EXPECT_EQ(m_pDevice->AddRef(), 4u);
+    EXPECT_EQ(m_pDevice->Release(), 3u);
+    EXPECT_EQ(back->Release(), 0u);
+    EXPECT_EQ(level->Release(), 1u);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(m_pDevice->Release(), 0u);
+    m_pDevice = nullptr;
+    EXPECT_EQ(m_pDirect3D->Release(), 0u);
+    m_pDirect3D = nullptr;
+    EXPECT_EQ(Platform::GetD3D8ObjectCount(), 0);
+}
+
+TEST_F(D3D8Device, ALostDeviceRefusesScenesAndResetUntilItCanBeReset)
+{
+    ASSERT_TRUE(Open(64, 48));
+    D3DPRESENT_PARAMETERS present = m_Present;
+    Platform::SetD3D8CooperativeLevel(D3DERR_DEVICELOST);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_pDevice->BeginScene(), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_pDevice->Reset(&present), D3DERR_DEVICELOST);
+    Platform::SetD3D8CooperativeLevel(D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(m_pDevice->Reset(&present), D3D_OK);
+    EXPECT_EQ(m_pDevice->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_pDevice->EndScene(), D3D_OK);
+}
+
+TEST_F(D3D8Device, PresentShowsThePictureUprightAndBlackOutsideTheDestination)
+{
+    ASSERT_TRUE(Open(64, 48));
+    // Top ten rows red, the rest blue; the left column of the lower part green.
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    const RECT top{0, 0, 64, 10};
+    const RECT left{0, 10, 4, 48};
+    ASSERT_EQ(m_pDevice->Clear(1, &top, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_pDevice->Clear(1, &left, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    IDirect3DSurface8* front = nullptr;
+    ASSERT_EQ(m_pDevice->CreateImageSurface(64, 48, D3DFMT_A8R8G8B8, &front), D3D_OK);
+    EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3DERR_INVALIDCALL) << "nothing presented yet";
+    auto frontPixels = [&]() {
+        std::vector<uint32_t> pixels(64 * 48);
+        EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(front->LockRect(&locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                uint32_t value = 0;
+                std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                pixels[size_t(y) * 64 + size_t(x)] = value & 0xFFFFFF;
+            }
+        front->UnlockRect();
+        return pixels;
+    };
+    struct SCase
+    {
+        bool part;
+        RECT from, to;
+    };
+    // The whole picture; then its lower-right 32 x 24 unscaled into (8, 12) - (40, 36), the rest black.
+    const SCase cases[] = {{false, {}, {}}, {true, {32, 8, 64, 32}, {8, 12, 40, 36}}};
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(m_pDevice->Present(c.part ? &c.from : nullptr, c.part ? &c.to : nullptr, nullptr, nullptr), D3D_OK);
+        const std::vector<uint32_t> pixels = frontPixels();
+        int differing = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                int sx = x, sy = y;
+                uint32_t expected = 0;
+                const bool inside = !c.part || (x >= c.to.left && x < c.to.right && y >= c.to.top && y < c.to.bottom);
+                if (c.part)
+                {
+                    sx = x - c.to.left + c.from.left;
+                    sy = y - c.to.top + c.from.top;
+                }
+                if (inside)
+                    expected = sy < 10 ? 0xFF0000u : sx < 4 ? 0x00FF00u : 0x0000FFu;
+                if (pixels[size_t(y) * 64 + size_t(x)] != expected && differing++ == 0)
+                    ADD_FAILURE() << "part " << c.part << ": (" << x << ", " << y << ") is " << std::hex
+                                  << pixels[size_t(y) * 64 + size_t(x)] << ", not " << expected;
+            }
+        EXPECT_EQ(differing, 0) << "part " << c.part;
+    }
+    front->Release();
+}
+
+TEST_F(D3D8Device, CapsAndFormatsFollowTheSwitches)
+{
+    ASSERT_TRUE(Open(64, 48));
+    D3DCAPS8 caps{};
+    ASSERT_EQ(m_pDirect3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_NE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED, 0u);
+    EXPECT_NE(caps.SrcBlendCaps & D3DPBLENDCAPS_SRCALPHA, 0u);
+    Platform::SD3D8CapsSwitch removed;
+    removed.noWindowedRendering = true;
+    removed.srcBlendCapsRemoved = D3DPBLENDCAPS_SRCALPHA;
+    removed.maxTextureSize = 256;
+    Platform::SetD3D8Caps(removed);
+    ASSERT_EQ(m_pDevice->GetDeviceCaps(&caps), D3D_OK);
+    EXPECT_EQ(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED, 0u);
+    EXPECT_EQ(caps.SrcBlendCaps & D3DPBLENDCAPS_SRCALPHA, 0u);
+    EXPECT_EQ(caps.MaxTextureWidth, 256u);
+    EXPECT_EQ(m_pDirect3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5),
+              D3D_OK);
+    Platform::SetD3D8RefusedFormats({D3DFMT_R5G6B5});
+    EXPECT_EQ(m_pDirect3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(m_pDirect3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_D16),
+              D3DERR_NOTAVAILABLE);
+    Platform::SetD3D8AvailableTextureMemory(1234);
+    EXPECT_EQ(m_pDevice->GetAvailableTextureMem(), 1234u);
+}
+
+TEST_F(D3D8Device, CreationRefusesWhatTheSwitchesRefuse)
+{
+    Platform::SetD3D8CreateFails(true);
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
+    Platform::SetD3D8CreateFails(false);
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION - 1), nullptr);
+    Platform::SetD3D8HardwareVertexProcessingFails(true);
+    EXPECT_FALSE(Open(64, 48, D3DCREATE_HARDWARE_VERTEXPROCESSING));
+    EXPECT_TRUE(Open(64, 48, D3DCREATE_SOFTWARE_VERTEXPROCESSING));
+}
+
+TEST_F(D3D8Device, AMipmappedTexturesLevelOneIsTheBoxFilteredLevelZero)
+{
+    ASSERT_TRUE(Open(64, 48));
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTexture(m_pDevice, 4, 4, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 3u);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint32_t texel = (uint32_t(x * 60) << 16) | (uint32_t(y * 50) << 8) | uint32_t(x * y * 10) | 0xFF000000;
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
+        }
+    texture->UnlockRect(0);
+    ASSERT_EQ(D3DXFilterTexture(texture, nullptr, 0, D3DX_FILTER_BOX), D3D_OK);
+    ASSERT_EQ(texture->LockRect(1, &locked, nullptr, 0), D3D_OK);
+    uint32_t topLeft = 0;
+    uint32_t bottomRight = 0;
+    std::memcpy(&topLeft, locked.pBits, 4);
+    std::memcpy(&bottomRight, static_cast<uint8_t*>(locked.pBits) + locked.Pitch + 4, 4);
+    texture->UnlockRect(1);
+    // (0..1, 0..1): red (0 + 60 + 0 + 60) / 4 = 30, green 25, blue (0 + 0 + 0 + 10) / 4 rounded = 3.
+    EXPECT_EQ(topLeft, 0xFF1E1903u);
+    // (2..3, 2..3): red 150, green 125, blue (40 + 60 + 60 + 90) / 4 rounded = 63.
+    EXPECT_EQ(bottomRight, 0xFF967D3Fu);
+    // Surfaces of a texture share its count.
+    IDirect3DSurface8* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    EXPECT_EQ(level->Release(), 1u);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+} // namespace

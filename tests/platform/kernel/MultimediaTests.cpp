@@ -1,0 +1,52 @@
+// The 32-bit millisecond clock of winmm and Sleep.
+#include "platform/kernel/Kernel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class MillisecondClock : public testing::Test
+{
+protected:
+    ~MillisecondClock() override
+    {
+        Platform::SetMillisecondClockOffset(0);
+    }
+};
+}
+
+TEST_F(MillisecondClock, UnsignedDifferencesMeasureTimeAcrossTheWrap)
+{
+    // Start the clock 30 ms before 2^32.
+    const DWORD plain = timeGetTime();
+    Platform::SetMillisecondClockOffset(0xFFFFFFFFu - 30u - plain);
+    const DWORD start = timeGetTime();
+    EXPECT_GE(start, 0xFFFFFFFFu - 40u);
+
+    Sleep(80);
+    const DWORD end = timeGetTime();
+    EXPECT_LT(end, start) << "the clock wrapped";
+    const DWORD elapsed = end - start;
+    EXPECT_GE(elapsed, 80u);
+    EXPECT_LT(elapsed, 60000u) << "a difference across the wrap must not be huge";
+}
+
+TEST_F(MillisecondClock, FollowsTheMonotonicClockInMilliseconds)
+{
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    const DWORD start = timeGetTime();
+    Sleep(25);
+    const DWORD end = timeGetTime();
+    QueryPerformanceCounter(&after);
+    const LONGLONG measured = (after.QuadPart - before.QuadPart) / 1000000;
+    EXPECT_GE(end - start, 25u);
+    EXPECT_LE(static_cast<LONGLONG>(end - start), measured + 1);
+}
+
+TEST_F(MillisecondClock, PeriodRequestsAreAcceptedForOneMillisecond)
+{
+    EXPECT_EQ(timeBeginPeriod(1), TIMERR_NOERROR);
+    EXPECT_EQ(timeEndPeriod(1), TIMERR_NOERROR);
+    EXPECT_EQ(timeBeginPeriod(0), TIMERR_NOCANDO);
+}

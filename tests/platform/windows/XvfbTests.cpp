@@ -1,0 +1,220 @@
+// The user-interface half on a real X server: an Xvfb started by the test (24-bit depth), with
+// SDL's X11 driver. The scripted input, the presentation, the clipboard, the display mode and the
+// GL-capable window classes.
+#include "tests/platform/windows/UiTestSupport.h"
+
+#include "platform/kernel/Kernel.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace PlatformTest
+{
+namespace
+{
+class XvfbTest : public CX11VideoTest
+{
+};
+
+TEST_F(XvfbTest, ScriptedInputReachesTheProcedureAsWindowsMessages)
+{
+    // Away from the pointer, which the server puts in the middle of its screen.
+    SRecorder& recorder = m_recorder;
+    HWND window = CreateRecordingWindow(recorder, 0, 0, 200, 150, u"Recording Window X11");
+    ASSERT_NE(window, nullptr);
+    RunInputScript(window, recorder);
+}
+
+TEST_F(XvfbTest, PresentedRectanglesFollowTheRowConventionInTheWindow)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &DefWindowProcA;
+    windowClass.cbWndExtra = 4;
+    windowClass.lpszClassName = "Software Rendering Class";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(WS_EX_APPWINDOW, "Software Rendering Class", "", WS_POPUP | WS_VISIBLE, 0, 0, 64,
+                                  48, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CheckDibPresentation(window);
+}
+
+TEST_F(XvfbTest, TheServersDepth24ModeReadsAs32BitsAndCanBeSwitchedTo)
+{
+    DEVMODEA desktop{};
+    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop));
+    EXPECT_EQ(desktop.dmPelsWidth, 1024u);
+    EXPECT_EQ(desktop.dmPelsHeight, 768u);
+    EXPECT_EQ(desktop.dmBitsPerPel, 32u);
+    DEVMODEA mode{};
+    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, 0, &mode));
+    EXPECT_EQ(mode.dmPelsWidth, 1024u);
+    EXPECT_EQ(mode.dmBitsPerPel, 32u);
+    EXPECT_FALSE(EnumDisplaySettingsA(nullptr, 1, &mode)); // Xvfb has one mode
+
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &DefWindowProcA;
+    windowClass.lpszClassName = "Full Screen Test Class";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "Full Screen Test Class", "", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_TRUE(SDL_GetWindowFlags(Platform::GetSdlWindow(window)) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_FALSE(SDL_GetWindowFlags(Platform::GetSdlWindow(window)) & SDL_WINDOW_FULLSCREEN);
+    mode.dmBitsPerPel = 16;
+    EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
+}
+
+TEST_F(XvfbTest, StylesAndTopmostReachTheXWindow)
+{
+    SRecorder& recorder = m_recorder;
+    HWND window = CreateRecordingWindow(recorder, 0, 0, 160, 120, u"Recording Window X11");
+    ASSERT_NE(window, nullptr);
+    SDL_Window* sdl = Platform::GetSdlWindow(window);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS); // WS_POPUP
+    SetWindowLongW(window, GWL_STYLE, 0x10CA0000);                // caption: bordered, fixed size
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE);
+    ASSERT_TRUE(SetWindowPos(window, HWND_TOPMOST, 30, 40, 200, 100, SWP_SHOWWINDOW));
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP);
+    ASSERT_TRUE(SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_ALWAYS_ON_TOP);
+    SetWindowLongW(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+}
+
+LRESULT PlainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(XvfbTest, WindowsOfTheGLClassesAreGLCapableAndOthersAreNot)
+{
+    const char16_t* const names[] = {u"Direct3D8 Rendering Class", u"OpenGL Rendering Class", u"Software Rendering Class"};
+    const bool gl[] = {true, true, false};
+    for (int i = 0; i < 3; ++i)
+    {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = &PlainProcedure;
+        windowClass.cbWndExtra = 4;
+        windowClass.lpszClassName = names[i];
+        RegisterClassW(&windowClass);
+        HWND window = CreateWindowExW(0, names[i], u"", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr) << i;
+        EXPECT_EQ((SDL_GetWindowFlags(Platform::GetSdlWindow(window)) & SDL_WINDOW_OPENGL) != 0, gl[i]) << i;
+        DestroyWindow(window);
+    }
+}
+
+std::u16string ReadUnicodeClipboard()
+{
+    std::u16string text;
+    if (!OpenClipboard(nullptr))
+        return u"<not opened>";
+    if (IsClipboardFormatAvailable(CF_UNICODETEXT))
+    {
+        HANDLE block = GetClipboardData(CF_UNICODETEXT);
+        if (const auto* units = static_cast<const char16_t*>(GlobalLock(block)))
+        {
+            text = units;
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::string ReadAnsiClipboard()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return "<not opened>";
+    HANDLE block = GetClipboardData(CF_TEXT);
+    if (const auto* bytes = static_cast<const char*>(GlobalLock(block)))
+    {
+        text = bytes;
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+}
+
+// What the engine's SetClipboardText does: both formats, each in a block of its own.
+void WriteClipboard(const std::u16string& text)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    HGLOBAL wide = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (text.size() + 1) * sizeof(char16_t));
+    memcpy(GlobalLock(wide), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(wide);
+    EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, wide), wide);
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    HGLOBAL narrow = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(bytes));
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, static_cast<char*>(GlobalLock(narrow)), bytes, nullptr, nullptr);
+    GlobalUnlock(narrow);
+    EXPECT_EQ(SetClipboardData(CF_TEXT, narrow), narrow);
+    EXPECT_EQ(GlobalFree(wide), wide); // the clipboard owns it now
+    ASSERT_TRUE(CloseClipboard());
+}
+
+TEST_F(XvfbTest, ClipboardTextRoundTripsInBothForms)
+{
+    const std::u16string text = u"Zo\u00eb \u20ac 5 \U0001F600";
+    WriteClipboard(text);
+    EXPECT_EQ(ReadUnicodeClipboard(), text);
+    EXPECT_EQ(ReadAnsiClipboard(), "Zo\xC3\xAB \xE2\x82\xAC 5 \xF0\x9F\x98\x80");
+    // What the X server holds is what other programs see.
+    char* seen = SDL_GetClipboardText();
+    EXPECT_STREQ(seen, "Zo\xC3\xAB \xE2\x82\xAC 5 \xF0\x9F\x98\x80");
+    SDL_free(seen);
+
+    // Text put by another program arrives in both forms.
+    SDL_SetClipboardText("from elsewhere");
+    EXPECT_EQ(ReadUnicodeClipboard(), u"from elsewhere");
+    EXPECT_EQ(ReadAnsiClipboard(), "from elsewhere");
+
+    // Emptied, there is no text in either form.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), nullptr);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    ASSERT_TRUE(CloseClipboard());
+}
+
+TEST_F(XvfbTest, AScreenIsMissingOnlyWhenSdlFellBackToADriverWithoutOneUnasked)
+{
+    const std::string server = std::getenv("DISPLAY");
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pDisplay;
+        const char* m_pDriver;
+        const char* m_pProblem; // the start of the reason, null: there is a screen
+    } cases[] = {
+        {"the server, chosen by SDL", server.c_str(), nullptr, nullptr},
+        {"the server, named", server.c_str(), "x11", nullptr},
+        {"no display, no driver named", nullptr, nullptr,
+         "DISPLAY and WAYLAND_DISPLAY are not set; start the program in a desktop session"},
+        {"a display that cannot be opened", ":97", nullptr, "the display that DISPLAY or WAYLAND_DISPLAY names"},
+        {"no display, x11 named", nullptr, "x11", "no video driver starts: "},
+        {"no display, a screenless driver named", nullptr, "dummy", nullptr},
+    };
+    CScopedEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Platform::ShutdownUserInterface();
+        CScopedEnvironment display("DISPLAY", c.m_pDisplay);
+        CScopedEnvironment driver("SDL_VIDEODRIVER", c.m_pDriver);
+        const char* problem = Platform::GetDisplayProblem();
+        if (!c.m_pProblem)
+            EXPECT_EQ(problem, nullptr) << problem;
+        else
+            EXPECT_EQ(std::string(problem ? problem : "").rfind(c.m_pProblem, 0), 0u) << (problem ? problem : "null");
+    }
+    Platform::ShutdownUserInterface();
+}
+}
+}
