@@ -36,6 +36,7 @@ CLog::~CLog()
 
 void CLog::Init(const char* path, bool append)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
     Close();
     m_nDepth = 0;
     m_Path = path;
@@ -53,6 +54,7 @@ void CLog::Init(const char* path, bool append)
 
 bool CLog::Open(bool append)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
     if (m_Path.IsEmpty())
         return false;
     if (m_pFile)
@@ -69,6 +71,7 @@ bool CLog::Open(bool append)
 
 void CLog::Close()
 {
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
     m_bFailed = false;
     m_Sections.clear();
     free(m_pBuffer);
@@ -142,6 +145,7 @@ void CLog::WriteLineV(const char* format, va_list args)
 
 void CLog::BeginSection(const char* name)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
     if (m_bDisabled)
         return;
     m_Sections.push_back(CString(name));
@@ -151,6 +155,7 @@ void CLog::BeginSection(const char* name)
 
 void CLog::EndSection()
 {
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
     if (m_bDisabled)
         return;
     --m_nDepth;
@@ -165,6 +170,7 @@ void CLog::EndSection()
 
 void CLog::Output(const char* format, va_list args, bool prefix, bool newline)
 {
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
     if (m_bDisabled || !m_pBuffer || !format)
         return;
     size_t reserve = newline ? 2 : 1;

@@ -2,12 +2,14 @@
 // The process-wide text log. Lines written with a prefix start with the local time
 // "[hh:mm:ss] " and four spaces per open section; sections nest ("[name begin]" ... "[name end]").
 // Every write reaches the file before the call returns, so a process that ends without running
-// destructors still leaves a complete log. Written from the main thread only.
+// destructors still leaves a complete log. Writes may come from any thread (the sound mixer
+// logs a refill it could not make): one lock keeps each line whole.
 
 #include "engine/core/String.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace Engine
@@ -69,6 +71,7 @@ private:
     bool m_bFailed;
     char* m_pBuffer;
     size_t m_nBufferSize;
+    std::recursive_mutex m_Lock;
 };
 
 // A section of the process-wide log that ends when it goes out of scope, also when an exception

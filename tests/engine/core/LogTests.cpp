@@ -7,6 +7,7 @@
 #include <cctype>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -61,6 +62,40 @@ TEST(Log, SectionsIndentTheLinesInside)
     ExpectStamped(lines[3], "        deep 2");
     ExpectStamped(lines[4], "    [Inner end]");
     ExpectStamped(lines[5], "[Initializing Keyboard end]");
+}
+
+// The sound mixer's thread logs while the main thread does: every line arrives whole.
+TEST(Log, LinesWrittenFromSeveralThreadsStayWhole)
+{
+    CTestFolder folder;
+    std::string path = folder.File("threads.log");
+    constexpr int THREADS = 4;
+    constexpr int LINES = 300;
+    {
+        CLog log;
+        log.Init(path.c_str());
+        std::vector<std::thread> writers;
+        for (int t = 0; t < THREADS; ++t)
+            writers.emplace_back([&log, t] {
+                for (int i = 0; i < LINES; ++i)
+                    log.WriteLine("thread %d line %03d %s", t, i, std::string(40 + (i % 7) * 30, 'a' + t).c_str());
+            });
+        for (std::thread& writer : writers)
+            writer.join();
+    }
+    std::vector<std::string> lines = Lines(CTestFolder::Read(path));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(THREADS * LINES));
+    std::vector<int> next(THREADS, 0);
+    for (const std::string& line : lines)
+    {
+        ASSERT_GT(line.size(), 11u) << line;
+        const int t = line[18] - '0';
+        ASSERT_TRUE(t >= 0 && t < THREADS) << line;
+        char expected[32];
+        snprintf(expected, sizeof(expected), "thread %d line %03d ", t, next[t]);
+        ExpectStamped(line, expected + std::string(40 + (next[t] % 7) * 30, 'a' + t));
+        ++next[t];
+    }
 }
 
 TEST(Log, WriteFormsAndMultiLineMessages)
