@@ -23,7 +23,7 @@ DWORD MissingPathError(const std::string& resolved)
         folder.pop_back();
     const size_t slash = folder.find_last_of('/');
     if (slash == std::string::npos)
-        folder = ".";
+        folder.assign(1, '.'); // not = ".": GCC 12 -O3 warns falsely (-Wrestrict)
     else
         folder.resize(slash == 0 ? 1 : slash);
     struct stat status;

@@ -134,7 +134,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
     const size_t separator = folder.find_last_of("/\\");
     std::string namePattern = separator == std::string::npos ? folder : folder.substr(separator + 1);
     if (separator == std::string::npos)
-        folder = ".";
+        folder.assign(1, '.'); // not = ".": GCC 12 -O3 warns falsely (-Wrestrict)
     else
         folder.resize(separator == 0 ? 1 : separator);
     if (namePattern == "*.*")
