@@ -139,11 +139,17 @@ void CSampleBank::CSampleBankPartDesc::LoadSamples()
     ISoundManagerService* sound = m_pBank->GetSoundManager();
     for (CSampleBankFX& entry : m_FX)
     {
-        ref_ptr<CSampleBase> sample =
-            local->CreateSample(entry.m_Path.GetString(), entry.m_nChannels, SOUND_KIND_EFFECTS,
-                                m_pBank->PickValue(entry.m_Delay), m_pBank->PickValue(entry.m_PostDelay),
-                                entry.m_fMusicFadeDuration);
-        // The fader reads the entries' samples.
+        // The fader draws from the same generator and reads the entries' samples; the sample itself
+        // (a static one, decoded whole) is made outside the lock, so that the mixing goes on.
+        double delay = 0.0;
+        double postDelay = 0.0;
+        {
+            CSoundDriverLock lock(sound);
+            delay = m_pBank->PickValue(entry.m_Delay);
+            postDelay = m_pBank->PickValue(entry.m_PostDelay);
+        }
+        ref_ptr<CSampleBase> sample = local->CreateSample(entry.m_Path.GetString(), entry.m_nChannels,
+                                                          SOUND_KIND_EFFECTS, delay, postDelay, entry.m_fMusicFadeDuration);
         CSoundDriverLock lock(sound);
         entry.m_pSample = sample.Get();
     }
