@@ -207,7 +207,7 @@ void CApplication::ReportResources()
         const char* m_pName;
         IObjectManagerService* m_pManager;
     } reported[] = {
-        {"SampleFileManager", sound ? sound->GetSampleManager() : nullptr},
+        {"SampleFileManager", sound ? sound->GetSampleManagerService() : nullptr},
         {"PlaceFileManager", managers.m_pPlaceFiles},
         {"SprFileManager", managers.m_pSprFiles},
         {"MapFileManager", managers.m_pMapFiles},

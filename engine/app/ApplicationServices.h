@@ -6,6 +6,7 @@
 // subsystem's adapter implements one, and the application's factory hooks (CApplication,
 // CStdApplication) hand them out. Until a subsystem exists its hook gives none.
 
+#include "engine/core/ObjectManager.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "engine/sound/SoundManager.h"
@@ -15,24 +16,10 @@
 namespace Engine
 {
 
-class IDelayedLoader;
-
 namespace Graphics
 {
 class CGraphics;
 }
-
-// A named object manager: the files it shares by name and its delayed loader.
-class IObjectManagerService
-{
-public:
-    virtual ~IObjectManagerService() = default;
-    // The loader of the objects asked for but not loaded yet; null when the manager has none.
-    virtual ref_ptr<IDelayedLoader> GetDelayedLoader() = 0;
-    // The names of the held objects that are still alive (strong count at least 1), in the
-    // manager's order.
-    virtual void GetLiveObjectNames(std::vector<CString>& names) = 0;
-};
 
 
 namespace Controls

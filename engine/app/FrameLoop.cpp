@@ -222,7 +222,7 @@ void CStdApplication::LoadDelayedResources(bool showProgress, double minimumSeco
     const SGraphicsObjectManagers managers = GetGraphicsObjectManagers();
     IObjectManagerService* sampleManager = nullptr;
     if (Sound::ISoundManagerService* sound = GetSoundManager())
-        sampleManager = sound->GetSampleManager();
+        sampleManager = sound->GetSampleManagerService();
     for (IObjectManagerService* manager :
          {managers.m_pSprFiles, managers.m_pPlaceFiles, managers.m_pMapFiles, sampleManager})
     {

@@ -65,6 +65,18 @@ public:
     virtual void LoadItem(int index) = 0;
 };
 
+// A named object manager as the application sees it: its delayed loader and the names it shares.
+class IObjectManagerService
+{
+public:
+    virtual ~IObjectManagerService() = default;
+    // The loader of the objects asked for but not loaded yet; null when the manager has none.
+    virtual ref_ptr<IDelayedLoader> GetDelayedLoader() = 0;
+    // The names of the held objects that are still alive (strong count at least 1), in the
+    // manager's order.
+    virtual void GetLiveObjectNames(std::vector<CString>& names) = 0;
+};
+
 // The global name table of one managed kind T (derived from CReferenced and CManagedObject).
 template <class T>
 class CObjectManager

@@ -154,7 +154,7 @@ public:
     float GetMusicVolume() override { return m_fMusicVolume; }
     void SetMusicVolume(float volume) override { m_fMusicVolume = volume; }
     void UpdateVolumes(int kind) override { m_Updates.push_back(kind); }
-    Engine::IObjectManagerService* GetSampleManager() override { return &m_Samples; }
+    Engine::IObjectManagerService* GetSampleManagerService() override { return &m_Samples; }
 
     Engine::Sound::CSoundDriver* m_pDriver = nullptr;
     bool m_bInitResult = true;

@@ -5,6 +5,7 @@
 #include "engine/app/DirectXDrivers.h"
 #include "platform/directx/DirectDraw.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/sound/DirectSound.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,8 @@ protected:
     {
         Platform::ResetLibrarySwitches();
         Platform::ClearVideoMemory();
+        // Later tests of the process start the real DirectSound stand-in.
+        Platform::RegisterLibrary("dsound.dll", {{"DirectSoundCreate", &DirectSoundCreate}});
     }
 
     Tests::CLogCapture m_Log;

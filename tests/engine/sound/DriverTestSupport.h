@@ -35,7 +35,7 @@ public:
     float GetMusicVolume() override { return m_fMusicVolume; }
     void SetMusicVolume(float volume) override { m_fMusicVolume = volume; }
     void UpdateVolumes(int) override {}
-    Engine::IObjectManagerService* GetSampleManager() override { return nullptr; }
+    Engine::IObjectManagerService* GetSampleManagerService() override { return nullptr; }
 
     Engine::Sound::CSoundDriver* m_pDriver = nullptr;
     float m_fSoundVolume = 1.0f;

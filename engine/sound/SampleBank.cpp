@@ -1,0 +1,334 @@
+#include "engine/sound/SampleBank.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/TextScan.h"
+#include "engine/core/XMLFile.h"
+#include "engine/sound/SoundManager.h"
+
+namespace Engine
+{
+namespace Sound
+{
+
+namespace
+{
+const CXMLAttr* FindAttribute(const CXMLElement& element, const char* name)
+{
+    const CXMLAttrList& attributes = element.GetAttributes();
+    const int index = attributes.FindAttribute(name);
+    return index < 0 ? nullptr : &attributes[index];
+}
+
+const CString& RequiredAttribute(const CXMLElement& element, const char* name)
+{
+    const CXMLAttrList& attributes = element.GetAttributes();
+    return attributes[attributes.FindAttributeSafe(name)].GetValue();
+}
+
+void ReadValueList(const CXMLElement& element, const char* name, CSampleBank::CValueList& list)
+{
+    if (const CXMLAttr* attribute = FindAttribute(element, name))
+        CSampleBank::ParseValueList(attribute->GetValue(), list);
+}
+
+void ReadFloat(const CXMLElement& element, const char* name, float& value)
+{
+    if (const CXMLAttr* attribute = FindAttribute(element, name))
+        value = attribute->GetFloatValue();
+}
+
+void ReadBool(const CXMLElement& element, const char* name, bool& value)
+{
+    if (const CXMLAttr* attribute = FindAttribute(element, name))
+        value = attribute->GetBoolValue();
+}
+
+// The entry of `id` in `entries`, or null.
+template <class ENTRY>
+ENTRY* FindEntry(std::vector<ENTRY>& entries, const char* id)
+{
+    for (ENTRY& entry : entries)
+        if (entry.m_Id == id)
+            return &entry;
+    return nullptr;
+}
+
+// Reads one "sample" or "music" element into a new entry of `entries`, refusing a second entry of
+// the same id and a file text that an earlier entry of the file named already.
+template <class ENTRY>
+void ReadEntry(const CXMLElement& element, std::vector<ENTRY>& entries, std::set<std::string>& files,
+               const char* duplicateId, const char* duplicateFile)
+{
+    ENTRY entry;
+    entry.ReadAttributes(element);
+    if (FindEntry(entries, entry.m_Id.GetString()))
+        throw CException(duplicateId, entry.m_Id.GetString());
+    if (!files.insert(entry.m_File.GetString()).second)
+        throw CException(duplicateFile, entry.m_File.GetString(), entry.m_Id.GetString());
+    entries.push_back(entry);
+}
+
+[[noreturn]] void ThrowBadValueList()
+{
+    throw CException(CString());
+}
+} // namespace
+
+void CSampleBank::CSampleBankSound::ReadAttributes(const CXMLElement& element)
+{
+    m_Id = RequiredAttribute(element, "id");
+    m_File = RequiredAttribute(element, "file");
+    ReadValueList(element, "delay", m_Delay);
+    ReadValueList(element, "post_delay", m_PostDelay);
+    ReadValueList(element, "volume", m_Volume);
+    ReadBool(element, "loop", m_bLoop);
+}
+
+void CSampleBank::CSampleBankFX::ReadAttributes(const CXMLElement& element)
+{
+    CSampleBankSound::ReadAttributes(element);
+    const CXMLAttr* depth = FindAttribute(element, "music_fade_depth");
+    const CXMLAttr* volume = FindAttribute(element, "music_fade_volume");
+    if (depth && volume)
+        throw CException("Sample can't have 'music_fade_depth' and 'music_fade_volume' defined at the same time (ID='%s')",
+                         m_Id.GetString());
+    if (volume)
+        m_fMusicFadeDepth = 100.0f - volume->GetFloatValue();
+    if (depth)
+        m_fMusicFadeDepth = depth->GetFloatValue();
+    ReadValueList(element, "pan", m_Pan);
+    if (const CXMLAttr* channels = FindAttribute(element, "channels"))
+        m_nChannels = channels->GetIntValue();
+    ReadFloat(element, "music_fade_out_duration", m_fMusicFadeOutDuration);
+    ReadFloat(element, "music_fade_in_duration", m_fMusicFadeInDuration);
+    ReadFloat(element, "music_fade_duration", m_fMusicFadeDuration);
+}
+
+void CSampleBank::CSampleBankMusic::ReadAttributes(const CXMLElement& element)
+{
+    CSampleBankSound::ReadAttributes(element);
+    ReadBool(element, "preload", m_bPreload);
+}
+
+CSampleBank::CSampleBankFX* CSampleBank::CSampleBankPartDesc::FindFX(const char* id)
+{
+    return FindEntry(m_FX, id);
+}
+
+CSampleBank::CSampleBankMusic* CSampleBank::CSampleBankPartDesc::FindMusic(const char* id)
+{
+    return FindEntry(m_Music, id);
+}
+
+ref_ptr<CSampleLocalManager> CSampleBank::CSampleBankPartDesc::GetLocalManager()
+{
+    ref_ptr<CSampleLocalManager> local = m_pLocalManager.Get();
+    if (!local)
+    {
+        local = new CSampleLocalManager(m_pBank->GetSoundManager());
+        m_pLocalManager = local;
+    }
+    return local;
+}
+
+void CSampleBank::CSampleBankPartDesc::LoadSamples()
+{
+    ref_ptr<CSampleLocalManager> local = m_pLocalManager.Get();
+    if (!local)
+        return;
+    ISoundManagerService* sound = m_pBank->GetSoundManager();
+    for (CSampleBankFX& entry : m_FX)
+    {
+        // The fader draws from the same generator and reads the entries' samples; the sample itself
+        // (a static one, decoded whole) is made outside the lock, so that the mixing goes on.
+        double delay = 0.0;
+        double postDelay = 0.0;
+        {
+            CSoundDriverLock lock(sound);
+            delay = m_pBank->PickValue(entry.m_Delay);
+            postDelay = m_pBank->PickValue(entry.m_PostDelay);
+        }
+        ref_ptr<CSampleBase> sample = local->CreateSample(entry.m_Path.GetString(), entry.m_nChannels,
+                                                          SOUND_KIND_EFFECTS, delay, postDelay, entry.m_fMusicFadeDuration);
+        CSoundDriverLock lock(sound);
+        entry.m_pSample = sample.Get();
+    }
+    // The fader takes and drops references to music samples: their counts change under the lock.
+    CSoundDriverLock lock(sound);
+    ref_ptr<CSampleManager> samples = sound ? sound->GetSampleManager() : nullptr;
+    for (CSampleBankMusic& entry : m_Music)
+    {
+        if (CSampleBase* alive = entry.m_pSample.Get())
+        {
+            local->AddObject(alive);
+            if (samples)
+                samples->AddUse(alive);
+            continue;
+        }
+        const bool existed = samples && IsLiveObject(samples->FindSample(entry.m_Path.GetString()).Get());
+        ref_ptr<CSampleBase> sample =
+            local->CreateSample(entry.m_Path.GetString(), 0, SOUND_KIND_MUSIC, m_pBank->PickValue(entry.m_Delay),
+                                m_pBank->PickValue(entry.m_PostDelay), 0.0);
+        entry.m_pSample = sample.Get();
+        if (!sample)
+            continue;
+        CSampleImpl* impl = sample->GetImpl();
+        if (!existed && impl && impl->GetVoiceCount() > 0)
+            impl->GetVoice(0)->SetFactor2(0.0f);
+        if (entry.m_bPreload)
+            sample->RewindBuffers();
+    }
+}
+
+CSampleBank::CSampleBank(ISoundManagerService* soundManager)
+    : m_pLocalManager(new CSampleLocalManager(soundManager)), m_pSoundManager(soundManager),
+      m_pRandom(&CRandom::GetInstance())
+{
+}
+
+CSampleBank::~CSampleBank() = default;
+
+void CSampleBank::LoadSoundXML()
+{
+    CXMLFile file;
+    file.Load("sound.xml");
+    Load(*file.GetRoot());
+}
+
+void CSampleBank::Load(const CXMLElement& root)
+{
+    CSoundDriverLock lock(m_pSoundManager);
+    if (const CXMLAttr* duration = FindAttribute(root, "music_fade_duration"))
+        duration->TryGetFloatValue(m_fMusicFadeDuration);
+    if (const CXMLAttr* crossFade = FindAttribute(root, "music_cross_fade"))
+        crossFade->TryGetBoolValue(m_bCrossFade);
+    std::set<std::string> files;
+    const CXMLElement* parts = root.FindChild("parts");
+    if (!parts)
+        return;
+    for (const CXMLElement* part = parts->FindChild("part"); part; part = parts->FindChild("part", part))
+        ReadPart(*part, files);
+    for (const ref_ptr<CSampleBankPartDesc>& part : m_Parts)
+    {
+        for (CSampleBankFX& entry : part->m_FX)
+            entry.m_Path = m_FolderPrefix + entry.m_File;
+        for (CSampleBankMusic& entry : part->m_Music)
+            entry.m_Path = m_FolderPrefix + entry.m_File;
+        part->m_bReady = true;
+    }
+}
+
+void CSampleBank::ReadPart(const CXMLElement& element, std::set<std::string>& files)
+{
+    const CString& name = RequiredAttribute(element, "name");
+    if (FindPartIndex(name.GetString()) >= 0)
+        throw CException("Sound part '%s' is duplicated", name.GetString());
+    ref_ptr<CSampleBankPartDesc> part = new CSampleBankPartDesc(this, name);
+    m_Parts.push_back(part);
+    for (int i = 0; i < element.GetChildCount(); ++i)
+    {
+        const CXMLElement& child = *element.GetChild(i);
+        if (child.GetName() == "sample")
+            ReadEntry(child, part->m_FX, files, "Duplicate sample found (ID = '%s')",
+                      "Duplicate file name found '%s' in sample '%s'");
+        else if (child.GetName() == "music")
+            ReadEntry(child, part->m_Music, files, "Duplicate music found (ID = '%s')",
+                      "Duplicate file name found '%s' in music '%s'");
+        else
+            throw CException("Sound::CSampleBank::Load(...) : FAILED : Unknown element '%s'", child.GetName().GetString());
+    }
+}
+
+int CSampleBank::FindPartIndex(const char* name) const
+{
+    for (size_t i = 0; i < m_Parts.size(); ++i)
+        if (m_Parts[i]->m_Name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+ref_ptr<CSampleBankPart> CSampleBank::GetPart(const char* name)
+{
+    const int index = FindPartIndex(name);
+    if (index < 0)
+        throw CException("Can't find sound part '%s'", name);
+    CSampleBankPartDesc* part = m_Parts[static_cast<size_t>(index)].Get();
+    return new CSampleBankPart(part, part->GetLocalManager().Get());
+}
+
+void CSampleBank::ParseValueList(const CString& text, CValueList& list)
+{
+    enum
+    {
+        EXPECT_ENTRY,
+        AFTER_NUMBER,
+        AFTER_SLASH,
+        AFTER_MAXIMUM,
+    } state = EXPECT_ENTRY;
+    if (text.IsEmpty())
+        ThrowBadValueList();
+    const char* characters = text.GetString();
+    const int length = text.GetLength();
+    std::pair<float, float> entry(0.0f, 0.0f);
+    int cursor = 0;
+    while (cursor < length)
+    {
+        const char c = characters[cursor];
+        if (c == ' ' || c == '\t')
+        {
+            ++cursor;
+        }
+        else if (c == ',')
+        {
+            if (state != AFTER_NUMBER && state != AFTER_MAXIMUM)
+                ThrowBadValueList();
+            list.m_Entries.push_back(entry);
+            state = EXPECT_ENTRY;
+            ++cursor;
+        }
+        else if (c == '/')
+        {
+            if (state != AFTER_NUMBER)
+                ThrowBadValueList();
+            state = AFTER_SLASH;
+            ++cursor;
+        }
+        else if (c == '-' || c == '.' || (c >= '0' && c <= '9'))
+        {
+            float value = 0.0f;
+            if ((state != EXPECT_ENTRY && state != AFTER_SLASH) || !ParseFloat(text, cursor, value))
+                ThrowBadValueList();
+            if (state == EXPECT_ENTRY)
+            {
+                entry = std::make_pair(value, value);
+                state = AFTER_NUMBER;
+            }
+            else
+            {
+                entry.second = value;
+                state = AFTER_MAXIMUM;
+            }
+        }
+        else
+        {
+            ThrowBadValueList();
+        }
+    }
+    if (state != AFTER_NUMBER && state != AFTER_MAXIMUM)
+        ThrowBadValueList();
+    list.m_Entries.push_back(entry);
+}
+
+float CSampleBank::PickValue(const CValueList& list, CRandom& random)
+{
+    if (list.m_Entries.empty())
+        return list.m_fDefault;
+    const size_t count = list.m_Entries.size();
+    const std::pair<float, float>& entry = list.m_Entries[count == 1 ? 0 : random.Next() % count];
+    if (entry.first == entry.second)
+        return entry.first;
+    return random.NextFloatRange(entry.first, entry.second);
+}
+
+} // namespace Sound
+} // namespace Engine

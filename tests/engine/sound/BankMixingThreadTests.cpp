@@ -1,0 +1,113 @@
+// The sound bank on the DirectSound driver's real mixing thread: effects, music changes, part
+// handles released and taken again and volume updates on the main thread while the fader ticks
+// on the mixing thread (the thread-sanitised run checks the locking).
+
+#include "engine/core/MemoryFile.h"
+#include "engine/core/XMLFile.h"
+#include "engine/sound/SampleBank.h"
+#include "tests/engine/sound/DriverTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+using namespace Engine;
+using namespace Engine::Sound;
+
+class BankOnTheMixingThread : public Tests::CDriverTest
+{
+protected:
+    BankOnTheMixingThread() : CDriverTest(true, true) {}
+    void SetUp() override
+    {
+        CDriverTest::SetUp();
+        ASSERT_TRUE(Init(2));
+        ASSERT_TRUE(m_pDriver->HasThread());
+        WriteWave("hit.wav", 1, Tests::Ramp(4410));
+        WriteWave("a.wav", 2, Tests::Ramp(2 * 44100));
+        WriteWave("b.wav", 2, Tests::Ramp(2 * 44100, 7));
+        m_pSound = CSoundManager::GetInstance();
+        m_pSound->SetDriver(m_pDriver.get());
+        m_pSound->Init();
+    }
+    void TearDown() override
+    {
+        m_pSound->Done();
+        m_pSound->SetDriver(nullptr);
+        CDriverTest::TearDown();
+    }
+    // Voice 0 of the live sample of `path`: its state and cross-fade level, read under the lock.
+    std::pair<bool, float> MusicState(const char* path)
+    {
+        CSoundDriverLock lock(m_pSound);
+        ref_ptr<CSampleBase> sample = m_pSound->GetSampleManager()->FindSample(path);
+        if (!sample)
+            return {false, -1.0f};
+        CBuffer* voice = sample->GetImpl()->GetVoice(0);
+        return {voice->GetState() == BUFFER_PLAYING, voice->GetFactor2()};
+    }
+    CSoundManager* m_pSound = nullptr;
+};
+
+TEST_F(BankOnTheMixingThread, MainThreadOperationsInterleaveWithFaderTicks)
+{
+    CSampleBank bank(m_pSound);
+    std::string document = "<sounds music_fade_duration='0.3'><parts><part name='p'>"
+                           "<sample id='hit' file='hit.wav' channels='3' music_fade_depth='50' volume='50/100'/>"
+                           "<music id='a' file='a.wav'/><music id='b' file='b.wav' preload='yes'/></part></parts></sounds>";
+    CMemoryFile file(document.data(), static_cast<int>(document.size()));
+    CXMLFile xml;
+    ASSERT_TRUE(xml.Parse(file));
+    bank.AttachToDriver();
+    bank.Load(*xml.GetRoot());
+    ref_ptr<CSampleBankPart> part = bank.GetPart("p");
+    part->LoadSamples();
+
+    std::atomic<bool> go{true};
+    // The stand-in's clock stands for the device: a feeder mixes in 50 ms steps.
+    std::thread device([&] {
+        while (go)
+        {
+            Mix(2205);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    for (int i = 0; i < 60; ++i)
+    {
+        part->PlayFX("hit");
+        if (i % 7 == 0)
+            part->PlayMusic(i % 2 ? "a" : "b", 0.25 * i);
+        if (i % 20 == 19)
+        {
+            // The screen leaves and comes back while its track fades.
+            part = nullptr;
+            part = bank.GetPart("p");
+            part->LoadSamples();
+        }
+        if (i % 10 == 5)
+        {
+            m_pSound->SetMusicVolume(i % 20 == 5 ? 0.5f : 1.0f);
+            m_pSound->UpdateVolumes(SOUND_KIND_MUSIC);
+        }
+        Tests::g_FakeMilliseconds += 100;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    part->PlayMusic("a", -1.0);
+    for (int i = 0; i < 100 && !(MusicState("a.wav").second == 1.0f && !MusicState("b.wav").first); ++i)
+    {
+        Tests::g_FakeMilliseconds += 100;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(MusicState("a.wav"), std::make_pair(true, 1.0f));
+    EXPECT_FALSE(MusicState("b.wav").first);
+    go = false;
+    device.join();
+    part = nullptr;
+    bank.Clear();
+    EXPECT_EQ(m_pSound->GetSampleManager()->GetSampleCount(), 0);
+}
+
+} // namespace
