@@ -182,7 +182,7 @@ void CSampleBank::CSampleBankPartDesc::LoadSamples()
 
 CSampleBank::CSampleBank(ISoundManagerService* soundManager)
     : m_pLocalManager(new CSampleLocalManager(soundManager)), m_pSoundManager(soundManager),
-      m_pRandom(&CRandom::GetInstance())
+      m_Random(CRandom::GetInstance().Next()), m_pRandom(&m_Random)
 {
 }
 

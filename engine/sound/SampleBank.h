@@ -157,8 +157,9 @@ public:
     float PickValue(const CValueList& list) { return PickValue(list, *m_pRandom); }
 
     ISoundManagerService* GetSoundManager() const { return m_pSoundManager; }
-    // The generator the bank draws from: the process's, or a test's seeded one.
-    void SetRandom(CRandom* random) { m_pRandom = random ? random : &CRandom::GetInstance(); }
+    // The generator the bank draws from: its own (the fader draws from it on the mixing thread, under
+    // the driver lock, so it is not the process-wide one the game draws from), or a test's seeded one.
+    void SetRandom(CRandom* random) { m_pRandom = random ? random : &m_Random; }
 
     std::vector<ref_ptr<CSampleBankPartDesc>> m_Parts;
     CString m_FolderPrefix;
@@ -173,6 +174,7 @@ private:
     void ReadPart(const CXMLElement& element, std::set<std::string>& files);
 
     ISoundManagerService* m_pSoundManager;
+    CRandom m_Random;
     CRandom* m_pRandom;
 };
 

@@ -260,6 +260,20 @@ TEST(ValueLists, PickValueDrawsEntriesAndRangesFromTheGenerator)
     }
 }
 
+// The fader draws on the mixing thread: the bank has a generator of its own, so those draws never
+// touch the process-wide one the game draws from on the main thread.
+TEST(ValueLists, ABankDrawsFromItsOwnGeneratorNotTheProcesssOne)
+{
+    CSampleBank bank(nullptr);
+    CRandom reference = CRandom::GetInstance();
+    CValueList pair;
+    CSampleBank::ParseValueList("1/2, 3/4", pair);
+    for (int i = 0; i < 100; ++i)
+        bank.PickValue(pair);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(CRandom::GetInstance().Next(), reference.Next());
+}
+
 class SoundBankParts : public Tests::CSoundManagerFixture
 {
 protected:
