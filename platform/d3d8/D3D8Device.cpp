@@ -183,14 +183,39 @@ bool CDevice::CreateBackBuffer()
     return true;
 }
 
-bool CDevice::CanDrawIntoWindow() const
+bool CDevice::WindowHasBackBufferSize() const
 {
-    if (!GL().glClipControl || m_Parameters.EnableAutoDepthStencil || m_Parameters.SwapEffect != D3DSWAPEFFECT_DISCARD)
-        return false;
     RECT client{0, 0, 0, 0};
     GetClientRect(m_hWindow, &client);
-    if (client.right - client.left != LONG(m_Parameters.BackBufferWidth) ||
-        client.bottom - client.top != LONG(m_Parameters.BackBufferHeight))
+    return client.right - client.left == LONG(m_Parameters.BackBufferWidth) &&
+           client.bottom - client.top == LONG(m_Parameters.BackBufferHeight);
+}
+
+void CDevice::LeaveResizedWindow()
+{
+    if (!m_bWindowBackBuffer || WindowHasBackBufferSize())
+        return;
+    // The window's rows now count from its new bottom edge; what it still holds of the picture
+    // goes into the frame-buffer object, which is the back buffer from here until a Reset.
+    RECT client{0, 0, 0, 0};
+    GetClientRect(m_hWindow, &client);
+    const LONG height = client.bottom - client.top;
+    const LONG width = std::min<LONG>(client.right - client.left, LONG(m_Parameters.BackBufferWidth));
+    const LONG rows = std::min<LONG>(height, LONG(m_Parameters.BackBufferHeight));
+    const SGLFunctions& gl = GL();
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_nBackFramebuffer);
+    gl.glBlitFramebuffer(0, height, width, height - rows, 0, 0, width, rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    m_bWindowBackBuffer = false;
+}
+
+bool CDevice::CanDrawIntoWindow() const
+{
+    if (!GL().glClipControl || m_Parameters.EnableAutoDepthStencil || m_Parameters.SwapEffect != D3DSWAPEFFECT_DISCARD ||
+        !WindowHasBackBufferSize())
         return false;
     // A format with alpha keeps it only where the window's pixels have it too.
     const D3DFORMAT format = m_pBackSurface->GetFormat();
@@ -326,6 +351,7 @@ HRESULT CDevice::Present(const RECT* source, const RECT* destination, HWND, cons
         return D3DERR_DEVICELOST;
     if (m_bInScene || !MakeCurrent())
         return D3DERR_INVALIDCALL;
+    LeaveResizedWindow();
     const SGLFunctions& gl = GL();
     RECT client{0, 0, 0, 0};
     GetClientRect(m_hWindow, &client);
@@ -475,6 +501,7 @@ HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, 
         return D3DERR_INVALIDCALL;
     if (source->GetKind() == CSurface::KIND_DEPTH || destination->GetKind() == CSurface::KIND_DEPTH)
         return D3DERR_INVALIDCALL;
+    LeaveResizedWindow();
     const SGLFunctions& gl = GL();
     const RECT whole{0, 0, LONG(source->GetWidth()), LONG(source->GetHeight())};
     const UINT pieces = rects ? count : 1;
@@ -593,6 +620,7 @@ HRESULT CDevice::GetFrontBuffer(IDirect3DSurface8* destinationSurface)
     const RECT& to = m_LastPresentDestination;
     const bool scaled = (from.right - from.left) != (to.right - to.left) || (from.bottom - from.top) != (to.bottom - to.top);
     // The window's back buffer is brought into the frame-buffer object first.
+    LeaveResizedWindow();
     if (m_bWindowBackBuffer)
     {
         const RECT whole{0, 0, LONG(m_Parameters.BackBufferWidth), LONG(m_Parameters.BackBufferHeight)};
@@ -678,6 +706,7 @@ UINT CDevice::TargetHeight() const
 
 void CDevice::BindTarget()
 {
+    LeaveResizedWindow();
     const SGLFunctions& gl = GL();
     const GLuint framebuffer = m_pTarget ? m_pTarget->GetFramebuffer() : GetBackBufferFramebuffer();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

@@ -365,6 +365,10 @@ private:
     // Whether the back buffer can live in the window: same size, no depth buffer of its own, the
     // picture discarded at present, and the clip origin of the window's rows at hand.
     bool CanDrawIntoWindow() const;
+    bool WindowHasBackBufferSize() const;
+    // A window resized under a back buffer drawn into it: the back buffer moves into the
+    // frame-buffer object for good (until a Reset), with what the window still holds of it.
+    void LeaveResizedWindow();
     // A rectangle of a surface (rows from the top) in the frame buffer's coordinates for a blit:
     // the window's rows are counted from the bottom, so its top and bottom change places.
     RECT BlitRect(GLuint framebuffer, const RECT& rect) const;

@@ -531,6 +531,48 @@ TEST_F(D3D8Device, TheBackBufferInTheWindowShowsWhatTheCopiedOneShows)
     EXPECT_EQ(window.part, copied.part);
 }
 
+TEST_F(D3D8Device, AWindowResizedUnderItsBackBufferGivesItUpAndPresentsItStretched)
+{
+    // The same steps on a device drawing into the window and on one drawing into an object.
+    std::vector<uint32_t> backs[2];
+    std::vector<uint32_t> fronts[2];
+    const D3DSWAPEFFECT effects[2] = {D3DSWAPEFFECT_DISCARD, D3DSWAPEFFECT_COPY};
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(Open(64, 48, D3DCREATE_HARDWARE_VERTEXPROCESSING, effects[i]));
+        EXPECT_EQ(Platform::D3D8DeviceDrawsIntoWindow(m_pDevice), i == 0);
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+        ASSERT_TRUE(SetWindowPos(m_hWindow, nullptr, 0, 0, 80, 60, SWP_NOMOVE | SWP_NOZORDER));
+        // Blue with a green bottom band, drawn after the resize.
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+        const RECT band{0, 40, 64, 48};
+        ASSERT_EQ(m_pDevice->Clear(1, &band, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+        EXPECT_FALSE(Platform::D3D8DeviceDrawsIntoWindow(m_pDevice));
+        backs[i] = ReadBackBuffer(64, 48);
+        ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        IDirect3DSurface8* front = nullptr;
+        ASSERT_EQ(m_pDevice->CreateImageSurface(80, 60, D3DFMT_A8R8G8B8, &front), D3D_OK);
+        ASSERT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(front->LockRect(&locked, nullptr, 0), D3D_OK);
+        fronts[i].resize(80 * 60);
+        for (int y = 0; y < 60; ++y)
+            std::memcpy(&fronts[i][size_t(y) * 80], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 80 * 4);
+        front->UnlockRect();
+        front->Release();
+        for (uint32_t& pixel : backs[i])
+            pixel &= 0xFFFFFF;
+        for (uint32_t& pixel : fronts[i])
+            pixel &= 0xFFFFFF;
+        EXPECT_EQ(backs[i][39 * 64], 0x0000FFu) << i;
+        EXPECT_EQ(backs[i][40 * 64 + 63], 0x00FF00u) << i;
+        EXPECT_EQ(fronts[i][0], 0x0000FFu) << i;
+        EXPECT_EQ(fronts[i][59 * 80 + 79], 0x00FF00u) << i;
+    }
+    EXPECT_EQ(backs[0], backs[1]);
+    EXPECT_EQ(fronts[0], fronts[1]);
+}
+
 TEST_F(D3D8Device, CapsAndFormatsFollowTheSwitches)
 {
     ASSERT_TRUE(Open(64, 48));
