@@ -72,16 +72,72 @@ protected:
         const RECT whole{0, 0, width, height};
         const POINT origin{0, 0};
         EXPECT_EQ(m_pDevice->CopyRects(back, &whole, 1, image, &origin), D3D_OK);
+        std::vector<uint32_t> pixels = ImagePixels(image, width, height);
+        image->Release();
+        back->Release();
+        return pixels;
+    }
+
+    // An image surface's pixels as 0xAARRGGBB, rows from the top.
+    static std::vector<uint32_t> ImagePixels(IDirect3DSurface8* image, int width, int height)
+    {
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
         D3DLOCKED_RECT locked{};
         EXPECT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
-        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
             std::memcpy(&pixels[size_t(y) * size_t(width)], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
                         size_t(width) * 4);
         image->UnlockRect();
-        image->Release();
-        back->Release();
         return pixels;
+    }
+
+    // The window's picture after the last present, as 0xRRGGBB, through GetFrontBuffer.
+    std::vector<uint32_t> FrontBufferRgb(int width, int height)
+    {
+        IDirect3DSurface8* front = nullptr;
+        EXPECT_EQ(m_pDevice->CreateImageSurface(UINT(width), UINT(height), D3DFMT_A8R8G8B8, &front), D3D_OK);
+        if (!front)
+            return {};
+        EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
+        std::vector<uint32_t> pixels = ImagePixels(front, width, height);
+        front->Release();
+        return Rgb(pixels);
+    }
+
+    static std::vector<uint32_t> Rgb(std::vector<uint32_t> pixels)
+    {
+        for (uint32_t& pixel : pixels)
+            pixel &= 0xFFFFFF;
+        return pixels;
+    }
+
+    struct SColouredVertex
+    {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+    };
+
+    // Draws pretransformed, coloured triangles (a triangle list) from a managed vertex buffer.
+    HRESULT DrawColouredTriangles(const SColouredVertex* vertices, UINT triangles)
+    {
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        const UINT bytes = UINT(sizeof(SColouredVertex)) * 3 * triangles;
+        EXPECT_EQ(m_pDevice->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+                                                D3DPOOL_MANAGED, &buffer),
+                  D3D_OK);
+        if (!buffer)
+            return D3DERR_INVALIDCALL;
+        BYTE* data = nullptr;
+        EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, vertices, bytes);
+        buffer->Unlock();
+        m_pDevice->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        m_pDevice->SetStreamSource(0, buffer, sizeof(SColouredVertex));
+        m_pDevice->SetTexture(0, nullptr);
+        const HRESULT result = m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
+        m_pDevice->SetStreamSource(0, nullptr, 0);
+        buffer->Release();
+        return result;
     }
 
     HWND m_hWindow = nullptr;
@@ -96,29 +152,13 @@ TEST_F(D3D8Device, APretransformedQuadCoversExactlyItsPixelsInColourByteOrder)
     ASSERT_TRUE(Open(64, 48));
     IDirect3DDevice8* device = m_pDevice;
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
-    struct SVertex
-    {
-        float x, y, z, rhw;
-        D3DCOLOR colour;
-    };
     const float w = 20;
     const float h = 10;
     // Drawn as a triangle list, corners -0.5 .. w - 0.5.
-    const SVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFF102030}, {w - 0.5f, -0.5f, 0, 1, 0xFF102030},
+    const SColouredVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFF102030}, {w - 0.5f, -0.5f, 0, 1, 0xFF102030},
                              {w - 0.5f, h - 0.5f, 0, 1, 0xFF102030}, {-0.5f, -0.5f, 0, 1, 0xFF102030},
                              {w - 0.5f, h - 0.5f, 0, 1, 0xFF102030}, {-0.5f, h - 0.5f, 0, 1, 0xFF102030}};
-    IDirect3DVertexBuffer8* buffer = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
-                                         D3DPOOL_MANAGED, &buffer),
-              D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, quad, sizeof(quad));
-    buffer->Unlock();
-    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-    device->SetStreamSource(0, buffer, sizeof(SVertex));
-    device->SetTexture(0, nullptr);
-    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    ASSERT_EQ(DrawColouredTriangles(quad, 2), D3D_OK);
     const std::vector<uint32_t> pixels = ReadBackBuffer(64, 48);
     int covered = 0;
     for (int y = 0; y < 48; ++y)
@@ -133,7 +173,6 @@ TEST_F(D3D8Device, APretransformedQuadCoversExactlyItsPixelsInColourByteOrder)
             }
         }
     EXPECT_EQ(covered, 200);
-    buffer->Release();
 }
 
 TEST_F(D3D8Device, DrawsReachingPastTheirBuffersFailWhateverTheNumbersWrapTo)
@@ -353,21 +392,7 @@ TEST_F(D3D8Device, PresentShowsThePictureUprightAndBlackOutsideTheDestination)
     IDirect3DSurface8* front = nullptr;
     ASSERT_EQ(m_pDevice->CreateImageSurface(64, 48, D3DFMT_A8R8G8B8, &front), D3D_OK);
     EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3DERR_INVALIDCALL) << "nothing presented yet";
-    auto frontPixels = [&]() {
-        std::vector<uint32_t> pixels(64 * 48);
-        EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(front->LockRect(&locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x)
-            {
-                uint32_t value = 0;
-                std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-                pixels[size_t(y) * 64 + size_t(x)] = value & 0xFFFFFF;
-            }
-        front->UnlockRect();
-        return pixels;
-    };
+    front->Release();
     struct SCase
     {
         bool part;
@@ -378,7 +403,7 @@ TEST_F(D3D8Device, PresentShowsThePictureUprightAndBlackOutsideTheDestination)
     for (const SCase& c : cases)
     {
         EXPECT_EQ(m_pDevice->Present(c.part ? &c.from : nullptr, c.part ? &c.to : nullptr, nullptr, nullptr), D3D_OK);
-        const std::vector<uint32_t> pixels = frontPixels();
+        const std::vector<uint32_t> pixels = FrontBufferRgb(64, 48);
         int differing = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
@@ -399,7 +424,6 @@ TEST_F(D3D8Device, PresentShowsThePictureUprightAndBlackOutsideTheDestination)
             }
         EXPECT_EQ(differing, 0) << "part " << c.part;
     }
-    front->Release();
 }
 
 // The pictures of one scene on a device whose back buffer is the window's own (discarding swap
@@ -416,19 +440,6 @@ TEST_F(D3D8Device, TheBackBufferInTheWindowShowsWhatTheCopiedOneShows)
 {
     const int width = 64;
     const int height = 48;
-    auto frontPixels = [&](IDirect3DSurface8* front) {
-        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-        EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(front->LockRect(&locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&pixels[size_t(y) * size_t(width)], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        size_t(width) * 4);
-        front->UnlockRect();
-        for (uint32_t& pixel : pixels)
-            pixel &= 0xFFFFFF;
-        return pixels;
-    };
     auto drawScene = [&](D3DSWAPEFFECT swapEffect) {
         SWindowScenePictures pictures;
         EXPECT_TRUE(Open(width, height, D3DCREATE_HARDWARE_VERTEXPROCESSING, swapEffect));
@@ -443,31 +454,14 @@ TEST_F(D3D8Device, TheBackBufferInTheWindowShowsWhatTheCopiedOneShows)
         // A viewport off the corner: the scissor cuts what is drawn past it.
         const D3DVIEWPORT8 viewport{8, 10, 36, 30, 0.0f, 1.0f};
         EXPECT_EQ(device->SetViewport(&viewport), D3D_OK);
-        struct SVertex
-        {
-            float x, y, z, rhw;
-            D3DCOLOR colour;
-        };
         // A clockwise green triangle reaching past the viewport's right and bottom edges, and a
         // counter-clockwise white one that the default culling drops.
-        const SVertex triangles[6] = {{10, 12, 0, 1, 0xFF00FF00}, {60, 12, 0, 1, 0xFF00FF00},
+        const SColouredVertex triangles[6] = {{10, 12, 0, 1, 0xFF00FF00}, {60, 12, 0, 1, 0xFF00FF00},
                                       {10, 46, 0, 1, 0xFF00FF00}, {20, 20, 0, 1, 0xFFFFFFFF},
                                       {20, 30, 0, 1, 0xFFFFFFFF}, {30, 20, 0, 1, 0xFFFFFFFF}};
-        IDirect3DVertexBuffer8* buffer = nullptr;
-        EXPECT_EQ(device->CreateVertexBuffer(sizeof(triangles), D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
-                                             D3DPOOL_MANAGED, &buffer),
-                  D3D_OK);
-        BYTE* data = nullptr;
-        EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
-        std::memcpy(data, triangles, sizeof(triangles));
-        buffer->Unlock();
-        device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-        device->SetStreamSource(0, buffer, sizeof(SVertex));
-        device->SetTexture(0, nullptr);
         EXPECT_EQ(device->BeginScene(), D3D_OK);
-        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+        EXPECT_EQ(DrawColouredTriangles(triangles, 2), D3D_OK);
         EXPECT_EQ(device->EndScene(), D3D_OK);
-        buffer->Release();
         // Pixels copied in from memory: an 8 x 8 picture whose top row differs from the rest.
         IDirect3DSurface8* image = nullptr;
         IDirect3DSurface8* back = nullptr;
@@ -487,22 +481,14 @@ TEST_F(D3D8Device, TheBackBufferInTheWindowShowsWhatTheCopiedOneShows)
         EXPECT_EQ(device->CopyRects(image, &all, 1, back, &at), D3D_OK);
         image->Release();
         back->Release();
-        pictures.back = ReadBackBuffer(width, height);
-        for (uint32_t& pixel : pictures.back)
-            pixel &= 0xFFFFFF;
-
-        IDirect3DSurface8* front = nullptr;
-        EXPECT_EQ(device->CreateImageSurface(UINT(width), UINT(height), D3DFMT_A8R8G8B8, &front), D3D_OK);
+        pictures.back = Rgb(ReadBackBuffer(width, height));
         EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        pictures.whole = frontPixels(front);
+        pictures.whole = FrontBufferRgb(width, height);
         const RECT from{32, 8, 64, 32};
         const RECT to{8, 12, 40, 36};
         EXPECT_EQ(device->Present(&from, &to, nullptr, nullptr), D3D_OK);
-        pictures.part = frontPixels(front);
-        front->Release();
-        pictures.backAfter = ReadBackBuffer(width, height);
-        for (uint32_t& pixel : pictures.backAfter)
-            pixel &= 0xFFFFFF;
+        pictures.part = FrontBufferRgb(width, height);
+        pictures.backAfter = Rgb(ReadBackBuffer(width, height));
         return pictures;
     };
 
@@ -548,22 +534,10 @@ TEST_F(D3D8Device, AWindowResizedUnderItsBackBufferGivesItUpAndPresentsItStretch
         const RECT band{0, 40, 64, 48};
         ASSERT_EQ(m_pDevice->Clear(1, &band, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
         EXPECT_FALSE(Platform::D3D8DeviceDrawsIntoWindow(m_pDevice));
-        backs[i] = ReadBackBuffer(64, 48);
+        backs[i] = Rgb(ReadBackBuffer(64, 48));
         ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-        IDirect3DSurface8* front = nullptr;
-        ASSERT_EQ(m_pDevice->CreateImageSurface(80, 60, D3DFMT_A8R8G8B8, &front), D3D_OK);
-        ASSERT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        ASSERT_EQ(front->LockRect(&locked, nullptr, 0), D3D_OK);
-        fronts[i].resize(80 * 60);
-        for (int y = 0; y < 60; ++y)
-            std::memcpy(&fronts[i][size_t(y) * 80], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, 80 * 4);
-        front->UnlockRect();
-        front->Release();
-        for (uint32_t& pixel : backs[i])
-            pixel &= 0xFFFFFF;
-        for (uint32_t& pixel : fronts[i])
-            pixel &= 0xFFFFFF;
+        fronts[i] = FrontBufferRgb(80, 60);
+        ASSERT_EQ(fronts[i].size(), size_t(80 * 60));
         EXPECT_EQ(backs[i][39 * 64], 0x0000FFu) << i;
         EXPECT_EQ(backs[i][40 * 64 + 63], 0x00FF00u) << i;
         EXPECT_EQ(fronts[i][0], 0x0000FFu) << i;
