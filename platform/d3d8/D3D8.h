@@ -643,6 +643,9 @@ void ClearD3D8DrawCalls();
 DWORD GetD3D8LastBehaviourFlags();
 // Direct3D objects, devices and resources alive (for leak tests).
 int GetD3D8ObjectCount();
+// Whether the device draws its back buffer straight into the window, presented without a copy
+// (a windowed device of the window's size, discarding swap effect and no depth buffer of its own).
+bool D3D8DeviceDrawsIntoWindow(IDirect3DDevice8* device);
 // Clears every Direct3D 8 test switch.
 void ResetD3D8Switches();
 }

@@ -3,7 +3,10 @@
 //
 // Every frame-buffer object the device draws into (the back buffer, render-target textures) keeps
 // the picture's top row in its row 0, so Direct3D's pixel rows and OpenGL's are the same numbers;
-// only presenting turns the picture over for the window.
+// only presenting turns the picture over for the window. When the back buffer can be the window's
+// own frame buffer (CanDrawIntoWindow), it is drawn there with clip space turned over (the same
+// pixels, edges and winding as in an object) and presented without a copy; viewports, scissors,
+// copies and reads of it count its rows from the bottom.
 #include "platform/d3d8/D3D8Objects.h"
 
 #include "platform/windows/DeviceContext.h"
@@ -24,6 +27,11 @@ bool InsideSurface(const RECT& rect, UINT width, UINT height)
 {
     return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
            UINT(rect.right) <= width && UINT(rect.bottom) <= height;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 bool IsFramebufferSurface(const CSurface* surface)
@@ -53,7 +61,7 @@ void FillBackBufferSize(HWND window, D3DPRESENT_PARAMETERS& parameters)
 
 CDevice::CDevice(CDirect3D* direct3D, HWND window, DWORD behaviour)
     : m_pDirect3D(direct3D), m_hWindow(window), m_hDC(nullptr), m_hRC(nullptr), m_nBehaviour(behaviour),
-      m_Parameters{}, m_nMaxTextureSize(0), m_nBackFramebuffer(0), m_nBackTexture(0), m_nDepthBuffer(0),
+      m_Parameters{}, m_nMaxTextureSize(0), m_nBackFramebuffer(0), m_nBackTexture(0), m_bWindowBackBuffer(false), m_nDepthBuffer(0),
       m_nFrontWidth(0), m_nFrontHeight(0), m_LastPresentSource{}, m_LastPresentDestination{}, m_pTarget(nullptr),
       m_pDepth(nullptr), m_nDefaultResources(0), m_nImplicitReferences(0), m_bInScene(false), m_nFVF(0),
       m_pIndices(nullptr), m_nBaseVertexIndex(0), m_bBgraColours(false)
@@ -166,7 +174,75 @@ bool CDevice::CreateBackBuffer()
     gl.glDepthMask(GL_TRUE);
     gl.glStencilMask(~0u);
     gl.glClear(GL_COLOR_BUFFER_BIT | (m_nDepthBuffer ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+    m_bWindowBackBuffer = CanDrawIntoWindow();
+    if (m_bWindowBackBuffer)
+    {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
     return true;
+}
+
+bool CDevice::WindowHasBackBufferSize() const
+{
+    RECT client{0, 0, 0, 0};
+    GetClientRect(m_hWindow, &client);
+    return client.right - client.left == LONG(m_Parameters.BackBufferWidth) &&
+           client.bottom - client.top == LONG(m_Parameters.BackBufferHeight);
+}
+
+void CDevice::LeaveResizedWindow()
+{
+    if (!m_bWindowBackBuffer || WindowHasBackBufferSize())
+        return;
+    // The window's rows now count from its new bottom edge; what it still holds of the picture
+    // goes into the frame-buffer object, which is the back buffer from here until a Reset.
+    RECT client{0, 0, 0, 0};
+    GetClientRect(m_hWindow, &client);
+    const LONG height = client.bottom - client.top;
+    const LONG width = std::min<LONG>(client.right - client.left, LONG(m_Parameters.BackBufferWidth));
+    const LONG rows = std::min<LONG>(height, LONG(m_Parameters.BackBufferHeight));
+    const SGLFunctions& gl = GL();
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_nBackFramebuffer);
+    gl.glBlitFramebuffer(0, height, width, height - rows, 0, 0, width, rows, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    m_bWindowBackBuffer = false;
+}
+
+bool CDevice::CanDrawIntoWindow() const
+{
+    if (!GL().glClipControl || m_Parameters.EnableAutoDepthStencil || m_Parameters.SwapEffect != D3DSWAPEFFECT_DISCARD ||
+        !WindowHasBackBufferSize())
+        return false;
+    // A format with alpha keeps it only where the window's pixels have it too.
+    const D3DFORMAT format = m_pBackSurface->GetFormat();
+    if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_A4R4G4B4)
+    {
+        GLint alphaBits = 0;
+        GL().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GL().glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+        if (alphaBits < 8)
+            return false;
+    }
+    return true;
+}
+
+RECT CDevice::BlitRect(GLuint framebuffer, const RECT& rect) const
+{
+    if (framebuffer != 0)
+        return rect;
+    const LONG height = LONG(m_Parameters.BackBufferHeight);
+    return RECT{rect.left, height - rect.top, rect.right, height - rect.bottom};
+}
+
+GLint CDevice::TargetRow(LONG top, LONG height) const
+{
+    if (m_pTarget && m_pTarget->GetFramebuffer() == 0)
+        return GLint(LONG(TargetHeight()) - top - height);
+    return GLint(top);
 }
 
 void CDevice::DeleteBackBuffer()
@@ -180,6 +256,7 @@ void CDevice::DeleteBackBuffer()
     if (m_nDepthBuffer)
         gl.glDeleteRenderbuffers(1, &m_nDepthBuffer);
     m_nBackFramebuffer = 0;
+    m_bWindowBackBuffer = false;
     m_nBackTexture = 0;
     m_nDepthBuffer = 0;
 }
@@ -274,6 +351,7 @@ HRESULT CDevice::Present(const RECT* source, const RECT* destination, HWND, cons
         return D3DERR_DEVICELOST;
     if (m_bInScene || !MakeCurrent())
         return D3DERR_INVALIDCALL;
+    LeaveResizedWindow();
     const SGLFunctions& gl = GL();
     RECT client{0, 0, 0, 0};
     GetClientRect(m_hWindow, &client);
@@ -284,6 +362,22 @@ HRESULT CDevice::Present(const RECT* source, const RECT* destination, HWND, cons
     const RECT to = destination ? *destination : RECT{0, 0, width, height};
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_nFrontWidth = UINT(width);
+    m_nFrontHeight = UINT(height);
+    m_LastPresentSource = from;
+    m_LastPresentDestination = to;
+    if (m_bWindowBackBuffer)
+    {
+        // The picture is in the window already: shown as it is when it fills the window.
+        if (SameRect(from, whole) && SameRect(to, whole) && width == whole.right && height == whole.bottom)
+        {
+            SwapBuffers(m_hDC);
+            return D3D_OK;
+        }
+        // Otherwise it goes through the frame-buffer object as below, and back into the window
+        // afterwards, which the present overwrites.
+        BlitRects(0, whole, m_nBackFramebuffer, whole);
+    }
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_nBackFramebuffer);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // What the destination leaves of the window is black.
@@ -298,10 +392,8 @@ HRESULT CDevice::Present(const RECT* source, const RECT* destination, HWND, cons
                          height - to.bottom, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     SwapBuffers(m_hDC);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m_nFrontWidth = UINT(width);
-    m_nFrontHeight = UINT(height);
-    m_LastPresentSource = from;
-    m_LastPresentDestination = to;
+    if (m_bWindowBackBuffer)
+        BlitRects(m_nBackFramebuffer, whole, 0, whole);
     return D3D_OK;
 }
 
@@ -385,9 +477,18 @@ void CDevice::ReadPixels(GLuint framebuffer, const RECT& rect, uint8_t* rows, in
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_PACK_ROW_LENGTH, pitch / 4);
-    gl.glReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, GL_BGRA, GL_UNSIGNED_BYTE,
-                    rows);
+    const LONG height = rect.bottom - rect.top;
+    const RECT from = BlitRect(framebuffer, rect);
+    gl.glReadPixels(from.left, std::min(from.top, from.bottom), rect.right - rect.left, height, GL_BGRA,
+                    GL_UNSIGNED_BYTE, rows);
     gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (framebuffer == 0)
+    {
+        const size_t length = size_t(rect.right - rect.left) * 4;
+        for (LONG row = 0; row < height / 2; ++row)
+            std::swap_ranges(rows + size_t(row) * size_t(pitch), rows + size_t(row) * size_t(pitch) + length,
+                             rows + size_t(height - 1 - row) * size_t(pitch));
+    }
 }
 
 HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, UINT count,
@@ -400,6 +501,7 @@ HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, 
         return D3DERR_INVALIDCALL;
     if (source->GetKind() == CSurface::KIND_DEPTH || destination->GetKind() == CSurface::KIND_DEPTH)
         return D3DERR_INVALIDCALL;
+    LeaveResizedWindow();
     const SGLFunctions& gl = GL();
     const RECT whole{0, 0, LONG(source->GetWidth()), LONG(source->GetHeight())};
     const UINT pieces = rects ? count : 1;
@@ -468,18 +570,29 @@ HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, 
                                GL_UNSIGNED_BYTE, memory);
             gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             gl.glBindTexture(GL_TEXTURE_2D, 0);
+            // The window's back buffer takes them from the frame-buffer object.
+            if (destination->GetKind() == CSurface::KIND_BACK_BUFFER && m_bWindowBackBuffer)
+                BlitRects(m_nBackFramebuffer, to, 0, to);
         }
         else
         {
-            gl.glDisable(GL_SCISSOR_TEST);
-            gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, source->GetFramebuffer());
-            gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destination->GetFramebuffer());
-            gl.glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
-                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            BlitRects(source->GetFramebuffer(), from, destination->GetFramebuffer(), to);
         }
     }
     return D3D_OK;
+}
+
+void CDevice::BlitRects(GLuint sourceFramebuffer, const RECT& from, GLuint destinationFramebuffer, const RECT& to)
+{
+    const SGLFunctions& gl = GL();
+    const RECT source = BlitRect(sourceFramebuffer, from);
+    const RECT destination = BlitRect(destinationFramebuffer, to);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceFramebuffer);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destinationFramebuffer);
+    gl.glBlitFramebuffer(source.left, source.top, source.right, source.bottom, destination.left, destination.top,
+                         destination.right, destination.bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 HRESULT CDevice::GetFrontBuffer(IDirect3DSurface8* destinationSurface)
@@ -489,8 +602,8 @@ HRESULT CDevice::GetFrontBuffer(IDirect3DSurface8* destinationSurface)
         m_nFrontWidth == 0 || destination->GetWidth() < m_nFrontWidth || destination->GetHeight() < m_nFrontHeight ||
         !MakeCurrent())
         return D3DERR_INVALIDCALL;
-    // The window's buffers cannot be read back once swapped: the last present is made again, from
-    // the back buffer into a picture of the window's size, rows from the top.
+    // The window's front buffer cannot be read back: the last present is made again, from the back
+    // buffer into a picture of the window's size, rows from the top.
     const SGLFunctions& gl = GL();
     GLuint texture = 0;
     GLuint framebuffer = 0;
@@ -506,6 +619,13 @@ HRESULT CDevice::GetFrontBuffer(IDirect3DSurface8* destinationSurface)
     const RECT& from = m_LastPresentSource;
     const RECT& to = m_LastPresentDestination;
     const bool scaled = (from.right - from.left) != (to.right - to.left) || (from.bottom - from.top) != (to.bottom - to.top);
+    // The window's back buffer is brought into the frame-buffer object first.
+    LeaveResizedWindow();
+    if (m_bWindowBackBuffer)
+    {
+        const RECT whole{0, 0, LONG(m_Parameters.BackBufferWidth), LONG(m_Parameters.BackBufferHeight)};
+        BlitRects(0, whole, m_nBackFramebuffer, whole);
+    }
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_nBackFramebuffer);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     gl.glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
@@ -586,15 +706,23 @@ UINT CDevice::TargetHeight() const
 
 void CDevice::BindTarget()
 {
-    GL().glBindFramebuffer(GL_FRAMEBUFFER, m_pTarget ? m_pTarget->GetFramebuffer() : m_nBackFramebuffer);
+    LeaveResizedWindow();
+    const SGLFunctions& gl = GL();
+    const GLuint framebuffer = m_pTarget ? m_pTarget->GetFramebuffer() : GetBackBufferFramebuffer();
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    // The window's rows run from the bottom: drawn into it, clip space is turned over so that the
+    // picture stands as in a frame-buffer object (the same pixels, edges and winding).
+    if (m_bWindowBackBuffer)
+        gl.glClipControl(framebuffer == 0 ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
 }
 
 void CDevice::ApplyViewportAndScissor()
 {
     const SGLFunctions& gl = GL();
-    gl.glViewport(GLint(m_Viewport.X), GLint(m_Viewport.Y), GLsizei(m_Viewport.Width), GLsizei(m_Viewport.Height));
+    const GLint row = TargetRow(LONG(m_Viewport.Y), LONG(m_Viewport.Height));
+    gl.glViewport(GLint(m_Viewport.X), row, GLsizei(m_Viewport.Width), GLsizei(m_Viewport.Height));
     gl.glEnable(GL_SCISSOR_TEST);
-    gl.glScissor(GLint(m_Viewport.X), GLint(m_Viewport.Y), GLsizei(m_Viewport.Width), GLsizei(m_Viewport.Height));
+    gl.glScissor(GLint(m_Viewport.X), row, GLsizei(m_Viewport.Width), GLsizei(m_Viewport.Height));
 }
 
 HRESULT CDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
@@ -636,7 +764,7 @@ HRESULT CDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR col
         const LONG bottom = std::min<LONG>(rects[i].bottom, LONG(m_Viewport.Y + m_Viewport.Height));
         if (left >= right || top >= bottom)
             continue;
-        gl.glScissor(left, top, right - left, bottom - top);
+        gl.glScissor(left, TargetRow(top, bottom - top), right - left, bottom - top);
         gl.glClear(mask);
     }
     return D3D_OK;

@@ -56,6 +56,7 @@ bool SGLFunctions::Load()
     LookUpEither(glRenderbufferStorage, "glRenderbufferStorage", "glRenderbufferStorageEXT");
     LookUpEither(glCheckFramebufferStatus, "glCheckFramebufferStatus", "glCheckFramebufferStatusEXT");
     LookUpEither(glBlitFramebuffer, "glBlitFramebuffer", "glBlitFramebufferEXT");
+    LookUp(glClipControl, "glClipControl");
 
     bool complete = true;
 #define D3D8_CHECK_CORE(name) complete = complete && name != nullptr;
@@ -328,6 +329,11 @@ DWORD GetD3D8LastBehaviourFlags()
 int GetD3D8ObjectCount()
 {
     return D3D8::Switches().objects;
+}
+
+bool D3D8DeviceDrawsIntoWindow(IDirect3DDevice8* device)
+{
+    return device && static_cast<D3D8::CDevice*>(device)->DrawsIntoWindow();
 }
 
 void ResetD3D8Switches()

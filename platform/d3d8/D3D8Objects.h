@@ -54,6 +54,8 @@ struct SGLFunctions
     D3D8_GL_EXTENSION(D3D8_DECLARE_EXTENSION)
 #undef D3D8_DECLARE_CORE
 #undef D3D8_DECLARE_EXTENSION
+    // Optional: with it the back buffer can be the window's own (rows from the top).
+    PFNGLCLIPCONTROLPROC glClipControl = nullptr;
 
     // Looks every entry point up; false when one the device cannot do without is missing.
     bool Load();
@@ -337,9 +339,13 @@ public:
     void Forget(const void* resource);
     // Implicit surfaces taken or given back by the application.
     void OnImplicitReference(int change) { m_nImplicitReferences += change; }
-    GLuint GetBackBufferFramebuffer() const { return m_nBackFramebuffer; }
+    // The frame buffer the back buffer is drawn into: 0 when it is the window's own.
+    GLuint GetBackBufferFramebuffer() const { return m_bWindowBackBuffer ? 0 : m_nBackFramebuffer; }
+    // True when the back buffer is the window's own frame buffer, presented without a copy.
+    bool DrawsIntoWindow() const { return m_bWindowBackBuffer; }
     GLint GetMaxTextureSize() const { return m_nMaxTextureSize; }
-    // Reads a rectangle of the frame-buffer object into 32-bit rows (bytes blue, green, red, alpha).
+    // Reads a rectangle of a frame buffer into 32-bit rows from the top (bytes blue, green, red,
+    // alpha); the window's rows, which run from the bottom, are turned over.
     void ReadPixels(GLuint framebuffer, const RECT& rect, uint8_t* rows, int pitch);
 
 private:
@@ -356,6 +362,20 @@ private:
     UINT TargetWidth() const;
     UINT TargetHeight() const;
     void BindTarget();
+    // Whether the back buffer can live in the window: same size, no depth buffer of its own, the
+    // picture discarded at present, and the clip origin of the window's rows at hand.
+    bool CanDrawIntoWindow() const;
+    bool WindowHasBackBufferSize() const;
+    // A window resized under a back buffer drawn into it: the back buffer moves into the
+    // frame-buffer object for good (until a Reset), with what the window still holds of it.
+    void LeaveResizedWindow();
+    // A rectangle of a surface (rows from the top) in the frame buffer's coordinates for a blit:
+    // the window's rows are counted from the bottom, so its top and bottom change places.
+    RECT BlitRect(GLuint framebuffer, const RECT& rect) const;
+    // Copies a rectangle between two frame buffers (rows from the top in both), unscaled.
+    void BlitRects(GLuint sourceFramebuffer, const RECT& from, GLuint destinationFramebuffer, const RECT& to);
+    // The first row of a rectangle top .. top + height of the target in OpenGL's window coordinates.
+    GLint TargetRow(LONG top, LONG height) const;
     void ApplyViewportAndScissor();
     void ApplyStates(bool pretransformed);
     void ApplyTextureStages(int coordinateSets);
@@ -373,8 +393,12 @@ private:
     // The back buffer: a texture drawn into through a frame-buffer object, with a depth and
     // stencil render buffer when asked; the window's size at the last present (0 before it) and
     // that present's rectangles.
+    // When the back buffer is the window's own (m_bWindowBackBuffer), the frame-buffer object
+    // only carries pictures on their way in or out: pixels copied into the back buffer, and a
+    // present into part of the window or a window of another size.
     GLuint m_nBackFramebuffer;
     GLuint m_nBackTexture;
+    bool m_bWindowBackBuffer;
     GLuint m_nDepthBuffer;
     UINT m_nFrontWidth;
     UINT m_nFrontHeight;

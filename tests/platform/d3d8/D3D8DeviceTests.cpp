@@ -27,7 +27,8 @@ protected:
 
     // A window of the Direct3D 8 class with a client area of width x height and a windowed device
     // drawing into it.
-    bool Open(int width, int height, DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING)
+    bool Open(int width, int height, DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING,
+              D3DSWAPEFFECT swapEffect = D3DSWAPEFFECT_DISCARD)
     {
         Close();
         WNDCLASSA windowClass{};
@@ -44,7 +45,7 @@ protected:
         m_Present.BackBufferHeight = UINT(height);
         m_Present.BackBufferFormat = D3DFMT_X8R8G8B8;
         m_Present.BackBufferCount = 1;
-        m_Present.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        m_Present.SwapEffect = swapEffect;
         m_Present.Windowed = TRUE;
         return m_pDirect3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWindow, behaviour, &m_Present, &m_pDevice) == D3D_OK;
     }
@@ -71,16 +72,72 @@ protected:
         const RECT whole{0, 0, width, height};
         const POINT origin{0, 0};
         EXPECT_EQ(m_pDevice->CopyRects(back, &whole, 1, image, &origin), D3D_OK);
+        std::vector<uint32_t> pixels = ImagePixels(image, width, height);
+        image->Release();
+        back->Release();
+        return pixels;
+    }
+
+    // An image surface's pixels as 0xAARRGGBB, rows from the top.
+    static std::vector<uint32_t> ImagePixels(IDirect3DSurface8* image, int width, int height)
+    {
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
         D3DLOCKED_RECT locked{};
         EXPECT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
-        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
         for (int y = 0; y < height; ++y)
             std::memcpy(&pixels[size_t(y) * size_t(width)], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
                         size_t(width) * 4);
         image->UnlockRect();
-        image->Release();
-        back->Release();
         return pixels;
+    }
+
+    // The window's picture after the last present, as 0xRRGGBB, through GetFrontBuffer.
+    std::vector<uint32_t> FrontBufferRgb(int width, int height)
+    {
+        IDirect3DSurface8* front = nullptr;
+        EXPECT_EQ(m_pDevice->CreateImageSurface(UINT(width), UINT(height), D3DFMT_A8R8G8B8, &front), D3D_OK);
+        if (!front)
+            return {};
+        EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
+        std::vector<uint32_t> pixels = ImagePixels(front, width, height);
+        front->Release();
+        return Rgb(pixels);
+    }
+
+    static std::vector<uint32_t> Rgb(std::vector<uint32_t> pixels)
+    {
+        for (uint32_t& pixel : pixels)
+            pixel &= 0xFFFFFF;
+        return pixels;
+    }
+
+    struct SColouredVertex
+    {
+        float x, y, z, rhw;
+        D3DCOLOR colour;
+    };
+
+    // Draws pretransformed, coloured triangles (a triangle list) from a managed vertex buffer.
+    HRESULT DrawColouredTriangles(const SColouredVertex* vertices, UINT triangles)
+    {
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        const UINT bytes = UINT(sizeof(SColouredVertex)) * 3 * triangles;
+        EXPECT_EQ(m_pDevice->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+                                                D3DPOOL_MANAGED, &buffer),
+                  D3D_OK);
+        if (!buffer)
+            return D3DERR_INVALIDCALL;
+        BYTE* data = nullptr;
+        EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, vertices, bytes);
+        buffer->Unlock();
+        m_pDevice->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        m_pDevice->SetStreamSource(0, buffer, sizeof(SColouredVertex));
+        m_pDevice->SetTexture(0, nullptr);
+        const HRESULT result = m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
+        m_pDevice->SetStreamSource(0, nullptr, 0);
+        buffer->Release();
+        return result;
     }
 
     HWND m_hWindow = nullptr;
@@ -95,29 +152,13 @@ TEST_F(D3D8Device, APretransformedQuadCoversExactlyItsPixelsInColourByteOrder)
     ASSERT_TRUE(Open(64, 48));
     IDirect3DDevice8* device = m_pDevice;
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
-    struct SVertex
-    {
-        float x, y, z, rhw;
-        D3DCOLOR colour;
-    };
     const float w = 20;
     const float h = 10;
     // Drawn as a triangle list, corners -0.5 .. w - 0.5.
-    const SVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFF102030}, {w - 0.5f, -0.5f, 0, 1, 0xFF102030},
+    const SColouredVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFF102030}, {w - 0.5f, -0.5f, 0, 1, 0xFF102030},
                              {w - 0.5f, h - 0.5f, 0, 1, 0xFF102030}, {-0.5f, -0.5f, 0, 1, 0xFF102030},
                              {w - 0.5f, h - 0.5f, 0, 1, 0xFF102030}, {-0.5f, h - 0.5f, 0, 1, 0xFF102030}};
-    IDirect3DVertexBuffer8* buffer = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
-                                         D3DPOOL_MANAGED, &buffer),
-              D3D_OK);
-    BYTE* data = nullptr;
-    ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
-    std::memcpy(data, quad, sizeof(quad));
-    buffer->Unlock();
-    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-    device->SetStreamSource(0, buffer, sizeof(SVertex));
-    device->SetTexture(0, nullptr);
-    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    ASSERT_EQ(DrawColouredTriangles(quad, 2), D3D_OK);
     const std::vector<uint32_t> pixels = ReadBackBuffer(64, 48);
     int covered = 0;
     for (int y = 0; y < 48; ++y)
@@ -132,7 +173,6 @@ TEST_F(D3D8Device, APretransformedQuadCoversExactlyItsPixelsInColourByteOrder)
             }
         }
     EXPECT_EQ(covered, 200);
-    buffer->Release();
 }
 
 TEST_F(D3D8Device, DrawsReachingPastTheirBuffersFailWhateverTheNumbersWrapTo)
@@ -352,21 +392,7 @@ TEST_F(D3D8Device, PresentShowsThePictureUprightAndBlackOutsideTheDestination)
     IDirect3DSurface8* front = nullptr;
     ASSERT_EQ(m_pDevice->CreateImageSurface(64, 48, D3DFMT_A8R8G8B8, &front), D3D_OK);
     EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3DERR_INVALIDCALL) << "nothing presented yet";
-    auto frontPixels = [&]() {
-        std::vector<uint32_t> pixels(64 * 48);
-        EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(front->LockRect(&locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x)
-            {
-                uint32_t value = 0;
-                std::memcpy(&value, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-                pixels[size_t(y) * 64 + size_t(x)] = value & 0xFFFFFF;
-            }
-        front->UnlockRect();
-        return pixels;
-    };
+    front->Release();
     struct SCase
     {
         bool part;
@@ -377,7 +403,7 @@ TEST_F(D3D8Device, PresentShowsThePictureUprightAndBlackOutsideTheDestination)
     for (const SCase& c : cases)
     {
         EXPECT_EQ(m_pDevice->Present(c.part ? &c.from : nullptr, c.part ? &c.to : nullptr, nullptr, nullptr), D3D_OK);
-        const std::vector<uint32_t> pixels = frontPixels();
+        const std::vector<uint32_t> pixels = FrontBufferRgb(64, 48);
         int differing = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x)
@@ -398,7 +424,127 @@ TEST_F(D3D8Device, PresentShowsThePictureUprightAndBlackOutsideTheDestination)
             }
         EXPECT_EQ(differing, 0) << "part " << c.part;
     }
-    front->Release();
+}
+
+// The pictures of one scene on a device whose back buffer is the window's own (discarding swap
+// effect) and on one that draws into a frame-buffer object (copying swap effect): the back buffer
+// read after the drawing, the window after a whole and after a partial present, and the back
+// buffer again after them.
+struct SWindowScenePictures
+{
+    bool drawsIntoWindow = false;
+    std::vector<uint32_t> back, whole, part, backAfter;
+};
+
+TEST_F(D3D8Device, TheBackBufferInTheWindowShowsWhatTheCopiedOneShows)
+{
+    const int width = 64;
+    const int height = 48;
+    auto drawScene = [&](D3DSWAPEFFECT swapEffect) {
+        SWindowScenePictures pictures;
+        EXPECT_TRUE(Open(width, height, D3DCREATE_HARDWARE_VERTEXPROCESSING, swapEffect));
+        if (!m_pDevice)
+            return pictures;
+        IDirect3DDevice8* device = m_pDevice;
+        pictures.drawsIntoWindow = Platform::D3D8DeviceDrawsIntoWindow(device);
+        // Blue with a red top band, cleared through rectangles too.
+        EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+        const RECT band{0, 0, width, 6};
+        EXPECT_EQ(device->Clear(1, &band, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+        // A viewport off the corner: the scissor cuts what is drawn past it.
+        const D3DVIEWPORT8 viewport{8, 10, 36, 30, 0.0f, 1.0f};
+        EXPECT_EQ(device->SetViewport(&viewport), D3D_OK);
+        // A clockwise green triangle reaching past the viewport's right and bottom edges, and a
+        // counter-clockwise white one that the default culling drops.
+        const SColouredVertex triangles[6] = {{10, 12, 0, 1, 0xFF00FF00}, {60, 12, 0, 1, 0xFF00FF00},
+                                      {10, 46, 0, 1, 0xFF00FF00}, {20, 20, 0, 1, 0xFFFFFFFF},
+                                      {20, 30, 0, 1, 0xFFFFFFFF}, {30, 20, 0, 1, 0xFFFFFFFF}};
+        EXPECT_EQ(device->BeginScene(), D3D_OK);
+        EXPECT_EQ(DrawColouredTriangles(triangles, 2), D3D_OK);
+        EXPECT_EQ(device->EndScene(), D3D_OK);
+        // Pixels copied in from memory: an 8 x 8 picture whose top row differs from the rest.
+        IDirect3DSurface8* image = nullptr;
+        IDirect3DSurface8* back = nullptr;
+        EXPECT_EQ(device->CreateImageSurface(8, 8, D3DFMT_A8R8G8B8, &image), D3D_OK);
+        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const uint32_t colour = y == 0 ? 0xFFFFFF00u : 0xFF00FFFFu;
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &colour, 4);
+            }
+        image->UnlockRect();
+        const RECT all{0, 0, 8, 8};
+        const POINT at{52, 30};
+        EXPECT_EQ(device->CopyRects(image, &all, 1, back, &at), D3D_OK);
+        image->Release();
+        back->Release();
+        pictures.back = Rgb(ReadBackBuffer(width, height));
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        pictures.whole = FrontBufferRgb(width, height);
+        const RECT from{32, 8, 64, 32};
+        const RECT to{8, 12, 40, 36};
+        EXPECT_EQ(device->Present(&from, &to, nullptr, nullptr), D3D_OK);
+        pictures.part = FrontBufferRgb(width, height);
+        pictures.backAfter = Rgb(ReadBackBuffer(width, height));
+        return pictures;
+    };
+
+    const SWindowScenePictures window = drawScene(D3DSWAPEFFECT_DISCARD);
+    const SWindowScenePictures copied = drawScene(D3DSWAPEFFECT_COPY);
+    EXPECT_TRUE(window.drawsIntoWindow);
+    EXPECT_FALSE(copied.drawsIntoWindow);
+    ASSERT_EQ(copied.back.size(), size_t(width) * size_t(height));
+    // The scene itself, upright: the band, the triangle inside the viewport only, no culled
+    // triangle, the copied picture's top row on top.
+    auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; };
+    const struct
+    {
+        int x, y;
+        uint32_t colour;
+    } expected[] = {{0, 0, 0xFF0000}, {63, 5, 0xFF0000}, {0, 6, 0x0000FF}, {11, 13, 0x00FF00}, {43, 13, 0x00FF00},
+                    {44, 13, 0x0000FF}, {11, 39, 0x00FF00}, {11, 40, 0x0000FF}, {22, 22, 0x00FF00},
+                    {52, 30, 0xFFFF00}, {59, 30, 0xFFFF00}, {52, 31, 0x00FFFF}, {59, 37, 0x00FFFF}};
+    for (const auto& e : expected)
+        EXPECT_EQ(at(copied.back, e.x, e.y), e.colour) << e.x << ", " << e.y;
+    for (const auto* pictures : {&window, &copied})
+        EXPECT_EQ(pictures->backAfter, pictures->back) << "a present leaves the back buffer as it was";
+    EXPECT_EQ(copied.whole, copied.back);
+    EXPECT_EQ(window.back, copied.back);
+    EXPECT_EQ(window.whole, copied.whole);
+    EXPECT_EQ(window.part, copied.part);
+}
+
+TEST_F(D3D8Device, AWindowResizedUnderItsBackBufferGivesItUpAndPresentsItStretched)
+{
+    // The same steps on a device drawing into the window and on one drawing into an object.
+    std::vector<uint32_t> backs[2];
+    std::vector<uint32_t> fronts[2];
+    const D3DSWAPEFFECT effects[2] = {D3DSWAPEFFECT_DISCARD, D3DSWAPEFFECT_COPY};
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(Open(64, 48, D3DCREATE_HARDWARE_VERTEXPROCESSING, effects[i]));
+        EXPECT_EQ(Platform::D3D8DeviceDrawsIntoWindow(m_pDevice), i == 0);
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+        ASSERT_TRUE(SetWindowPos(m_hWindow, nullptr, 0, 0, 80, 60, SWP_NOMOVE | SWP_NOZORDER));
+        // Blue with a green bottom band, drawn after the resize.
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+        const RECT band{0, 40, 64, 48};
+        ASSERT_EQ(m_pDevice->Clear(1, &band, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+        EXPECT_FALSE(Platform::D3D8DeviceDrawsIntoWindow(m_pDevice));
+        backs[i] = Rgb(ReadBackBuffer(64, 48));
+        ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        fronts[i] = FrontBufferRgb(80, 60);
+        ASSERT_EQ(fronts[i].size(), size_t(80 * 60));
+        EXPECT_EQ(backs[i][39 * 64], 0x0000FFu) << i;
+        EXPECT_EQ(backs[i][40 * 64 + 63], 0x00FF00u) << i;
+        EXPECT_EQ(fronts[i][0], 0x0000FFu) << i;
+        EXPECT_EQ(fronts[i][59 * 80 + 79], 0x00FF00u) << i;
+    }
+    EXPECT_EQ(backs[0], backs[1]);
+    EXPECT_EQ(fronts[0], fronts[1]);
 }
 
 TEST_F(D3D8Device, CapsAndFormatsFollowTheSwitches)
