@@ -13,6 +13,16 @@ namespace Engine
 namespace Sound
 {
 
+namespace
+{
+// The sample manager without taking a reference: these steps run on the mixing thread, and the
+// manager's count is a plain one that the main thread changes as well.
+CSampleManager* SampleManagerOf(ISoundManagerService* sound)
+{
+    return sound ? dynamic_cast<CSampleManager*>(sound->GetSampleManagerService()) : nullptr;
+}
+} // namespace
+
 void CSampleBank::AttachToDriver()
 {
     CSoundDriverLock lock(m_pSoundManager);
@@ -48,13 +58,13 @@ void CSampleBank::AcquireMusicSample(CSampleBase* sample)
         if (IsLiveObject(held.Get()) && held->GetResourceName() == sample->GetResourceName())
             return;
     m_pLocalManager->AddObject(sample);
-    if (ref_ptr<CSampleManager> samples = m_pSoundManager ? m_pSoundManager->GetSampleManager() : nullptr)
+    if (CSampleManager* samples = SampleManagerOf(m_pSoundManager))
         samples->AddUse(sample);
 }
 
 void CSampleBank::ReleaseMusicSample(CSampleBase* sample)
 {
-    ref_ptr<CSampleManager> samples = m_pSoundManager ? m_pSoundManager->GetSampleManager() : nullptr;
+    CSampleManager* samples = SampleManagerOf(m_pSoundManager);
     const std::vector<ref_ptr<CSampleBase>> acquired = m_pLocalManager->GetAcquiredObjects();
     for (const ref_ptr<CSampleBase>& held : acquired)
     {
