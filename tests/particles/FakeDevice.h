@@ -27,6 +27,8 @@ public:
     {
         if (m_nWriteResult < 0)
             return m_nWriteResult;
+        if (count == 0) // a mesh without faces writes nothing
+            return 0;
         if (m_Bytes.size() < size_t(offset + count))
             m_Bytes.resize(size_t(offset + count));
         std::memcpy(m_Bytes.data() + offset, data, size_t(count));
