@@ -22,6 +22,9 @@ public:
     // Fills this empty file; the mesh vertex buffers are built through the library's device.
     void Read(Engine::CArchive& archive);
 
+    void CreateTextures() override;
+    void DestroyTextures() override;
+    void InvalidateTextures() override;
     int GetEmitterCount() const override { return static_cast<int>(m_Emitters.size()); }
     const CZeltParticleEmitter* FindEmitter(const char* name) const override;
     const CZeltParticleEmitter* GetEmitter(int index) const override;
@@ -32,6 +35,12 @@ public:
     const CZeltShape& GetShape(int index) const { return *m_Shapes[static_cast<size_t>(index)]; }
 
 private:
+    // Makes a device bitmap of an encoded image: handed over encoded when the library's flag says
+    // the device decodes, else decoded here to standard 32-bit pixels (which the caller frees when
+    // the bitmap's data is not `bytes`). Returns the device's result.
+    int MakeBitmap(const std::vector<uint8_t>& bytes, ZeltGraphics::CBitmap*& bitmap);
+    bool IsShapeUsed(const CZeltShape* shape) const;
+
     CZeltSceneBlock m_Scene;
     CZeltParticleLibrary* m_pLibrary;
     std::vector<std::unique_ptr<CZeltParticleEmitter>> m_Emitters;

@@ -29,6 +29,13 @@ protected:
 class IZeltFile
 {
 public:
+    // Creates the textures of every frame of the shapes some layer draws (frames that have one
+    // keep it) and the device bitmaps of the embedded images.
+    virtual void CreateTextures() = 0;
+    // Destroys every frame texture.
+    virtual void DestroyTextures() = 0;
+    // Invalidates every frame texture (the device was lost).
+    virtual void InvalidateTextures() = 0;
     virtual int GetEmitterCount() const = 0;
     // The first definition named exactly `name` (case counts); definitions without a name never match.
     virtual const CZeltParticleEmitter* FindEmitter(const char* name) const = 0;

@@ -7,6 +7,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/String.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace ZeltParticles
@@ -105,6 +106,12 @@ std::unique_ptr<CZeltAse::CGeomObject> ReadGeomObject(Engine::CArchive& archive,
 }
 
 } // namespace
+
+CZeltEmbeddedImage::~CZeltEmbeddedImage()
+{
+    if (m_pBitmap && m_pBitmap->m_pData != m_Bytes.data())
+        std::free(m_pBitmap->m_pData);
+}
 
 void CZeltSceneBlock::Read(Engine::CArchive& archive)
 {

@@ -23,6 +23,8 @@ void ReadZeltBytes(Engine::CArchive& archive, std::vector<uint8_t>& bytes);
 class CZeltEmbeddedImage
 {
 public:
+    // Frees the decoded pixels the bitmap holds (encoded bitmaps point at m_Bytes).
+    ~CZeltEmbeddedImage();
     uint32_t m_nID = 0;
     std::vector<uint8_t> m_Bytes;
     std::unique_ptr<ZeltGraphics::CBitmap> m_pBitmap;

@@ -43,6 +43,27 @@ public:
     std::vector<uint8_t> m_Bytes;
 };
 
+class CFakeTexture : public ZeltParticles::ZeltGraphics::ITexture
+{
+public:
+    explicit CFakeTexture(int* live) : m_pLive(live) { ++*m_pLive; }
+    ~CFakeTexture() override { --*m_pLive; }
+    int Restore() override { return 0; }
+    int Invalidate() override
+    {
+        ++m_nInvalidated;
+        return 0;
+    }
+
+    int* m_pLive;
+    int m_nInvalidated = 0;
+    // The bitmap it was made from, copied: encoded bytes or 32-bit pixels.
+    uint32_t m_nBitmapFlags = 0;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::string m_Data;
+};
+
 class CFakeDevice : public ZeltParticles::ZeltGraphics::IDevice
 {
 public:
@@ -59,11 +80,35 @@ public:
         *buffer = made;
         return 0;
     }
-    int CreateTexture(ZeltParticles::ZeltGraphics::ITexture**, ZeltParticles::ZeltGraphics::CBitmap*, uint32_t) override
+    int CreateTexture(ZeltParticles::ZeltGraphics::ITexture** texture, ZeltParticles::ZeltGraphics::CBitmap* bitmap,
+                      uint32_t) override
     {
-        return -1;
+        if (m_nTextureResult < 0)
+            return m_nTextureResult;
+        auto* made = new CFakeTexture(&m_nLiveTextures);
+        made->m_nBitmapFlags = bitmap->m_nFlags;
+        made->m_nWidth = bitmap->m_nWidth;
+        made->m_nHeight = bitmap->m_nHeight;
+        size_t bytes = bitmap->m_nFlags & 1 ? size_t(bitmap->m_nWidth) : size_t(bitmap->m_nWidth) * bitmap->m_nHeight * 4;
+        made->m_Data.assign(static_cast<const char*>(bitmap->m_pData), bytes);
+        m_Textures.push_back(made);
+        *texture = made;
+        return 0;
     }
-    int CreateBitmap(ZeltParticles::ZeltGraphics::CBitmap**, void*, int, int, uint32_t) override { return -1; }
+    int CreateBitmap(ZeltParticles::ZeltGraphics::CBitmap** bitmap, void* data, int widthOrSize, int height,
+                     uint32_t flags) override
+    {
+        if (m_nBitmapResult < 0)
+            return m_nBitmapResult;
+        auto* made = new ZeltParticles::ZeltGraphics::CBitmap;
+        made->m_pData = data;
+        made->m_nWidth = widthOrSize;
+        made->m_nHeight = height;
+        made->m_nFlags = flags;
+        ++m_nBitmapsMade;
+        *bitmap = made;
+        return 0;
+    }
     int SetTransform(const float[3][4]) override { return 0; }
     int SetTexture(int, ZeltParticles::ZeltGraphics::ITexture*) override { return 0; }
     int Draw(IVertexBuffer2*, int, int, int) override { return 0; }
@@ -71,7 +116,12 @@ public:
 
     int m_nCreateResult = 0;
     int m_nWriteResult = 0;
+    int m_nTextureResult = 0;
+    int m_nBitmapResult = 0;
     int m_nLiveBuffers = 0;
+    int m_nLiveTextures = 0;
+    int m_nBitmapsMade = 0;
+    std::vector<CFakeTexture*> m_Textures;
     // Every buffer made, in order (pointers only valid while the buffer lives).
     std::vector<CFakeVertexBuffer*> m_Buffers;
 };
