@@ -149,3 +149,26 @@ TEST(ZeltTextures, FailuresNameTheStepAndCarryTheResult)
         library.Done();
     }
 }
+
+TEST(ZeltTextures, AnEmbeddedImageTheDeviceRefusesFailsAsAMeshBitmap)
+{
+    ZeltTest::CFakeDevice device;
+    device.m_nBitmapResult = -9;
+    CZeltParticleLibrary library(1);
+    library.Init(&device);
+    ZeltWrite::SFile source;
+    source.m_Images.push_back({1, "image", SmallTGA()});
+    ZeltTest::CMemoryStream stream(ZeltWrite::Write(source));
+    std::unique_ptr<IZeltFile> file(library.LoadZeltFileFromStream(&stream));
+    try
+    {
+        file->CreateTextures();
+        FAIL() << "no exception";
+    }
+    catch (const ZeltGraphics::CZeltGraphicsException& e)
+    {
+        EXPECT_EQ(MessageOf(e), "Can't create mesh bitmap");
+        EXPECT_EQ(e.GetResultCode(), -9);
+    }
+    library.Done();
+}
