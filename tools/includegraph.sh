@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Prints which source folder includes which (with the number of include lines) and fails when the
-# folders include each other in a circle. Folders: platform/, engine/, animsdk/, placesdk/, game/,
-# tools/; an include without a folder is the including file's own folder.
+# folders include each other in a circle. Folders: platform/, engine/, animsdk/, placesdk/, particles/,
+# game/, tools/; an include without a folder is the including file's own folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 grep -rE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' \
-     platform engine animsdk placesdk game tools |
+     platform engine animsdk placesdk particles game tools |
 awk '
 {
     file = $0; sub(/:.*/, "", file)

@@ -1,7 +1,7 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
-//                            <folder>/spr, <folder>/map, <folder>/wav, <folder>/ogg
+//                            <folder>/spr, <folder>/map, <folder>/wav, <folder>/ogg, <folder>/zelt
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -15,6 +15,7 @@
 #include "tools/MapBuilder.h"
 #include "tools/SampleWriter.h"
 #include "tools/SprLibraryBuilder.h"
+#include "tools/ZeltWriter.h"
 
 #include "FuzzArchiveOps.h"
 
@@ -545,6 +546,50 @@ void WriteSamples()
     Save("ogg", "stereo", SampleWrite::OggVorbis(2, 22050, stereo, 0.0f));
 }
 
+// Effect files: an empty one, and one with a textured mesh, a shape and an emitter whose layer has
+// a sub-emitter and a mesh entry.
+void WriteEffects()
+{
+    ZeltWrite::SFile empty;
+    Save("zelt", "empty.zelt", ZeltWrite::Write(empty));
+
+    ZeltWrite::SFile file;
+    file.m_Images.push_back({1, "image", "IMG"});
+    ZeltWrite::SMaterial material;
+    material.m_Values[0] = 2;
+    material.m_bHasMap[0] = true;
+    material.m_Maps[0].m_nImageID = 1;
+    file.m_Materials.push_back(material);
+    ZeltWrite::SGeomObject object;
+    object.m_nID = 3;
+    object.m_Vertices = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    object.m_Faces = {0, 1, 2};
+    object.m_Channels.push_back({{0, 0, 1, 0, 1, 1}, {0, 1, 2}});
+    object.m_nMaterialID = 2;
+    file.m_Objects.push_back(object);
+    file.m_MeshReferences.push_back({4, 3, {1, 1, 1}});
+    ZeltWrite::SShape shape;
+    shape.m_nID = 5;
+    shape.m_Frames.push_back({"PIXELS", 16, 16});
+    file.m_Shapes.push_back(shape);
+    ZeltWrite::SEmitter sub;
+    sub.m_Name = "sub";
+    sub.m_Layers.emplace_back();
+    ZeltWrite::SLayer layer;
+    layer.m_bHasShape = true;
+    layer.m_nShapeID = 5;
+    layer.m_Color.m_Keys.push_back({});
+    layer.m_Curves[0] = ZeltWrite::Constant(1);
+    layer.m_SubEmitters.push_back(sub);
+    layer.m_Meshes.push_back({4, 1, 1, false});
+    ZeltWrite::SEmitter emitter;
+    emitter.m_Name = "effect";
+    emitter.m_Curves[0] = ZeltWrite::Constant(2);
+    emitter.m_Layers.push_back(layer);
+    file.m_Emitters.push_back(emitter);
+    Save("zelt", "effect.zelt", ZeltWrite::Write(file));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -561,5 +606,6 @@ int main(int argc, char** argv)
     WriteSprLibraries();
     WriteMaps();
     WriteSamples();
+    WriteEffects();
     return 0;
 }
