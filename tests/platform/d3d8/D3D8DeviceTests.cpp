@@ -2,6 +2,7 @@
 // Mesa's software rasteriser: the pixel rule of pre-transformed vertices, colour byte order, each
 // texture format's locks and channels, Reset's refusals, true reference counts, device loss, the
 // caps and format switches, and the box-filtered mipmap chain of D3DX.
+#include "tests/platform/d3d8/SurfacePixels.h"
 #include "tests/platform/windows/UiTestSupport.h"
 
 #include "platform/d3d8/D3DX8.h"
@@ -72,22 +73,9 @@ protected:
         const RECT whole{0, 0, width, height};
         const POINT origin{0, 0};
         EXPECT_EQ(m_pDevice->CopyRects(back, &whole, 1, image, &origin), D3D_OK);
-        std::vector<uint32_t> pixels = ImagePixels(image, width, height);
+        std::vector<uint32_t> pixels = Tests::ImageSurfacePixels(image, width, height);
         image->Release();
         back->Release();
-        return pixels;
-    }
-
-    // An image surface's pixels as 0xAARRGGBB, rows from the top.
-    static std::vector<uint32_t> ImagePixels(IDirect3DSurface8* image, int width, int height)
-    {
-        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&pixels[size_t(y) * size_t(width)], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        size_t(width) * 4);
-        image->UnlockRect();
         return pixels;
     }
 
@@ -99,7 +87,7 @@ protected:
         if (!front)
             return {};
         EXPECT_EQ(m_pDevice->GetFrontBuffer(front), D3D_OK);
-        std::vector<uint32_t> pixels = ImagePixels(front, width, height);
+        std::vector<uint32_t> pixels = Tests::ImageSurfacePixels(front, width, height);
         front->Release();
         return Rgb(pixels);
     }

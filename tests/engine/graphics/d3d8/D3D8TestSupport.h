@@ -7,6 +7,7 @@
 #include "engine/graphics/DriverSteps.h"
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
+#include "tests/platform/d3d8/SurfacePixels.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -87,12 +88,7 @@ protected:
         const RECT whole{0, 0, width, height};
         const POINT origin{0, 0};
         EXPECT_EQ(Device()->CopyRects(surface, &whole, 1, image, &origin), D3D_OK);
-        D3DLOCKED_RECT locked{};
-        EXPECT_EQ(image->LockRect(&locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(&pixels[size_t(y) * size_t(width)], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        size_t(width) * 4);
-        image->UnlockRect();
+        pixels = Tests::ImageSurfacePixels(image, width, height);
         image->Release();
         return pixels;
     }
