@@ -513,13 +513,19 @@ void CZeltLayerSimulation::Advance(const CZeltLayer& layer, CZeltParticle& p, fl
     {
         // The step is cut at collisions: the earliest hit of a pass is taken and the pass repeats
         // with the remaining time, leaving out the deflector just hit. Deflectors that keep
-        // hitting at no time (a particle caught between two) end the step after MAX_DEFLECTIONS.
+        // hitting at no time (a particle caught between two) end the step where the particle is
+        // after MAX_DEFLECTIONS passes.
         for (float& v : velocity)
             v *= p.m_fZoom;
         float remaining = timeStep;
         const IZeltDeflector* last = nullptr;
-        for (int pass = 0; pass < MAX_DEFLECTIONS && remaining > 0; ++pass)
+        for (int pass = 0; remaining > 0; ++pass)
         {
+            if (pass == MAX_DEFLECTIONS)
+            {
+                remaining = 0;
+                break;
+            }
             CZeltCollision earliest{};
             const IZeltDeflector* hitBy = nullptr;
             auto ask = [&](const std::vector<IZeltDeflector*>& list)
