@@ -1,0 +1,113 @@
+#pragma once
+// Doubles and fixtures of the particle adapter tests: a recording driver that makes memory vertex
+// buffers and counting textures and shows its wanted render states, image files made by the
+// engine's TGA writer, and a data folder mounted in data-folder mode for effect files written by
+// the effect-file writer of tools/.
+
+#include "engine/core/FileManager.h"
+#include "engine/images/BitmapIO.h"
+#include "tests/engine/graphics/TextureTestSupport.h"
+#include "tests/support/TestFolder.h"
+#include "tools/ZeltWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ParticleTest
+{
+
+// The texture driver with vertex buffers in memory; it notes the vertex buffers it makes and the
+// textures bound.
+class CParticleGraphics : public GraphicsTest::CTextureGraphics
+{
+public:
+    using CTextureGraphics::CTextureGraphics;
+
+    Engine::ref_ptr<Engine::Graphics::CVertexBuffer> CreateVertexBuffer(int count, int stride, int flags,
+                                                                        bool dynamic) override
+    {
+        calls.push_back(GraphicsTest::Text("CreateVertexBuffer(%d,%d,0x%X,%d)", count, stride, flags, dynamic));
+        if (m_bRefuseVertexBuffers)
+            return nullptr;
+        return new Tests::CNullVertexBuffer(this, count, stride);
+    }
+    void SetTextureFromTexture(int stage, const Engine::ref_ptr<Engine::Graphics::CTexture>& texture) override
+    {
+        calls.push_back(GraphicsTest::Text("SetTextureFromTexture(%d,%s)", stage, texture ? "texture" : "none"));
+    }
+
+    // The values the state cache will send before the next draw.
+    int WantedBlendSource() const { return m_Wanted.m_nBlendSource; }
+    int WantedBlendDest() const { return m_Wanted.m_nBlendDest; }
+    int WantedSwitch(int state) const { return m_Wanted.m_Switches[state]; }
+    std::vector<int> WantedFilters() const
+    {
+        return {m_Wanted.m_nMinFilter, m_Wanted.m_nMagFilter, m_Wanted.m_nMipFilter};
+    }
+
+    bool m_bRefuseVertexBuffers = false;
+};
+
+// An image file of `width` x `height` pixels given as RGBA bytes, written by the TGA writer.
+inline std::string TGAFile(int width, int height, const std::vector<uint8_t>& rgba)
+{
+    CBitmapIO::CImage image;
+    auto* pixels = static_cast<uint8_t*>(std::malloc(rgba.size()));
+    std::memcpy(pixels, rgba.data(), rgba.size());
+    image.Assign(width, height, pixels, int(rgba.size()), Engine::Graphics::g_PixelFormatStandard32);
+    void* block = nullptr;
+    int size = 0;
+    EXPECT_TRUE(CBitmapIO::SaveTGA(image, block, size));
+    std::string file(static_cast<const char*>(block), size_t(size));
+    std::free(block);
+    return file;
+}
+
+// One emitter "spark" whose layer draws shape 1 (one frame of a 2 x 2 picture); shape 2 is drawn
+// by nothing.
+inline ZeltWrite::SFile SparkEffect()
+{
+    const std::string picture = TGAFile(2, 2, std::vector<uint8_t>(16, 200));
+    ZeltWrite::SFile file;
+    ZeltWrite::SShape used;
+    used.m_nID = 1;
+    used.m_Frames = {{picture, 2, 2}};
+    ZeltWrite::SShape unused = used;
+    unused.m_nID = 2;
+    file.m_Shapes = {used, unused};
+    ZeltWrite::SLayer layer;
+    layer.m_bHasShape = true;
+    layer.m_nShapeID = 1;
+    ZeltWrite::SEmitter emitter;
+    emitter.m_Name = "spark";
+    emitter.m_Layers.push_back(layer);
+    file.m_Emitters.push_back(emitter);
+    return file;
+}
+
+// A data folder mounted as the file manager's only folder while the fixture lives.
+class CDataFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+        files.Clear();
+        files.SetDataFolderMode(true);
+        files.AddFolder(m_Data.GetPath().c_str());
+    }
+    void TearDown() override { Engine::CFileManager::GetInstance().Clear(); }
+
+    void WriteEffect(const std::string& name, const ZeltWrite::SFile& file) const
+    {
+        m_Data.Write(name, ZeltWrite::Write(file));
+    }
+
+    Tests::CTestFolder m_Data;
+};
+
+} // namespace ParticleTest

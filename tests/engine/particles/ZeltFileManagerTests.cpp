@@ -1,0 +1,154 @@
+// Effect files shared by name: one read per path however many owners take it, the file destroyed
+// after its last owner gives it back, textures made on request and destroyed before the library
+// shuts down, and the errors of missing and damaged files.
+#include "engine/particles/ZeltFileManager.h"
+
+#include "engine/particles/ZeltParticleSystem.h"
+#include "engine/sprites/TextureManager.h"
+#include "tests/engine/particles/ParticleTestSupport.h"
+#include "tests/support/ThrownMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+using Engine::ref_ptr;
+using Engine::weak_ptr;
+using Engine::Particles::CZeltFile;
+using Engine::Particles::CZeltFileLocalManager;
+using Engine::Particles::CZeltParticleSystem;
+
+class ZeltFiles : public ParticleTest::CDataFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        CDataFolderTest::SetUp();
+        WriteEffect("zelt/spark.zelt", ParticleTest::SparkEffect());
+        m_pSystem = std::make_unique<CZeltParticleSystem>(&m_Graphics);
+        m_pSystem->Init();
+    }
+    void TearDown() override
+    {
+        m_pSystem.reset();
+        CDataFolderTest::TearDown();
+    }
+
+    int TextureEntries() { return m_Graphics.GetTextureManager()->GetEntryCount(); }
+    std::vector<Engine::CString> LiveNames()
+    {
+        std::vector<Engine::CString> names;
+        m_pSystem->GetFileManager()->GetLiveObjectNames(names);
+        return names;
+    }
+
+    ParticleTest::CParticleGraphics m_Graphics;
+    std::unique_ptr<CZeltParticleSystem> m_pSystem;
+};
+
+TEST_F(ZeltFiles, TwoOwnersShareOneReadOfAPathAndTheFileGoesWithTheLastOwner)
+{
+    ref_ptr<CZeltFileLocalManager> first = new CZeltFileLocalManager(m_pSystem.get());
+    ref_ptr<CZeltFileLocalManager> second = new CZeltFileLocalManager(m_pSystem.get());
+    ref_ptr<CZeltFile> a = first->LoadFile("Zelt\\Spark.zelt", false);
+    ref_ptr<CZeltFile> b = second->LoadFile("zelt/spark.zelt", false);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->GetResourceName(), Engine::CString("zelt/spark.zelt"));
+    EXPECT_EQ(a->GetPath(), Engine::CString("Zelt\\Spark.zelt"));
+    EXPECT_EQ(a->GetZeltFile()->GetEmitterCount(), 1);
+    EXPECT_EQ(m_pSystem->GetZeltFileManager()->GetUseCount("zelt/spark.zelt"), 2);
+    EXPECT_EQ(LiveNames(), std::vector<Engine::CString>{"zelt/spark.zelt"});
+    EXPECT_EQ(first->GetFile(0), a);
+    EXPECT_FALSE(first->GetFile(1));
+    EXPECT_FALSE(first->GetFile(-1));
+
+    weak_ptr<CZeltFile> watched = a;
+    a = nullptr;
+    b = nullptr;
+    first->ReleaseAll();
+    EXPECT_TRUE(watched.IsAlive());
+    EXPECT_EQ(first->GetFileCount(), 0);
+    second = nullptr; // the destructor gives its files back
+    EXPECT_FALSE(watched.IsAlive());
+    EXPECT_TRUE(LiveNames().empty());
+}
+
+TEST_F(ZeltFiles, AnOwnerThatTakesAFileTwiceGivesBothUsesBack)
+{
+    ref_ptr<CZeltFileLocalManager> owner = new CZeltFileLocalManager(m_pSystem.get());
+    weak_ptr<CZeltFile> watched = owner->LoadFile("zelt/spark.zelt", false);
+    owner->LoadFile("zelt/spark.zelt", false);
+    EXPECT_EQ(owner->GetFileCount(), 1);
+    EXPECT_EQ(m_pSystem->GetZeltFileManager()->GetUseCount("zelt/spark.zelt"), 2);
+    owner->ReleaseAll();
+    EXPECT_FALSE(watched.IsAlive());
+}
+
+TEST_F(ZeltFiles, TexturesAreMadeOnRequestForUsedShapesAndDestroyedBeforeShutdown)
+{
+    ref_ptr<CZeltFileLocalManager> owner = new CZeltFileLocalManager(m_pSystem.get());
+    owner->LoadFile("zelt/spark.zelt", true);
+    // The one frame of the shape the layer draws; the unused shape gets none.
+    EXPECT_EQ(TextureEntries(), 1);
+    EXPECT_TRUE(owner->CreateTextures());
+    EXPECT_EQ(TextureEntries(), 1);
+
+    m_pSystem->DestroyTextures();
+    EXPECT_EQ(TextureEntries(), 0);
+    EXPECT_TRUE(owner->CreateTextures());
+    EXPECT_EQ(TextureEntries(), 1);
+
+    // A system that goes while an owner still holds its files hands every texture back; the owner
+    // gives its files back afterwards without harm, and later loads fail cleanly.
+    m_pSystem.reset();
+    EXPECT_EQ(TextureEntries(), 0);
+    EXPECT_EQ(Tests::ThrownMessage([&] { owner->LoadFile("zelt/other.zelt", false); }),
+              "CZeltFileManager::LoadFile() : FAILED : The particle library is shut down");
+    owner->ReleaseAll();
+}
+
+TEST_F(ZeltFiles, MissingAndDamagedFilesFailWithTheirMessagesAndLeaveNoEntry)
+{
+    std::string damaged = ZeltWrite::Write(ParticleTest::SparkEffect());
+    m_Data.Write("zelt/long.zelt", damaged + "tail");
+    m_Data.Write("zelt/short.zelt", damaged.substr(0, damaged.size() - 3));
+    m_Data.Write("zelt/old.zelt", [] {
+        ZeltWrite::SFile file;
+        file.m_nVersion = 0x23FFF;
+        return ZeltWrite::Write(file);
+    }());
+    ref_ptr<CZeltFileLocalManager> owner = new CZeltFileLocalManager(m_pSystem.get());
+
+    EXPECT_EQ(Tests::ThrownMessage([&] { owner->LoadFile("zelt/none.zelt", false); }),
+              "CFileManager::CFile::Open(...) : FAILED : Can't open file 'zelt/none.zelt'");
+    const struct
+    {
+        const char* m_pPath;
+        const char* m_pMessage;
+    } damagedCases[] = {
+        {"zelt/long.zelt", "Invalid or corrupted .zelt file "},
+        {"zelt/short.zelt", "Archive serialization error: Cannot read 4 bytes, 1 readed"},
+        {"zelt/old.zelt", "File was saved using old Zelt editor. Please, update this .zelt file."},
+    };
+    for (const auto& c : damagedCases)
+    {
+        SCOPED_TRACE(c.m_pPath);
+        try
+        {
+            owner->LoadFile(c.m_pPath, false);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const ZeltParticles::CZeltException& error)
+        {
+            EXPECT_STREQ(error.GetExceptionMessage(), c.m_pMessage);
+        }
+    }
+    EXPECT_EQ(m_pSystem->GetZeltFileManager()->GetObjectCount(), 0);
+    EXPECT_EQ(owner->GetFileCount(), 0);
+}
+
+} // namespace
