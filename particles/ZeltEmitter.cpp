@@ -4,6 +4,9 @@
 
 #include "engine/core/Archive.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace ZeltParticles
 {
 
@@ -27,7 +30,168 @@ void CZeltShape::Read(Engine::CArchive& archive)
     m_bPingPong = archive.ReadBoolByte();
 }
 
-CZeltParticleEmitter::~CZeltParticleEmitter() {}
+CZeltParticleEmitter::CZeltParticleEmitter(const CZeltParticleEmitter& definition)
+    : m_pFile(definition.m_pFile), m_pParentLayer(definition.m_pParentLayer), m_pDefinition(&definition.Def())
+{
+    const CZeltParticleEmitter& def = Def();
+    std::copy(std::begin(def.m_Wind), std::end(def.m_Wind), m_Wind);
+    std::copy(std::begin(def.m_Tint), std::end(def.m_Tint), m_Tint);
+    m_b3D = def.m_b3D;
+    m_nTrigger = def.m_nTrigger;
+    m_fTimeOffset = def.m_fTimeOffset;
+    m_Layers.reserve(def.m_Layers.size());
+    for (const auto& layer : def.m_Layers)
+        m_Layers.push_back(std::make_unique<CZeltLayer>(*this, *layer));
+}
+
+CZeltParticleEmitter::~CZeltParticleEmitter() { Reset(); }
+
+void CZeltParticleEmitter::Reset()
+{
+    for (auto& layer : m_Layers)
+        layer->ReleaseParticles();
+}
+
+void CZeltParticleEmitter::MoveAtStoredPosition(float time, float timeStep)
+{
+    Move(time, timeStep, m_Position[0], m_Position[1], m_Position[2], true);
+}
+
+void CZeltParticleEmitter::SetMatrix(const float matrix[3][4])
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m_Rotation[r][c] = matrix[r][c];
+    for (auto& layer : m_Layers)
+        for (CZeltParticle* p = layer->m_pNewest; p; p = p->m_pNext)
+            for (const CZeltAttachedEmitter& attached : p->m_Attached)
+                attached.m_pEmitter->SetMatrix(matrix);
+}
+
+void CZeltParticleEmitter::SetTransform(const float matrix[3][4])
+{
+    m_bIdentityTransform = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            m_Transform[r][c] = matrix[r][c];
+            if (matrix[r][c] != (r == c ? 1.0f : 0.0f))
+                m_bIdentityTransform = false;
+        }
+}
+
+void CZeltParticleEmitter::SetWind(float x, float y, float z)
+{
+    m_Wind[0] = x;
+    m_Wind[1] = y;
+    m_Wind[2] = z;
+}
+
+void CZeltParticleEmitter::GetWind(float& x, float& y, float& z) const
+{
+    x = m_Wind[0];
+    y = m_Wind[1];
+    z = m_Wind[2];
+}
+
+void CZeltParticleEmitter::SetColor(float r, float g, float b, float a)
+{
+    m_Tint[0] = r;
+    m_Tint[1] = g;
+    m_Tint[2] = b;
+    m_Tint[3] = a;
+}
+
+void CZeltParticleEmitter::GetColor(float& r, float& g, float& b, float& a) const
+{
+    r = m_Tint[0];
+    g = m_Tint[1];
+    b = m_Tint[2];
+    a = m_Tint[3];
+}
+
+void CZeltParticleEmitter::SetColorMultiplier(float r, float g, float b, float a)
+{
+    m_ColorMultiplier[0] = r;
+    m_ColorMultiplier[1] = g;
+    m_ColorMultiplier[2] = b;
+    m_ColorMultiplier[3] = a;
+}
+
+void CZeltParticleEmitter::GetColorMultiplier(float& r, float& g, float& b, float& a) const
+{
+    r = m_ColorMultiplier[0];
+    g = m_ColorMultiplier[1];
+    b = m_ColorMultiplier[2];
+    a = m_ColorMultiplier[3];
+}
+
+bool CZeltParticleEmitter::HasParticles() const
+{
+    for (const auto& layer : m_Layers)
+        if (layer->m_pNewest)
+            return true;
+    return false;
+}
+
+int CZeltParticleEmitter::GetOwnParticleCount() const
+{
+    int count = 0;
+    for (const auto& layer : m_Layers)
+        count += layer->m_nLiveCount;
+    return count;
+}
+
+int CZeltParticleEmitter::GetParticleCount() const
+{
+    int count = 0;
+    for (const auto& layer : m_Layers)
+    {
+        count += layer->m_nLiveCount;
+        if (layer->Def().m_SubEmitters.empty())
+            continue;
+        for (const CZeltParticle* p = layer->m_pNewest; p; p = p->m_pNext)
+            for (const CZeltAttachedEmitter& attached : p->m_Attached)
+                count += attached.m_pEmitter->GetParticleCount();
+    }
+    return count;
+}
+
+void CZeltParticleEmitter::AddDeflector(IZeltDeflector* deflector)
+{
+    // An instance's list is its own from the start: the definition's list is never changed.
+    if (m_Deflectors.empty())
+        m_Deflectors.reserve(4);
+    m_Deflectors.push_back(deflector);
+}
+
+void CZeltParticleEmitter::SetOffset(float x, float y, float z)
+{
+    m_Offset[0] = x;
+    m_Offset[1] = y;
+    m_Offset[2] = z;
+}
+
+void CZeltParticleEmitter::GetOffset(float& x, float& y, float& z) const
+{
+    x = m_Offset[0];
+    y = m_Offset[1];
+    z = m_Offset[2];
+}
+
+void CZeltParticleEmitter::SetCreationCallback(ParticleCreationCallback function, void* context)
+{
+    m_pCallback = function;
+    m_pCallbackContext = function ? context : nullptr;
+}
+
+bool CZeltParticleEmitter::AnyLayerActive() const
+{
+    for (const auto& layer : m_Layers)
+        if (layer->Def().m_nFlags & CZeltLayer::FLAG_IMMORTAL)
+            return true;
+    return false;
+}
 
 void CZeltParticleEmitter::Read(Engine::CArchive& archive, int depth)
 {
@@ -72,6 +236,29 @@ bool CZeltParticleEmitter::UsesShape(const CZeltShape* shape) const
                 return true;
     }
     return false;
+}
+
+CZeltLayer::CZeltLayer(CZeltParticleEmitter& emitter, const CZeltLayer& definition)
+    : m_pEmitter(&emitter), m_pDefinition(&definition.Def())
+{
+}
+
+CZeltLayer::~CZeltLayer() { ReleaseParticles(); }
+
+void CZeltLayer::ReleaseParticles()
+{
+    CZeltParticlePool& pool = CZeltParticlePool::GetInstance();
+    while (CZeltParticle* p = m_pNewest)
+    {
+        m_pNewest = p->m_pNext;
+        for (const CZeltAttachedEmitter& attached : p->m_Attached)
+            delete attached.m_pEmitter;
+        pool.Free(p);
+    }
+    m_pOldest = nullptr;
+    m_nLiveCount = 0;
+    m_fSpawnRemainder = 0;
+    m_bBurstDone = false;
 }
 
 void CZeltLayer::Read(Engine::CArchive& archive, int depth)
@@ -126,4 +313,18 @@ void CZeltLayer::Read(Engine::CArchive& archive, int depth)
     m_Pivot[1] = archive.ReadFloat();
 }
 
+} // namespace ZeltParticles
+
+namespace ZeltParticles
+{
+// Stand-ins until the simulation and drawing land.
+void CZeltParticleEmitter::Move(float, float, float x, float y, float z, bool)
+{
+    m_Position[0] = x;
+    m_Position[1] = y;
+    m_Position[2] = z;
+    throw CZeltException("Emitter motion is not available yet");
+}
+void CZeltParticleEmitter::Prepare(float, float) { throw CZeltException("Emitter motion is not available yet"); }
+int CZeltParticleEmitter::Render(int, bool) { throw CZeltException("Emitter drawing is not available yet"); }
 } // namespace ZeltParticles

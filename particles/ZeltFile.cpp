@@ -169,6 +169,14 @@ const CZeltParticleEmitter* CZeltFile::FindEmitter(const char* name) const
     return nullptr;
 }
 
+CZeltParticleEmitter* CZeltFile::CreateEmitter(const char* name)
+{
+    const CZeltParticleEmitter* definition = FindEmitter(name);
+    if (!definition)
+        throw CZeltException("Unable to find Zelt emitter '%s'", name ? name : "");
+    return new CZeltParticleEmitter(*definition);
+}
+
 const CZeltParticleEmitter* CZeltFile::GetEmitter(int index) const
 {
     if (index < 0 || index >= GetEmitterCount())

@@ -25,12 +25,15 @@ public:
     void CreateTextures() override;
     void DestroyTextures() override;
     void InvalidateTextures() override;
+    // Throws CZeltException "Unable to find Zelt emitter '%s'" when no definition has the name.
+    CZeltParticleEmitter* CreateEmitter(const char* name) override;
     int GetEmitterCount() const override { return static_cast<int>(m_Emitters.size()); }
     const CZeltParticleEmitter* FindEmitter(const char* name) const override;
     const CZeltParticleEmitter* GetEmitter(int index) const override;
 
     const CZeltShape* FindShape(uint32_t id) const;
     const CZeltSceneBlock& GetScene() const { return m_Scene; }
+    CZeltParticleLibrary& GetLibrary() const { return *m_pLibrary; }
     int GetShapeCount() const { return static_cast<int>(m_Shapes.size()); }
     const CZeltShape& GetShape(int index) const { return *m_Shapes[static_cast<size_t>(index)]; }
 
