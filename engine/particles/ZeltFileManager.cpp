@@ -76,6 +76,36 @@ bool CZeltFileLocalManager::CreateTextures()
     return true;
 }
 
+void CZeltFileLocalManager::Move(float time, float timeStep)
+{
+    for (const ref_ptr<CZeltFile>& file : m_Distinct)
+        file->Move(time, timeStep);
+}
+
+void CZeltFileLocalManager::Prepare(float time, float timeStep)
+{
+    for (const ref_ptr<CZeltFile>& file : m_Distinct)
+        file->Prepare(time, timeStep);
+}
+
+void CZeltFileLocalManager::Render()
+{
+    for (const ref_ptr<CZeltFile>& file : m_Distinct)
+        file->RenderEmitters();
+}
+
+void CZeltFileLocalManager::UpdateFinished(float time)
+{
+    for (const ref_ptr<CZeltFile>& file : m_Distinct)
+        file->UpdateFinished(time);
+}
+
+void CZeltFileLocalManager::RemoveFinishedEmitters()
+{
+    for (const ref_ptr<CZeltFile>& file : m_Distinct)
+        file->RemoveFinishedEmitters();
+}
+
 void CZeltFileLocalManager::ReleaseAll()
 {
     for (const ref_ptr<CZeltFile>& file : m_Acquired)

@@ -80,6 +80,12 @@ public:
     int GetFileCount() const { return static_cast<int>(m_Distinct.size()); }
     // Textures of every file; true.
     bool CreateTextures();
+    // The frame operations of every file (CZeltFile), each file once in the order it was first taken.
+    void Move(float time, float timeStep);
+    void Prepare(float time, float timeStep);
+    void Render();
+    void UpdateFinished(float time);
+    void RemoveFinishedEmitters();
     // Gives every acquisition back to the file manager and empties both lists.
     void ReleaseAll();
 

@@ -88,6 +88,17 @@ TEST_F(ZeltFiles, AnOwnerThatTakesAFileTwiceGivesBothUsesBack)
     EXPECT_FALSE(watched.IsAlive());
 }
 
+TEST_F(ZeltFiles, AnEmitterHeldAfterItsFileWasGivenBackLosesItsLibraryEmitter)
+{
+    ref_ptr<CZeltFileLocalManager> owner = new CZeltFileLocalManager(m_pSystem.get());
+    ref_ptr<Engine::Particles::CZeltParticleEmitter> emitter =
+        owner->LoadFile("zelt/spark.zelt", true)->CreateEmitter("spark", 1);
+    ASSERT_NE(emitter->GetEmitter(), nullptr);
+    owner->ReleaseAll();
+    EXPECT_EQ(emitter->GetEmitter(), nullptr);
+    EXPECT_EQ(emitter->GetFile(), nullptr);
+}
+
 TEST_F(ZeltFiles, TexturesAreMadeOnRequestForUsedShapesAndDestroyedBeforeShutdown)
 {
     ref_ptr<CZeltFileLocalManager> owner = new CZeltFileLocalManager(m_pSystem.get());

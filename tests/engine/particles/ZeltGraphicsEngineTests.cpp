@@ -69,7 +69,8 @@ TEST_F(ZeltDevice, TheLibrarysBatchBufferIsARendererBufferAndARefusalFailsItsIni
 {
     ZeltParticles::CZeltParticleLibrary library(1);
     library.Init(m_pDevice.get());
-    EXPECT_EQ(m_Graphics.Starting("CreateVertexBuffer"), std::vector<std::string>{"CreateVertexBuffer(2048,28,0x2B,1)"});
+    EXPECT_EQ(m_Graphics.Starting("CreateVertexBuffer"),
+              std::vector<std::string>{"CreateVertexBuffer(2048,28,0x2B,1)"});
     library.Done();
 
     m_Graphics.m_bRefuseVertexBuffers = true;
@@ -89,9 +90,9 @@ TEST_F(ZeltDevice, BlendFactorsKeepTheirMeaningAndAnUnknownFactorChangesNothing)
 {
     using namespace Engine::Graphics;
     // Library factor -> the renderer's factor of the same meaning.
-    const int meaning[] = {BLEND_ZERO,      BLEND_ONE,          BLEND_SRC_COLOR,
+    const int meaning[] = {BLEND_ZERO,          BLEND_ONE,       BLEND_SRC_COLOR,
                            BLEND_INV_SRC_COLOR, BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA,
-                           BLEND_DEST_ALPHA, BLEND_INV_DEST_ALPHA, BLEND_DEST_COLOR};
+                           BLEND_DEST_ALPHA,    BLEND_INV_DEST_ALPHA, BLEND_DEST_COLOR};
     for (int factor = 0; factor <= 8; ++factor)
     {
         SCOPED_TRACE(factor);
@@ -235,7 +236,8 @@ TEST_F(ZeltDevice, TheAdaptersEndHandsItsTexturesBackAndATextureOutlivingItIsHar
 {
     std::unique_ptr<Zelt::ITexture> texture = MakeTexture(1, 1, {9, 9, 9, 9});
     m_pDevice->SetTexture(0, texture.get());
-    Engine::weak_ptr<Engine::Graphics::CTexture> engine = static_cast<CZeltTexture_Engine*>(texture.get())->GetTexture();
+    Engine::weak_ptr<Engine::Graphics::CTexture> engine =
+        static_cast<CZeltTexture_Engine*>(texture.get())->GetTexture();
     ASSERT_EQ(Textures().GetEntryCount(), 1);
     m_pDevice.reset();
     EXPECT_EQ(Textures().GetEntryCount(), 0);
