@@ -22,21 +22,8 @@ using Engine::ref_ptr;
 using Engine::Particles::CZeltFileLocalManager;
 using Engine::Particles::CZeltParticleSystem;
 
-// The fake software driver with vertex buffers in memory, which it notes.
-class CVertexFakeGraphics : public CTextureFakeGraphics
-{
-public:
-    using CTextureFakeGraphics::CTextureFakeGraphics;
-    Engine::ref_ptr<Engine::Graphics::CVertexBuffer> CreateVertexBuffer(int count, int stride, int flags,
-                                                                        bool dynamic) override
-    {
-        calls.push_back(GraphicsTest::Text("CreateVertexBuffer(%d,%d,0x%X,%d)", count, stride, flags, dynamic));
-        if (s_bRefuseVertexBuffers)
-            return nullptr;
-        return new Tests::CNullVertexBuffer(this, count, stride);
-    }
-    static inline bool s_bRefuseVertexBuffers = false;
-};
+// The fake software driver with vertex buffers in memory.
+using CVertexFakeGraphics = ParticleTest::CWithMemoryVertexBuffers<CTextureFakeGraphics>;
 
 Engine::Graphics::CGraphics* MakeVertexFake(Engine::CWindow* window)
 {

@@ -20,21 +20,32 @@
 namespace ParticleTest
 {
 
-// The texture driver with vertex buffers in memory; it notes the vertex buffers it makes and the
-// textures bound.
-class CParticleGraphics : public GraphicsTest::CTextureGraphics
+// A driver double with vertex buffers in memory, which it notes; while `s_bRefuseVertexBuffers`
+// is set it makes none.
+template <class BASE>
+class CWithMemoryVertexBuffers : public BASE
 {
 public:
-    using CTextureGraphics::CTextureGraphics;
+    using BASE::BASE;
 
     Engine::ref_ptr<Engine::Graphics::CVertexBuffer> CreateVertexBuffer(int count, int stride, int flags,
                                                                         bool dynamic) override
     {
-        calls.push_back(GraphicsTest::Text("CreateVertexBuffer(%d,%d,0x%X,%d)", count, stride, flags, dynamic));
-        if (m_bRefuseVertexBuffers)
+        this->calls.push_back(GraphicsTest::Text("CreateVertexBuffer(%d,%d,0x%X,%d)", count, stride, flags, dynamic));
+        if (s_bRefuseVertexBuffers)
             return nullptr;
         return new Tests::CNullVertexBuffer(this, count, stride);
     }
+
+    static inline bool s_bRefuseVertexBuffers = false;
+};
+
+// The texture driver with vertex buffers in memory; it notes the textures bound.
+class CParticleGraphics : public CWithMemoryVertexBuffers<GraphicsTest::CTextureGraphics>
+{
+public:
+    using CWithMemoryVertexBuffers::CWithMemoryVertexBuffers;
+
     void SetTextureFromTexture(int stage, const Engine::ref_ptr<Engine::Graphics::CTexture>& texture) override
     {
         calls.push_back(GraphicsTest::Text("SetTextureFromTexture(%d,%s)", stage, texture ? "texture" : "none"));
@@ -48,8 +59,6 @@ public:
     {
         return {m_Wanted.m_nMinFilter, m_Wanted.m_nMagFilter, m_Wanted.m_nMipFilter};
     }
-
-    bool m_bRefuseVertexBuffers = false;
 };
 
 // An image file of `width` x `height` pixels given as RGBA bytes, written by the TGA writer.

@@ -107,7 +107,7 @@ TEST_F(ZeltEmitters, EmittersRunAtTheirOwnTimeFromTheirPositionAndNoteWhetherThe
     EXPECT_FALSE(smoke->IsDrawn());
 }
 
-TEST_F(ZeltEmitters, RemovingAnEmitterTakesEveryEntryAndTheCallersReference)
+TEST_F(ZeltEmitters, RemovingAnEmitterTakesItOutOfTheListAndDropsTheCallersReference)
 {
     ref_ptr<CZeltFile> file = MakeFile();
     ref_ptr<CZeltParticleEmitter> fire = file->CreateEmitter("fire", 0);

@@ -73,17 +73,18 @@ TEST_F(ZeltDevice, TheLibrarysBatchBufferIsARendererBufferAndARefusalFailsItsIni
               std::vector<std::string>{"CreateVertexBuffer(2048,28,0x2B,1)"});
     library.Done();
 
-    m_Graphics.m_bRefuseVertexBuffers = true;
+    CParticleGraphics::s_bRefuseVertexBuffers = true;
     try
     {
         library.Init(m_pDevice.get());
-        FAIL() << "no exception";
+        ADD_FAILURE() << "no exception";
     }
     catch (const Zelt::CZeltGraphicsException& error)
     {
         EXPECT_STREQ(error.GetExceptionMessage(), "Can't particles vertex buffer");
         EXPECT_LT(error.GetResultCode(), 0);
     }
+    CParticleGraphics::s_bRefuseVertexBuffers = false;
 }
 
 TEST_F(ZeltDevice, BlendFactorsKeepTheirMeaningAndAnUnknownFactorChangesNothing)
