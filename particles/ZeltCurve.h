@@ -24,6 +24,11 @@ public:
     };
 
     void Read(Engine::CArchive& archive);
+    // The value at x: 0 without keys, the one key's value, the end values outside the keys' times,
+    // else the value between the neighbouring keys (eased when smooth).
+    float Evaluate(float x) const;
+    // The largest absolute value of a key (0 without keys).
+    float GetMaxMagnitude() const;
 
     std::vector<CKey> m_Keys;
     bool m_bSmooth = false;
@@ -39,6 +44,10 @@ public:
     };
 
     void Read(Engine::CArchive& archive);
+    // The colour at x (r, g, b, a), repeated `repeat count` times over the keys' span when that is
+    // above 1. Without keys: opaque white (the frame's own colours); a span of no length does not
+    // repeat.
+    void Evaluate(float x, float color[4]) const;
 
     std::vector<CKey> m_Keys;
     int32_t m_nRepeatCount = 0;

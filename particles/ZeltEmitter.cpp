@@ -5,6 +5,7 @@
 #include "engine/core/Archive.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace ZeltParticles
@@ -28,6 +29,30 @@ void CZeltShape::Read(Engine::CArchive& archive)
     m_fFrameRate = archive.ReadFloat();
     m_bReverse = archive.ReadBoolByte();
     m_bPingPong = archive.ReadBoolByte();
+}
+
+uint32_t CZeltShape::GetFrameAt(float seconds) const
+{
+    uint32_t count = static_cast<uint32_t>(m_Frames.size());
+    if (count < 2)
+        return 0;
+    // Frame counts from a negative, huge or undefined product are clamped before they are taken
+    // as unsigned.
+    double product = static_cast<double>(m_fFrameRate) * static_cast<double>(seconds);
+    uint32_t n = !(product > 0) ? 0 : product >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(product);
+    uint32_t span = m_bPingPong ? count - 1 : count;
+    uint32_t q = n / span, r = n % span;
+    bool forward = true;
+    uint32_t cycles = q;
+    if (m_bPingPong)
+    {
+        forward = q % 2 == 0;
+        cycles = q / 2;
+    }
+    if (m_nLoopCount != 0 && cycles >= m_nLoopCount)
+        return 0;
+    uint32_t frame = m_bPingPong && !forward ? count - r - 1 : r;
+    return m_bReverse ? count - frame - 1 : frame;
 }
 
 CZeltParticleEmitter::CZeltParticleEmitter(const CZeltParticleEmitter& definition)
@@ -223,6 +248,37 @@ void CZeltParticleEmitter::Read(Engine::CArchive& archive, int depth)
         m_Curves[c].Read(archive);
     m_nTrigger = archive.ReadDWord();
     m_fTimeOffset = archive.ReadFloat();
+    m_fBoundingRadius = ComputeBoundingRadius();
+}
+
+// The rule: the extent of the spawn shape (0 for a point, else the largest shape size: the half
+// length of a line, the radius of a circle) plus, over the layers, the largest particle size times
+// its largest scale. The size is the largest layer size at its widest variation (1 + w for a
+// variation w up to 1, 2w above) times the largest size over life; the scale is the largest size
+// scale times the largest particle zoom; a size of 1 draws the frame's width and height as half
+// extents, so the larger of the two (64 without a shape) turns it into units. Largest means of the
+// keys' absolute values. Particles travel further than this (speed, wind, noise, sub-emitters):
+// the radius bounds where they are born and how large they are drawn.
+float CZeltParticleEmitter::ComputeBoundingRadius() const
+{
+    float extent = m_nShapeType == SHAPE_POINT ? 0.0f : m_Curves[SHAPE_SIZE].GetMaxMagnitude();
+    float scale = m_Curves[SIZE_SCALE].GetMaxMagnitude() * m_Curves[PARTICLE_ZOOM].GetMaxMagnitude();
+    float largest = 0;
+    for (const auto& layer : m_Layers)
+    {
+        float variation = layer->m_Curves[CZeltLayer::SIZE_VARIATION].GetMaxMagnitude();
+        float widest = variation <= 1 ? 1 + variation : 2 * variation;
+        float size = layer->m_Curves[CZeltLayer::SIZE].GetMaxMagnitude() * widest *
+                     layer->m_Curves[CZeltLayer::SIZE_OVER_LIFE].GetMaxMagnitude();
+        float frame = 64;
+        if (layer->m_pShape && !layer->m_pShape->m_Frames.empty())
+        {
+            const CZeltShapeFrame& first = layer->m_pShape->m_Frames[0];
+            frame = std::max(std::fabs(first.m_fWidth), std::fabs(first.m_fHeight));
+        }
+        largest = std::max(largest, size * scale * frame);
+    }
+    return extent + largest;
 }
 
 bool CZeltParticleEmitter::UsesShape(const CZeltShape* shape) const
@@ -313,18 +369,4 @@ void CZeltLayer::Read(Engine::CArchive& archive, int depth)
     m_Pivot[1] = archive.ReadFloat();
 }
 
-} // namespace ZeltParticles
-
-namespace ZeltParticles
-{
-// Stand-ins until the simulation and drawing land.
-void CZeltParticleEmitter::Move(float, float, float x, float y, float z, bool)
-{
-    m_Position[0] = x;
-    m_Position[1] = y;
-    m_Position[2] = z;
-    throw CZeltException("Emitter motion is not available yet");
-}
-void CZeltParticleEmitter::Prepare(float, float) { throw CZeltException("Emitter motion is not available yet"); }
-int CZeltParticleEmitter::Render(int, bool) { throw CZeltException("Emitter drawing is not available yet"); }
 } // namespace ZeltParticles

@@ -30,6 +30,8 @@ class CZeltShape
 {
 public:
     void Read(Engine::CArchive& archive);
+    // The frame shown `seconds` after a particle's birth (a shape of more than one frame).
+    uint32_t GetFrameAt(float seconds) const;
 
     uint32_t m_nID = 0;
     std::vector<CZeltShapeFrame> m_Frames;

@@ -16,15 +16,17 @@ class CFakeVertexBuffer : public ZeltParticles::ZeltGraphics::IVertexBuffer2
 {
 public:
     CFakeVertexBuffer(int vertexCount, int stride, uint32_t flags, int writeResult, int* live)
-        : m_nVertexCount(vertexCount), m_nStride(stride), m_nFlags(flags), m_nWriteResult(writeResult), m_pLive(live)
+        : m_nVertexCount(vertexCount), m_nStride(stride), m_nFlags(flags), m_nWriteResult(writeResult),
+          m_pLive(live)
     {
         ++*m_pLive;
     }
     ~CFakeVertexBuffer() override { --*m_pLive; }
     int Restore() override { return 0; }
     int Invalidate() override { return 0; }
-    int Write(const void* data, int offset, int count, bool) override
+    int Write(const void* data, int offset, int count, bool discard) override
     {
+        m_Writes.push_back({offset, count, discard});
         if (m_nWriteResult < 0)
             return m_nWriteResult;
         if (count == 0) // a mesh without faces writes nothing
@@ -41,6 +43,12 @@ public:
     int m_nWriteResult;
     int* m_pLive;
     std::vector<uint8_t> m_Bytes;
+    struct CWrite
+    {
+        int m_nOffset, m_nCount;
+        bool m_bDiscard;
+    };
+    std::vector<CWrite> m_Writes;
 };
 
 class CFakeTexture : public ZeltParticles::ZeltGraphics::ITexture
@@ -69,8 +77,30 @@ class CFakeDevice : public ZeltParticles::ZeltGraphics::IDevice
 public:
     using IVertexBuffer2 = ZeltParticles::ZeltGraphics::IVertexBuffer2;
 
-    int SetBlend(bool, bool) override { return 0; }
-    int SetBlendFunc(int, int) override { return 0; }
+    // One call of Write on a vertex buffer, Draw, SetTexture, SetBlendFunc or SetTransform, in order.
+    struct CCall
+    {
+        enum EKind { WRITE, DRAW, TEXTURE, BLEND_FUNC, TRANSFORM } m_eKind;
+        int m_nA = 0; // Write: byte offset; Draw: first quad; SetTexture: texture index (-1 none); SetBlendFunc: source
+        int m_nB = 0; // Write: byte count; Draw: quad count; SetBlendFunc: destination
+        bool m_bDiscard = false;
+        float m_Matrix[3][4] = {};
+    };
+
+    int SetBlend(bool off, bool alpha) override
+    {
+        m_bBlendOff = off;
+        m_bBlendAlpha = alpha;
+        return 0;
+    }
+    int SetBlendFunc(int source, int destination) override
+    {
+        CCall call{CCall::BLEND_FUNC};
+        call.m_nA = source;
+        call.m_nB = destination;
+        m_Calls.push_back(call);
+        return 0;
+    }
     int CreateVertexBuffer(IVertexBuffer2** buffer, int vertexCount, int stride, uint32_t flags, int) override
     {
         if (m_nCreateResult < 0)
@@ -109,10 +139,45 @@ public:
         *bitmap = made;
         return 0;
     }
-    int SetTransform(const float[3][4]) override { return 0; }
-    int SetTexture(int, ZeltParticles::ZeltGraphics::ITexture*) override { return 0; }
-    int Draw(IVertexBuffer2*, int, int, int) override { return 0; }
-    bool UsesSwappedRedBlue() override { return false; }
+    int SetTransform(const float matrix[3][4]) override
+    {
+        CCall call{CCall::TRANSFORM};
+        std::memcpy(call.m_Matrix, matrix, sizeof call.m_Matrix);
+        m_Calls.push_back(call);
+        return 0;
+    }
+    int SetTexture(int, ZeltParticles::ZeltGraphics::ITexture* texture) override
+    {
+        CCall call{CCall::TEXTURE};
+        auto found = std::find(m_Textures.begin(), m_Textures.end(), texture);
+        call.m_nA = texture && found != m_Textures.end() ? int(found - m_Textures.begin()) : -1;
+        m_Calls.push_back(call);
+        return 0;
+    }
+    int Draw(IVertexBuffer2* buffer, int firstQuad, int quadCount, int) override
+    {
+        CCall call{CCall::DRAW};
+        call.m_nA = firstQuad;
+        call.m_nB = quadCount;
+        m_Calls.push_back(call);
+        // The quads drawn, as the buffer holds them now.
+        auto* fake = static_cast<CFakeVertexBuffer*>(buffer);
+        size_t begin = size_t(firstQuad) * 4 * size_t(fake->m_nStride);
+        size_t end = begin + size_t(quadCount) * 4 * size_t(fake->m_nStride);
+        m_Drawn.insert(m_Drawn.end(), fake->m_Bytes.begin() + long(begin), fake->m_Bytes.begin() + long(end));
+        return 0;
+    }
+    bool UsesSwappedRedBlue() override { return m_bSwappedRedBlue; }
+
+    // The calls of the given kind.
+    std::vector<CCall> CallsOf(CCall::EKind kind) const
+    {
+        std::vector<CCall> found;
+        for (const CCall& call : m_Calls)
+            if (call.m_eKind == kind)
+                found.push_back(call);
+        return found;
+    }
 
     int m_nCreateResult = 0;
     int m_nWriteResult = 0;
@@ -121,6 +186,12 @@ public:
     int m_nLiveBuffers = 0;
     int m_nLiveTextures = 0;
     int m_nBitmapsMade = 0;
+    bool m_bSwappedRedBlue = false;
+    bool m_bBlendOff = true;
+    bool m_bBlendAlpha = false;
+    std::vector<CCall> m_Calls;
+    // The bytes of every quad drawn, in drawing order.
+    std::vector<uint8_t> m_Drawn;
     std::vector<CFakeTexture*> m_Textures;
     // Every buffer made, in order (pointers only valid while the buffer lives).
     std::vector<CFakeVertexBuffer*> m_Buffers;
