@@ -98,6 +98,37 @@ inline ZeltWrite::SFile SparkEffect()
     return file;
 }
 
+// An emitter `name` whose one layer bursts one particle of `life` fiftieths of a second when it
+// starts: it stays where it is born, size 0.5 (half extents of half its frame), opaque, axis-
+// aligned, blended by its alpha, white. With a life of 0 the layer emits nothing.
+inline ZeltWrite::SEmitter OneParticleEmitter(const char* name, float life)
+{
+    ZeltWrite::SLayer layer;
+    layer.m_nFlags = 1; // burst
+    layer.m_nBurstCount = 1;
+    layer.m_nRotationMode = 2; // fixed, angle 0
+    layer.m_bSourceAlpha = true;
+    layer.m_Color.m_Keys = {ZeltWrite::SColorKey{}};
+    // Layer curves in the reader's order: life, size 0.5, opacity 1, every over-life factor 1.
+    const struct
+    {
+        int m_nCurve;
+        float m_fValue;
+    } layerValues[] = {{0, life}, {1, 0.5f}, {5, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1},
+                       {17, 1},   {21, 1},   {22, 1}, {32, 1}, {33, 1}, {37, 1}};
+    for (const auto& value : layerValues)
+        layer.m_Curves[value.m_nCurve] = ZeltWrite::Constant(value.m_fValue);
+
+    ZeltWrite::SEmitter emitter;
+    emitter.m_Name = name;
+    emitter.m_Layers.push_back(layer);
+    // Emitter curves: every scale 1 (life, size, rate, spin, speed, opacity, noise, weight, zoom,
+    // wind, spare, orbit, attraction, mesh spin); angle, spread, shape and tint blend 0.
+    for (int curve : {0, 1, 2, 3, 4, 5, 6, 9, 10, 14, 15, 16, 17, 18})
+        emitter.m_Curves[curve] = ZeltWrite::Constant(1);
+    return emitter;
+}
+
 // A data folder mounted as the file manager's only folder while the fixture lives.
 class CDataFolderTest : public ::testing::Test
 {

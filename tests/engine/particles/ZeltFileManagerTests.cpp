@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -97,6 +98,40 @@ TEST_F(ZeltFiles, AnEmitterHeldAfterItsFileWasGivenBackLosesItsLibraryEmitter)
     owner->ReleaseAll();
     EXPECT_EQ(emitter->GetEmitter(), nullptr);
     EXPECT_EQ(emitter->GetFile(), nullptr);
+}
+
+TEST_F(ZeltFiles, TheFrameProtocolRemovesEmittersTheTimeoutAfterTheirLastParticle)
+{
+    ZeltWrite::SFile effect;
+    effect.m_Emitters = {ParticleTest::OneParticleEmitter("puff", 25), ParticleTest::OneParticleEmitter("silent", 0)};
+    WriteEffect("zelt/puff.zelt", effect);
+    ref_ptr<CZeltFileLocalManager> owner = new CZeltFileLocalManager(m_pSystem.get());
+    ref_ptr<CZeltFile> file = owner->LoadFile("zelt/puff.zelt", false);
+    // Created at 1 s of the owner's clock; frames every 1/16 s (exact in binary).
+    ref_ptr<Engine::Particles::CZeltParticleEmitter> puff = file->CreateEmitter("puff", 1.0f);
+    ref_ptr<Engine::Particles::CZeltParticleEmitter> silent = file->CreateEmitter("silent", 1.0f);
+    float puffGone = -1, silentGone = -1, lastParticle = -1;
+    for (int frame = 0; frame < 32; ++frame)
+    {
+        const float time = 1.0f + float(frame) / 16;
+        owner->UpdateFinished(time);
+        owner->RemoveFinishedEmitters();
+        const auto& listed = file->GetEmitters();
+        if (puffGone < 0 && std::find(listed.begin(), listed.end(), puff) == listed.end())
+            puffGone = time;
+        if (silentGone < 0 && std::find(listed.begin(), listed.end(), silent) == listed.end())
+            silentGone = time;
+        owner->Prepare(time, 1.0f / 16);
+        owner->Move(time, 1.0f / 16);
+        if (puff->GetEmitter()->HasParticles())
+            lastParticle = time;
+    }
+    // The silent emitter never had a particle: it counts as alive at its creation.
+    EXPECT_EQ(silentGone, 1.25f);
+    // The puff's particle lived half a second and was then taken away; 0.25 s later (the first
+    // frame more than 0.2 s after the last update that saw it) the emitter went.
+    ASSERT_GE(lastParticle, 1.5f);
+    EXPECT_EQ(puffGone, lastParticle + 0.0625f + 0.25f);
 }
 
 TEST_F(ZeltFiles, TexturesAreMadeOnRequestForUsedShapesAndDestroyedBeforeShutdown)
