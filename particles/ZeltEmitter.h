@@ -67,12 +67,15 @@ public:
 
     // Emitter and layer curves are keyed in fiftieths of a second.
     static constexpr float TIME_SCALE = 50;
-    // Spawn caps. Rates and burst counts come from the file unchecked: a layer step gives birth to
-    // at most MAX_BIRTHS_PER_STEP particles (a larger count drops the excess and its remainder),
-    // and an emitter holds at most MAX_PARTICLES particles over its own layers (births beyond are
-    // skipped; emitters attached to its particles count their own).
+    // Spawn caps. Rates, burst counts and sub-emitter trees come from the file unchecked: a layer
+    // step gives birth to at most MAX_BIRTHS_PER_STEP particles (a larger count drops the excess
+    // and its remainder), an emitter holds at most MAX_PARTICLES particles over its own layers
+    // (births beyond are skipped; emitters attached to its particles count their own), and no
+    // birth happens while the process holds MAX_PROCESS_PARTICLES particles (sub-emitters on every
+    // particle would otherwise multiply the per-emitter cap).
     static constexpr int MAX_BIRTHS_PER_STEP = 4096;
     static constexpr int MAX_PARTICLES = 16384;
+    static constexpr int MAX_PROCESS_PARTICLES = 262144;
 
     // A definition read from `file`; `parent` is the layer of a sub-emitter definition.
     CZeltParticleEmitter(CZeltFile& file, CZeltLayer* parent) : m_pFile(&file), m_pParentLayer(parent) {}

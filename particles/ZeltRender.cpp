@@ -171,10 +171,18 @@ int CZeltLayerRenderer::Render(CZeltLayer& layer, int limit, bool randomSubset)
 
     bool newestFirst = !def.m_bAdditive && def.m_bDrawNewestFirst;
     int live = layer.m_nLiveCount;
+    // With a limit (and no random share) the candidates are the `limit` newest particles in
+    // either order: oldest first starts at the limit-th newest.
+    CZeltParticle* first = newestFirst ? layer.m_pNewest : layer.m_pOldest;
+    if (!newestFirst && limit > 0 && !randomSubset)
+    {
+        first = layer.m_pNewest;
+        for (int i = 1; i < limit && first->m_pNext; ++i)
+            first = first->m_pNext;
+    }
     int visits = 0;
     int64_t textureFrame = -1; // none yet
-    for (CZeltParticle* p = newestFirst ? layer.m_pNewest : layer.m_pOldest; p;
-         p = newestFirst ? p->m_pNext : p->m_pPrev)
+    for (CZeltParticle* p = first; p; p = newestFirst ? p->m_pNext : p->m_pPrev)
     {
         if (limit > 0 && !randomSubset && visits >= limit)
             break;

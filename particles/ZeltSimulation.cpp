@@ -200,11 +200,13 @@ void CZeltLayerSimulation::Spawn(CZeltLayer& layer, float time, float timeStep, 
     }
     if (pulse <= 0)
         return;
+    const CZeltParticlePool& pool = CZeltParticlePool::GetInstance();
     int births = 0;
     for (int64_t p = 0; p < count; ++p)
         for (int64_t i = 0; i < pulse; ++i)
         {
-            if (births == EC::MAX_BIRTHS_PER_STEP || emitter.GetOwnParticleCount() >= EC::MAX_PARTICLES)
+            if (births == EC::MAX_BIRTHS_PER_STEP || emitter.GetOwnParticleCount() >= EC::MAX_PARTICLES ||
+                pool.GetUsedCount() >= EC::MAX_PROCESS_PARTICLES)
                 return;
             Birth(layer, v, static_cast<int>(i), time);
             ++births;

@@ -546,8 +546,8 @@ void WriteSamples()
     Save("ogg", "stereo", SampleWrite::OggVorbis(2, 22050, stereo, 0.0f));
 }
 
-// Effect files: an empty one, and one with a textured mesh, a shape and an emitter whose layer has
-// a sub-emitter and a mesh entry.
+// Effect files: an empty one, one with a textured mesh, a shape and an emitter whose layer has a
+// sub-emitter and a mesh entry, and one whose emitters run.
 void WriteEffects()
 {
     ZeltWrite::SFile empty;
@@ -588,6 +588,48 @@ void WriteEffects()
     emitter.m_Layers.push_back(layer);
     file.m_Emitters.push_back(emitter);
     Save("zelt", "effect.zelt", ZeltWrite::Write(file));
+
+    // A running effect: a line emitting at a rate with a burst layer beside it, a sub-emitter
+    // started at death, an animated shape, and a three-dimensional circle emitter.
+    ZeltWrite::SFile running;
+    ZeltWrite::SShape animated;
+    animated.m_nID = 1;
+    animated.m_Frames = {{"A", 8, 8}, {"B", 8, 8}, {"C", 8, 8}};
+    animated.m_bPingPong = true;
+    running.m_Shapes.push_back(animated);
+    ZeltWrite::SLayer flow;
+    flow.m_bHasShape = true;
+    flow.m_nShapeID = 1;
+    flow.m_Color.m_Keys = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0}}};
+    flow.m_Color.m_nRepeatCount = 2;
+    for (int c : {0, 1, 3, 4, 5, 6, 12, 13, 14, 15, 16, 22, 28, 29})
+        flow.m_Curves[c] = ZeltWrite::Constant(c == 0 ? 20.0f : c == 4 ? 30.0f : 1.0f);
+    flow.m_Curves[1] = {{{0, 0.5f}, {50, 1}}, true};
+    ZeltWrite::SEmitter spark;
+    spark.m_Name = "spark";
+    spark.m_nTrigger = 1;
+    ZeltWrite::SLayer burst = flow;
+    burst.m_nFlags = 1;
+    burst.m_nBurstCount = 5;
+    spark.m_Layers.push_back(burst);
+    flow.m_SubEmitters.push_back(spark);
+    ZeltWrite::SEmitter line;
+    line.m_Name = "line";
+    for (int c = 0; c < ZeltWrite::EMITTER_CURVES; ++c)
+        line.m_Curves[c] = ZeltWrite::Constant(1);
+    line.m_nShapeType = 1;
+    line.m_bEvenlySpaced = true;
+    line.m_nParticlesPerPulse = 3;
+    line.m_bReverseDirection = line.m_bBothDirections = true;
+    line.m_Layers = {flow, burst};
+    ZeltWrite::SEmitter circle = line;
+    circle.m_Name = "circle";
+    circle.m_nShapeType = 2;
+    circle.m_n3DFlags = 1;
+    circle.m_Layers[0].m_nOrientationMode = 1;
+    circle.m_Layers[0].m_Orientation[2] = 0.5f;
+    running.m_Emitters = {line, circle};
+    Save("zelt", "running.zelt", ZeltWrite::Write(running));
 }
 
 int main(int argc, char** argv)

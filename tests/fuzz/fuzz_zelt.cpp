@@ -1,7 +1,10 @@
 // Reads the input as a particle effect file through the library's stream reader, with a device
 // that keeps what is written to mesh buffers. Bad input may only throw CZeltException; a file that
 // loads must hold together: references point into the file or at nothing, every mesh buffer holds
-// three vertices a face, and nothing is left alive once the file and the library are gone.
+// three vertices a face, and nothing is left alive once the file and the library are gone. The
+// first named emitters of a file that loads then run for a few steps and are drawn: whatever their
+// curves, rates and sub-emitters say, they stay within the spawn caps and draw no more than they
+// hold.
 
 #include "particles/ZeltFile.h"
 #include "particles/ZeltParticleLibrary.h"
@@ -40,6 +43,24 @@ void CheckEmitter(const ZeltParticles::CZeltFile& file, const ZeltParticles::CZe
     }
 }
 
+void RunEmitter(ZeltParticles::CZeltFile& file, const char* name)
+{
+    using ZeltParticles::CZeltParticleEmitter;
+    std::unique_ptr<CZeltParticleEmitter> emitter(file.CreateEmitter(name));
+    const float matrix[3][4] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
+    emitter->SetMatrix(matrix);
+    for (int step = 0; step < 4; ++step)
+    {
+        float time = 0.3f * float(step);
+        emitter->Prepare(time, 0.3f);
+        emitter->Move(time, 0.3f, 10, 20, 0, step < 3);
+        Check(emitter->GetOwnParticleCount() <= CZeltParticleEmitter::MAX_PARTICLES);
+        Check(ZeltParticles::CZeltParticlePool::GetInstance().GetUsedCount() <=
+              CZeltParticleEmitter::MAX_PROCESS_PARTICLES);
+        Check(emitter->RenderAll() <= emitter->GetParticleCount());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,6 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     const auto& bytes = static_cast<const ZeltTest::CFakeVertexBuffer*>(buffer)->m_Bytes;
                     Check(bytes.size() == reference->m_pObject->m_Faces.size() * 72);
                 }
+            for (int e = 0, run = 0; e < file->GetEmitterCount() && run < 2; ++e)
+                if (const char* name = file->GetEmitter(e)->GetName())
+                {
+                    RunEmitter(*file, name);
+                    ++run;
+                }
         }
         catch (const ZeltParticles::CZeltException&)
         {
@@ -76,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         library.Done();
     }
     Check(device.m_nLiveBuffers == 0);
+    Check(ZeltParticles::CZeltParticlePool::GetInstance().GetUsedCount() == 0);
     return 0;
 }

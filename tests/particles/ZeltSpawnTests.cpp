@@ -504,3 +504,23 @@ TEST(ZeltSpawn, PoolBlocksAreGivenBackWhenTheirParticlesGo)
     EXPECT_EQ(pool.GetUsedCount(), usedBefore);
     EXPECT_LE(pool.GetBlockCount(), blocksBefore + 1);
 }
+
+TEST(ZeltSpawn, SubEmittersCannotMultiplyBeyondTheProcessCap)
+{
+    // 4096 particles a step, each with an emitter bursting 4096 at once: 16 million unchecked.
+    ZeltWrite::SEmitter sub = RateEmitter(0);
+    sub.m_Name = "sub";
+    FirstLayer(sub).m_nFlags = CZeltLayer::FLAG_BURST;
+    FirstLayer(sub).m_nBurstCount = 4096;
+    ZeltWrite::SEmitter emitter = RateEmitter(4096);
+    FirstLayer(emitter).m_SubEmitters.push_back(sub);
+    CZeltParticlePool& pool = CZeltParticlePool::GetInstance();
+    int before = pool.GetUsedCount();
+    CEmitterFixture f;
+    CZeltParticleEmitter& e = f.Load({emitter});
+    e.Move(0, 1, 0, 0, 0, true);
+    EXPECT_EQ(pool.GetUsedCount(), EC::MAX_PROCESS_PARTICLES);
+    EXPECT_EQ(e.GetParticleCount(), EC::MAX_PROCESS_PARTICLES - before);
+    e.Move(0.1f, 0.1f, 0, 0, 0, true);
+    EXPECT_EQ(pool.GetUsedCount(), EC::MAX_PROCESS_PARTICLES);
+}
