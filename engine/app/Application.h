@@ -179,8 +179,8 @@ public:
     void Stop();
     // Runs the operation and catches what it throws: an engine exception (the particle library's
     // too, turned into one) is logged as "EXCEPTION FOUND: %s" and recorded as the fatal message
-    // (its class name when its message is empty); anything else is logged as "Unknown exception" and recorded likewise. True when
-    // something was caught.
+    // (its class name when its message is empty); anything else is logged as "Unknown exception"
+    // and recorded likewise. True when something was caught.
     bool TryCall(void (CApplication::*operation)());
     // Ends the process with exit code -1 after the crash report or the message box "Application
     // Error"; returns only when there is neither a hard exception nor a fatal message.
