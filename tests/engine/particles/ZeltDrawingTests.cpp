@@ -27,25 +27,26 @@ using Engine::Particles::CZeltParticleSystem;
 // colour (red in the low byte).
 constexpr uint32_t BACKGROUND = 0xFF204060u;
 constexpr uint32_t BACKGROUND_SPRITE_COLOR = 0xFF604020u;
-constexpr uint32_t RED = 0xFFFF0000u;
+// The particle: its white picture times its yellow colour.
+constexpr uint32_t PARTICLE = 0xFFFFFF00u;
 // The particle's quad: 16 x 16 pixels around the emitter position.
 constexpr int HALF = 8;
 
-// "dot": one particle that stays where it is born for ten seconds, drawn as an opaque red 4 x 4
-// picture stretched over a 16 x 16 square.
+// "dot": one particle that stays where it is born for ten seconds, drawn as an opaque white 4 x 4
+// picture stretched over a 16 x 16 square and coloured yellow (1, 1, 0): colour channels packed
+// the wrong way round for the driver would show cyan.
 ZeltWrite::SFile DotEffect()
 {
-    std::vector<uint8_t> red;
-    for (int i = 0; i < 16; ++i)
-        red.insert(red.end(), {255, 0, 0, 255});
+    const std::vector<uint8_t> picture(4 * 4 * 4, 255);
     ZeltWrite::SFile file;
     ZeltWrite::SShape shape;
     shape.m_nID = 7;
-    shape.m_Frames = {{ParticleTest::TGAFile(4, 4, red), 2 * HALF, 2 * HALF}};
+    shape.m_Frames = {{ParticleTest::TGAFile(4, 4, picture), 2 * HALF, 2 * HALF}};
     file.m_Shapes.push_back(shape);
     ZeltWrite::SEmitter emitter = ParticleTest::OneParticleEmitter("dot", 500);
     emitter.m_Layers[0].m_bHasShape = true;
     emitter.m_Layers[0].m_nShapeID = 7;
+    emitter.m_Layers[0].m_Color.m_Keys[0] = ZeltWrite::SColorKey{0, {1, 1, 0, 1}};
     file.m_Emitters.push_back(emitter);
     return file;
 }
@@ -110,7 +111,7 @@ protected:
         m_pGraphics->gFlipBuffers();
     }
     uint32_t Pixel(int x, int y) const { return DriverTest::TargetPixel(BackBuffer(), x, y) | 0xFF000000u; }
-    // Every pixel of the back buffer is the particle's red inside the square around (cx, cy) and
+    // Every pixel of the back buffer is the particle's colour inside the square around (cx, cy) and
     // the background outside it; the number of pixels that are neither.
     int WrongPixels(int cx, int cy) const
     {
@@ -119,7 +120,7 @@ protected:
             for (int x = 0; x < 640; ++x)
             {
                 const bool inside = x >= cx - HALF && x < cx + HALF && y >= cy - HALF && y < cy + HALF;
-                wrong += Pixel(x, y) != (inside ? RED : BACKGROUND);
+                wrong += Pixel(x, y) != (inside ? PARTICLE : BACKGROUND);
             }
         return wrong;
     }
@@ -136,7 +137,7 @@ TEST_F(ZeltDrawing, AParticleIsDrawnWhereItsEmitterIsAndTheBackgroundElsewhere)
     m_pEmitter->SetPosition(200, 150, 0);
     Frame(0.0f);
     EXPECT_TRUE(m_pEmitter->IsDrawn());
-    EXPECT_EQ(Pixel(200, 150), RED);
+    EXPECT_EQ(Pixel(200, 150), PARTICLE);
     EXPECT_EQ(WrongPixels(200, 150), 0);
 }
 
