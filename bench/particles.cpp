@@ -182,33 +182,25 @@ void SetRate(benchmark::State& state, int held)
     state.counters["held"] = held;
 }
 
-void BM_Update(benchmark::State& state)
+// Frames of an emitter holding 10,000 particles: long-lived ones only updated, or ones of a
+// second's life born and dying while it emits.
+void BM_Frames(benchmark::State& state, bool steady)
 {
-    CScene scene(1000, PARTICLES);
-    scene.Fill();
+    CScene scene(steady ? 1.0f : 1000.0f, PARTICLES);
+    if (steady)
+        scene.Run(1.5f, true);
+    else
+        scene.Fill();
     int held = scene.m_pEmitter->GetParticleCount();
     for (auto _ : state)
     {
-        scene.Frame(false);
+        scene.Frame(steady);
         scene.m_fTime += CScene::STEP;
     }
     SetRate(state, held);
 }
-BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond);
-
-void BM_Steady(benchmark::State& state)
-{
-    CScene scene(1, PARTICLES);
-    scene.Run(1.5f, true);
-    int held = scene.m_pEmitter->GetParticleCount();
-    for (auto _ : state)
-    {
-        scene.Frame(true);
-        scene.m_fTime += CScene::STEP;
-    }
-    SetRate(state, held);
-}
-BENCHMARK(BM_Steady)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frames, update, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Frames, steady, true)->Unit(benchmark::kMicrosecond);
 
 void BM_Draw(benchmark::State& state)
 {

@@ -11,6 +11,14 @@
 namespace ZeltParticles
 {
 
+namespace
+{
+
+template <typename... TValues> void StoreValues(float* to, TValues... values) { ((*to++ = values), ...); }
+template <typename... TValues> void LoadValues(const float* from, TValues&... values) { ((values = *from++), ...); }
+
+} // namespace
+
 void CZeltShape::Read(Engine::CArchive& archive)
 {
     uint32_t frameCount = archive.ReadDWord();
@@ -105,51 +113,17 @@ void CZeltParticleEmitter::SetTransform(const float matrix[3][4])
         }
 }
 
-void CZeltParticleEmitter::SetWind(float x, float y, float z)
-{
-    m_Wind[0] = x;
-    m_Wind[1] = y;
-    m_Wind[2] = z;
-}
+void CZeltParticleEmitter::SetWind(float x, float y, float z) { StoreValues(m_Wind, x, y, z); }
 
-void CZeltParticleEmitter::GetWind(float& x, float& y, float& z) const
-{
-    x = m_Wind[0];
-    y = m_Wind[1];
-    z = m_Wind[2];
-}
+void CZeltParticleEmitter::GetWind(float& x, float& y, float& z) const { LoadValues(m_Wind, x, y, z); }
 
-void CZeltParticleEmitter::SetColor(float r, float g, float b, float a)
-{
-    m_Tint[0] = r;
-    m_Tint[1] = g;
-    m_Tint[2] = b;
-    m_Tint[3] = a;
-}
+void CZeltParticleEmitter::SetColor(float r, float g, float b, float a) { StoreValues(m_Tint, r, g, b, a); }
 
-void CZeltParticleEmitter::GetColor(float& r, float& g, float& b, float& a) const
-{
-    r = m_Tint[0];
-    g = m_Tint[1];
-    b = m_Tint[2];
-    a = m_Tint[3];
-}
+void CZeltParticleEmitter::GetColor(float& r, float& g, float& b, float& a) const { LoadValues(m_Tint, r, g, b, a); }
 
-void CZeltParticleEmitter::SetColorMultiplier(float r, float g, float b, float a)
-{
-    m_ColorMultiplier[0] = r;
-    m_ColorMultiplier[1] = g;
-    m_ColorMultiplier[2] = b;
-    m_ColorMultiplier[3] = a;
-}
+void CZeltParticleEmitter::SetColorMultiplier(float r, float g, float b, float a) { StoreValues(m_ColorMultiplier, r, g, b, a); }
 
-void CZeltParticleEmitter::GetColorMultiplier(float& r, float& g, float& b, float& a) const
-{
-    r = m_ColorMultiplier[0];
-    g = m_ColorMultiplier[1];
-    b = m_ColorMultiplier[2];
-    a = m_ColorMultiplier[3];
-}
+void CZeltParticleEmitter::GetColorMultiplier(float& r, float& g, float& b, float& a) const { LoadValues(m_ColorMultiplier, r, g, b, a); }
 
 bool CZeltParticleEmitter::HasParticles() const
 {
@@ -190,19 +164,9 @@ void CZeltParticleEmitter::AddDeflector(IZeltDeflector* deflector)
     m_Deflectors.push_back(deflector);
 }
 
-void CZeltParticleEmitter::SetOffset(float x, float y, float z)
-{
-    m_Offset[0] = x;
-    m_Offset[1] = y;
-    m_Offset[2] = z;
-}
+void CZeltParticleEmitter::SetOffset(float x, float y, float z) { StoreValues(m_Offset, x, y, z); }
 
-void CZeltParticleEmitter::GetOffset(float& x, float& y, float& z) const
-{
-    x = m_Offset[0];
-    y = m_Offset[1];
-    z = m_Offset[2];
-}
+void CZeltParticleEmitter::GetOffset(float& x, float& y, float& z) const { LoadValues(m_Offset, x, y, z); }
 
 void CZeltParticleEmitter::SetCreationCallback(ParticleCreationCallback function, void* context)
 {

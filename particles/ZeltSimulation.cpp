@@ -51,11 +51,42 @@ using LC = CZeltLayer;
 
 struct CZeltLayerSimulation::CBirthValues
 {
-    float m_fLife, m_fLifeVariation, m_fOpacity, m_fSpin, m_fSpinVariation, m_fMeshSpin, m_fMeshSpinVariation,
-        m_fSpeed, m_fSpeedVariation, m_fSize, m_fSizeVariation, m_fWeight, m_fWeightVariation, m_fNoise,
-        m_fNoiseVariation, m_fWindFactor, m_fWindFactorVariation, m_fOrbit, m_fAttraction, m_fSpreadLow,
+    float m_fLife, m_fLifeVariation, m_fRate, m_fRateVariation, m_fOpacity, m_fSpin, m_fSpinVariation, m_fMeshSpin,
+        m_fMeshSpinVariation, m_fSpeed, m_fSpeedVariation, m_fSize, m_fSizeVariation, m_fWeight, m_fWeightVariation,
+        m_fNoise, m_fNoiseVariation, m_fWindFactor, m_fWindFactorVariation, m_fOrbit, m_fAttraction, m_fSpreadLow,
         m_fSpreadHigh;
 };
+
+namespace
+{
+
+// A layer curve read at birth, the emitter curve that scales it and its variation curve.
+struct CBirthCurve
+{
+    float CZeltLayerSimulation::CBirthValues::*m_pValue;
+    int m_nCurve;
+    int m_nScale;
+    float CZeltLayerSimulation::CBirthValues::*m_pVariation; // null: none
+    int m_nVariationCurve;
+};
+
+using V = CZeltLayerSimulation::CBirthValues;
+const CBirthCurve BIRTH_CURVES[] = {
+    {&V::m_fLife, LC::LIFE, EC::LIFE_SCALE, &V::m_fLifeVariation, LC::LIFE_VARIATION},
+    {&V::m_fRate, LC::RATE, EC::RATE_SCALE, &V::m_fRateVariation, LC::RATE_VARIATION},
+    {&V::m_fOpacity, LC::OPACITY, EC::OPACITY_SCALE, nullptr, 0},
+    {&V::m_fSpin, LC::SPIN, EC::SPIN_SCALE, &V::m_fSpinVariation, LC::SPIN_VARIATION},
+    {&V::m_fMeshSpin, LC::MESH_SPIN, EC::MESH_SPIN_SCALE, &V::m_fMeshSpinVariation, LC::MESH_SPIN_VARIATION},
+    {&V::m_fSpeed, LC::SPEED, EC::SPEED_SCALE, &V::m_fSpeedVariation, LC::SPEED_VARIATION},
+    {&V::m_fSize, LC::SIZE, EC::SIZE_SCALE, &V::m_fSizeVariation, LC::SIZE_VARIATION},
+    {&V::m_fWeight, LC::WEIGHT, EC::WEIGHT_SCALE, &V::m_fWeightVariation, LC::WEIGHT_VARIATION},
+    {&V::m_fNoise, LC::NOISE, EC::NOISE_SCALE, &V::m_fNoiseVariation, LC::NOISE_VARIATION},
+    {&V::m_fWindFactor, LC::WIND_FACTOR, EC::WIND_SCALE, &V::m_fWindFactorVariation, LC::WIND_FACTOR_VARIATION},
+    {&V::m_fOrbit, LC::ORBIT, EC::ORBIT_SCALE, nullptr, 0},
+    {&V::m_fAttraction, LC::ATTRACTION, EC::ATTRACTION_SCALE, nullptr, 0},
+};
+
+} // namespace
 
 void CZeltParticleEmitter::Move(float time, float timeStep, float x, float y, float z, bool emit)
 {
@@ -135,31 +166,17 @@ void CZeltLayerSimulation::Spawn(CZeltLayer& layer, float time, float timeStep, 
     auto at = [&](int curve) { return def.m_Curves[curve].Evaluate(keyTime); };
     auto scale = [&](int curve) { return emitter.GetCurrentValue(static_cast<EC::ECurve>(curve)); };
 
+    // The spin's sign is drawn on the layer's value, before the emitter's scale.
+    bool negateSpin = (def.m_nFlags & LC::FLAG_RANDOM_SPIN_SIGN) && at(LC::SPIN) != 0 && (ZeltRandom::Next() & 1);
     CBirthValues v;
-    v.m_fSpin = at(LC::SPIN);
-    if ((def.m_nFlags & LC::FLAG_RANDOM_SPIN_SIGN) && v.m_fSpin != 0 && (ZeltRandom::Next() & 1))
+    for (const CBirthCurve& curve : BIRTH_CURVES)
+    {
+        v.*curve.m_pValue = at(curve.m_nCurve) * scale(curve.m_nScale);
+        if (curve.m_pVariation)
+            v.*curve.m_pVariation = at(curve.m_nVariationCurve);
+    }
+    if (negateSpin)
         v.m_fSpin = -v.m_fSpin;
-    v.m_fLife = at(LC::LIFE) * scale(EC::LIFE_SCALE);
-    v.m_fLifeVariation = at(LC::LIFE_VARIATION);
-    float rate = at(LC::RATE) * scale(EC::RATE_SCALE);
-    float rateVariation = at(LC::RATE_VARIATION);
-    v.m_fOpacity = at(LC::OPACITY) * scale(EC::OPACITY_SCALE);
-    v.m_fSpin *= scale(EC::SPIN_SCALE);
-    v.m_fSpinVariation = at(LC::SPIN_VARIATION);
-    v.m_fMeshSpin = at(LC::MESH_SPIN) * scale(EC::MESH_SPIN_SCALE);
-    v.m_fMeshSpinVariation = at(LC::MESH_SPIN_VARIATION);
-    v.m_fSpeed = at(LC::SPEED) * scale(EC::SPEED_SCALE);
-    v.m_fSpeedVariation = at(LC::SPEED_VARIATION);
-    v.m_fSize = at(LC::SIZE) * scale(EC::SIZE_SCALE);
-    v.m_fSizeVariation = at(LC::SIZE_VARIATION);
-    v.m_fWeight = at(LC::WEIGHT) * scale(EC::WEIGHT_SCALE);
-    v.m_fWeightVariation = at(LC::WEIGHT_VARIATION);
-    v.m_fNoise = at(LC::NOISE) * scale(EC::NOISE_SCALE);
-    v.m_fNoiseVariation = at(LC::NOISE_VARIATION);
-    v.m_fWindFactor = at(LC::WIND_FACTOR) * scale(EC::WIND_SCALE);
-    v.m_fWindFactorVariation = at(LC::WIND_FACTOR_VARIATION);
-    v.m_fOrbit = at(LC::ORBIT) * scale(EC::ORBIT_SCALE);
-    v.m_fAttraction = at(LC::ATTRACTION) * scale(EC::ATTRACTION_SCALE);
     float spreadA = at(LC::SPREAD_3D_MIN), spreadB = at(LC::SPREAD_3D_MAX);
     v.m_fSpreadLow = std::min(spreadA, spreadB);
     v.m_fSpreadHigh = std::max(spreadA, spreadB);
@@ -174,7 +191,7 @@ void CZeltLayerSimulation::Spawn(CZeltLayer& layer, float time, float timeStep, 
     }
     else
     {
-        float a = ZeltRandom::Vary(rate, rateVariation) * timeStep + layer.m_fSpawnRemainder;
+        float a = ZeltRandom::Vary(v.m_fRate, v.m_fRateVariation) * timeStep + layer.m_fSpawnRemainder;
         if (std::isnan(a))
             layer.m_fSpawnRemainder = 0;
         else if (std::fabs(a) >= EC::MAX_BIRTHS_PER_STEP + 1.0f)

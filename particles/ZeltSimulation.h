@@ -32,8 +32,10 @@ public:
     // The billboard rotation of a layer of a three-dimensional emitter.
     static void ComputeOrientation(CZeltLayer& layer);
 
-private:
+    // The values a layer gives its new particles at one step.
     struct CBirthValues;
+
+private:
 
     static void Spawn(CZeltLayer& layer, float time, float timeStep, bool emit);
     static void Birth(CZeltLayer& layer, const CBirthValues& values, int index, float time);

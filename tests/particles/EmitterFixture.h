@@ -51,6 +51,20 @@ inline ZeltWrite::SEmitter PlainEmitter()
 
 inline ZeltWrite::SLayer& FirstLayer(ZeltWrite::SEmitter& emitter) { return emitter.m_Layers[0]; }
 
+// A shape of the given frames, and the first layer of an emitter drawing it.
+inline ZeltWrite::SShape Shape(uint32_t id, std::vector<ZeltWrite::SFrame> frames)
+{
+    ZeltWrite::SShape shape;
+    shape.m_nID = id;
+    shape.m_Frames = std::move(frames);
+    return shape;
+}
+inline void DrawShape(ZeltWrite::SEmitter& emitter, uint32_t id)
+{
+    FirstLayer(emitter).m_bHasShape = true;
+    FirstLayer(emitter).m_nShapeID = id;
+}
+
 class CEmitterFixture
 {
 public:

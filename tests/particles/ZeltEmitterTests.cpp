@@ -149,9 +149,7 @@ TEST(ZeltEmitter, DeflectorsOfAnInstanceLeaveTheDefinitionAlone)
 // times its largest scale, in units of the frame.
 TEST(ZeltEmitter, BoundingRadiusOfADefinition)
 {
-    ZeltWrite::SShape shape;
-    shape.m_nID = 5;
-    shape.m_Frames = {{"", 16, 40}, {"", 100, 100}}; // frame 0 gives the size
+    ZeltWrite::SShape shape = Shape(5, {{"", 16, 40}, {"", 100, 100}}); // frame 0 gives the size
     struct
     {
         const char* m_pName;

@@ -28,6 +28,16 @@ ZeltWrite::SEmitter Single(float life = 50, uint32_t count = 1)
     return emitter;
 }
 
+// A particle of half a second's life carrying `sub` (named `name`, started by `trigger`).
+ZeltWrite::SEmitter Carrying(ZeltWrite::SEmitter sub, const char* name, uint32_t trigger)
+{
+    sub.m_Name = name;
+    sub.m_nTrigger = trigger;
+    ZeltWrite::SEmitter emitter = Single(25);
+    FirstLayer(emitter).m_SubEmitters.push_back(sub);
+    return emitter;
+}
+
 // Places every new particle at (x, y) relative to the origin, pointing along +x.
 struct CPlace
 {
@@ -78,11 +88,8 @@ TEST(ZeltLife, ALifeOfZeroEndsAtTheFirstUpdate)
 
 TEST(ZeltLife, OnDeathSubEmitterHoldsItsParticleUntilItIsDone)
 {
-    ZeltWrite::SEmitter sub = Single(5, 3); // three sparks of a tenth of a second
-    sub.m_Name = "sparks";
-    sub.m_nTrigger = CZeltParticleEmitter::TRIGGER_ON_DEATH;
-    ZeltWrite::SEmitter emitter = Single(25);
-    FirstLayer(emitter).m_SubEmitters.push_back(sub);
+    // Three sparks of a tenth of a second.
+    ZeltWrite::SEmitter emitter = Carrying(Single(5, 3), "sparks", CZeltParticleEmitter::TRIGGER_ON_DEATH);
     CEmitterFixture f;
     CZeltParticleEmitter& e = f.Load({emitter});
     e.Move(1, 1, 0, 0, 0, true);
@@ -112,12 +119,9 @@ TEST(ZeltLife, OnDeathSubEmitterHoldsItsParticleUntilItIsDone)
 TEST(ZeltLife, WhileAliveSubEmitterStopsAtDeathAndItsParticleWaits)
 {
     ZeltWrite::SEmitter sub = Single(5);
-    sub.m_Name = "trail";
-    sub.m_nTrigger = CZeltParticleEmitter::TRIGGER_WHILE_ALIVE;
     FirstLayer(sub).m_nFlags = 0;
     FirstLayer(sub).m_Curves[CZeltLayer::RATE] = ZeltWrite::Constant(20); // one a step of 0.05 s
-    ZeltWrite::SEmitter emitter = Single(25);
-    FirstLayer(emitter).m_SubEmitters.push_back(sub);
+    ZeltWrite::SEmitter emitter = Carrying(sub, "trail", CZeltParticleEmitter::TRIGGER_WHILE_ALIVE);
     CEmitterFixture f;
     CZeltParticleEmitter& e = f.Load({emitter});
     e.Move(1, 0.05f, 0, 0, 0, true);
@@ -144,11 +148,8 @@ TEST(ZeltLife, WhileAliveSubEmitterStopsAtDeathAndItsParticleWaits)
 
 TEST(ZeltLife, ADeadParticleWaitsATenthOfASecondForAnEmitterAttachedAtItsDeath)
 {
-    ZeltWrite::SEmitter sub = PlainEmitter(); // emits nothing
-    sub.m_Name = "quiet";
-    sub.m_nTrigger = CZeltParticleEmitter::TRIGGER_ON_DEATH;
-    ZeltWrite::SEmitter emitter = Single(25);
-    FirstLayer(emitter).m_SubEmitters.push_back(sub);
+    // The sub-emitter emits nothing.
+    ZeltWrite::SEmitter emitter = Carrying(PlainEmitter(), "quiet", CZeltParticleEmitter::TRIGGER_ON_DEATH);
     CEmitterFixture f;
     CZeltParticleEmitter& e = f.Load({emitter});
     e.Move(1, 1, 0, 0, 0, true);
@@ -259,14 +260,11 @@ TEST(ZeltLife, ShapeFrames)
 
 TEST(ZeltLife, ParticlesShowTheFrameOfTheirAge)
 {
-    ZeltWrite::SShape shape;
-    shape.m_nID = 8;
-    shape.m_Frames.assign(4, {"image", 64, 64});
+    ZeltWrite::SShape shape = Shape(8, std::vector<ZeltWrite::SFrame>(4, {"image", 64, 64}));
     shape.m_fFrameRate = 10;
     shape.m_nLoopCount = 2;
     ZeltWrite::SEmitter emitter = Single(1000);
-    FirstLayer(emitter).m_bHasShape = true;
-    FirstLayer(emitter).m_nShapeID = 8;
+    DrawShape(emitter, 8);
     CEmitterFixture f;
     CZeltParticleEmitter& e = f.Load({emitter}, {shape});
     e.Move(1, 1, 0, 0, 0, true);

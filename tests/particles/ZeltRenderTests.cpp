@@ -120,12 +120,9 @@ TEST(ZeltRender, RendersAppendBehindEachOtherUntilTheBufferIsFull)
 
 TEST(ZeltRender, EveryChangeOfFrameFlushesAndSwitchesTheTexture)
 {
-    ZeltWrite::SShape shape;
-    shape.m_nID = 2;
-    shape.m_Frames = {{"frame0", 64, 64}, {"frame1", 64, 64}};
+    ZeltWrite::SShape shape = Shape(2, {{"frame0", 64, 64}, {"frame1", 64, 64}});
     ZeltWrite::SEmitter emitter = Burst(4);
-    FirstLayer(emitter).m_bHasShape = true;
-    FirstLayer(emitter).m_nShapeID = 2;
+    DrawShape(emitter, 2);
     CEmitterFixture f;
     CZeltParticleEmitter& e = f.Load({emitter}, {shape});
     e.Move(0, 0.1f, 0, 0, 0, true);
@@ -259,16 +256,13 @@ TEST(ZeltRender, QuadCornersAndTextureCoordinates)
         {"transformed", 0, {0, 0}, false, false, 1, {0, 0, 0}, 1000,
          {{1068, 34}, {1132, 34}, {1132, 66}, {1068, 66}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
     };
-    ZeltWrite::SShape shape;
-    shape.m_nID = 1;
-    shape.m_Frames = {{"frame", 64, 32}};
+    ZeltWrite::SShape shape = Shape(1, {{"frame", 64, 32}});
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_pName);
         ZeltWrite::SEmitter emitter = Burst(1);
+        DrawShape(emitter, 1);
         ZeltWrite::SLayer& layer = FirstLayer(emitter);
-        layer.m_bHasShape = true;
-        layer.m_nShapeID = 1;
         layer.m_Curves[CZeltLayer::SIZE] = ZeltWrite::Constant(0.5f); // half extents 32 x 16
         layer.m_Pivot[0] = c.m_Pivot[0];
         layer.m_Pivot[1] = c.m_Pivot[1];

@@ -480,6 +480,20 @@ TEST(ZeltSpawn, BirthsAreCappedPerStepAndPerEmitter)
     }
 }
 
+TEST(ZeltSpawn, AnUndefinedRateGivesNoBirthsAndNoRemainder)
+{
+    for (float rate : {NAN, -INFINITY, -1e30f})
+    {
+        SCOPED_TRACE(rate);
+        CEmitterFixture f;
+        CZeltParticleEmitter& e = f.Load({RateEmitter(rate)});
+        e.Move(0, 1, 0, 0, 0, true);
+        e.Move(1, 1, 0, 0, 0, true);
+        EXPECT_EQ(e.GetParticleCount(), 0);
+        EXPECT_EQ(f.Layer().GetSpawnRemainder(), 0);
+    }
+}
+
 TEST(ZeltSpawn, PoolBlocksAreGivenBackWhenTheirParticlesGo)
 {
     CZeltParticlePool& pool = CZeltParticlePool::GetInstance();
