@@ -134,6 +134,33 @@ TEST_F(ZeltFiles, TheFrameProtocolRemovesEmittersTheTimeoutAfterTheirLastParticl
     EXPECT_EQ(puffGone, lastParticle + 0.0625f + 0.25f);
 }
 
+TEST_F(ZeltFiles, ACreationDelegateMayStartMoreEmittersOfTheFileWhileItMoves)
+{
+    ZeltWrite::SFile effect;
+    effect.m_Emitters = {ParticleTest::OneParticleEmitter("puff", 25)};
+    WriteEffect("zelt/puff.zelt", effect);
+    ref_ptr<CZeltFileLocalManager> owner = new CZeltFileLocalManager(m_pSystem.get());
+    ref_ptr<CZeltFile> file = owner->LoadFile("zelt/puff.zelt", false);
+    // Every new particle starts eight more emitters: the list grows past its capacity while the
+    // file walks it.
+    struct CSpreader : Engine::Particles::IZeltParticleEmitterCreationDelegate
+    {
+        void OnParticleCreated(ZeltParticles::ParticleCreationRecord&) override
+        {
+            for (int i = 0; i < 8; ++i)
+                m_pFile->CreateEmitter("puff", 0);
+        }
+        CZeltFile* m_pFile = nullptr;
+    } spreader;
+    spreader.m_pFile = file.Get();
+    file->CreateEmitter("puff", 0)->SetCreationDelegate(&spreader);
+    file->Move(0, 0.1f);
+    // The first emitter's burst started eight; they burst too, in the same walk, without delegates.
+    EXPECT_EQ(file->GetEmitters().size(), 9u);
+    for (const auto& emitter : file->GetEmitters())
+        EXPECT_TRUE(emitter->GetEmitter()->HasParticles());
+}
+
 TEST_F(ZeltFiles, TexturesAreMadeOnRequestForUsedShapesAndDestroyedBeforeShutdown)
 {
     ref_ptr<CZeltFileLocalManager> owner = new CZeltFileLocalManager(m_pSystem.get());
