@@ -12,6 +12,7 @@
 #include "engine/graphics/d3d8/Graphics_D3D8.h"
 #include "engine/graphics/opengl/Graphics_OGL.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
+#include "engine/particles/ZeltParticleSystem.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/kernel/Kernel.h"
 
@@ -135,6 +136,13 @@ CApplication::~CApplication()
     m_pGraphics.reset();
     if (m_hInstanceMutex)
         CloseHandle(m_hInstanceMutex);
+}
+
+Particles::IParticleSystemService* CApplication::CreateParticleSystem(Graphics::CGraphics& graphics)
+{
+    auto system = std::make_unique<Particles::CZeltParticleSystem>(&graphics);
+    system->Init();
+    return system.release();
 }
 
 int CApplication::GetCreatedApplicationCount()
@@ -367,9 +375,18 @@ bool CApplication::TryCall(void (CApplication::*operation)())
     CLog& log = CLog::GetInstance();
     try
     {
-        // (The particle library's exception joins here as an engine exception with the same
-        // message once the particle library exists.)
-        (this->*operation)();
+        try
+        {
+            (this->*operation)();
+        }
+        catch (const ZeltParticles::CZeltException& error)
+        {
+            // The particle library's exception goes on as an engine exception of the same text
+            // (of its class name when it has none, as below).
+            if (!error.GetExceptionMessage())
+                throw CException(ClassNameOf(typeid(error)) + CString(" (no message)"));
+            throw CException("%s", error.GetExceptionMessage());
+        }
     }
     catch (const CException& exception)
     {

@@ -177,10 +177,10 @@ public:
     // Fatal on a recorded error, then Done under the guard, the crash reporter's end, the leak
     // report and the log's end.
     void Stop();
-    // Runs the operation and catches what it throws: an engine exception is logged as
-    // "EXCEPTION FOUND: %s" and recorded as the fatal message (its class name when its message is
-    // empty); anything else is logged as "Unknown exception" and recorded likewise. True when
-    // something was caught.
+    // Runs the operation and catches what it throws: an engine exception (the particle library's
+    // too, turned into one) is logged as "EXCEPTION FOUND: %s" and recorded as the fatal message
+    // (its class name when its message is empty); anything else is logged as "Unknown exception"
+    // and recorded likewise. True when something was caught.
     bool TryCall(void (CApplication::*operation)());
     // Ends the process with exit code -1 after the crash report or the message box "Application
     // Error"; returns only when there is neither a hard exception nor a fatal message.
@@ -230,10 +230,12 @@ public:
     bool SetWallpaperFromSprite(Graphics::CSprite* sprite, int frame, const char* name);
 
     // ---------------------------------------------------------------------------------------
-    // Services of later subsystems (none until they exist).
+    // Services of later subsystems and the hooks that make them (none for a subsystem not built yet).
 
-    // The particle system on the graphics object, already attached to its adapter.
-    virtual Particles::IParticleSystemService* CreateParticleSystem(Graphics::CGraphics&) { return nullptr; }
+    // The particle system on the graphics object, its library already attached to the adapter
+    // (the library's vertex buffer made). Throws the library's exception when the driver gives no
+    // vertex buffer.
+    virtual Particles::IParticleSystemService* CreateParticleSystem(Graphics::CGraphics& graphics);
     // The render queue's vertex buffer and command arrays (GraphicsDriverChoice.cpp); false when
     // the driver makes no vertex buffer.
     virtual bool CreateRenderQueueObjects();

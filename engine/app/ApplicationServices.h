@@ -9,6 +9,7 @@
 #include "engine/core/ObjectManager.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "engine/particles/ParticleSystemService.h"
 #include "engine/sound/SoundManager.h"
 
 #include <vector>
@@ -53,22 +54,8 @@ public:
 };
 } // namespace Controls
 
-namespace Particles
-{
-// The particle library with its effect-file manager and graphics adapter, attached to the
-// graphics object when it was made.
-class IParticleSystemService
-{
-public:
-    // Deletes the adapter and the effect-file manager.
-    virtual ~IParticleSystemService() = default;
-    // Every loaded effect file frees its textures.
-    virtual void DestroyTextures() = 0;
-    // Shuts the library down (scratch memory, vertex buffer) and deletes it.
-    virtual void ShutdownLibrary() = 0;
-    virtual IObjectManagerService* GetFileManager() = 0;
-};
-} // namespace Particles
+// (The particle system's interface, Particles::IParticleSystemService, lives with the particle
+// adapters: engine/particles/ParticleSystemService.h.)
 
 // The locale manager: strings and fonts by identifier for each language of the locale file.
 class ILocaleService
