@@ -2,13 +2,11 @@
 #include "particles/ZeltParticleLibrary.h"
 
 #include "tests/particles/FakeDevice.h"
+#include "tests/support/TGAFile.h"
 #include "tools/ZeltWriter.h"
-
-#include "engine/images/BitmapIO.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -20,17 +18,7 @@ namespace
 // A 2 x 1 TGA file: one opaque red pixel and one half-transparent blue one.
 std::string SmallTGA()
 {
-    CBitmapIO::CImage image;
-    auto* pixels = static_cast<uint8_t*>(std::malloc(8));
-    const uint8_t bytes[8] = {255, 0, 0, 255, 0, 0, 255, 128};
-    std::memcpy(pixels, bytes, 8);
-    image.Assign(2, 1, pixels, 8, Engine::Graphics::g_PixelFormatStandard32);
-    void* block = nullptr;
-    int size = 0;
-    EXPECT_TRUE(CBitmapIO::SaveTGA(image, block, size));
-    std::string file(static_cast<const char*>(block), size_t(size));
-    std::free(block);
-    return file;
+    return TestSupport::TGAFile(2, 1, {255, 0, 0, 255, 0, 0, 255, 128});
 }
 
 // Shape 1 (two frames) is drawn by a sub-emitter's layer, shape 2 by nothing; one embedded image.

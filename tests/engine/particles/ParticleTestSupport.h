@@ -5,15 +5,13 @@
 // the effect-file writer of tools/.
 
 #include "engine/core/FileManager.h"
-#include "engine/images/BitmapIO.h"
 #include "tests/engine/graphics/TextureTestSupport.h"
+#include "tests/support/TGAFile.h"
 #include "tests/support/TestFolder.h"
 #include "tools/ZeltWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,20 +59,7 @@ public:
     }
 };
 
-// An image file of `width` x `height` pixels given as RGBA bytes, written by the TGA writer.
-inline std::string TGAFile(int width, int height, const std::vector<uint8_t>& rgba)
-{
-    CBitmapIO::CImage image;
-    auto* pixels = static_cast<uint8_t*>(std::malloc(rgba.size()));
-    std::memcpy(pixels, rgba.data(), rgba.size());
-    image.Assign(width, height, pixels, int(rgba.size()), Engine::Graphics::g_PixelFormatStandard32);
-    void* block = nullptr;
-    int size = 0;
-    EXPECT_TRUE(CBitmapIO::SaveTGA(image, block, size));
-    std::string file(static_cast<const char*>(block), size_t(size));
-    std::free(block);
-    return file;
-}
+using TestSupport::TGAFile;
 
 // One emitter "spark" whose layer draws shape 1 (one frame of a 2 x 2 picture); shape 2 is drawn
 // by nothing.
