@@ -10,6 +10,7 @@
 #include "engine/controls/InputSource.h"
 #include "engine/graphics/Window.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/ScriptedInput.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,51 +27,15 @@ constexpr int SCREEN_HEIGHT = 600;
 constexpr int DIALOGS = 30;
 constexpr int CHILDREN_PER_DIALOG = 9;
 
-// The input layer, moved by the benchmark.
-class CBenchInput : public Tests::CNullApplication, public IControlsInputSource
+// Frame `i` of the input script: the mouse across the screen, the left button down every fourth
+// frame, a key with its character.
+void Step(Tests::CScriptedInput& input, int i)
 {
-public:
-    BYTE keys[256] = {};
-    std::vector<SKeyRecord> records;
-    bool buttons[3] = {};
-    bool previous[3] = {};
-    int x = 0, y = 0, dx = 0, dy = 0;
-
-    const BYTE* GetKeyTable() override { return keys; }
-    int GetKeyRecordCount() override { return static_cast<int>(records.size()); }
-    SKeyRecord GetKeyRecord(int index) override { return records[size_t(index)]; }
-    void ClearKeyRecords() override { records.clear(); }
-    bool IsMouseButtonDown(int button) override { return buttons[button]; }
-    bool WasMouseButtonDown(int button) override { return previous[button]; }
-    void GetMousePosition(int& outX, int& outY) override
-    {
-        outX = x;
-        outY = y;
-    }
-    void GetMouseMovement(int& outX, int& outY) override
-    {
-        outX = dx;
-        outY = dy;
-    }
-    CWideString GetClipboardText() override { return CWideString(); }
-    void SetClipboardText(const CWideString&) override {}
-
-    // Frame `i` of the script.
-    void Step(int i)
-    {
-        const int newX = (i * 37) % SCREEN_WIDTH;
-        const int newY = (i * 23) % SCREEN_HEIGHT;
-        dx = newX - x;
-        dy = newY - y;
-        x = newX;
-        y = newY;
-        previous[0] = buttons[0];
-        buttons[0] = i % 4 == 0;
-        records.push_back({KEY_RECORD_DOWN, 30, 0});
-        records.push_back({KEY_RECORD_CHAR, 0, u'a'});
-        records.push_back({KEY_RECORD_UP, 30, 0});
-    }
-};
+    input.Poll((i * 37) % SCREEN_WIDTH, (i * 23) % SCREEN_HEIGHT, i % 4 == 0);
+    input.Key(KEY_RECORD_DOWN, 30);
+    input.Key(KEY_RECORD_CHAR, 0, u'a');
+    input.Key(KEY_RECORD_UP, 30);
+}
 
 // The desktop with its 300 controls.
 class CBenchDesktop
@@ -106,7 +71,7 @@ public:
         }
     }
 
-    CBenchInput m_Input;
+    Tests::CScriptedInput m_Input;
     CWindow m_Window;
     Tests::CNullGraphics m_Graphics;
     CControlsManager m_Manager;
@@ -123,7 +88,7 @@ void BM_ProcessInput(benchmark::State& state)
     int frame = 0;
     for (auto _ : state)
     {
-        desktop.m_Input.Step(frame++);
+        Step(desktop.m_Input, frame++);
         desktop.m_Manager.ProcessInput();
     }
     state.counters["frames"] = FrameRate(state);

@@ -266,17 +266,15 @@ void CBaseControl::Create(CControlsManager* manager, CBaseControl* parent, int x
     }
 }
 
+int CBaseControl::GetFrameInset() const
+{
+    return (HasStyle(STYLE_BORDER) ? 1 : 0) + (HasStyle(STYLE_CLIENTEDGE) ? 2 : 0) + (HasStyle(STYLE_THICKFRAME) ? 1 : 0) +
+           (HasStyle(STYLE_DLGFRAME) ? 2 : 0);
+}
+
 void CBaseControl::AdjustWindowRect(Geometry::CRect& rect)
 {
-    int inset = 0;
-    if (HasStyle(STYLE_BORDER))
-        inset += 1;
-    if (HasStyle(STYLE_CLIENTEDGE))
-        inset += 2;
-    if (HasStyle(STYLE_DLGFRAME))
-        inset += 2;
-    if (HasStyle(STYLE_THICKFRAME))
-        inset += 1;
+    const int inset = GetFrameInset();
     rect.left -= inset;
     rect.top -= inset;
     rect.right += inset;
@@ -324,15 +322,7 @@ int CBaseControl::HitTest(int x, int y)
 {
     const int width = m_rcWindow.right - m_rcWindow.left;
     const int height = m_rcWindow.bottom - m_rcWindow.top;
-    int sum = 0;
-    if (HasStyle(STYLE_BORDER))
-        sum += 1;
-    if (HasStyle(STYLE_CLIENTEDGE))
-        sum += 2;
-    if (HasStyle(STYLE_THICKFRAME))
-        sum += 1;
-    if (HasStyle(STYLE_DLGFRAME))
-        sum += 2;
+    const int sum = GetFrameInset();
     const int L = sum, T = sum, R = width - sum, B = height - sum;
     if (HasStyle(STYLE_CAPTIONBUTTONS) && m_pManager && m_pManager->GetPainter())
     {

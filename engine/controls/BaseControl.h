@@ -195,6 +195,9 @@ public:
     // On the parent of a radio group: checks `button` and unchecks the rest of its group.
     void CheckRadioButton(CBaseControl* button);
     void AddChild(CBaseControl* control);
+    // The width of the frame on each side: 1 for a border, 2 for a client edge, 1 for a thick
+    // frame and 2 for a dialog frame, added up.
+    int GetFrameInset() const;
     // Removes the frame insets from a window rectangle.
     Geometry::CRect WindowToClientRect(const Geometry::CRect& rect);
     // Sets the window rectangle, adds the move to m_ptMoveOffset, recomputes the client

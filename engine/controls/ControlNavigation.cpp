@@ -164,36 +164,38 @@ ref_ptr<CBaseControl> CBaseControl::FindTabItemBelow(const CBaseControl* current
     return FindNearestTabItem(current, DistanceDown);
 }
 
-int64_t DistanceLeft(const CBaseControl* current, const CBaseControl* candidate)
+namespace
+{
+// The score of a candidate in one direction: `sign` -1 toward smaller, +1 toward larger x
+// (`horizontal`) or y; 0 when the candidate's centre does not lie that way.
+int64_t DirectionalScore(const CBaseControl* current, const CBaseControl* candidate, bool horizontal, int sign)
 {
     const Geometry::CPoint cur = Center(current), cand = Center(candidate);
-    if (!(cand.x < cur.x))
+    const int64_t along = sign * (horizontal ? int64_t(cand.x) - cur.x : int64_t(cand.y) - cur.y);
+    if (along <= 0)
         return 0;
-    return Score(int64_t(cur.x) - cand.x, int64_t(cand.y) - cur.y);
+    return Score(along, horizontal ? int64_t(cand.y) - cur.y : int64_t(cand.x) - cur.x);
+}
+} // namespace
+
+int64_t DistanceLeft(const CBaseControl* current, const CBaseControl* candidate)
+{
+    return DirectionalScore(current, candidate, true, -1);
 }
 
 int64_t DistanceRight(const CBaseControl* current, const CBaseControl* candidate)
 {
-    const Geometry::CPoint cur = Center(current), cand = Center(candidate);
-    if (!(cand.x > cur.x))
-        return 0;
-    return Score(int64_t(cand.x) - cur.x, int64_t(cand.y) - cur.y);
+    return DirectionalScore(current, candidate, true, 1);
 }
 
 int64_t DistanceUp(const CBaseControl* current, const CBaseControl* candidate)
 {
-    const Geometry::CPoint cur = Center(current), cand = Center(candidate);
-    if (!(cand.y < cur.y))
-        return 0;
-    return Score(int64_t(cur.y) - cand.y, int64_t(cand.x) - cur.x);
+    return DirectionalScore(current, candidate, false, -1);
 }
 
 int64_t DistanceDown(const CBaseControl* current, const CBaseControl* candidate)
 {
-    const Geometry::CPoint cur = Center(current), cand = Center(candidate);
-    if (!(cand.y > cur.y))
-        return 0;
-    return Score(int64_t(cand.y) - cur.y, int64_t(cand.x) - cur.x);
+    return DirectionalScore(current, candidate, false, 1);
 }
 
 bool CBaseControl::HasVisibleChild() const

@@ -22,7 +22,7 @@ protected:
     {
         m_Context.Flush();
         Strings out = m_Graphics.Described();
-        m_Graphics.quads.clear();
+        m_Graphics.draws.clear();
         return out;
     }
 
@@ -88,7 +88,7 @@ TEST_F(Painter, EdgesOfBothTypesWithEachFlag)
     }
     // The adjust flag leaves the lines queued.
     Paint().DrawEdge(m_Context, 10, 10, 20, 20, 5, BF_TOP | BF_ADJUST);
-    EXPECT_TRUE(m_Graphics.quads.empty());
+    EXPECT_TRUE(m_Graphics.Quads().empty());
     EXPECT_EQ(Drawn(), (Strings{"(10,10 10x1) FFC8D0D4", "(10,11 10x1) FFFFFFFF"}));
 }
 
@@ -225,8 +225,8 @@ TEST_F(Painter, ControlFramesByStyle)
     caption->Create(&m_Manager, nullptr, 0, 0, 40, 30, "", STYLE_CAPTION, 0);
     caption->DrawFrame(m_Context);
     m_Context.Flush();
-    ASSERT_EQ(m_Graphics.quads.size(), 1u);
-    EXPECT_EQ(m_Graphics.quads[0].m_nRightColor, 0xFFEFC9A5u) << "the gradient's right end";
+    ASSERT_EQ(m_Graphics.Quads().size(), 1u);
+    EXPECT_EQ(m_Graphics.Quads()[0].m_nRightColor, 0xFFEFC9A5u) << "the gradient's right end";
 }
 
 } // namespace

@@ -304,7 +304,7 @@ protected:
     Strings Drawn()
     {
         Strings out = m_Graphics.Described();
-        m_Graphics.quads.clear();
+        m_Graphics.draws.clear();
         return out;
     }
 };

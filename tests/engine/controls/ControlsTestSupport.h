@@ -9,12 +9,13 @@
 #include "engine/controls/Desktop.h"
 #include "engine/controls/InputSource.h"
 #include "engine/graphics/Window.h"
+#include "tests/engine/graphics/RenderQueueTestSupport.h"
 #include "tests/engine/sprites/FontTestSupport.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/ScriptedInput.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,16 +31,7 @@ using Engine::Controls::CControlEvent;
 using Engine::Controls::CControlsManager;
 using Engine::Geometry::CRect;
 
-inline std::string Text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-inline std::string Text(const char* format, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
-}
+using GraphicsTest::Text;
 
 // One drawn quad: its rectangle (rounded to whole pixels) and the colour of its top-left and
 // top-right corners.
@@ -56,118 +48,45 @@ struct SQuadRecord
     }
 };
 
-class CMemoryVertexBuffer : public Engine::Graphics::CVertexBuffer
+// The render-queue tests' driver, which keeps every draw with its vertices, on a window record
+// that carries the scripted input; colours reach it as the controls give them.
+class CQuadGraphics : public QueueTest::CQueueGraphics
 {
 public:
-    CMemoryVertexBuffer(Engine::Graphics::CGraphics* graphics, int count, int stride)
-        : CVertexBuffer(graphics), m_Memory(size_t(count) * size_t(stride)), m_nOffset(0)
+    CQuadGraphics(int width, int height, Engine::CWindow* window) : CQueueGraphics(width, height)
     {
-    }
-    void Lock(int offset, int, bool) override { m_nOffset = size_t(offset); }
-    void Unlock() override {}
-    void* GetLockedPointer() override { return m_Memory.data() + m_nOffset; }
-    const uint8_t* Memory() const { return m_Memory.data(); }
-
-private:
-    std::vector<uint8_t> m_Memory;
-    size_t m_nOffset;
-};
-
-// The null driver with a real render queue whose quads are kept, colours as the controls give them.
-class CQuadGraphics : public Tests::CNullGraphics
-{
-public:
-    std::vector<SQuadRecord> quads;
-    std::vector<std::string> states;
-
-    CQuadGraphics(int width, int height, Engine::CWindow* window) : CNullGraphics(width, height, window)
-    {
-        m_RenderQueue.CreateVertexBuffer();
-        m_RenderQueue.AllocateCommands();
-    }
-    bool UsesSwappedRedBlue() override { return true; }
-    Engine::ref_ptr<Engine::Graphics::CVertexBuffer> CreateVertexBuffer(int count, int stride, int, bool) override
-    {
-        m_pBuffer = new CMemoryVertexBuffer(this, count, stride);
-        return m_pBuffer.Get();
-    }
-    void DrawPrimitive(int, const Engine::ref_ptr<Engine::Graphics::CVertexBuffer>&, int first, int count,
-                       const Engine::ref_ptr<Engine::Graphics::CIndexBuffer>&) override
-    {
-        CNullGraphics::DrawPrimitive(0, nullptr, 0, 0, nullptr);
-        const auto* quad = reinterpret_cast<const Engine::Graphics::SQuad*>(m_pBuffer->Memory()) + first;
-        for (int i = 0; i < count; ++i, ++quad)
-        {
-            const auto& tl = quad->v[0];
-            const auto& br = quad->v[2];
-            quads.push_back(SQuadRecord{CRect(Round(tl.x), Round(tl.y), Round(br.x), Round(br.y)), tl.color,
-                                        quad->v[1].color});
-        }
-    }
-    void gSwitch(int state, bool on) override { states.push_back(Text("switch %d %d", state, on)); }
-    void SetBlendFunc(int source, int destination, int) override
-    {
-        states.push_back(Text("blend %d %d", source, destination));
+        m_pWindow = window;
+        swappedRedBlue = true;
+        SetUpQueue();
     }
 
+    // The quads drawn so far, in drawing order.
+    std::vector<SQuadRecord> Quads() const
+    {
+        std::vector<SQuadRecord> out;
+        for (const QueueTest::SDraw& draw : draws)
+            for (size_t q = 0; q + 3 < draw.vertices.size(); q += 4)
+            {
+                const auto& tl = draw.vertices[q];
+                const auto& br = draw.vertices[q + 2];
+                out.push_back(SQuadRecord{CRect(Round(tl.x), Round(tl.y), Round(br.x), Round(br.y)), tl.color,
+                                          draw.vertices[q + 1].color});
+            }
+        return out;
+    }
     std::vector<std::string> Described() const
     {
         std::vector<std::string> out;
-        for (const SQuadRecord& quad : quads)
+        for (const SQuadRecord& quad : Quads())
             out.push_back(quad.Describe());
         return out;
     }
 
 private:
     static int Round(float v) { return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f); }
-    Engine::ref_ptr<CMemoryVertexBuffer> m_pBuffer;
 };
 
-// The input layer as a test scripts it.
-class CScriptedInput : public Tests::CNullApplication, public Engine::Controls::IControlsInputSource
-{
-public:
-    BYTE keys[256] = {};
-    std::vector<Engine::Controls::SKeyRecord> records;
-    bool buttons[3] = {};
-    bool previousButtons[3] = {};
-    int x = 0, y = 0, dx = 0, dy = 0;
-    Engine::CWideString clipboard;
-
-    const BYTE* GetKeyTable() override { return keys; }
-    int GetKeyRecordCount() override { return static_cast<int>(records.size()); }
-    Engine::Controls::SKeyRecord GetKeyRecord(int index) override { return records[size_t(index)]; }
-    void ClearKeyRecords() override { records.clear(); }
-    bool IsMouseButtonDown(int button) override { return buttons[button]; }
-    bool WasMouseButtonDown(int button) override { return previousButtons[button]; }
-    void GetMousePosition(int& outX, int& outY) override
-    {
-        outX = x;
-        outY = y;
-    }
-    void GetMouseMovement(int& outX, int& outY) override
-    {
-        outX = dx;
-        outY = dy;
-    }
-    Engine::CWideString GetClipboardText() override { return clipboard; }
-    void SetClipboardText(const Engine::CWideString& text) override { clipboard = text; }
-
-    // A new poll: the buttons become the previous ones, the mouse moves to (newX, newY).
-    void Poll(int newX, int newY, bool left, bool right = false, bool middle = false)
-    {
-        for (int b = 0; b < 3; ++b)
-            previousButtons[b] = buttons[b];
-        buttons[0] = left;
-        buttons[1] = right;
-        buttons[2] = middle;
-        dx = newX - x;
-        dy = newY - y;
-        x = newX;
-        y = newY;
-    }
-    void Key(int kind, int key, char16_t character = 0) { records.push_back({kind, key, character}); }
-};
+using Tests::CScriptedInput;
 
 // The event kinds by name, for journals.
 inline const char* KindName(int kind)

@@ -89,15 +89,15 @@ TEST_F(ScreenFade, ARunWithoutDurationEndsAtTheNextUpdate)
 TEST_F(ScreenFade, TheOverlayCoversTheScreenWhenItIsVisibleEnough)
 {
     m_Manager.DrawControl(nullptr, nullptr);
-    EXPECT_TRUE(m_Graphics.quads.empty()) << "amount 0: alpha 0";
+    EXPECT_TRUE(m_Graphics.Quads().empty()) << "amount 0: alpha 0";
     m_pFade->m_dFadeAmount = 0.0009;
     m_Manager.DrawControl(nullptr, nullptr);
-    EXPECT_TRUE(m_Graphics.quads.empty()) << "alpha below 0.001";
+    EXPECT_TRUE(m_Graphics.Quads().empty()) << "alpha below 0.001";
 
     m_pFade->m_dFadeAmount = 1.0;
     m_Manager.DrawControl(nullptr, nullptr);
     EXPECT_EQ(m_Graphics.Described(), (std::vector<std::string>{"(0,0 800x600) FF000000"}));
-    m_Graphics.quads.clear();
+    m_Graphics.draws.clear();
 
     // Alphas between the in and out values follow the amount.
     m_pFade->m_fFadeInAlpha = 0.2f;
@@ -105,8 +105,8 @@ TEST_F(ScreenFade, TheOverlayCoversTheScreenWhenItIsVisibleEnough)
     m_pFade->m_dFadeAmount = 0.5;
     EXPECT_FLOAT_EQ(m_pFade->GetOverlayAlpha(), 0.4f);
     m_Manager.DrawControl(nullptr, nullptr);
-    ASSERT_EQ(m_Graphics.quads.size(), 1u);
-    EXPECT_EQ(m_Graphics.quads[0].m_nColor, Engine::CColor(0.0f, 0.0f, 0.0f, 0.4f).PackRGBA());
+    ASSERT_EQ(m_Graphics.Quads().size(), 1u);
+    EXPECT_EQ(m_Graphics.Quads()[0].m_nColor, Engine::CColor(0.0f, 0.0f, 0.0f, 0.4f).PackRGBA());
 }
 
 } // namespace
