@@ -83,6 +83,80 @@ TEST_F(ControlEvents, HandlerListsRunEveryHandler)
     EXPECT_EQ(Take(), (Strings{"cursor"}));
 }
 
+// A control whose handlers note their name and claim the event.
+class CEveryHandler : public CBaseControl
+{
+public:
+    std::string called;
+    bool Note(const char* name) { return called = name, true; }
+    bool OnCreate() override { return Note("OnCreate"); }
+    bool OnDestroy() override { return Note("OnDestroy"); }
+    bool OnChildCreated(const ref_ptr<CBaseControl>& c) override { return Note(c ? "OnChildCreated+" : "OnChildCreated"); }
+    bool OnCommand(int id, int code) override { return Note(id == 5 && code == 6 ? "OnCommand(5,6)" : "OnCommand"); }
+    bool OnMouseEnter() override { return Note("OnMouseEnter"); }
+    bool OnMouseLeave() override { return Note("OnMouseLeave"); }
+    bool OnSetCursor() override { return Note("OnSetCursor"); }
+    bool OnCaptureSet(const ref_ptr<CBaseControl>& c) override { return Note(c ? "OnCaptureSet+" : "OnCaptureSet"); }
+    bool OnCaptureCancelled() override { return Note("OnCaptureCancelled"); }
+    bool OnCaptureReleased() override { return Note("OnCaptureReleased"); }
+    bool OnKillFocus(const ref_ptr<CBaseControl>& c) override { return Note(c ? "OnKillFocus+" : "OnKillFocus"); }
+    bool OnSetFocus(bool*) override { return Note("OnSetFocus"); }
+    bool OnLButtonDown(int, int, int, int) override { return Note("OnLButtonDown"); }
+    bool OnRButtonDown(int, int, int, int) override { return Note("OnRButtonDown"); }
+    bool OnMButtonDown(int, int, int, int) override { return Note("OnMButtonDown"); }
+    bool OnLButtonUp(int, int, int, int) override { return Note("OnLButtonUp"); }
+    bool OnRButtonUp(int, int, int, int) override { return Note("OnRButtonUp"); }
+    bool OnMButtonUp(int, int, int, int) override { return Note("OnMButtonUp"); }
+    bool OnNcLButtonDown(int, int, int, int) override { return Note("OnNcLButtonDown"); }
+    bool OnNcRButtonDown(int, int, int, int) override { return Note("OnNcRButtonDown"); }
+    bool OnNcMButtonDown(int, int, int, int) override { return Note("OnNcMButtonDown"); }
+    bool OnNcLButtonUp(int, int, int, int) override { return Note("OnNcLButtonUp"); }
+    bool OnNcRButtonUp(int, int, int, int) override { return Note("OnNcRButtonUp"); }
+    bool OnNcMButtonUp(int, int, int, int) override { return Note("OnNcMButtonUp"); }
+    bool OnMouseMove(int, int, int, int) override { return Note("OnMouseMove"); }
+    bool OnNcMouseMove(int, int, int, int) override { return Note("OnNcMouseMove"); }
+    bool OnKeyDown(int key, int) override { return Note(key == 15 ? "OnKeyDown(15)" : "OnKeyDown"); }
+    bool OnKeyUp(int key, int) override { return Note(key == 15 ? "OnKeyUp(15)" : "OnKeyUp"); }
+};
+
+TEST_F(ControlEvents, EachKindReachesItsHandler)
+{
+    ref_ptr<CProbe> other = Make("other", 0, 0, 10, 10, STYLE_VISIBLE);
+    const std::pair<int, const char*> cases[] = {
+        {EVENT_COMMAND, "OnCommand(5,6)"},      {EVENT_CREATE, "OnCreate"},
+        {EVENT_DESTROY, "OnDestroy"},           {EVENT_CHILDCREATED, "OnChildCreated+"},
+        {EVENT_MOUSEMOVE, "OnMouseMove"},       {EVENT_NCMOUSEMOVE, "OnNcMouseMove"},
+        {EVENT_MOUSEENTER, "OnMouseEnter"},     {EVENT_MOUSELEAVE, "OnMouseLeave"},
+        {EVENT_LBUTTONDOWN, "OnLButtonDown"},   {EVENT_LBUTTONUP, "OnLButtonUp"},
+        {EVENT_RBUTTONDOWN, "OnRButtonDown"},   {EVENT_RBUTTONUP, "OnRButtonUp"},
+        {EVENT_MBUTTONDOWN, "OnMButtonDown"},   {EVENT_MBUTTONUP, "OnMButtonUp"},
+        {EVENT_NCLBUTTONDOWN, "OnNcLButtonDown"}, {EVENT_NCLBUTTONUP, "OnNcLButtonUp"},
+        {EVENT_NCRBUTTONDOWN, "OnNcRButtonDown"}, {EVENT_NCRBUTTONUP, "OnNcRButtonUp"},
+        {EVENT_NCMBUTTONDOWN, "OnNcMButtonDown"}, {EVENT_NCMBUTTONUP, "OnNcMButtonUp"},
+        {EVENT_KEYDOWN, "OnKeyDown(15)"},       {EVENT_KEYUP, "OnKeyUp(15)"},
+        {EVENT_CAPTURERELEASED, "OnCaptureReleased"}, {EVENT_CAPTURESET, "OnCaptureSet+"},
+        {EVENT_CAPTURECANCELLED, "OnCaptureCancelled"}, {EVENT_KILLFOCUS, "OnKillFocus+"},
+        {EVENT_SETFOCUS, "OnSetFocus"},         {EVENT_SETCURSOR, "OnSetCursor"},
+        {EVENT_NOTIFY, ""},                     {EVENT_TIMER, ""},
+    };
+    for (const auto& [kind, handler] : cases)
+    {
+        ref_ptr<CEveryHandler> control = new CEveryHandler();
+        control->Create(&m_Manager, nullptr, 0, 0, 10, 10, "", STYLE_VISIBLE, 0);
+        control->called.clear();
+        CControlEvent event = Record(kind);
+        event.m_nCommandID = 5;
+        event.m_nCommandCode = 6;
+        event.m_nKey = 15;
+        event.m_pControl = other.Get();
+        CControlEvent::Deliver(event, control.Get());
+        EXPECT_EQ(control->called, handler) << KindName(kind);
+    }
+    // The mouse button kinds follow one rule.
+    EXPECT_EQ(MouseButtonKind(1, true, true), EVENT_RBUTTONUP);
+    EXPECT_EQ(MouseButtonKind(2, false, false), EVENT_NCMBUTTONDOWN);
+}
+
 TEST_F(ControlEvents, FocusIsAcceptedOrRefusedByTheHandlers)
 {
     ref_ptr<CProbe> control = Make("c", 0, 0, 10, 10, STYLE_VISIBLE);
