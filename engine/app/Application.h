@@ -17,6 +17,7 @@
 #include "engine/app/ApplicationServices.h"
 #include "engine/app/DelayedLoaders.h"
 #include "engine/app/InputManager.h"
+#include "engine/controls/InputSource.h"
 #include "engine/core/String.h"
 #include "engine/graphics/ApplicationEvents.h"
 #include "engine/graphics/Graphics.h"
@@ -85,7 +86,7 @@ constexpr DWORD NO_VIDEO_MEMORY_RULE = 0xFFFFFFFF;
 // Replaces every occurrence of `from` in `text` by `to`.
 void ReplaceAll(CString& text, const char* from, const char* to);
 
-class CApplication : public Graphics::IApplicationEvents
+class CApplication : public Graphics::IApplicationEvents, public Controls::IControlsInputSource
 {
 public:
     // The start-up settings of "Settings.xml"; -1 (and no driver) where the file sets nothing.
@@ -219,8 +220,20 @@ public:
 
     // The live objects of the object managers, the video memory and the device objects.
     void ReportResources();
-    void SetClipboardText(const CWideString& text);
-    CWideString GetClipboardText();
+    void SetClipboardText(const CWideString& text) override;
+    CWideString GetClipboardText() override;
+
+    // ---------------------------------------------------------------------------------------
+    // The controls' view of the input manager (ControlsAccess.cpp).
+
+    const BYTE* GetKeyTable() override;
+    int GetKeyRecordCount() override;
+    Controls::SKeyRecord GetKeyRecord(int index) override;
+    void ClearKeyRecords() override;
+    bool IsMouseButtonDown(int button) override;
+    bool WasMouseButtonDown(int button) override;
+    void GetMousePosition(int& x, int& y) override;
+    void GetMouseMovement(int& dx, int& dy) override;
     // Writes the bitmap (resampled to the desktop when stretching) as a BMP into the user's
     // temporary folder and sets it as the desktop wallpaper. True when both steps succeed.
     bool SetWallpaper(Graphics::CBitmap& bitmap, const char* name, bool stretch);

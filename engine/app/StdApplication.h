@@ -183,7 +183,8 @@ public:
     Sound::ISoundManagerService* GetSoundManager() override;
     // The DirectSound driver bound to the sound manager, taking DirectSound from the DirectX loader.
     virtual Sound::CSoundDriver* CreateDirectSoundDriver();
-    virtual Controls::IControlsManagerService* CreateControlsManager(Graphics::CGraphics*) { return nullptr; }
+    // The controls manager over the graphics object (ControlsAccess.cpp).
+    virtual Controls::IControlsManagerService* CreateControlsManager(Graphics::CGraphics* graphics);
     virtual Controls::IControlsBuilderService* CreateControlsBuilder(Controls::IControlsManagerService*)
     {
         return nullptr;

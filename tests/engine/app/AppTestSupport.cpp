@@ -426,8 +426,10 @@ Engine::Sound::CSoundDriver* CTestApplication::CreateDirectSoundDriver()
     return new CSoundDriverDouble(GetSoundManager(), m_bDirectSoundStarts);
 }
 
-Engine::Controls::IControlsManagerService* CTestApplication::CreateControlsManager(Engine::Graphics::CGraphics*)
+Engine::Controls::IControlsManagerService* CTestApplication::CreateControlsManager(Engine::Graphics::CGraphics* graphics)
 {
+    if (m_bRealControls)
+        return CStdGameApplication::CreateControlsManager(graphics);
     return m_bHasControls ? new CControlsManagerDouble(m_bControlsCreate) : nullptr;
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+// The application's controls service: the controls manager of engine/controls behind the
+// interface the application frame drives (ApplicationServices.h).
+
+#include "engine/app/ApplicationServices.h"
+#include "engine/controls/ControlsManager.h"
+
+namespace Engine
+{
+namespace Controls
+{
+
+class CControlsManagerService : public IControlsManagerService
+{
+public:
+    explicit CControlsManagerService(Graphics::CGraphics* graphics) : m_Manager(graphics) {}
+
+    bool Create(Graphics::CGraphics* graphics) override { return m_Manager.Create(graphics); }
+    void ProcessInput() override { m_Manager.ProcessInput(); }
+    void Update(double time, double elapsed) override { m_Manager.Update(time, elapsed); }
+    bool HasCapture() override { return m_Manager.GetCapture() != nullptr; }
+    void CancelCapture() override { m_Manager.SetCapture(nullptr, true); }
+    void DestroyDesktop() override;
+
+    CControlsManager& GetManager() { return m_Manager; }
+
+private:
+    CControlsManager m_Manager;
+};
+
+} // namespace Controls
+} // namespace Engine

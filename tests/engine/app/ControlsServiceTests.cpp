@@ -1,0 +1,80 @@
+// The controls service of the standard application: the real controls manager made at the start,
+// its desktop over the screen, and the application's input reaching the controls.
+#include "AppTestSupport.h"
+
+#include "engine/app/ControlsAccess.h"
+#include "engine/controls/Desktop.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NullGraphics.h"
+
+#include <gtest/gtest.h>
+
+namespace AppTest
+{
+namespace
+{
+using Engine::ref_ptr;
+using namespace Engine::Controls;
+
+// A control that notes the clicks and characters it receives.
+class CNoting : public CBaseControl
+{
+public:
+    std::vector<std::string> events;
+    bool OnLButtonDown(int x, int y, int, int) override
+    {
+        events.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+        return true;
+    }
+    bool OnChar(char16_t character, int) override
+    {
+        events.push_back(std::string("char ") + char(character));
+        return true;
+    }
+};
+
+TEST(ControlsService, TheStartMakesADesktopOverTheScreenThatHearsTheApplicationsInput)
+{
+    Tests::CLogCapture log;
+    CTestApplication application;
+    application.m_bRealControls = true;
+    application.AttachGraphics(new Tests::CNullGraphics(640, 480, &application.GetWindow()));
+    const int mask = Engine::SERVICE_KEYBOARD | Engine::SERVICE_MOUSE | Engine::SERVICE_KEYBOARD_MESSAGES |
+                     Engine::SERVICE_MOUSE_MESSAGES | Engine::SERVICE_CONTROLS;
+    EXPECT_EQ(application.OnCreate(mask), mask);
+    EXPECT_TRUE(log.Contains("Initializing Controls")) << log.Text();
+
+    auto* service = dynamic_cast<CControlsManagerService*>(application.GetControlsManager());
+    ASSERT_NE(service, nullptr);
+    CControlsManager& manager = service->GetManager();
+    ref_ptr<CDesktop> desktop = manager.GetDesktop();
+    ASSERT_TRUE(desktop);
+    EXPECT_EQ(desktop->GetWindowRect(), Engine::Geometry::CRect(0, 0, 640, 480));
+    EXPECT_EQ(FindInputSource(application.GetGraphics()), static_cast<IControlsInputSource*>(&application));
+
+    ref_ptr<CNoting> control = new CNoting();
+    control->Create(&manager, desktop.Get(), 10, 10, 100, 100, "", STYLE_VISIBLE, 0);
+    application.OnMouseMove(50, 60);
+    application.OnMouseButtonDown(0);
+    application.PollInput();
+    application.GetControlsManager()->ProcessInput();
+    EXPECT_EQ(manager.GetFocus(), control.Get());
+    application.OnChar(u'q');
+    application.OnMouseButtonUp(0);
+    application.PollInput();
+    application.GetControlsManager()->ProcessInput();
+    EXPECT_EQ(control->events, (std::vector<std::string>{"down 40,50", "char q"}));
+    EXPECT_TRUE(application.GetInputManager().GetKeyboard().GetEvents().empty()) << "the controls took the key queue";
+
+    // The mouse leaving the window cancels a capture.
+    manager.SetCaptureControl(control.Get());
+    application.OnMouseLeave();
+    EXPECT_EQ(manager.GetCapture(), nullptr);
+
+    application.DestroyServices(false);
+    EXPECT_EQ(application.GetControlsManager(), nullptr);
+    EXPECT_EQ(control->GetStyle(), 0u) << "the desktop was closed with its tree";
+}
+
+} // namespace
+} // namespace AppTest
