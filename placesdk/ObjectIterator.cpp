@@ -18,6 +18,12 @@ CObjectIterator::CObjectIterator(CPlaceGroupObject& group, const SOptions& optio
     m_Stack.emplace_back(&group.GetChildren(), 0);
 }
 
+CObjectIterator::CObjectIterator(const CPlaceLayer& layer, const SOptions& options)
+    : m_pDocument(nullptr), m_Options(options)
+{
+    m_Stack.emplace_back(&layer.GetObjects(), 0);
+}
+
 CPlaceObject* CObjectIterator::Next()
 {
     for (;;)

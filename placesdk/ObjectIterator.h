@@ -13,6 +13,7 @@ namespace PlaceSDK
 
 class CPlaceDoc;
 class CPlaceGroupObject;
+class CPlaceLayer;
 class CPlaceObject;
 
 class CObjectIterator
@@ -32,6 +33,8 @@ public:
     CObjectIterator(const CPlaceDoc& document, const SOptions& options);
     // Walks the objects below one group only (the group itself not included).
     CObjectIterator(CPlaceGroupObject& group, const SOptions& options);
+    // Walks the objects of one layer only.
+    CObjectIterator(const CPlaceLayer& layer, const SOptions& options);
 
     // The next object, or null at the end.
     CPlaceObject* Next();

@@ -74,9 +74,19 @@ void CPlaceCameraObject::Serialize(CArchive& archive, uint32_t version)
         archive.WriteFloat(m_fFocalFactor);
         archive.WriteFloat(m_fFieldOfView);
         archive.BeginChunk(CAMERA_LAYERS_CHUNK_ID, CAMERA_LAYERS_CHUNK_VERSION);
-        archive.WriteDWord(static_cast<uint32_t>(m_Layers.size()));
-        for (const CPlaceLayer* layer : m_Layers)
-            archive.WriteDWord(layer->GetID());
+        // Layer IDs read and not resolved yet are written as they were read.
+        if (!m_LayerIDs.empty())
+        {
+            archive.WriteDWord(static_cast<uint32_t>(m_LayerIDs.size()));
+            for (uint32_t id : m_LayerIDs)
+                archive.WriteDWord(id);
+        }
+        else
+        {
+            archive.WriteDWord(static_cast<uint32_t>(m_Layers.size()));
+            for (const CPlaceLayer* layer : m_Layers)
+                archive.WriteDWord(layer->GetID());
+        }
         archive.EndChunk();
         archive.EndChunk();
         return;

@@ -20,6 +20,8 @@
 #include <chrono>
 #include <strings.h>
 
+PlaceSDK::CPlaceDoc* g_pLoadingPlaceDoc = nullptr;
+
 namespace PlaceSDK
 {
 
@@ -249,12 +251,22 @@ CPlaceLayer* CPlaceDoc::GetLayerByID(uint32_t id) const
 
 void CPlaceDoc::ForgetObject(CPlaceObject* object)
 {
-    CObjectIterator objects(*this);
-    while (CPlaceObject* other = objects.Next())
-    {
-        if (other->GetTransformParent() == object)
-            other->SetTransformParent(nullptr);
-    }
+    // The objects that follow it: in the document's layers, and in its own layer when that is not
+    // (or no longer) one of them.
+    const auto unlink = [object](CObjectIterator&& objects) {
+        while (object->GetTransformChildCount() > 0)
+        {
+            CPlaceObject* other = objects.Next();
+            if (!other)
+                break;
+            if (other->GetTransformParent() == object)
+                other->SetTransformParent(nullptr);
+        }
+    };
+    unlink(CObjectIterator(*this));
+    CPlaceLayer* layer = object->GetTopLayer();
+    if (layer && IndexOfLayer(layer) < 0)
+        unlink(CObjectIterator(*layer, CObjectIterator::SOptions()));
     if (m_View.GetCamera() == object)
         m_View.SetCamera(nullptr);
     auto mapped = m_ObjectsByID.find(object->GetID());

@@ -167,6 +167,29 @@ private:
     int m_nReadDepth = 0;
 };
 
+} // namespace PlaceSDK
+
+// The place document whose scene is being read: the place-file reader publishes it while it reads
+// the scene after the document, so that the wrappers read from the scene find their place objects
+// by ID (PlaceSDK::CPlaceDoc::GetObjectByID). Null otherwise.
+extern PlaceSDK::CPlaceDoc* g_pLoadingPlaceDoc;
+
+namespace PlaceSDK
+{
+
+// Publishes a document as g_pLoadingPlaceDoc for its lifetime (the one before comes back after).
+class CLoadingPlaceDocScope
+{
+public:
+    explicit CLoadingPlaceDocScope(CPlaceDoc* document) : m_pPrevious(g_pLoadingPlaceDoc) { g_pLoadingPlaceDoc = document; }
+    ~CLoadingPlaceDocScope() { g_pLoadingPlaceDoc = m_pPrevious; }
+    CLoadingPlaceDocScope(const CLoadingPlaceDocScope&) = delete;
+    CLoadingPlaceDocScope& operator=(const CLoadingPlaceDocScope&) = delete;
+
+private:
+    CPlaceDoc* m_pPrevious;
+};
+
 // The reflection registry shared by every component that uses the place SDK: the address of a
 // cell holding it.
 class CPlaceApplicationReference

@@ -42,6 +42,8 @@ CPlaceObject::CPlaceObject(CPlaceDoc* document)
 
 CPlaceObject::~CPlaceObject()
 {
+    if (m_pTransformParent)
+        --m_pTransformParent->m_nTransformChildren;
     DestroyMask();
     m_pDocument->GetFactory()->DestroyTransformRecord(m_pRect);
 }
@@ -148,7 +150,11 @@ void CPlaceObject::SetTransformParent(CPlaceObject* parent)
     if (!CanSetTransformParent(parent))
         throw CPlaceException(Engine::CString("PlaceSDK::CPlaceObject::SetTransformParent(...) : FAILED : Unable to set "
                                               "transform parent: reference loop found"));
+    if (m_pTransformParent)
+        --m_pTransformParent->m_nTransformChildren;
     m_pTransformParent = parent;
+    if (m_pTransformParent)
+        ++m_pTransformParent->m_nTransformChildren;
 }
 
 CMatrix34 CPlaceObject::GetLocalMatrix() const

@@ -93,6 +93,8 @@ public:
     // Unable to set transform parent: reference loop found" when CanSetTransformParent refuses.
     void SetTransformParent(CPlaceObject* parent);
     CPlaceObject* GetTransformParent() const { return m_pTransformParent; }
+    // How many objects have this one as their transform parent.
+    int GetTransformChildCount() const { return m_nTransformChildren; }
 
     // Channels from the bytes of a packed colour (red from the low byte), and back.
     void SetPackedColor(uint32_t packed);
@@ -143,6 +145,7 @@ private:
     friend class CPlaceFileFactory;
 
     CPlaceObject* m_pTransformParent = nullptr;
+    int m_nTransformChildren = 0;
     CPlaceRect* m_pRect;
     CCustomPropertyValues m_Values;
     CPlaceGroupObject* m_pOwningGroup = nullptr;

@@ -4,8 +4,11 @@
 // one-triangle mesh and logs its calls, a class that is reflected but no modifier, and animatable
 // wrappers registered under the names the place objects ask for.
 
+#include "engine/core/Archive.h"
 #include "engine/scene/Animatable.h"
+#include "placesdk/PlaceDoc.h"
 #include "placesdk/PlaceModifier.h"
+#include "placesdk/PlaceObject.h"
 
 #include <string>
 #include <vector>
@@ -48,7 +51,8 @@ public:
 };
 
 // A wrapper of a target: it binds itself to a place target when made, and lets go of it when its
-// references are cut. N tells the registered classes apart.
+// references are cut. After its animatable body it stores the ID of its place object, which it
+// finds again through the published document when read. N tells the registered classes apart.
 template <int N>
 class CTestWrapper : public Engine::Scene::CAnimatable
 {
@@ -64,6 +68,22 @@ public:
     {
         m_pTarget = nullptr;
         Engine::Scene::CAnimatable::DeleteAllReferences();
+    }
+    bool Serialize(Engine::CArchive& archive, uint32_t version) override
+    {
+        if (!Engine::Scene::CAnimatable::Serialize(archive, version))
+            return false;
+        if (archive.IsStoring())
+        {
+            const auto* object = dynamic_cast<const PlaceSDK::CPlaceObject*>(m_pTarget);
+            archive.WriteDWord(object ? object->GetID() : 0);
+            return true;
+        }
+        PlaceSDK::CPlaceObject* object = g_pLoadingPlaceDoc->GetObjectByID(archive.ReadDWord());
+        m_pTarget = object;
+        if (object)
+            object->SetAnimatable(this);
+        return true;
     }
 
     Engine::Scene::IAnimatableTarget* m_pTarget;
