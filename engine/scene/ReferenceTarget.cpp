@@ -79,6 +79,14 @@ int CReferenceTarget::NotifyRefChanged(CReferenceTarget*, int)
 
 int CReferenceTarget::NotifyDependents(int message, bool propagate)
 {
+    if (m_bNotifying)
+        return REF_CONTINUE;
+    struct SWalk
+    {
+        bool& m_bFlag;
+        explicit SWalk(bool& flag) : m_bFlag(flag) { m_bFlag = true; }
+        ~SWalk() { m_bFlag = false; }
+    } walk(m_bNotifying);
     for (size_t i = 0; i < m_Dependents.size(); ++i)
     {
         ref_ptr<CReferenceTarget> dependent = m_Dependents[i];

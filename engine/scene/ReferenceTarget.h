@@ -47,7 +47,9 @@ public:
     // The reaction to a message from a referenced object: REF_CONTINUE or REF_STOP.
     virtual int NotifyRefChanged(CReferenceTarget* from, int message);
     // Asks every dependent in order; REF_STOP from one ends the walk with REF_STOP. With
-    // `propagate` each dependent passes the message on to its own dependents.
+    // `propagate` each dependent passes the message on to its own dependents. A walk that comes
+    // back to an object still walking (a cycle of links, such as an object bound to itself) ends
+    // there, so cyclic graphs read from files cannot recurse without end.
     virtual int NotifyDependents(int message, bool propagate);
     // Inserts the dependent as AddReference inserts a target; calls nothing back.
     virtual bool AddDependent(CReferenceTarget* dependent, int index);
@@ -76,6 +78,7 @@ private:
 
     CLinkList m_Dependents;
     CLinkList m_References;
+    bool m_bNotifying = false;
 };
 
 } // namespace Scene
