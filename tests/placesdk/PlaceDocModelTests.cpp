@@ -1,11 +1,10 @@
 // A whole document: every object kind and every custom property type written and read back (with
-// the wrappers of its objects through the scene's object-graph archive, as the place file reads its
-// scene after the document), element IDs kept across writes, mesh objects with their modifiers read,
+// the wrappers of its objects in the scene read after it, as the place file reads them), element IDs kept across writes, mesh objects with their modifiers read,
 // ordered, enumerated, invalidated and applied, and the wrappers held by the animation targets.
 #include "PlaceDocTestSupport.h"
 #include "PlaceTestClasses.h"
 
-#include "engine/scene/ClassDir.h"
+#include "engine/scene/Scene.h"
 #include "placesdk/CustomPropertyClasses.h"
 #include "placesdk/PlaceCameraObject.h"
 #include "placesdk/PlaceException.h"
@@ -193,27 +192,52 @@ void BuildEverything(SDocument& document)
     doc.GetStringList() = {CString("alpha"), CString("beta")};
 }
 
-// The wrappers of the objects that have one, written after the document as the object graph of
-// the scene, and read back with the document published.
-Bytes WriteWrappers(const std::vector<CAnimatable*>& wrappers)
+// A scene whose one sub-scene holds the given wrappers; the links between scene, sub-scene and
+// items are cut when it goes.
+struct SScene
 {
-    PlaceTest::CRawWriter writer;
-    Engine::Scene::CClassDir::CArchiveScope scope;
-    writer.DWord(static_cast<uint32_t>(wrappers.size()));
+    SScene() : m_pScene(new Engine::Scene::CScene()) {}
+    ~SScene()
+    {
+        m_pScene->ClearItems();
+        m_pScene->DeleteAllReferences();
+    }
+    ref_ptr<Engine::Scene::CScene> m_pScene;
+};
+
+// The wrappers as the items of the scene written after the document.
+Bytes WriteScene(const std::vector<CAnimatable*>& wrappers)
+{
+    SScene scene;
+    ref_ptr<Engine::Scene::CSubScene> subScene(new Engine::Scene::CSubScene());
+    subScene->SetName("objects");
+    scene.m_pScene->AddSubScene(subScene.Get());
     for (CAnimatable* wrapper : wrappers)
-        wrapper->Serialize(writer.Archive(), 1);
+        subScene->AddAnimatable(wrapper);
+    PlaceTest::CRawWriter writer;
+    scene.m_pScene->SerializeScene(writer.Archive());
+    // The wrappers stay with their objects.
+    subScene->ClearItems();
     return writer.Take();
 }
 
-std::vector<ref_ptr<CAnimatable>> ReadWrappers(CPlaceDoc& document, const Bytes& bytes)
+// The scene read with the document published, as the place file reads it after the document; the
+// items of its one sub-scene. The scene keeps them bound while it lives.
+std::vector<ref_ptr<CAnimatable>> ReadScene(CPlaceDoc& document, const Bytes& bytes, SScene& scene)
 {
     SprTest::CByteStream stream(bytes);
     Engine::CArchive archive(stream.File(), false);
-    Engine::Scene::CClassDir::CArchiveScope scope;
-    CLoadingPlaceDocScope published(&document);
-    std::vector<ref_ptr<CAnimatable>> wrappers(archive.ReadDWord());
-    for (ref_ptr<CAnimatable>& wrapper : wrappers)
-        wrapper = Engine::Scene::CClassDir::GetInstance().ReadAnimatableReference(archive, 1, nullptr);
+    {
+        CLoadingPlaceDocScope published(&document);
+        scene.m_pScene->SerializeScene(archive);
+    }
+    EXPECT_EQ(stream.File().GetBytesLeft(), 0);
+    std::vector<ref_ptr<CAnimatable>> wrappers;
+    if (scene.m_pScene->GetSubAnimCount() != 1)
+        return wrappers;
+    Engine::Scene::CSubScene* subScene = scene.m_pScene->GetSubScene(0);
+    for (int i = 0; i < subScene->GetSubAnimCount(); ++i)
+        wrappers.push_back(subScene->GetSubAnim(i));
     return wrappers;
 }
 
@@ -229,12 +253,13 @@ TEST(PlaceDocModel, EveryKindAndPropertyTypeWrittenAndReadBack)
     mesh->CreateAnimatable();
     const Bytes bytes = source.Write();
     EXPECT_EQ(sprite->GetID(), spriteID);
-    const Bytes wrappers = WriteWrappers({sprite->GetAnimatable().Get(), mesh->GetAnimatable().Get()});
+    const Bytes wrappers = WriteScene({sprite->GetAnimatable().Get(), mesh->GetAnimatable().Get()});
 
     SDocument target;
     ASSERT_TRUE(target.Read(bytes));
     CPlaceDoc& read = target.m_Document;
-    const std::vector<ref_ptr<CAnimatable>> readWrappers = ReadWrappers(read, wrappers);
+    SScene scene;
+    const std::vector<ref_ptr<CAnimatable>> readWrappers = ReadScene(read, wrappers, scene);
     read.ResolveAfterScene();
 
     ExpectProperties(read.GetPropertyValues(), 0);
