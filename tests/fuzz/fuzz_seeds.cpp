@@ -1,7 +1,8 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
-//                            <folder>/spr, <folder>/map, <folder>/wav, <folder>/ogg, <folder>/zelt
+//                            <folder>/spr, <folder>/map, <folder>/place, <folder>/wav, <folder>/ogg,
+//                            <folder>/zelt
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -13,6 +14,7 @@
 #include "engine/images/BitmapIO.h"
 #include "animsdk/SprFormat.h"
 #include "tools/MapBuilder.h"
+#include "tools/PlaceBuilder.h"
 #include "tools/SampleWriter.h"
 #include "tools/SprLibraryBuilder.h"
 #include "tools/ZeltWriter.h"
@@ -512,6 +514,32 @@ void WriteMaps()
         Save("map", map.m_pName, bytes.data(), bytes.size());
     }
 }
+
+// Place files of every object kind from the place-file builder (the reader takes the document and
+// leaves the scene after it).
+void WritePlaces()
+{
+    PlaceBuild::RegisterTypes();
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pDescription;
+    } places[] = {
+        {"menu.place", "file spr/menu.spr\nsprite button\nsprite logo\nzelt zelt/sparks.zelt\ndeclare class string\n"
+                       "declare mode enum a,b\nvalue mode 1\nlayer back sort\n"
+                       "object sprite logo at=400,100 size=256,64 sprite=logo frame=2\nvalue class Logo\n"
+                       "object zelt sparks emitter=zelt/sparks.zelt:glow frommask\nknot 0 0\nknot 1 0\nknot 1 1\n"
+                       "object group buttons\nobject sprite play sprite=button\nobject point anchor parent=play\nend\n"
+                       "layer front\nobject camera view layers=back,front aspect=16:9\nobject spline path closed=0\n"
+                       "knot 0 0 2 2\nknot 1 1 1 1\nobject mesh cloth\nscene s 0 5\nsubscene a\ncontroller linear 0:0 1:1\n"},
+        {"empty.place", ""},
+    };
+    for (const auto& place : places)
+    {
+        const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(place.m_pDescription);
+        Save("place", place.m_pName, bytes.data(), bytes.size());
+    }
+}
 } // namespace
 
 // Wave files of every sample encoding the engine plays, one with odd-sized chunks, and Ogg
@@ -605,6 +633,7 @@ int main(int argc, char** argv)
     WriteImages();
     WriteSprLibraries();
     WriteMaps();
+    WritePlaces();
     WriteSamples();
     WriteEffects();
     return 0;
