@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <set>
 #include <strings.h>
 
 PlaceSDK::CPlaceDoc* g_pLoadingPlaceDoc = nullptr;
@@ -223,6 +225,26 @@ void CPlaceDoc::WriteObject(CArchive& archive, CPlaceObject& object)
 
 // -------------------------------------------------------------------------------------------------
 // IDs
+
+uint32_t CPlaceDoc::AllocateID()
+{
+    if (m_nLastID < UINT32_MAX)
+        return ++m_nLastID;
+    std::set<uint32_t> used;
+    for (const CPlaceLayer* layer : m_Layers)
+        used.insert(layer->GetID());
+    CObjectIterator objects(*this);
+    while (const CPlaceObject* object = objects.Next())
+    {
+        used.insert(object->GetID());
+        if (const auto* zelt = dynamic_cast<const CPlaceZeltObject*>(object); zelt && zelt->GetEmitter())
+            used.insert(zelt->GetEmitter()->GetID());
+    }
+    uint32_t id = 1;
+    for (auto taken = used.lower_bound(1); taken != used.end() && *taken == id; ++taken)
+        ++id;
+    return id;
+}
 
 void CPlaceDoc::NoteID(uint32_t id)
 {

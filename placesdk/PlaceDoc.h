@@ -118,8 +118,10 @@ public:
     // The emitter table of the Zelt library rebuilt from the Zelt objects that have an emitter.
     void RebuildZeltEmitterTable();
 
-    // A new element ID; NoteID makes the counter continue above an ID read from a file.
-    uint32_t AllocateID() { return ++m_nLastID; }
+    // A new element ID, above every ID given or read so far; NoteID makes the counter continue
+    // above an ID read from a file. Once the counter has reached the largest ID, the lowest ID no
+    // layer, object or emitter of the document holds is given.
+    uint32_t AllocateID();
     void NoteID(uint32_t id);
     // Entries of the ID maps while reading.
     void MapObjectID(uint32_t id, CPlaceObject* object) { m_ObjectsByID[id] = object; }

@@ -343,6 +343,21 @@ TEST_F(PlaceObjects, ZeltCopyAddsTheFileToTheOtherDocument)
     EXPECT_EQ(copy->GetEmitter(), nullptr);
 }
 
+TEST_F(PlaceObjects, IDsAfterTheLargestAreTheLowestFreeOnes)
+{
+    CPlaceLayer* layer = Doc().AddLayer();
+    auto* first = Add<CPlaceObject>(KIND_POINT, layer, "first");
+    EXPECT_EQ(Add<CPlaceObject>(KIND_POINT, layer, "second")->GetID(), first->GetID() + 1);
+    // An ID read as the largest there is: the next ones fill the gaps from 1, never 0. Here 1 and 3
+    // are held (and the largest), so 2 and then 4 come.
+    first->SetID(1);
+    layer->GetObject(1)->SetID(3);
+    Doc().NoteID(UINT32_MAX);
+    layer->SetID(UINT32_MAX);
+    EXPECT_EQ(Add<CPlaceObject>(KIND_POINT, layer, "a")->GetID(), 2u);
+    EXPECT_EQ(Add<CPlaceObject>(KIND_POINT, layer, "b")->GetID(), 4u);
+}
+
 TEST_F(PlaceObjects, EmitterTimeRule)
 {
     auto* zelt = Add<CPlaceZeltObject>(KIND_ZELT, Doc().AddLayer(), "fire");
