@@ -4,6 +4,7 @@
 #include "PlaceDocTestSupport.h"
 #include "PlaceTestClasses.h"
 
+#include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Scene.h"
 #include "placesdk/CustomPropertyClasses.h"
 #include "placesdk/PlaceCameraObject.h"
@@ -484,6 +485,15 @@ TEST(PlaceDocModel, AnimationTargetsHoldTheirWrappers)
     document.m_Factory.DestroyObject(mesh);
     EXPECT_EQ(CMeshWrapper::s_nAlive, 0);
     EXPECT_EQ(CModifierWrapper::s_nAlive, 0);
+}
+
+TEST(PlaceDocModel, ApplicationReferenceHoldsTheRegistry)
+{
+    Engine::Reflection::CTypeRegistry** cell = PlaceSDK::CPlaceApplicationReference::GetApplicationReference();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(*cell, &Engine::Reflection::GetTypeRegistry());
+    EXPECT_EQ(PlaceSDK::CPlaceApplicationReference::GetApplicationReference(), cell);
+    EXPECT_NE((*cell)->FindTypeByName("PlaceSDK::CPlaceBaseMeshModifier"), nullptr);
 }
 
 } // namespace
