@@ -354,6 +354,8 @@ void CSubScene::ReadInlineItem(CArchive& archive, uint32_t version)
         int index = item->FindSubAnimByName(name.GetString());
         if (IsLive(controller.Get()) && index >= 0)
             item->AttachController(index, controller.Get());
+        else
+            CClassDir::DropObject(controller.Get());
     }
     ReadChunkOf(archive, CHUNK_INLINE_ITEM);
     item->Serialize(archive, version);
