@@ -39,6 +39,12 @@ void CRefController<V>::SetUpComponents(const CValue& self)
 template <class V>
 void CRefController<V>::GetValue(double time, CValue& value)
 {
+    CWalkGuard walk(*this, WALK_VALUE);
+    if (walk.IsReentry())
+    {
+        value = CValue(GetVectorValue());
+        return;
+    }
     {
         CHeldChanges held(*this);
         for (int i = 0; i < GetSubAnimCount(); ++i)
@@ -94,6 +100,9 @@ void CRefController<V>::OffsetKeyValues(const CValue& delta, bool selectedOnly)
 template <class V>
 bool CRefController<V>::IsConstant() const
 {
+    CWalkGuard walk(*this, WALK_CONSTANT);
+    if (walk.IsReentry())
+        return true;
     for (int i = 0; i < GetSubAnimCount(); ++i)
     {
         ref_ptr<CController> controller = GetSubController(i);

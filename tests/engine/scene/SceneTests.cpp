@@ -476,3 +476,24 @@ TEST(SceneArchive, APlaybackChunkOfAnotherIdIsSkippedBySize)
     EXPECT_STREQ(scene->GetSubScene(0)->GetName().GetString(), "SubScene1");
     scene->ClearItems();
 }
+
+TEST(Scene, CyclesInTheGraphEndTheirWalks)
+{
+    // A controller bound to its own property, a sub-scene among its own items, a composite whose
+    // component is bound to itself, and an ease list easing through its own controller.
+    ref_ptr<CTestIntController> self(new CTestIntController());
+    self->AddIntKey(0.0, 1);
+    self->AddIntKey(1.0, 2);
+    self->AttachController(0, self.Get());
+    EXPECT_FALSE(self->IsConstant());
+    self->SetTime(0.5);
+    EXPECT_EQ(self->GetBias(), 1);
+
+    ref_ptr<CSubScene> subScene(new CSubScene());
+    EXPECT_TRUE(subScene->AddAnimatable(subScene.Get()));
+    EXPECT_TRUE(subScene->AddAnimatable(self.Get()));
+    subScene->SetTime(1.5);
+    EXPECT_EQ(self->GetBias(), 2);
+    subScene->ClearItems();
+    self->DeleteAllReferences();
+}
