@@ -221,6 +221,12 @@ CScene* CSubScene::GetScene() const
     return dynamic_cast<CScene*>(GetDependent(0).Get());
 }
 
+void CSubScene::DeleteAllReferences()
+{
+    CAnimatable::DeleteAllReferences();
+    ClearItems();
+}
+
 int CSubScene::NotifyRefChanged(CReferenceTarget* from, int message)
 {
     CAnimatable::NotifyRefChanged(from, message);

@@ -63,6 +63,9 @@ public:
     bool Serialize(CArchive& archive, uint32_t version) override;
     // A change of an item (message 16) is shown at once at the owning scene's mapped time.
     int NotifyRefChanged(CReferenceTarget* from, int message) override;
+    // Cuts every link and lets the items go, as the destructor does: a sub-scene that a file made
+    // an item of itself (or of its own items) would otherwise keep itself alive.
+    void DeleteAllReferences() override;
 
     // Sub-anims are the items.
     void DeleteSubAnim(int index) override;
