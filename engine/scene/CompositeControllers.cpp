@@ -124,10 +124,15 @@ CVector2Controller::CVector2Controller()
     SetUpComponents(CValue(this));
 }
 
+Geometry::CVector2 CVector2Controller::GetVectorValue() const
+{
+    return Geometry::CVector2(m_fComponents[0], m_fComponents[1]);
+}
+
 void CVector2Controller::SetVectorValue(const Geometry::CVector2& value)
 {
-    m_fX = value.x;
-    m_fY = value.y;
+    m_fComponents[0] = value.x;
+    m_fComponents[1] = value.y;
 }
 
 CVector3Controller::CVector3Controller()
@@ -135,11 +140,16 @@ CVector3Controller::CVector3Controller()
     SetUpComponents(CValue(this));
 }
 
+Geometry::CVector3 CVector3Controller::GetVectorValue() const
+{
+    return Geometry::CVector3(m_fComponents[0], m_fComponents[1], m_fComponents[2]);
+}
+
 void CVector3Controller::SetVectorValue(const Geometry::CVector3& value)
 {
-    m_fX = value.x;
-    m_fY = value.y;
-    m_fZ = value.z;
+    m_fComponents[0] = value.x;
+    m_fComponents[1] = value.y;
+    m_fComponents[2] = value.z;
 }
 
 CVector4Controller::CVector4Controller()
@@ -147,12 +157,17 @@ CVector4Controller::CVector4Controller()
     SetUpComponents(CValue(this));
 }
 
+Geometry::CVector4 CVector4Controller::GetVectorValue() const
+{
+    return Geometry::CVector4(m_fComponents[0], m_fComponents[1], m_fComponents[2], m_fComponents[3]);
+}
+
 void CVector4Controller::SetVectorValue(const Geometry::CVector4& value)
 {
-    m_fX = value.x;
-    m_fY = value.y;
-    m_fZ = value.z;
-    m_fW = value.w;
+    m_fComponents[0] = value.x;
+    m_fComponents[1] = value.y;
+    m_fComponents[2] = value.z;
+    m_fComponents[3] = value.w;
 }
 
 CString CRGBAController::GetSubAnimName(int index) const
@@ -170,7 +185,8 @@ Geometry::CAXYZ CEuler3Controller::ToAxisAngle() const
 {
     const float degrees = 0.0174532905f;
     Geometry::CAXYZ result;
-    result.FromQuaternion(Geometry::QuaternionFromEuler(m_fX * degrees, m_fY * degrees, m_fZ * degrees));
+    result.FromQuaternion(
+        Geometry::QuaternionFromEuler(m_fComponents[0] * degrees, m_fComponents[1] * degrees, m_fComponents[2] * degrees));
     return result;
 }
 

@@ -27,23 +27,6 @@ using namespace SceneTest;
 namespace
 {
 
-template <class T>
-struct SHeld
-{
-    ref_ptr<T> m_p;
-    SHeld() : m_p(new T()) {}
-    ~SHeld() { m_p->DeleteAllReferences(); }
-    T* operator->() const { return m_p.Get(); }
-    T* Get() const { return m_p.Get(); }
-};
-
-float FloatAt(CController* controller, double time)
-{
-    CValue value;
-    controller->GetValue(time, value);
-    return value.GetValue<float>();
-}
-
 // Two Bezier keys (0 s, 0) and (1 s, 1) with their defaults.
 void TwoKeys(CBezierFloatCtrl* bezier)
 {
@@ -363,7 +346,7 @@ TEST(CompositeControllers, ComponentsFromTheirControllersWithOneChangeMessage)
     EXPECT_FLOAT_EQ(v.y, 0.0f);
     EXPECT_FLOAT_EQ(v.z, -2.0f);
     // A constant component keeps its last value.
-    vector->SetY(7.0f);
+    vector->SetComponentAt(1, 7.0f);
     vector->GetValue(1.0, value);
     EXPECT_FLOAT_EQ(value.GetValue<Geometry::CVector3>().y, 7.0f);
 
@@ -373,7 +356,7 @@ TEST(CompositeControllers, ComponentsFromTheirControllersWithOneChangeMessage)
     vector->OffsetKeyValues(CValue(Geometry::CVector3(1.0f, 1.0f, 1.0f)), false);
     vector->GetValue(2.0, value);
     EXPECT_FLOAT_EQ(value.GetValue<Geometry::CVector3>().z, 4.0f);
-    EXPECT_FLOAT_EQ(vector->GetX(), 2.0f);
+    EXPECT_FLOAT_EQ(vector->GetComponentAt(0), 2.0f);
 
     // Sub-controllers that report changes while they are read: the composite tells its own
     // dependents once.
@@ -405,9 +388,9 @@ TEST(CompositeControllers, ColourNamesAndEulerAxisAngle)
     const float angles[][3] = {{90.0f, 0.0f, 0.0f}, {0.0f, 45.0f, 0.0f}, {30.0f, 60.0f, -20.0f}, {0.0f, 0.0f, 0.0f}};
     for (const auto& a : angles)
     {
-        euler->SetX(a[0]);
-        euler->SetY(a[1]);
-        euler->SetZ(a[2]);
+        euler->SetComponentAt(0, a[0]);
+        euler->SetComponentAt(1, a[1]);
+        euler->SetComponentAt(2, a[2]);
         CValue value;
         euler->GetValue(0.0, value);
         Geometry::CAXYZ rotation = value.GetValue<Geometry::CAXYZ>();
@@ -418,15 +401,15 @@ TEST(CompositeControllers, ColourNamesAndEulerAxisAngle)
         EXPECT_FLOAT_EQ(rotation.x, expected.x);
         EXPECT_FLOAT_EQ(rotation.z, expected.z);
     }
-    euler->SetX(90.0f);
-    euler->SetY(0.0f);
-    euler->SetZ(0.0f);
+    euler->SetComponentAt(0, 90.0f);
+    euler->SetComponentAt(1, 0.0f);
+    euler->SetComponentAt(2, 0.0f);
     CValue value;
     euler->GetValue(0.0, value);
     EXPECT_NEAR(value.GetValue<Geometry::CAXYZ>().angle, 1.5707964f, 1e-5);
     // Setting a rotation keeps the angles and keys each angle controller with its current angle.
     euler->SetValue(1.0, CValue(Geometry::CAXYZ(1.0f, 0.0f, 1.0f, 0.0f)), 0);
-    EXPECT_FLOAT_EQ(euler->GetX(), 90.0f);
+    EXPECT_FLOAT_EQ(euler->GetComponentAt(0), 90.0f);
     CValue angle;
     euler->GetSubController(0)->GetValue(1.0, angle);
     EXPECT_FLOAT_EQ(angle.GetValue<float>(), 90.0f);
