@@ -132,6 +132,9 @@ void CAnimatable::CreateSubAnims()
 
 void CAnimatable::SetTime(double time)
 {
+    CWalkGuard walk(*this, WALK_SET_TIME);
+    if (walk.IsReentry())
+        return;
     for (int i = 0; i < GetSubAnimCount(); ++i)
     {
         if (i < GetBindingCount() && IsLive(m_Bindings[static_cast<size_t>(i)].m_pController.Get()))
@@ -198,6 +201,9 @@ CTypeInfo* CAnimatable::GetSubAnimValueType(int index) const
 
 bool CAnimatable::IsConstant() const
 {
+    CWalkGuard walk(*this, WALK_CONSTANT);
+    if (walk.IsReentry())
+        return true;
     for (const SBinding& binding : m_Bindings)
     {
         if (IsLive(binding.m_pController.Get()) && !binding.m_pController->IsConstant())

@@ -96,7 +96,8 @@ public:
     // then StoreValues (0, true).
     virtual void CreateSubAnims();
     // Passes the time to the sub-anims that are not bound controllers, then writes the value of every
-    // bound non-constant controller into its property.
+    // bound non-constant controller into its property. A time set again on an object still setting
+    // one (a cycle in the graph) does nothing.
     virtual void SetTime(double time);
     virtual void DeleteSubAnim(int index);
     virtual int GetSubAnimCount() const;
@@ -108,7 +109,7 @@ public:
     virtual CString GetClassName() const;
     virtual Reflection::CTypeInfo* GetSubAnimValueType(int index) const;
     // False when a bound controller is not constant; else true while the evaluation flag is clear
-    // and the object has fewer than two keys.
+    // and the object has fewer than two keys. A cycle of bindings counts as constant where it closes.
     virtual bool IsConstant() const;
     // Brings the bound controllers in line with the current property values: keys set with
     // autoKey, keys offset without it. Sends REFMSG_CHANGE afterwards.
@@ -173,6 +174,39 @@ public:
     static void SetEvaluating(bool evaluating);
 
 protected:
+    // Walks over the graph that must not come back to an object they are in (a file may bind an
+    // object to itself or put a sub-scene among its own items).
+    enum : uint8_t
+    {
+        WALK_SET_TIME = 0x1,
+        WALK_CONSTANT = 0x2,
+        WALK_VALUE = 0x4,
+        WALK_EASE = 0x8,
+    };
+    // Marks one walk as running on an object for its scope; IsReentry tells that it ran already.
+    class CWalkGuard
+    {
+    public:
+        CWalkGuard(const CAnimatable& object, uint8_t walk)
+            : m_nBits(object.m_nWalking), m_nWalk(walk), m_bReentry((object.m_nWalking & walk) != 0)
+        {
+            m_nBits |= walk;
+        }
+        ~CWalkGuard()
+        {
+            if (!m_bReentry)
+                m_nBits &= static_cast<uint8_t>(~m_nWalk);
+        }
+        CWalkGuard(const CWalkGuard&) = delete;
+        CWalkGuard& operator=(const CWalkGuard&) = delete;
+        bool IsReentry() const { return m_bReentry; }
+
+    private:
+        uint8_t& m_nBits;
+        uint8_t m_nWalk;
+        bool m_bReentry;
+    };
+
     struct SBinding
     {
         Reflection::CPropertyInfo* m_pProperty;
@@ -184,6 +218,7 @@ protected:
     uint32_t m_nFlags = 0;
     uint32_t m_nSerialID;
     std::vector<SBinding> m_Bindings;
+    mutable uint8_t m_nWalking = 0;
 
     // Whether archives of version 257 and older hold the chunk 0x12D2 of property bindings after
     // the flags word (sub-scenes and curve lists have none).

@@ -252,6 +252,12 @@ CPropertyInfo* CClassDir::FindProperty(const CTypeInfo* type, const char* name)
     return nullptr;
 }
 
+void CClassDir::DropObject(CAnimatable* object)
+{
+    if (CReferenceTarget::IsLive(object) && object->GetDependentCount() == 0)
+        object->DeleteAllReferences();
+}
+
 void CClassDir::ThrowWrongClass(const char* reader, const CAnimatable* object, const char* expectedClass)
 {
     throw CException("%s(...) : FAILED : An object of class '%s' where a '%s' was expected", reader,
@@ -327,6 +333,8 @@ void CAnimatable::ReadBindings(CArchive& archive, uint32_t version)
             directory.ReadReferenceAs<CController>(archive, version, nullptr, CONTROLLER_CLASS_NAME);
         if (index >= 0 && index < GetBindingCount())
             AttachController(index, controller.Get());
+        else
+            CClassDir::DropObject(controller.Get());
     }
 }
 
@@ -352,10 +360,16 @@ void CAnimatable::ReadOldBindings(CArchive& archive, uint32_t version)
         ref_ptr<CController> controller =
             directory.ReadReferenceAs<CController>(archive, version, nullptr, CONTROLLER_CLASS_NAME);
         if (!property)
+        {
+            CClassDir::DropObject(controller.Get());
             continue;
+        }
         if (IsLive(controller.Get()) &&
             !controller->GetValueType()->IsSameNativeType(*property->GetValueType()))
+        {
+            CClassDir::DropObject(controller.Get());
             controller.Reset();
+        }
         int index = FindBindingByProperty(property);
         if (index == -1)
             AddBinding(controller.Get(), property);

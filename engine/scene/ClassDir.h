@@ -96,6 +96,10 @@ public:
     // The first property of that name among the class's properties, bases first; null if none.
     static Reflection::CPropertyInfo* FindProperty(const Reflection::CTypeInfo* type, const char* name);
 
+    // For an object read from an archive and not used (a binding name that matches nothing, a
+    // slot of another kind): when nothing depends on it its links are cut, so that an object
+    // linked both ways with its own parts can go.
+    static void DropObject(CAnimatable* object);
     // Throws CException "%s::Serialize(...) : FAILED : '%s' is not a '%s'" for an object read into
     // a slot of another class.
     [[noreturn]] static void ThrowWrongClass(const char* reader, const CAnimatable* object, const char* expectedClass);

@@ -39,6 +39,12 @@ void CRefController<V>::SetUpComponents(const CValue& self)
 template <class V>
 void CRefController<V>::GetValue(double time, CValue& value)
 {
+    CWalkGuard walk(*this, WALK_VALUE);
+    if (walk.IsReentry())
+    {
+        value = CValue(GetVectorValue());
+        return;
+    }
     {
         CHeldChanges held(*this);
         for (int i = 0; i < GetSubAnimCount(); ++i)
@@ -94,6 +100,9 @@ void CRefController<V>::OffsetKeyValues(const CValue& delta, bool selectedOnly)
 template <class V>
 bool CRefController<V>::IsConstant() const
 {
+    CWalkGuard walk(*this, WALK_CONSTANT);
+    if (walk.IsReentry())
+        return true;
     for (int i = 0; i < GetSubAnimCount(); ++i)
     {
         ref_ptr<CController> controller = GetSubController(i);
@@ -115,10 +124,15 @@ CVector2Controller::CVector2Controller()
     SetUpComponents(CValue(this));
 }
 
+Geometry::CVector2 CVector2Controller::GetVectorValue() const
+{
+    return Geometry::CVector2(m_fComponents[0], m_fComponents[1]);
+}
+
 void CVector2Controller::SetVectorValue(const Geometry::CVector2& value)
 {
-    m_fX = value.x;
-    m_fY = value.y;
+    m_fComponents[0] = value.x;
+    m_fComponents[1] = value.y;
 }
 
 CVector3Controller::CVector3Controller()
@@ -126,11 +140,16 @@ CVector3Controller::CVector3Controller()
     SetUpComponents(CValue(this));
 }
 
+Geometry::CVector3 CVector3Controller::GetVectorValue() const
+{
+    return Geometry::CVector3(m_fComponents[0], m_fComponents[1], m_fComponents[2]);
+}
+
 void CVector3Controller::SetVectorValue(const Geometry::CVector3& value)
 {
-    m_fX = value.x;
-    m_fY = value.y;
-    m_fZ = value.z;
+    m_fComponents[0] = value.x;
+    m_fComponents[1] = value.y;
+    m_fComponents[2] = value.z;
 }
 
 CVector4Controller::CVector4Controller()
@@ -138,12 +157,17 @@ CVector4Controller::CVector4Controller()
     SetUpComponents(CValue(this));
 }
 
+Geometry::CVector4 CVector4Controller::GetVectorValue() const
+{
+    return Geometry::CVector4(m_fComponents[0], m_fComponents[1], m_fComponents[2], m_fComponents[3]);
+}
+
 void CVector4Controller::SetVectorValue(const Geometry::CVector4& value)
 {
-    m_fX = value.x;
-    m_fY = value.y;
-    m_fZ = value.z;
-    m_fW = value.w;
+    m_fComponents[0] = value.x;
+    m_fComponents[1] = value.y;
+    m_fComponents[2] = value.z;
+    m_fComponents[3] = value.w;
 }
 
 CString CRGBAController::GetSubAnimName(int index) const
@@ -161,7 +185,8 @@ Geometry::CAXYZ CEuler3Controller::ToAxisAngle() const
 {
     const float degrees = 0.0174532905f;
     Geometry::CAXYZ result;
-    result.FromQuaternion(Geometry::QuaternionFromEuler(m_fX * degrees, m_fY * degrees, m_fZ * degrees));
+    result.FromQuaternion(
+        Geometry::QuaternionFromEuler(m_fComponents[0] * degrees, m_fComponents[1] * degrees, m_fComponents[2] * degrees));
     return result;
 }
 

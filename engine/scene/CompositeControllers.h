@@ -50,64 +50,51 @@ private:
     };
 };
 
-class CVector2Controller : public CRefController<Geometry::CVector2>, public IVector2Controller
+// A composite over N float components, the reflected properties X, Y, Z and W in that order
+// (their accessors are SetComponent<I> and GetComponent<I>).
+template <class V, int N>
+class CComponentController : public CRefController<V>
+{
+public:
+    template <int I>
+    void SetComponent(float value)
+    {
+        m_fComponents[I] = value;
+    }
+    template <int I>
+    float GetComponent()
+    {
+        return m_fComponents[I];
+    }
+    float GetComponentAt(int index) const { return m_fComponents[index]; }
+    void SetComponentAt(int index, float value) { m_fComponents[index] = value; }
+
+protected:
+    float m_fComponents[N] = {};
+};
+
+class CVector2Controller : public CComponentController<Geometry::CVector2, 2>, public IVector2Controller
 {
 public:
     CVector2Controller();
-    Geometry::CVector2 GetVectorValue() const override { return Geometry::CVector2(m_fX, m_fY); }
+    Geometry::CVector2 GetVectorValue() const override;
     void SetVectorValue(const Geometry::CVector2& value) override;
-
-    void SetX(float x) { m_fX = x; }
-    float GetX() { return m_fX; }
-    void SetY(float y) { m_fY = y; }
-    float GetY() { return m_fY; }
-
-protected:
-    float m_fX = 0.0f;
-    float m_fY = 0.0f;
 };
 
-class CVector3Controller : public CRefController<Geometry::CVector3>, public IVector3Controller
+class CVector3Controller : public CComponentController<Geometry::CVector3, 3>, public IVector3Controller
 {
 public:
     CVector3Controller();
-    Geometry::CVector3 GetVectorValue() const override { return Geometry::CVector3(m_fX, m_fY, m_fZ); }
+    Geometry::CVector3 GetVectorValue() const override;
     void SetVectorValue(const Geometry::CVector3& value) override;
-
-    void SetX(float x) { m_fX = x; }
-    float GetX() { return m_fX; }
-    void SetY(float y) { m_fY = y; }
-    float GetY() { return m_fY; }
-    void SetZ(float z) { m_fZ = z; }
-    float GetZ() { return m_fZ; }
-
-protected:
-    float m_fX = 0.0f;
-    float m_fY = 0.0f;
-    float m_fZ = 0.0f;
 };
 
-class CVector4Controller : public CRefController<Geometry::CVector4>, public IVector4Controller
+class CVector4Controller : public CComponentController<Geometry::CVector4, 4>, public IVector4Controller
 {
 public:
     CVector4Controller();
-    Geometry::CVector4 GetVectorValue() const override { return Geometry::CVector4(m_fX, m_fY, m_fZ, m_fW); }
+    Geometry::CVector4 GetVectorValue() const override;
     void SetVectorValue(const Geometry::CVector4& value) override;
-
-    void SetX(float x) { m_fX = x; }
-    float GetX() { return m_fX; }
-    void SetY(float y) { m_fY = y; }
-    float GetY() { return m_fY; }
-    void SetZ(float z) { m_fZ = z; }
-    float GetZ() { return m_fZ; }
-    void SetW(float w) { m_fW = w; }
-    float GetW() { return m_fW; }
-
-protected:
-    float m_fX = 0.0f;
-    float m_fY = 0.0f;
-    float m_fZ = 0.0f;
-    float m_fW = 0.0f;
 };
 
 // A colour as four components named "r", "g", "b", "a".
@@ -120,7 +107,7 @@ public:
 
 // A rotation from three Euler angles in degrees, answered as axis and angle. Setting a rotation
 // keeps the angles as they are.
-class CEuler3Controller : public CRefController<Geometry::CAXYZ>, public IAXYZController
+class CEuler3Controller : public CComponentController<Geometry::CAXYZ, 3>, public IAXYZController
 {
 public:
     CEuler3Controller();
@@ -129,18 +116,6 @@ public:
     void OffsetKeyValues(const Reflection::CValue&, bool) override {}
 
     Geometry::CAXYZ ToAxisAngle() const;
-
-    void SetX(float x) { m_fX = x; }
-    float GetX() { return m_fX; }
-    void SetY(float y) { m_fY = y; }
-    float GetY() { return m_fY; }
-    void SetZ(float z) { m_fZ = z; }
-    float GetZ() { return m_fZ; }
-
-protected:
-    float m_fX = 0.0f;
-    float m_fY = 0.0f;
-    float m_fZ = 0.0f;
 };
 
 extern template class CRefController<Geometry::CVector2>;

@@ -102,6 +102,9 @@ CEaseCurveList::CEaseCurveList() : CCurveList(CHUNK_EASE_LIST, "EaseCurveList") 
 
 double CEaseCurveList::EaseTime(double time)
 {
+    CWalkGuard walk(*this, WALK_EASE);
+    if (walk.IsReentry())
+        return time;
     double result = time;
     for (int i = 0; i < GetSubAnimCount(); ++i)
     {

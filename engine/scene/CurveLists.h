@@ -53,7 +53,7 @@ class CEaseCurveList : public CCurveList
 public:
     CEaseCurveList();
     // The value of the last curve at `time` (each curve is read at the time given); the time itself
-    // for an empty list.
+    // for an empty list, and for a curve that eases itself through this list again.
     virtual double EaseTime(double time);
 };
 

@@ -130,28 +130,63 @@ void CPlaybackTime::Serialize(CArchive& archive)
 }
 
 // -------------------------------------------------------------------------------------------------
+// Containers
+
+template <class T>
+ref_ptr<CAnimatable> CAnimatableContainer<T>::GetSubAnim(int index) const
+{
+    if (index < 0 || index >= GetSubAnimCount())
+        return ref_ptr<CAnimatable>();
+    return ref_ptr<CAnimatable>(m_Items[static_cast<size_t>(index)].Get());
+}
+
+template <class T>
+CString CAnimatableContainer<T>::GetSubAnimName(int index) const
+{
+    ref_ptr<CAnimatable> item = GetSubAnim(index);
+    return item ? item->GetName() : CString();
+}
+
+template <class T>
+int CAnimatableContainer<T>::FindItem(const CAnimatable* item) const
+{
+    for (size_t i = 0; i < m_Items.size(); ++i)
+    {
+        if (m_Items[i].Get() == item && IsLive(item))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+template <class T>
+void CAnimatableContainer<T>::ClearItems()
+{
+    while (!m_Items.empty())
+        DeleteSubAnim(0);
+}
+
+template <class T>
+bool CAnimatableContainer<T>::AddItem(T* item)
+{
+    if (!item || FindItem(item) >= 0)
+        return false;
+    AddReference(item, 0);
+    m_Items.push_back(ref_ptr<T>(item));
+    item->NotifyDependents(REFMSG_ADDED, true);
+    return true;
+}
+
+template class CAnimatableContainer<CAnimatable>;
+template class CAnimatableContainer<CSubScene>;
+
+// -------------------------------------------------------------------------------------------------
 // Sub-scenes
 
-CSubScene::CSubScene() : m_Name(FIRST_SUB_SCENE_NAME) {}
+CSubScene::CSubScene() : CAnimatableContainer<CAnimatable>(FIRST_SUB_SCENE_NAME) {}
 
 CSubScene::~CSubScene()
 {
     ClearItems();
-}
-
-CString CSubScene::GetName() const
-{
-    return m_Name;
-}
-
-const char* CSubScene::GetNameText() const
-{
-    return m_Name.IsEmpty() ? nullptr : m_Name.GetString();
-}
-
-void CSubScene::SetName(const char* name)
-{
-    m_Name = name ? name : "";
 }
 
 void CSubScene::DeleteSubAnim(int index)
@@ -165,60 +200,17 @@ void CSubScene::DeleteSubAnim(int index)
         item->DeleteAllReferences();
 }
 
-int CSubScene::GetSubAnimCount() const
-{
-    return static_cast<int>(m_Items.size());
-}
-
-ref_ptr<CAnimatable> CSubScene::GetSubAnim(int index) const
-{
-    if (index < 0 || index >= GetSubAnimCount())
-        return ref_ptr<CAnimatable>();
-    return m_Items[static_cast<size_t>(index)];
-}
-
-ref_ptr<CAnimatable> CSubScene::GetAnimatable(int index) const
-{
-    return GetSubAnim(index);
-}
-
-CString CSubScene::GetSubAnimName(int index) const
-{
-    ref_ptr<CAnimatable> item = GetSubAnim(index);
-    return item ? item->GetName() : CString();
-}
-
-bool CSubScene::AddAnimatable(CAnimatable* item)
-{
-    if (!item || FindItem(item) >= 0)
-        return false;
-    AddReference(item, 0);
-    m_Items.push_back(ref_ptr<CAnimatable>(item));
-    item->NotifyDependents(REFMSG_ADDED, true);
-    return true;
-}
-
-int CSubScene::FindItem(const CAnimatable* item) const
-{
-    for (size_t i = 0; i < m_Items.size(); ++i)
-    {
-        if (m_Items[i].Get() == item && IsLive(item))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-void CSubScene::ClearItems()
-{
-    while (!m_Items.empty())
-        DeleteSubAnim(0);
-}
-
 CScene* CSubScene::GetScene() const
 {
     if (GetDependentCount() == 0)
         return nullptr;
     return dynamic_cast<CScene*>(GetDependent(0).Get());
+}
+
+void CSubScene::DeleteAllReferences()
+{
+    CAnimatable::DeleteAllReferences();
+    ClearItems();
 }
 
 int CSubScene::NotifyRefChanged(CReferenceTarget* from, int message)
@@ -354,6 +346,8 @@ void CSubScene::ReadInlineItem(CArchive& archive, uint32_t version)
         int index = item->FindSubAnimByName(name.GetString());
         if (IsLive(controller.Get()) && index >= 0)
             item->AttachController(index, controller.Get());
+        else
+            CClassDir::DropObject(controller.Get());
     }
     ReadChunkOf(archive, CHUNK_INLINE_ITEM);
     item->Serialize(archive, version);
@@ -363,26 +357,11 @@ void CSubScene::ReadInlineItem(CArchive& archive, uint32_t version)
 // -------------------------------------------------------------------------------------------------
 // Scenes
 
-CScene::CScene() : m_Name("Default Scene") {}
+CScene::CScene() : CAnimatableContainer<CSubScene>("Default Scene") {}
 
 CScene::~CScene()
 {
     ClearItems();
-}
-
-CString CScene::GetName() const
-{
-    return m_Name;
-}
-
-const char* CScene::GetNameText() const
-{
-    return m_Name.IsEmpty() ? nullptr : m_Name.GetString();
-}
-
-void CScene::SetName(const char* name)
-{
-    m_Name = name ? name : "";
 }
 
 int CScene::NotifyRefChanged(CReferenceTarget* from, int message)
@@ -448,51 +427,6 @@ void CScene::DeleteSubAnim(int index)
         item->DeleteAllReferences();
     m_Items.erase(m_Items.begin() + index);
     NotifyDependents(REFMSG_DELETED, true);
-}
-
-int CScene::GetSubAnimCount() const
-{
-    return static_cast<int>(m_Items.size());
-}
-
-ref_ptr<CAnimatable> CScene::GetSubAnim(int index) const
-{
-    if (index < 0 || index >= GetSubAnimCount())
-        return ref_ptr<CAnimatable>();
-    return ref_ptr<CAnimatable>(m_Items[static_cast<size_t>(index)].Get());
-}
-
-CString CScene::GetSubAnimName(int index) const
-{
-    if (index < 0 || index >= GetSubAnimCount())
-        return CString();
-    return m_Items[static_cast<size_t>(index)]->GetName();
-}
-
-bool CScene::AddSubScene(CSubScene* item)
-{
-    if (!item || FindItem(item) >= 0)
-        return false;
-    AddReference(item, 0);
-    m_Items.push_back(ref_ptr<CSubScene>(item));
-    item->NotifyDependents(REFMSG_ADDED, true);
-    return true;
-}
-
-int CScene::FindItem(const CAnimatable* item) const
-{
-    for (size_t i = 0; i < m_Items.size(); ++i)
-    {
-        if (m_Items[i].Get() == item && IsLive(item))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-void CScene::ClearItems()
-{
-    while (!m_Items.empty())
-        DeleteSubAnim(0);
 }
 
 bool CScene::SerializeScene(CArchive& archive)

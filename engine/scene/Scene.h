@@ -44,7 +44,39 @@ public:
     bool m_bEndless = false;
 };
 
-class CSubScene : public CAnimatable
+// What scenes and sub-scenes share: a name and a list of items (strong references) that are
+// their sub-anims. Items are listed once; adding links an item and tells it (message 19).
+template <class T>
+class CAnimatableContainer : public CAnimatable
+{
+public:
+    explicit CAnimatableContainer(const char* name) : m_Name(name) {}
+
+    CString GetName() const override { return m_Name; }
+    int GetSubAnimCount() const override { return static_cast<int>(m_Items.size()); }
+    ref_ptr<CAnimatable> GetSubAnim(int index) const override;
+    // The item's name.
+    CString GetSubAnimName(int index) const override;
+
+    // The name's characters, null for an empty name.
+    virtual const char* GetNameText() const { return m_Name.IsEmpty() ? nullptr : m_Name.GetString(); }
+    virtual void SetName(const char* name) { m_Name = name ? name : ""; }
+
+    // The index of the first entry holding the item (dead entries count as none), or -1.
+    int FindItem(const CAnimatable* item) const;
+    // Removes item 0 until none is left.
+    void ClearItems();
+
+protected:
+    bool HasOldBindingChunk() const override { return false; }
+    // Refuses none and items listed already.
+    bool AddItem(T* item);
+
+    std::vector<ref_ptr<T>> m_Items;
+    CString m_Name;
+};
+
+class CSubScene : public CAnimatableContainer<CAnimatable>
 {
 public:
     // A record carried through archives; nothing uses it.
@@ -58,27 +90,19 @@ public:
     CSubScene();
     ~CSubScene() override;
 
-    CString GetName() const override;
     // The body of a sub-scene as the scene hands it down with its version (see Scene.cpp).
     bool Serialize(CArchive& archive, uint32_t version) override;
     // A change of an item (message 16) is shown at once at the owning scene's mapped time.
     int NotifyRefChanged(CReferenceTarget* from, int message) override;
+    // Cuts every link and lets the items go, as the destructor does: a sub-scene that a file made
+    // an item of itself (or of its own items) would otherwise keep itself alive.
+    void DeleteAllReferences() override;
 
-    // Sub-anims are the items.
+    // Item i leaves the list and is told, then its links are cut.
     void DeleteSubAnim(int index) override;
-    int GetSubAnimCount() const override;
-    ref_ptr<CAnimatable> GetSubAnim(int index) const override;
-    CString GetSubAnimName(int index) const override;
+    virtual ref_ptr<CAnimatable> GetAnimatable(int index) const { return GetSubAnim(index); }
 
-    // The name's characters, null for an empty name.
-    virtual const char* GetNameText() const;
-    virtual void SetName(const char* name);
-    virtual ref_ptr<CAnimatable> GetAnimatable(int index) const;
-
-    // Refuses none and items already listed; links the item and tells it (message 19).
-    bool AddAnimatable(CAnimatable* item);
-    int FindItem(const CAnimatable* item) const;
-    void ClearItems();
+    bool AddAnimatable(CAnimatable* item) { return AddItem(item); }
     // Sets the time of the item (all items without one), unless an evaluation runs already.
     void ReevaluateChanged(CAnimatable* item, double time);
     // The scene the sub-scene belongs to (its first dependent), or null.
@@ -90,37 +114,26 @@ public:
     double m_fStoredValue = 10.0;
     std::vector<SRecord> m_Records;
 
-protected:
-    bool HasOldBindingChunk() const override { return false; }
-
 private:
     void ReadInlineItem(CArchive& archive, uint32_t version);
 
-    std::vector<ref_ptr<CAnimatable>> m_Items;
-    CString m_Name;
     bool m_bEnabled = true;
 };
 
-class CScene : public CAnimatable
+class CScene : public CAnimatableContainer<CSubScene>
 {
 public:
     CScene();
     ~CScene() override;
 
-    CString GetName() const override;
     // A changed sub-scene has its items set to the scene's mapped time.
     int NotifyRefChanged(CReferenceTarget* from, int message) override;
     // The per-frame evaluation: the time mapped through the playback block goes to every item of
     // every enabled sub-scene; constant controllers are skipped.
     void SetTime(double time) override;
 
+    // Sub-scene i has its links cut, then leaves the list; the dependents are told.
     void DeleteSubAnim(int index) override;
-    int GetSubAnimCount() const override;
-    ref_ptr<CAnimatable> GetSubAnim(int index) const override;
-    CString GetSubAnimName(int index) const override;
-
-    virtual const char* GetNameText() const;
-    virtual void SetName(const char* name);
 
     // Writes or reads the whole scene (chunk 'SCEN'); the class directory's object table is
     // emptied before and after. Reading throws CException "Scene.h serialization error: File ID
@@ -129,20 +142,14 @@ public:
     // The load-time evaluation: every controller applied at the time, for enabled and disabled
     // sub-scenes alike.
     void SetSubScenesTime(double time);
-    bool AddSubScene(CSubScene* item);
-    int FindItem(const CAnimatable* item) const;
-    void ClearItems();
+    bool AddSubScene(CSubScene* item) { return AddItem(item); }
     CSubScene* GetSubScene(int index) const { return m_Items[static_cast<size_t>(index)].Get(); }
 
     CPlaybackTime m_PlaybackTime;
-
-protected:
-    bool HasOldBindingChunk() const override { return false; }
-
-private:
-    std::vector<ref_ptr<CSubScene>> m_Items;
-    CString m_Name;
 };
+
+extern template class CAnimatableContainer<CAnimatable>;
+extern template class CAnimatableContainer<CSubScene>;
 
 } // namespace Scene
 } // namespace Engine

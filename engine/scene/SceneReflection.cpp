@@ -74,26 +74,26 @@ void RegisterSceneClasses()
         .Constructor<IAnimatableTarget*>(TARGET_PARAMETER)
         .Base<CController>()
         .Interface<IVector2Controller>()
-        .Property("X", &CVector2Controller::SetX, &CVector2Controller::GetX)
-        .Property("Y", &CVector2Controller::SetY, &CVector2Controller::GetY);
+        .Property("X", &CVector2Controller::SetComponent<0>, &CVector2Controller::GetComponent<0>)
+        .Property("Y", &CVector2Controller::SetComponent<1>, &CVector2Controller::GetComponent<1>);
     Declare<CVector3Controller>("Engine::Scene::CVector3Controller", REFLECT_REF_PTR)
         .VoidPointerConverter()
         .Attribute<IDefaultController>()
         .Constructor<IAnimatableTarget*>(TARGET_PARAMETER)
         .Base<CController>()
         .Interface<IVector3Controller>()
-        .Property("X", &CVector3Controller::SetX, &CVector3Controller::GetX)
-        .Property("Y", &CVector3Controller::SetY, &CVector3Controller::GetY)
-        .Property("Z", &CVector3Controller::SetZ, &CVector3Controller::GetZ);
+        .Property("X", &CVector3Controller::SetComponent<0>, &CVector3Controller::GetComponent<0>)
+        .Property("Y", &CVector3Controller::SetComponent<1>, &CVector3Controller::GetComponent<1>)
+        .Property("Z", &CVector3Controller::SetComponent<2>, &CVector3Controller::GetComponent<2>);
     Declare<CEuler3Controller>("Engine::Scene::CEuler3Controller", REFLECT_REF_PTR)
         .VoidPointerConverter()
         .Attribute<IDefaultController>()
         .Constructor<IAnimatableTarget*>(TARGET_PARAMETER)
         .Base<CController>()
         .Interface<IAXYZController>()
-        .Property("X", &CEuler3Controller::SetX, &CEuler3Controller::GetX)
-        .Property("Y", &CEuler3Controller::SetY, &CEuler3Controller::GetY)
-        .Property("Z", &CEuler3Controller::SetZ, &CEuler3Controller::GetZ);
+        .Property("X", &CEuler3Controller::SetComponent<0>, &CEuler3Controller::GetComponent<0>)
+        .Property("Y", &CEuler3Controller::SetComponent<1>, &CEuler3Controller::GetComponent<1>)
+        .Property("Z", &CEuler3Controller::SetComponent<2>, &CEuler3Controller::GetComponent<2>);
     // No default-controller mark here: the colour controller below would inherit it and claim
     // CVector4 a second time.
     Declare<CVector4Controller>("Engine::Scene::CVector4Controller", REFLECT_REF_PTR)
@@ -101,10 +101,10 @@ void RegisterSceneClasses()
         .Constructor<IAnimatableTarget*>(TARGET_PARAMETER)
         .Base<CController>()
         .Interface<IVector4Controller>()
-        .Property("X", &CVector4Controller::SetX, &CVector4Controller::GetX)
-        .Property("Y", &CVector4Controller::SetY, &CVector4Controller::GetY)
-        .Property("Z", &CVector4Controller::SetZ, &CVector4Controller::GetZ)
-        .Property("W", &CVector4Controller::SetW, &CVector4Controller::GetW);
+        .Property("X", &CVector4Controller::SetComponent<0>, &CVector4Controller::GetComponent<0>)
+        .Property("Y", &CVector4Controller::SetComponent<1>, &CVector4Controller::GetComponent<1>)
+        .Property("Z", &CVector4Controller::SetComponent<2>, &CVector4Controller::GetComponent<2>)
+        .Property("W", &CVector4Controller::SetComponent<3>, &CVector4Controller::GetComponent<3>);
     Declare<CRGBAController>("Engine::Scene::CRGBAController", REFLECT_REF_PTR)
         .VoidPointerConverter()
         .Attribute<IDefaultController>()

@@ -50,6 +50,8 @@ void ReadList(CArchive& archive, uint32_t version, ref_ptr<L>& slot)
     ref_ptr<CAnimatable> read = CClassDir::GetInstance().ReadAnimatableReference(archive, version, nullptr);
     if (L* list = dynamic_cast<L*>(read.Get()))
         slot = list;
+    else
+        CClassDir::DropObject(read.Get());
 }
 
 } // namespace

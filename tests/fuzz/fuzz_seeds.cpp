@@ -2,7 +2,7 @@
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
 //                            <folder>/spr, <folder>/map, <folder>/place, <folder>/wav, <folder>/ogg,
-//                            <folder>/zelt
+//                            <folder>/zelt, <folder>/scene
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -18,6 +18,13 @@
 #include "tools/SampleWriter.h"
 #include "tools/SprLibraryBuilder.h"
 #include "tools/ZeltWriter.h"
+#include "engine/reflection/Registration.h"
+#include "engine/scene/BezierController.h"
+#include "engine/scene/CompositeControllers.h"
+#include "engine/scene/FloatControllers.h"
+#include "engine/scene/NoiseController.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneReflection.h"
 
 #include "FuzzArchiveOps.h"
 
@@ -519,7 +526,6 @@ void WriteMaps()
 // leaves the scene after it).
 void WritePlaces()
 {
-    PlaceBuild::RegisterTypes();
     const struct
     {
         const char* m_pName;
@@ -618,6 +624,73 @@ void WriteEffects()
     Save("zelt", "effect.zelt", ZeltWrite::Write(file));
 }
 
+// Scene archives written by the scene itself: sub-scenes whose items are controllers (the engine
+// declares no other animatable), with keyed components, ease curves, a shared controller and a
+// controller bound to itself.
+void WriteScenes()
+{
+    using namespace Engine::Scene;
+    using Engine::ref_ptr;
+    using Engine::Reflection::CValue;
+    Engine::Reflection::CRegistrationList registrations;
+    AddSceneRegistrations(registrations);
+    Engine::Reflection::RegisterAll(registrations);
+
+    auto save = [](CScene& scene, const char* name) {
+        CMemoryFile file;
+        CArchive archive(file, true);
+        scene.SerializeScene(archive);
+        Save("scene", name, Contents(file));
+    };
+    ref_ptr<CScene> empty(new CScene());
+    save(*empty, "empty.scene");
+
+    ref_ptr<CScene> scene(new CScene());
+    scene->m_PlaybackTime.m_nMode = CPlaybackTime::MODE_PING_PONG;
+    ref_ptr<CSubScene> first(new CSubScene()), second(new CSubScene());
+    second->SetName("Second");
+    second->SetEnabled(false);
+    second->m_Records.push_back(CSubScene::SRecord{CString("mark"), 1.0, 2.0});
+    ref_ptr<CVector3Controller> position(new CVector3Controller());
+    position->SetValue(0.0, CValue(Geometry::CVector3(1.0f, 2.0f, 3.0f)), 0);
+    position->SetValue(10.0, CValue(Geometry::CVector3(4.0f, 5.0f, 6.0f)), 0);
+    ref_ptr<CBezierFloatCtrl> bezier(new CBezierFloatCtrl());
+    bezier->SetValue(5.0, CValue(2.0f), 0);
+    bezier->SetORT(ORT_PING_PONG, ORT_AFTER);
+    ref_ptr<CLinearFloatCtrl> ease(new CLinearFloatCtrl());
+    bezier->AddEaseCurve(ease.Get());
+    ref_ptr<CNoiseFloatControl> noise(new CNoiseFloatControl());
+    ref_ptr<CLinearFloatCtrl> strength(new CLinearFloatCtrl());
+    strength->SetValue(3.0, CValue(4.0f), 0);
+    noise->AttachController(0, strength.Get());
+    ref_ptr<CStepBoolCtrl> flag(new CStepBoolCtrl());
+    flag->SetValue(1.0, CValue(true), 0);
+    ref_ptr<CRGBAController> colour(new CRGBAController());
+    colour->AttachController(2, strength.Get());
+    first->AddAnimatable(position.Get());
+    first->AddAnimatable(bezier.Get());
+    first->AddAnimatable(noise.Get());
+    second->AddAnimatable(flag.Get());
+    second->AddAnimatable(colour.Get());
+    second->AddAnimatable(ease.Get());
+    scene->AddSubScene(first.Get());
+    scene->AddSubScene(second.Get());
+    save(*scene, "controllers.scene");
+
+    ref_ptr<CNoiseFloatControl> self(new CNoiseFloatControl());
+    self->AttachController(0, self.Get());
+    ref_ptr<CSubScene> third(new CSubScene());
+    third->AddAnimatable(self.Get());
+    third->AddAnimatable(third.Get());
+    scene->AddSubScene(third.Get());
+    save(*scene, "cycles.scene");
+
+    for (CAnimatable* object : std::initializer_list<CAnimatable*>{
+             position.Get(), bezier.Get(), ease.Get(), noise.Get(), strength.Get(), flag.Get(), colour.Get(), self.Get()})
+        object->DeleteAllReferences();
+    scene->ClearItems();
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -626,6 +699,8 @@ int main(int argc, char** argv)
         return 1;
     }
     g_Root = argv[1];
+    // The one registration pass: the place builder's holds the scene's classes too.
+    PlaceBuild::RegisterTypes();
     WritePaks();
     WriteArchiveScripts();
     WriteDocuments();
@@ -636,5 +711,6 @@ int main(int argc, char** argv)
     WritePlaces();
     WriteSamples();
     WriteEffects();
+    WriteScenes();
     return 0;
 }

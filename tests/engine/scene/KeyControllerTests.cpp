@@ -20,17 +20,6 @@ using namespace SceneTest;
 namespace
 {
 
-// Holds a controller and cuts its links (its curve lists hold it) at the end.
-template <class T>
-struct SHeld
-{
-    ref_ptr<T> m_p;
-    SHeld() : m_p(new T()) {}
-    ~SHeld() { m_p->DeleteAllReferences(); }
-    T* operator->() const { return m_p.Get(); }
-    T* Get() const { return m_p.Get(); }
-};
-
 template <class T>
 void SetKeys(T* controller, std::initializer_list<std::pair<double, float>> keys)
 {
@@ -41,13 +30,6 @@ void SetKeys(T* controller, std::initializer_list<std::pair<double, float>> keys
         controller->SetKeyValue(controller->FindKey(key.first), key.second);
         (void)made;
     }
-}
-
-float FloatAt(CController* controller, double time)
-{
-    CValue value;
-    controller->GetValue(time, value);
-    return value.GetValue<float>();
 }
 
 struct SDouble : public ITimeMapper

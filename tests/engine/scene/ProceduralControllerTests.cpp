@@ -12,10 +12,12 @@
 #include "engine/scene/CompositeControllers.h"
 #include "engine/scene/FloatControllers.h"
 #include "engine/scene/NoiseController.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace Engine;
 using namespace Engine::Scene;
@@ -24,23 +26,6 @@ using namespace SceneTest;
 
 namespace
 {
-
-template <class T>
-struct SHeld
-{
-    ref_ptr<T> m_p;
-    SHeld() : m_p(new T()) {}
-    ~SHeld() { m_p->DeleteAllReferences(); }
-    T* operator->() const { return m_p.Get(); }
-    T* Get() const { return m_p.Get(); }
-};
-
-float FloatAt(CController* controller, double time)
-{
-    CValue value;
-    controller->GetValue(time, value);
-    return value.GetValue<float>();
-}
 
 // Two Bezier keys (0 s, 0) and (1 s, 1) with their defaults.
 void TwoKeys(CBezierFloatCtrl* bezier)
@@ -361,7 +346,7 @@ TEST(CompositeControllers, ComponentsFromTheirControllersWithOneChangeMessage)
     EXPECT_FLOAT_EQ(v.y, 0.0f);
     EXPECT_FLOAT_EQ(v.z, -2.0f);
     // A constant component keeps its last value.
-    vector->SetY(7.0f);
+    vector->SetComponentAt(1, 7.0f);
     vector->GetValue(1.0, value);
     EXPECT_FLOAT_EQ(value.GetValue<Geometry::CVector3>().y, 7.0f);
 
@@ -371,7 +356,7 @@ TEST(CompositeControllers, ComponentsFromTheirControllersWithOneChangeMessage)
     vector->OffsetKeyValues(CValue(Geometry::CVector3(1.0f, 1.0f, 1.0f)), false);
     vector->GetValue(2.0, value);
     EXPECT_FLOAT_EQ(value.GetValue<Geometry::CVector3>().z, 4.0f);
-    EXPECT_FLOAT_EQ(vector->GetX(), 2.0f);
+    EXPECT_FLOAT_EQ(vector->GetComponentAt(0), 2.0f);
 
     // Sub-controllers that report changes while they are read: the composite tells its own
     // dependents once.
@@ -403,9 +388,9 @@ TEST(CompositeControllers, ColourNamesAndEulerAxisAngle)
     const float angles[][3] = {{90.0f, 0.0f, 0.0f}, {0.0f, 45.0f, 0.0f}, {30.0f, 60.0f, -20.0f}, {0.0f, 0.0f, 0.0f}};
     for (const auto& a : angles)
     {
-        euler->SetX(a[0]);
-        euler->SetY(a[1]);
-        euler->SetZ(a[2]);
+        euler->SetComponentAt(0, a[0]);
+        euler->SetComponentAt(1, a[1]);
+        euler->SetComponentAt(2, a[2]);
         CValue value;
         euler->GetValue(0.0, value);
         Geometry::CAXYZ rotation = value.GetValue<Geometry::CAXYZ>();
@@ -416,16 +401,207 @@ TEST(CompositeControllers, ColourNamesAndEulerAxisAngle)
         EXPECT_FLOAT_EQ(rotation.x, expected.x);
         EXPECT_FLOAT_EQ(rotation.z, expected.z);
     }
-    euler->SetX(90.0f);
-    euler->SetY(0.0f);
-    euler->SetZ(0.0f);
+    euler->SetComponentAt(0, 90.0f);
+    euler->SetComponentAt(1, 0.0f);
+    euler->SetComponentAt(2, 0.0f);
     CValue value;
     euler->GetValue(0.0, value);
     EXPECT_NEAR(value.GetValue<Geometry::CAXYZ>().angle, 1.5707964f, 1e-5);
     // Setting a rotation keeps the angles and keys each angle controller with its current angle.
     euler->SetValue(1.0, CValue(Geometry::CAXYZ(1.0f, 0.0f, 1.0f, 0.0f)), 0);
-    EXPECT_FLOAT_EQ(euler->GetX(), 90.0f);
+    EXPECT_FLOAT_EQ(euler->GetComponentAt(0), 90.0f);
     CValue angle;
     euler->GetSubController(0)->GetValue(1.0, angle);
     EXPECT_FLOAT_EQ(angle.GetValue<float>(), 90.0f);
+}
+
+namespace
+{
+
+// The bytes of one object reference written alone.
+std::vector<uint8_t> WriteReference(CAnimatable* object)
+{
+    return WriteBytes([&](CArchive& archive) {
+        CClassDir::CArchiveScope scope;
+        object->Serialize(archive, 262);
+    });
+}
+
+ref_ptr<CAnimatable> ReadReference(const std::vector<uint8_t>& bytes)
+{
+    ref_ptr<CAnimatable> object;
+    ReadBytes(bytes, [&](CArchive& archive) {
+        CClassDir::CArchiveScope scope;
+        object = CClassDir::GetInstance().ReadAnimatableReference(archive, 262, nullptr);
+    });
+    return object;
+}
+
+int Find(const std::vector<uint8_t>& bytes, uint32_t word)
+{
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+    {
+        if (memcmp(bytes.data() + i, &word, 4) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(ControllerArchive, BezierKeysOfFortyBytes)
+{
+    SHeld<CBezierFloatCtrl> bezier;
+    TwoKeys(bezier.Get());
+    IBezFloatKey* key = bezier->GetTypedKey(1);
+    key->m_fInTangent = 0.25f;
+    key->m_fInLength = 0.5f;
+    key->m_fOutTangent = -1.0f;
+    key->m_fOutLength = 0.125f;
+    key->m_nInType = 1;
+    key->m_nOutType = 2;
+    key->m_nFlags = 0x41;
+    std::vector<uint8_t> bytes = WriteReference(bezier.Get());
+    // The key chunk ends the record: header, count, two records of 40 bytes.
+    ASSERT_GE(bytes.size(), 12u + 4u + 80u);
+    size_t chunk = bytes.size() - 80 - 4 - 12;
+    uint32_t header[4];
+    memcpy(header, bytes.data() + chunk, 16);
+    EXPECT_EQ(header[0], 0x1020u);
+    EXPECT_EQ(header[2], 84u);
+    EXPECT_EQ(header[3], 2u);
+    const uint8_t* record = bytes.data() + chunk + 16 + 40;
+    uint32_t words[10];
+    memcpy(words, record, 40);
+    float floats[5];
+    memcpy(floats, record + 12, 20);
+    EXPECT_EQ(words[0], 0x41u);
+    EXPECT_EQ(floats[0], 1.0f);
+    EXPECT_EQ(floats[1], 0.25f);
+    EXPECT_EQ(floats[2], 0.5f);
+    EXPECT_EQ(floats[3], -1.0f);
+    EXPECT_EQ(floats[4], 0.125f);
+    EXPECT_EQ(words[8], 1u);
+    EXPECT_EQ(words[9], 2u);
+
+    ref_ptr<CAnimatable> read = ReadReference(bytes);
+    CBezierFloatCtrl* copy = dynamic_cast<CBezierFloatCtrl*>(read.Get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetKeyCount(), 2);
+    EXPECT_EQ(copy->GetTypedKey(1)->m_fOutLength, 0.125f);
+    EXPECT_EQ(copy->GetTypedKey(1)->m_nInType, 1);
+    EXPECT_EQ(copy->GetTypedKey(0)->m_fInLength, IBezFloatKey::DEFAULT_LENGTH);
+    copy->DeleteAllReferences();
+}
+
+TEST(ControllerArchive, NoiseChunkWithAndWithoutTheOffset)
+{
+    SHeld<CNoiseFloatControl> noise;
+    noise->m_fSeed = 3.0f;
+    noise->m_fOffset = 4.5f;
+    noise->m_bPositive = true;
+    std::vector<uint8_t> bytes = WriteReference(noise.Get());
+    // No curve-list chunk: the controller chunk is followed by the noise chunk.
+    EXPECT_EQ(Find(bytes, 0x0C0B), -1);
+    int chunk = Find(bytes, 0x1CE);
+    ASSERT_GT(chunk, 0);
+    uint32_t header[3];
+    memcpy(header, bytes.data() + chunk, 12);
+    EXPECT_EQ(header[1], 258u);
+    EXPECT_EQ(header[2], 25u);
+    ref_ptr<CAnimatable> read = ReadReference(bytes);
+    CNoiseFloatControl* copy = dynamic_cast<CNoiseFloatControl*>(read.Get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_fSeed, 3.0f);
+    EXPECT_EQ(copy->m_fOffset, 4.5f);
+    EXPECT_TRUE(copy->m_bPositive);
+    copy->DeleteAllReferences();
+
+    // Version 257 has no offset.
+    std::vector<uint8_t> old(bytes.begin(), bytes.end() - 4);
+    uint32_t oldVersion = 257, oldSize = 21;
+    memcpy(old.data() + chunk + 4, &oldVersion, 4);
+    memcpy(old.data() + chunk + 8, &oldSize, 4);
+    read = ReadReference(old);
+    copy = dynamic_cast<CNoiseFloatControl*>(read.Get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_fOffset, 0.0f);
+    EXPECT_EQ(copy->m_fSeed, 3.0f);
+    copy->DeleteAllReferences();
+}
+
+TEST(ControllerArchive, CurveListSlotsAndItems)
+{
+    SHeld<CLinearFloatCtrl> controller;
+    ref_ptr<CLinearFloatCtrl> curve(new CLinearFloatCtrl());
+    curve->SetValue(100.0, CValue(50.0f), 0);
+    controller->AddEaseCurve(curve.Get());
+    std::vector<uint8_t> bytes = WriteReference(controller.Get());
+    ref_ptr<CAnimatable> read = ReadReference(bytes);
+    CLinearFloatCtrl* copy = dynamic_cast<CLinearFloatCtrl*>(read.Get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetEaseCurveCount(), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(copy->EaseTime(40.0)), 20.0f);
+    copy->GetEaseCurveList()->GetCurve(0)->DeleteAllReferences();
+    copy->DeleteAllReferences();
+
+    // "NULL" in a list slot, or an object that is no list of its kind, keeps the controller's own
+    // list.
+    std::vector<uint8_t> nullLists = WriteBytes([&](CArchive& archive) {
+        CClassDir::CArchiveScope scope;
+        ref_ptr<CStepFloatCtrl> step(new CStepFloatCtrl());
+        CString name("Engine::Scene::CStepFloatCtrl");
+        archive.WriteString(name);
+        archive.WriteDWord(99999);
+        archive.BeginChunk(0xCCDD, 258);
+        archive.WriteDWord(0);
+        archive.WriteString(name);
+        archive.WriteDWord(0);
+        archive.EndChunk();
+        archive.BeginChunk(0x1080, 1);
+        archive.WriteDWord(0);
+        archive.WriteDWord(0);
+        archive.EndChunk();
+        archive.BeginChunk(0x0C0B, 257);
+        archive.WriteString(CString("NULL"));
+        step->Serialize(archive, 262);
+        archive.EndChunk();
+        archive.BeginChunk(0x1020, 1);
+        archive.WriteDWord(0);
+        archive.EndChunk();
+        step->DeleteAllReferences();
+    });
+    read = ReadReference(nullLists);
+    CStepFloatCtrl* step = dynamic_cast<CStepFloatCtrl*>(read.Get());
+    ASSERT_NE(step, nullptr);
+    ASSERT_NE(step->GetEaseCurveList(), nullptr);
+    ASSERT_NE(step->GetMultCurveList(), nullptr);
+    EXPECT_DOUBLE_EQ(step->EaseTime(3.0), 3.0);
+    CValue value;
+    step->GetValue(1.0, value);
+    EXPECT_EQ(value.GetValue<float>(), 0.0f);
+    step->DeleteAllReferences();
+
+    // An ease list holding an object that is no controller is refused.
+    ref_ptr<CTestObject> object(new CTestObject());
+    std::vector<uint8_t> wrongItem = WriteBytes([&](CArchive& archive) {
+        CClassDir::CArchiveScope scope;
+        ref_ptr<CEaseCurveList> list(new CEaseCurveList());
+        CString name("Engine::Scene::CEaseCurveList");
+        archive.WriteString(name);
+        archive.WriteDWord(list->GetSerialID());
+        archive.BeginChunk(0xCCDD, 258);
+        archive.WriteDWord(0);
+        archive.WriteString(name);
+        archive.WriteDWord(0);
+        archive.EndChunk();
+        archive.BeginChunk(0xECEC, 257);
+        archive.WriteDWord(1);
+        object->Serialize(archive, 262);
+        archive.EndChunk();
+    });
+    EXPECT_EQ(Tests::ThrownMessage([&] { ReadReference(wrongItem); }),
+              "CClassDir::ReadReferenceAs(...) : FAILED : An object of class 'SceneTest::CTestObject' where a "
+              "'Engine::Scene::CController' was expected");
+    curve->DeleteAllReferences();
 }

@@ -222,10 +222,10 @@ TEST(SceneReflection, ConversionsAlongTheBases)
     EXPECT_EQ(colourValue.GetValue<IVector4Controller*>(), static_cast<IVector4Controller*>(colour.Get()));
     EXPECT_EQ(colourValue.GetValue<CVector4Controller*>(), colour.Get());
     Reflection::CPropertyInfo* w = CClassDir::FindProperty(TypeOf<CRGBAController>(), "W");
-    colour->SetZ(0.25f);
+    colour->SetComponentAt(2, 0.25f);
     w->SetValue(colourValue, CValue(0.5f));
-    EXPECT_EQ(colour->GetW(), 0.5f);
-    EXPECT_EQ(colour->GetZ(), 0.25f);
+    EXPECT_EQ(colour->GetComponentAt(3), 0.5f);
+    EXPECT_EQ(colour->GetComponentAt(2), 0.25f);
     colour->DeleteAllReferences();
 
     ref_ptr<CVector2Controller> pair(new CVector2Controller());

@@ -122,6 +122,27 @@ public:
     std::vector<int> m_Messages;
 };
 
+// Holds a new controller and cuts its links at the end (its curve lists hold it).
+template <class T>
+struct SHeld
+{
+    ref_ptr<T> m_p;
+    SHeld() : m_p(new T()) {}
+    ~SHeld() { m_p->DeleteAllReferences(); }
+    SHeld(const SHeld&) = delete;
+    SHeld& operator=(const SHeld&) = delete;
+    T* operator->() const { return m_p.Get(); }
+    T* Get() const { return m_p.Get(); }
+};
+
+// A controller's value at a time, as a float.
+inline float FloatAt(CController* controller, double time)
+{
+    Engine::Reflection::CValue value;
+    controller->GetValue(time, value);
+    return value.GetValue<float>();
+}
+
 // Bytes written by `write` into a storing archive.
 template <class F>
 std::vector<uint8_t> WriteBytes(F&& write)
