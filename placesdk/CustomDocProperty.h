@@ -63,6 +63,13 @@ public:
 
     const CDeclarations& GetDeclarations() const { return m_Declarations; }
     Engine::CBlockArena& GetArena() { return m_Arena; }
+    // Forgets every declaration (the arena keeps its blocks); identifiers count from 1 again. The
+    // values made from them must be gone.
+    void Clear()
+    {
+        m_Declarations.clear();
+        m_nNextID = 1;
+    }
 
 private:
     const SDeclaration& Get(const Engine::CString& name) const;
@@ -90,6 +97,12 @@ public:
 
     // The name the identifier of a value chunk stands for, or null.
     const Engine::CString* FindNameByID(uint32_t id) const;
+    // No declarations (every value of the document must be gone).
+    void Clear()
+    {
+        m_NamesByID.clear();
+        m_Factory.Clear();
+    }
 
     CPlaceCustomPropertiesDescFactory& GetFactory() { return m_Factory; }
     const CPlaceCustomPropertiesDescFactory& GetFactory() const { return m_Factory; }

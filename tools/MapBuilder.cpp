@@ -1,5 +1,7 @@
 #include "tools/MapBuilder.h"
 
+#include "tools/BuilderText.h"
+
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
@@ -34,38 +36,19 @@ struct SMap
     SprSDK::CSprSpriteLib m_Library;
 };
 
-std::vector<std::string> Words(const std::string& line)
-{
-    std::istringstream stream(line);
-    std::vector<std::string> words;
-    for (std::string word; stream >> word;)
-        words.push_back(word);
-    return words;
-}
-
-long long Number(const std::string& text, int line, long long low, long long high, const char* what)
-{
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high)
-        throw CException("line %d: %s '%s' is not a number from %lld to %lld", line, what, text.c_str(), low, high);
-    return value;
-}
+using BuildText::Number;
 
 class CBuilder
 {
 public:
-    CBuilder(MapSDK::CMapDoc& document) : m_Document(document), m_Library(*document.GetSpriteLib()) {}
+    CBuilder(MapSDK::CMapDoc& document) : m_Document(document), m_References(*document.GetSpriteLib()) {}
 
     void Statement(const std::vector<std::string>& words, int line)
     {
         const std::string& keyword = words[0];
-        if (keyword == "file")
-            File(words, line);
-        else if (keyword == "sprite")
-            Sprite(words, line);
-        else if (keyword == "layer")
+        if (m_References.Statement(words, line))
+            return;
+        if (keyword == "layer")
             Layer(words, line);
         else if (keyword == "row")
             Row(words, line);
@@ -79,44 +62,9 @@ public:
     }
 
 private:
-    static void Arguments(const std::vector<std::string>& words, size_t low, size_t high, int line)
-    {
-        if (words.size() < low + 1 || words.size() > high + 1)
-            throw CException("line %d: '%s' takes %zu to %zu arguments", line, words[0].c_str(), low, high);
-    }
-
-    void File(const std::vector<std::string>& words, int line)
-    {
-        Arguments(words, 1, 1, line);
-        if (m_Library.FindSpriteFile(words[1].c_str()))
-            throw CException("line %d: file '%s' is listed twice", line, words[1].c_str());
-        m_pFile = m_Library.AddSpriteFile(words[1].c_str());
-    }
-
-    void Sprite(const std::vector<std::string>& words, int line)
-    {
-        if (words.size() != 2 && words.size() != 4)
-            throw CException("line %d: 'sprite' takes a name and optionally two numbers", line);
-        if (!m_pFile)
-            throw CException("line %d: sprite '%s' before any file", line, words[1].c_str());
-        if (words[1].find_first_of("@:") != std::string::npos || words[1] == ".")
-            throw CException("line %d: sprite name '%s' may not be '.' or hold '@' or ':'", line, words[1].c_str());
-        if (m_pFile->FindSprite(words[1].c_str()))
-            throw CException("line %d: sprite '%s' is listed twice in '%s'", line, words[1].c_str(),
-                             m_pFile->m_Name.GetString());
-        SprSDK::CSprSprite* sprite = m_Library.CreateSprite(m_pFile);
-        m_pFile->AddSprite(sprite);
-        sprite->m_Name = words[1].c_str();
-        if (words.size() == 4)
-        {
-            sprite->m_nValue1 = int32_t(Number(words[2], line, INT32_MIN, INT32_MAX, "value"));
-            sprite->m_nValue2 = int32_t(Number(words[3], line, INT32_MIN, INT32_MAX, "value"));
-        }
-    }
-
     void Layer(const std::vector<std::string>& words, int line)
     {
-        Arguments(words, 5, 5, line);
+        BuildText::Arguments(words, 5, 5, line);
         CheckLayerComplete(line);
         const int width = int(Number(words[2], line, 0, MAX_LAYER_SIZE, "width"));
         const int height = int(Number(words[3], line, 0, MAX_LAYER_SIZE, "height"));
@@ -162,29 +110,7 @@ private:
         }
         if (reference == ".")
             return;
-        cell.m_pSprite = Find(reference, line);
-    }
-
-    SprSDK::CSprSprite* Find(const std::string& reference, int line) const
-    {
-        const size_t at = reference.find('@');
-        const std::string name = reference.substr(0, at);
-        SprSDK::CSprSprite* found = nullptr;
-        for (SprSDK::CSprSpriteFile* file : m_Library.GetFiles())
-        {
-            if (at != std::string::npos && file->m_Name != Engine::CString(reference.substr(at + 1).c_str()))
-                continue;
-            SprSDK::CSprSprite* sprite = file->FindSprite(name.c_str());
-            if (!sprite)
-                continue;
-            if (found)
-                throw CException("line %d: sprite '%s' is in more than one file: name its file with '@'", line,
-                                 name.c_str());
-            found = sprite;
-        }
-        if (!found)
-            throw CException("line %d: no sprite '%s'", line, reference.c_str());
-        return found;
+        cell.m_pSprite = m_References.Find(reference, line);
     }
 
     void CheckLayerComplete(int line) const
@@ -195,8 +121,7 @@ private:
     }
 
     MapSDK::CMapDoc& m_Document;
-    SprSDK::CSprSpriteLib& m_Library;
-    SprSDK::CSprSpriteFile* m_pFile = nullptr;
+    BuildText::CSpriteReferences m_References;
     MapSDK::CMapLayer* m_pLayer = nullptr;
     int m_nRows = 0;
     int m_nLayerLine = 0;
@@ -209,17 +134,12 @@ void BuildDocument(const std::string& description, MapSDK::CMapDoc& document)
     if (!document.GetSpriteLib())
         throw CException("MapBuild::BuildDocument() : FAILED : The document has no sprite library");
     CBuilder builder(document);
-    std::istringstream lines(description);
-    int number = 0;
-    for (std::string line; std::getline(lines, line);)
-    {
-        ++number;
-        const std::vector<std::string> words = Words(line);
-        if (words.empty() || words[0][0] == '#')
-            continue;
-        builder.Statement(words, number);
-    }
-    builder.Finish(number + 1);
+    int last = 0;
+    BuildText::ForEachStatement(description, [&](const std::vector<std::string>& words, int line) {
+        builder.Statement(words, line);
+        last = line;
+    });
+    builder.Finish(last + 1);
 }
 
 std::vector<uint8_t> BuildMap(const std::string& description)
@@ -242,22 +162,7 @@ std::string DescribeMap(const std::vector<uint8_t>& bytes)
         throw CException("MapBuild::DescribeMap() : FAILED : %d bytes follow the last layer", static_cast<int>(left));
 
     std::ostringstream text;
-    // A reference name is qualified with its file when another file has the same name.
-    std::map<std::string, int> uses;
-    for (const SprSDK::CSprSpriteFile* entry : map.m_Library.GetFiles())
-        for (const SprSDK::CSprSprite* sprite : entry->GetSprites())
-            ++uses[sprite->GetName().GetString()];
-    for (const SprSDK::CSprSpriteFile* entry : map.m_Library.GetFiles())
-    {
-        text << "file " << entry->m_Name.GetString() << "\n";
-        for (const SprSDK::CSprSprite* sprite : entry->GetSprites())
-        {
-            text << "sprite " << sprite->GetName().GetString();
-            if (sprite->m_nValue1 != -1 || sprite->m_nValue2 != -1)
-                text << " " << sprite->m_nValue1 << " " << sprite->m_nValue2;
-            text << "\n";
-        }
-    }
+    BuildText::CSpriteReferences::Describe(map.m_Library, text);
     for (int i = 0; i < map.m_Document.GetLayerCount(); ++i)
     {
         const MapSDK::CMapLayer& layer = *map.m_Document.GetLayer(i);
@@ -279,11 +184,7 @@ std::string DescribeMap(const std::vector<uint8_t>& bytes)
                 if (!cell.m_pSprite)
                     text << ".";
                 else
-                {
-                    text << cell.m_pSprite->GetName().GetString();
-                    if (uses[cell.m_pSprite->GetName().GetString()] > 1)
-                        text << "@" << cell.m_pSprite->GetFile()->m_Name.GetString();
-                }
+                    text << BuildText::CSpriteReferences::Name(map.m_Library, *cell.m_pSprite);
                 if (cell.m_nValue1 != 0 || cell.m_nValue2 != 0)
                     text << ":" << cell.m_nValue1 << ":" << cell.m_nValue2;
             }

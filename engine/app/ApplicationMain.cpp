@@ -3,6 +3,7 @@
 #include "engine/app/StdApplication.h"
 #include "engine/app/SystemUtilities.h"
 #include "engine/core/Exception.h"
+#include "engine/scene/SceneReflection.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/windows/Windowing.h"
@@ -15,11 +16,14 @@ namespace
 constexpr int EXIT_FAILED = -1;
 
 // The registration pass runs before anything else, as the static initialisers of the types would.
+// The engine's scene classes and controllers take their stages beside the program's own.
 bool RunRegistrations(const Reflection::CRegistrationList& registrations)
 {
     try
     {
-        Reflection::RegisterAll(registrations);
+        Reflection::CRegistrationList all = registrations;
+        Scene::AddSceneRegistrations(all);
+        Reflection::RegisterAll(all);
         return true;
     }
     catch (const CException& exception)

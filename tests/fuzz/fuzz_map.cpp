@@ -10,16 +10,14 @@
 #include "engine/core/MemoryFile.h"
 #include "placesdk/MapDoc.h"
 
+#include "FuzzDocumentChecks.h"
+
 #include <set>
 #include <vector>
 
 namespace
 {
-inline void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
+using FuzzDocument::Check;
 
 struct SMap
 {
@@ -53,7 +51,7 @@ struct SMap
         m_Document.Serialize(archive);
         return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
     }
-    void CheckCells() const
+    void Verify() const
     {
         std::set<const SprSDK::CSprSprite*> references;
         for (const SprSDK::CSprSpriteFile* entry : m_Library.GetFiles())
@@ -82,20 +80,6 @@ struct SMap
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::vector<uint8_t> input(data, data + size);
-    std::vector<uint8_t> written;
-    {
-        SMap map;
-        const bool whole = map.Read(input);
-        map.CheckCells();
-        if (whole)
-            written = map.Write();
-    }
-    if (written.empty())
-        return 0;
-    SMap again;
-    Check(again.Read(written));
-    again.CheckCells();
-    Check(again.Write() == written);
+    FuzzDocument::CheckRoundTrip<SMap>(data, size, 0);
     return 0;
 }

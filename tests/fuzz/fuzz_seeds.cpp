@@ -1,7 +1,8 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
-//                            <folder>/spr, <folder>/map, <folder>/wav, <folder>/ogg, <folder>/zelt
+//                            <folder>/spr, <folder>/map, <folder>/place, <folder>/wav, <folder>/ogg,
+//                            <folder>/zelt, <folder>/scene
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -13,9 +14,17 @@
 #include "engine/images/BitmapIO.h"
 #include "animsdk/SprFormat.h"
 #include "tools/MapBuilder.h"
+#include "tools/PlaceBuilder.h"
 #include "tools/SampleWriter.h"
 #include "tools/SprLibraryBuilder.h"
 #include "tools/ZeltWriter.h"
+#include "engine/reflection/Registration.h"
+#include "engine/scene/BezierController.h"
+#include "engine/scene/CompositeControllers.h"
+#include "engine/scene/FloatControllers.h"
+#include "engine/scene/NoiseController.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneReflection.h"
 
 #include "FuzzArchiveOps.h"
 
@@ -512,6 +521,31 @@ void WriteMaps()
         Save("map", map.m_pName, bytes.data(), bytes.size());
     }
 }
+
+// Place files of every object kind from the place-file builder (the reader takes the document and
+// leaves the scene after it).
+void WritePlaces()
+{
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pDescription;
+    } places[] = {
+        {"menu.place", "file spr/menu.spr\nsprite button\nsprite logo\nzelt zelt/sparks.zelt\ndeclare class string\n"
+                       "declare mode enum a,b\nvalue mode 1\nlayer back sort\n"
+                       "object sprite logo at=400,100 size=256,64 sprite=logo frame=2\nvalue class Logo\n"
+                       "object zelt sparks emitter=zelt/sparks.zelt:glow frommask\nknot 0 0\nknot 1 0\nknot 1 1\n"
+                       "object group buttons\nobject sprite play sprite=button\nobject point anchor parent=play\nend\n"
+                       "layer front\nobject camera view layers=back,front aspect=16:9\nobject spline path closed=0\n"
+                       "knot 0 0 2 2\nknot 1 1 1 1\nobject mesh cloth\nscene s 0 5\nsubscene a\ncontroller linear 0:0 1:1\n"},
+        {"empty.place", ""},
+    };
+    for (const auto& place : places)
+    {
+        const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(place.m_pDescription);
+        Save("place", place.m_pName, bytes.data(), bytes.size());
+    }
+}
 } // namespace
 
 // Wave files of every sample encoding the engine plays, one with odd-sized chunks, and Ogg
@@ -632,6 +666,73 @@ void WriteEffects()
     Save("zelt", "running.zelt", ZeltWrite::Write(running));
 }
 
+// Scene archives written by the scene itself: sub-scenes whose items are controllers (the engine
+// declares no other animatable), with keyed components, ease curves, a shared controller and a
+// controller bound to itself.
+void WriteScenes()
+{
+    using namespace Engine::Scene;
+    using Engine::ref_ptr;
+    using Engine::Reflection::CValue;
+    Engine::Reflection::CRegistrationList registrations;
+    AddSceneRegistrations(registrations);
+    Engine::Reflection::RegisterAll(registrations);
+
+    auto save = [](CScene& scene, const char* name) {
+        CMemoryFile file;
+        CArchive archive(file, true);
+        scene.SerializeScene(archive);
+        Save("scene", name, Contents(file));
+    };
+    ref_ptr<CScene> empty(new CScene());
+    save(*empty, "empty.scene");
+
+    ref_ptr<CScene> scene(new CScene());
+    scene->m_PlaybackTime.m_nMode = CPlaybackTime::MODE_PING_PONG;
+    ref_ptr<CSubScene> first(new CSubScene()), second(new CSubScene());
+    second->SetName("Second");
+    second->SetEnabled(false);
+    second->m_Records.push_back(CSubScene::SRecord{CString("mark"), 1.0, 2.0});
+    ref_ptr<CVector3Controller> position(new CVector3Controller());
+    position->SetValue(0.0, CValue(Geometry::CVector3(1.0f, 2.0f, 3.0f)), 0);
+    position->SetValue(10.0, CValue(Geometry::CVector3(4.0f, 5.0f, 6.0f)), 0);
+    ref_ptr<CBezierFloatCtrl> bezier(new CBezierFloatCtrl());
+    bezier->SetValue(5.0, CValue(2.0f), 0);
+    bezier->SetORT(ORT_PING_PONG, ORT_AFTER);
+    ref_ptr<CLinearFloatCtrl> ease(new CLinearFloatCtrl());
+    bezier->AddEaseCurve(ease.Get());
+    ref_ptr<CNoiseFloatControl> noise(new CNoiseFloatControl());
+    ref_ptr<CLinearFloatCtrl> strength(new CLinearFloatCtrl());
+    strength->SetValue(3.0, CValue(4.0f), 0);
+    noise->AttachController(0, strength.Get());
+    ref_ptr<CStepBoolCtrl> flag(new CStepBoolCtrl());
+    flag->SetValue(1.0, CValue(true), 0);
+    ref_ptr<CRGBAController> colour(new CRGBAController());
+    colour->AttachController(2, strength.Get());
+    first->AddAnimatable(position.Get());
+    first->AddAnimatable(bezier.Get());
+    first->AddAnimatable(noise.Get());
+    second->AddAnimatable(flag.Get());
+    second->AddAnimatable(colour.Get());
+    second->AddAnimatable(ease.Get());
+    scene->AddSubScene(first.Get());
+    scene->AddSubScene(second.Get());
+    save(*scene, "controllers.scene");
+
+    ref_ptr<CNoiseFloatControl> self(new CNoiseFloatControl());
+    self->AttachController(0, self.Get());
+    ref_ptr<CSubScene> third(new CSubScene());
+    third->AddAnimatable(self.Get());
+    third->AddAnimatable(third.Get());
+    scene->AddSubScene(third.Get());
+    save(*scene, "cycles.scene");
+
+    for (CAnimatable* object : std::initializer_list<CAnimatable*>{
+             position.Get(), bezier.Get(), ease.Get(), noise.Get(), strength.Get(), flag.Get(), colour.Get(), self.Get()})
+        object->DeleteAllReferences();
+    scene->ClearItems();
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -640,6 +741,8 @@ int main(int argc, char** argv)
         return 1;
     }
     g_Root = argv[1];
+    // The one registration pass: the place builder's holds the scene's classes too.
+    PlaceBuild::RegisterTypes();
     WritePaks();
     WriteArchiveScripts();
     WriteDocuments();
@@ -647,7 +750,9 @@ int main(int argc, char** argv)
     WriteImages();
     WriteSprLibraries();
     WriteMaps();
+    WritePlaces();
     WriteSamples();
     WriteEffects();
+    WriteScenes();
     return 0;
 }

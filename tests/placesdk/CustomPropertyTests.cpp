@@ -5,8 +5,6 @@
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/reflection/Exceptions.h"
-#include "engine/reflection/Registration.h"
-#include "placesdk/CustomPropertyReflection.h"
 #include "placesdk/CustomPropertyValues.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +20,6 @@ using Engine::Reflection::CTypeFormatException;
 using Engine::Reflection::CValue;
 using PlaceTest::ThrownMessage;
 using namespace PlaceSDK;
-
-// The registration pass of a program with place documents, once for this test program.
-class CRegistration : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Engine::Reflection::RegisterAll(Engine::Reflection::CRegistrationList().Add(
-            Engine::Reflection::REGISTRATION_PLACE_PROPERTIES, &RegisterCustomPropertyValueTypes));
-    }
-};
-[[maybe_unused]] ::testing::Environment* const g_pRegistration =
-    ::testing::AddGlobalTestEnvironment(new CRegistration());
 
 using Bytes = std::vector<uint8_t>;
 

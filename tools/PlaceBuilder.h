@@ -1,0 +1,69 @@
+#pragma once
+// The place-file builder: turns a text description of layers and objects into a ".place" file (the
+// place document followed by its scene) through the engine's own writers, and describes a place
+// file in the same statements.
+//
+// Description (statements as in BuilderText.h: "file" and "sprite" fill the sprite library):
+//   zelt zelt/fire.zelt                 a particle file of the document's Zelt library
+//   declare speed float                 a custom property: name and type (string int float bool
+//   declare mode enum one,two           point link color enum flags object layer file scene
+//                                       interval); enum and flags take their item text
+//   value speed 2.5                     a value of the current element: the document before the
+//                                       first layer, then the last layer or object (its text in
+//                                       the type's text form)
+//   layer back [sort]                   a layer
+//   object <kind> <name> [key=value ... | flag ...]
+//                                       an object of kind sprite, spline, group, point, zelt,
+//                                       camera or mesh; keys: at=x,y[,z] size=w,h pivot=x,y
+//                                       angle=radians scale=x,y color=r,g,b,a parent=<object>;
+//                                       flags: hidden opaque flipx flipy open (a group open in the
+//                                       editor); sprites: sprite=<reference> frame=n blend=n
+//                                       tile=x,y offset=x,y listed filter; Zelt objects:
+//                                       emitter=<file>:<emitter> frommask line limit=n; cameras:
+//                                       layers=<layer>,... aspect=n:d fov=radians; splines:
+//                                       closed=0|1
+//   end                                 closes the last group (objects go into a group until then)
+//   knot x y [in-mode out-mode]         a knot of the last spline object, or of the last object's
+//                                       mask (modes 1 linear, 2 smooth; 1 when left out)
+//   scene <name> [start end [forward|reverse|pingpong] [endless]]
+//                                       the scene's name and playback block (one scene per file)
+//   subscene <name> [off]               a sub-scene of the scene
+//   controller <linear|step|bezier|const> t:v ...
+//                                       a float controller with its keys in the last sub-scene
+// Names hold no blanks; numbers are decimal (floats where the key takes them).
+
+#include "placesdk/PlaceDoc.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine
+{
+namespace Scene
+{
+class CScene;
+}
+} // namespace Engine
+
+namespace PlaceBuild
+{
+
+// The registration pass the builder needs (scene classes, custom property values, modifier bases),
+// once per process; a program that runs its own pass calls nothing.
+void RegisterTypes();
+
+// Fills an empty document (whose sprite library is set) and scene (a counted object, held by the
+// caller's reference). Throws Engine::CException
+// "line %d: ..." naming what is wrong.
+void BuildDocument(const std::string& description, PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene);
+
+// The bytes of a ".place" file: the document, then the scene.
+std::vector<uint8_t> BuildPlace(const std::string& description);
+
+// The description of a ".place" file read by the engine's readers (their errors propagate): the
+// sprite library, the Zelt files, the layers and objects with their kinds, places, flags, sprites,
+// emitters, parents, camera layers and knots, and the scene with its sub-scenes and controllers.
+// Custom property values and the other object settings are not listed.
+std::string DescribePlace(const std::vector<uint8_t>& bytes);
+
+} // namespace PlaceBuild
