@@ -7,26 +7,15 @@
 // In an archive an object reference is the full name of the object's class ("NULL" for none),
 // its serial ID, and, at the first occurrence of that ID, the object's body (its Serialize).
 
-#include "engine/core/Exception.h"
-#include "engine/core/Referenced.h"
-#include "engine/core/String.h"
 #include "engine/scene/Animatable.h"
 
 #include <cstdint>
 #include <map>
 #include <typeindex>
 
+// CArchive and the reflection records are declared by Animatable.h.
 namespace Engine
 {
-
-class CArchive;
-
-namespace Reflection
-{
-class CPropertyInfo;
-class CTypeInfo;
-} // namespace Reflection
-
 namespace Scene
 {
 
