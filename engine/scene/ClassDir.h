@@ -26,6 +26,18 @@ public:
     // exhaust the stack.
     static constexpr int MAX_REFERENCE_DEPTH = 512;
 
+    // Counts one level of nested object bodies for its scope; throws CException when the levels
+    // pass MAX_REFERENCE_DEPTH. Readers of nested bodies that do not go through
+    // ReadAnimatableReference take one too.
+    class CNestingLevel
+    {
+    public:
+        CNestingLevel();
+        ~CNestingLevel();
+        CNestingLevel(const CNestingLevel&) = delete;
+        CNestingLevel& operator=(const CNestingLevel&) = delete;
+    };
+
     // Keeps the object table for one archive: empties it when made and again when it goes, also
     // when an exception leaves the archive. After a failure the links between the objects read are
     // cut, so that objects linked both ways do not keep each other alive.
