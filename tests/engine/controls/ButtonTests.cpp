@@ -344,3 +344,121 @@ TEST_F(Buttons, TheDialogCodeTellsTheKindOfButton)
 }
 
 } // namespace
+
+namespace
+{
+
+class ButtonDrawing : public Buttons
+{
+protected:
+    // The quads of one draw of the tree.
+    std::vector<std::string> Drawn()
+    {
+        m_Graphics.draws.clear();
+        m_Manager.DrawControl(nullptr, nullptr);
+        std::vector<std::string> out = m_Graphics.Described();
+        m_Graphics.draws.clear();
+        return out;
+    }
+    // The last `count` quads of one draw.
+    std::vector<std::string> LastDrawn(size_t count)
+    {
+        std::vector<std::string> all = Drawn();
+        if (all.size() < count)
+            return all;
+        return std::vector<std::string>(all.end() - long(count), all.end());
+    }
+};
+
+TEST_F(ButtonDrawing, APushButtonIsThePaintersFaceWithItsTextCentredAndShiftedWhenPressed)
+{
+    ref_ptr<CButton> button = MakeButton(10, 10, 0, 1);
+    ref_ptr<Engine::Graphics::CFont> font = MakeSymbolFont(&m_Graphics, u"OK", 8, 10);
+    button->SetFont(font.Get(), false);
+
+    // The painter's raised face over the client rectangle, then "OK" (16 wide) centred in black.
+    std::vector<std::string> quads = Drawn();
+    ASSERT_EQ(quads.size(), 11u);
+    EXPECT_EQ(quads.front(), "(12,12 96x26) FFC8D0D4");
+    EXPECT_EQ(quads[3], "(11,11 98x1) FFFFFFFF") << "the raised face's light edge";
+    EXPECT_EQ(std::vector<std::string>(quads.end() - 2, quads.end()),
+              (std::vector<std::string>{"(52,20 8x10) FF000000", "(60,20 8x10) FF000000"}));
+
+    // Pressed (or checked): the sunken face and the text one pixel right and down.
+    for (const auto& [pressed, checked] : {std::pair(true, false), std::pair(false, true)})
+    {
+        if (pressed)
+            button->OnLButtonDown(5, 5, 0, HIT_CLIENT);
+        button->ModifyStyle(STYLE_CHECKED, checked ? STYLE_CHECKED : 0);
+        quads = Drawn();
+        ASSERT_EQ(quads.size(), 11u);
+        EXPECT_EQ(quads[3], pressed ? "(11,11 98x1) FF808080" : "(11,11 98x1) FFFFFFFF");
+        EXPECT_EQ(std::vector<std::string>(quads.end() - 2, quads.end()),
+                  (std::vector<std::string>{"(53,21 8x10) FF000000", "(61,21 8x10) FF000000"}));
+        m_Manager.ReleaseCapture();
+    }
+}
+
+TEST_F(ButtonDrawing, CheckAndRadioButtonsDrawTheFaceTheTextAndTheIndicator)
+{
+    std::u16string symbols;
+    for (char16_t c = 98; c <= 110; ++c)
+        symbols += c;
+    ref_ptr<Engine::Graphics::CFont> symbolFont = MakeSymbolFont(&m_Graphics, symbols, 12, 13);
+    ref_ptr<Engine::Graphics::CFont> font = MakeSymbolFont(&m_Graphics, u"OK", 8, 10);
+    ref_ptr<CButton> check = MakeButton(10, 10, BUTTON_CHECK, 1);
+    check->SetFont(font.Get(), false);
+
+    // Without a symbol font only the face and the text: the indicator box measures nothing.
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"(10,10 100x30) FFC8D0D4", "(10,20 8x10) FF000000",
+                                                 "(18,20 8x10) FF000000"}));
+
+    m_Manager.SetSymbolFont(symbolFont.Get());
+    // The text starts one and a half box widths in; the box (12 x 13) sits at the left, centred
+    // vertically: (30 - 13) / 2 = 8.
+    const std::vector<std::string> text = {"(28,20 8x10) FF000000", "(36,20 8x10) FF000000"};
+    const std::string face = "(10,10 100x30) FFC8D0D4";
+    auto layer = [](uint32_t color) { return Text("(10,18 12x13) %08X", color); };
+    const struct
+    {
+        const char* m_pName;
+        uint32_t m_nStyle;
+        bool m_bPressed;
+        std::vector<std::string> m_Layers;
+    } cases[] = {
+        {"unchecked", 0, false,
+         {layer(0xFFFFFFFF), layer(0xFF808080), layer(0xFFFFFFFF), layer(0xFF000000), layer(0xFFC8D0D4)}},
+        {"checked", STYLE_CHECKED, false,
+         {layer(0xFFFFFFFF), layer(0xFF808080), layer(0xFFFFFFFF), layer(0xFF000000), layer(0xFFC8D0D4),
+          layer(0xFF000000)}},
+        {"pressed: no white background", 0, true,
+         {layer(0xFF808080), layer(0xFFFFFFFF), layer(0xFF000000), layer(0xFFC8D0D4)}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        check->ModifyStyle(STYLE_CHECKED, c.m_nStyle);
+        if (c.m_bPressed)
+            check->OnLButtonDown(5, 5, 0, HIT_CLIENT);
+        std::vector<std::string> expected = {face};
+        expected.insert(expected.end(), text.begin(), text.end());
+        expected.insert(expected.end(), c.m_Layers.begin(), c.m_Layers.end());
+        EXPECT_EQ(Drawn(), expected);
+        m_Manager.ReleaseCapture();
+    }
+}
+
+TEST_F(ButtonDrawing, AFrameControlButtonIsDrawnAsThatControlAndPushedWhilePressed)
+{
+    ref_ptr<Engine::Graphics::CFont> symbolFont = MakeSymbolFont(&m_Graphics, u"5", 6, 7);
+    m_Manager.SetSymbolFont(symbolFont.Get());
+    ref_ptr<CButton> arrow = MakeButton(10, 10, 0, 1);
+    arrow->m_nFrameControlType = DFC_SCROLL;
+    arrow->m_nFrameControlState = 0;
+    // The up-arrow glyph (53) centred: (100 - 6) / 2 = 47, (30 - 7) / 2 = 11.
+    EXPECT_EQ(LastDrawn(1), std::vector<std::string>{"(57,21 6x7) FF000000"});
+    arrow->OnLButtonDown(5, 5, 0, HIT_CLIENT);
+    EXPECT_EQ(LastDrawn(1), std::vector<std::string>{"(58,22 6x7) FF000000"}) << "pushed: one pixel right and down";
+}
+
+} // namespace
