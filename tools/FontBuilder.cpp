@@ -31,13 +31,16 @@ public:
         std::string line = raw;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
-        if (line.empty() || line[0] == '#')
+        if (line.empty())
             return;
+        // A row before a comment: rows may start with '#' too.
         if (line.find_first_not_of(".#") == std::string::npos)
         {
             Row(line);
             return;
         }
+        if (line[0] == '#')
+            return;
         std::istringstream in(line);
         std::vector<std::string> words;
         for (std::string word; in >> word;)

@@ -4,7 +4,8 @@
 // sprite per font, frame i showing the i-th glyph), and gives the matching font records, which
 // the locale builder (LocaleBuilder.h) puts into the locale file.
 //
-// Pixel-font source (one statement a line; blank lines and lines starting with '#' are skipped):
+// Pixel-font source (one statement a line; blank lines are skipped, and so are lines starting with
+// '#' that are not rows, such as "# a comment"):
 //   font text_font cell=6x8 ascent=7 [letter_padding_left=0 ...]
 //                          a font: id (also its sprite's name), the cell every glyph is drawn in,
 //                          the ascent, and any of the eight padding attributes of the locale file
