@@ -123,21 +123,8 @@ private:
         if (m_Fonts.empty())
             Fail("a glyph before any font");
         SGlyph glyph;
-        if (text.size() > 2 && text[0] == 'U' && text[1] == '+')
-        {
-            char* end = nullptr;
-            const unsigned long value = std::strtoul(text.c_str() + 2, &end, 16);
-            if (*end || value > 0xFFFF)
-                Fail("expects U+ and at most four hexadecimal digits");
-            glyph.m_nChar = char16_t(value);
-        }
-        else
-        {
-            const Engine::CWideString wide = Engine::UTF8ToWide(text.c_str());
-            if (wide.GetLength() != 1)
-                Fail("expects one character");
-            glyph.m_nChar = wide[0];
-        }
+        if (const char* problem = LocaleBuild::ParseCharacter(text, glyph.m_nChar))
+            Fail(problem);
         for (const SGlyph& other : m_Fonts.back().m_Glyphs)
             if (other.m_nChar == glyph.m_nChar)
                 Fail("repeats a glyph of its font");

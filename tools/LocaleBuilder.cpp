@@ -146,21 +146,12 @@ private:
         return int(value);
     }
 
-    // One character: U+hex, or the UTF-8 of exactly one 16-bit character.
     char16_t Character(const std::string& text) const
     {
-        if (text.size() > 2 && text[0] == 'U' && text[1] == '+')
-        {
-            char* end = nullptr;
-            const unsigned long value = std::strtoul(text.c_str() + 2, &end, 16);
-            if (*end || value > 0xFFFF)
-                Fail("expects U+ and at most four hexadecimal digits");
-            return char16_t(value);
-        }
-        const Engine::CWideString wide = Engine::UTF8ToWide(text.c_str());
-        if (wide.GetLength() != 1)
-            Fail("expects one character");
-        return wide[0];
+        char16_t character = 0;
+        if (const char* problem = ParseCharacter(text, character))
+            Fail(problem);
+        return character;
     }
 
     void Font(const std::vector<std::string>& words)
@@ -309,6 +300,29 @@ void WriteFont(std::ostringstream& out, const SFont& font)
 }
 
 } // namespace
+
+const char* ParseCharacter(const std::string& text, char16_t& character)
+{
+    unsigned long value;
+    if (text.size() > 2 && text[0] == 'U' && text[1] == '+')
+    {
+        char* end = nullptr;
+        value = std::strtoul(text.c_str() + 2, &end, 16);
+        if (*end || value > 0xFFFF)
+            return "expects U+ and at most four hexadecimal digits";
+    }
+    else
+    {
+        const Engine::CWideString wide = Engine::UTF8ToWide(text.c_str());
+        if (wide.GetLength() != 1)
+            return "expects one character";
+        value = wide[0];
+    }
+    if (value >= 0xD800 && value <= 0xDFFF)
+        return "a character of the surrogate range has no form in XML";
+    character = char16_t(value);
+    return nullptr;
+}
 
 void ParseSource(const std::string& text, const std::string& name, SLocaleSource& source)
 {

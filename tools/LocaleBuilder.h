@@ -47,6 +47,10 @@ struct SLocaleSource
     std::vector<SFont> m_SharedFonts;
 };
 
+// A character written as U+hex or as itself (UTF-8 of one 16-bit character, outside the surrogate
+// range, which XML cannot hold): null, or what is wrong with it.
+const char* ParseCharacter(const std::string& text, char16_t& character);
+
 // Adds one source text. Throws Engine::CException "<name>:<line>: ..." naming what is wrong.
 void ParseSource(const std::string& text, const std::string& name, SLocaleSource& source);
 

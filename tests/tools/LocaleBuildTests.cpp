@@ -139,6 +139,8 @@ TEST_F(LocaleBuilder, SourcesItRefuseNameTheLine)
         {"font f s weight=3\n", "texts.txt:1: names an unknown font attribute"},
         {"font f s\nchar AB\n", "texts.txt:2: expects one character"},
         {"font f s\nchar U+12345\n", "texts.txt:2: expects U+ and at most four hexadecimal digits"},
+        {"font f s\nchar U+D800\n", "texts.txt:2: a character of the surrogate range has no form in XML"},
+        {"font f s\nkern A \xED\xA0\x80 1\n", "texts.txt:2: a character of the surrogate range has no form in XML"},
         {"font f s\nchar A 1 2\n", "texts.txt:2: char takes a character and optionally x, y and advance"},
         {"font f s\nkern A B\n", "texts.txt:2: kern takes two characters and an amount"},
         {"[EN]\nA = fine\n", ""},
@@ -214,6 +216,7 @@ TEST_F(LocaleBuilder, PixelFontSourcesItRefuseNameTheLine)
         {"font f cell=2x2 ascent=1\n#.\n", "f.font:2: a row before any glyph"},
         {"font f cell=2x2 ascent=1\n", "f.font: font 'f' has no glyphs"},
         {"font f cell=2 ascent=1\n", "f.font:1: cell is written WIDTHxHEIGHT"},
+        {"font f cell=2x2 ascent=1\nglyph U+DFFF\n", "f.font:2: a character of the surrogate range has no form in XML"},
         {"font f cell=2x2 ascent=1\nglyph A\n.x\n", "f.font:3: is neither font, glyph nor a row of '.' and '#'"},
     };
     for (const auto& c : cases)
