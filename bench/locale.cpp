@@ -4,8 +4,7 @@
 //  - ExpatAlone: the same bytes through Expat with handlers that do nothing, the floor under Load;
 //  - FindString: one lookup by id in the active language, ids taken in a scattered order.
 #include "engine/controls/LocaleManager.h"
-#include "engine/core/FileManager.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/DataFolder.h"
 #include "tools/LocaleBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -44,12 +43,9 @@ struct SLocaleFile
         }
         m_Xml = LocaleBuild::WriteLocaleXml(source);
         m_Folder.Write("Locale.xml", m_Xml);
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Folder.GetPath().c_str());
     }
 
-    Tests::CTestFolder m_Folder;
+    Tests::CDataFolder m_Folder;
     std::string m_Xml;
 };
 

@@ -92,6 +92,23 @@ std::string Escape(const std::string& text)
     return out;
 }
 
+// The padding attributes of a font that are not 0, in the order of the locale file.
+std::vector<std::pair<const char*, int>> Paddings(const Engine::Graphics::CFontDesc& d)
+{
+    const int texture[4] = {d.m_rcTexturePadding.left, d.m_rcTexturePadding.top, d.m_rcTexturePadding.right,
+                            d.m_rcTexturePadding.bottom};
+    const int letter[4] = {d.m_rcLetterPadding.left, d.m_rcLetterPadding.top, d.m_rcLetterPadding.right,
+                           d.m_rcLetterPadding.bottom};
+    std::vector<std::pair<const char*, int>> paddings;
+    for (int side = 0; side < 4; ++side)
+        if (texture[side])
+            paddings.emplace_back(ATTRIBUTE_TEXTURE_PADDING[side], texture[side]);
+    for (int side = 0; side < 4; ++side)
+        if (letter[side])
+            paddings.emplace_back(ATTRIBUTE_LETTER_PADDING[side], letter[side]);
+    return paddings;
+}
+
 class CReader
 {
 public:
@@ -269,17 +286,8 @@ void WriteFont(std::ostringstream& out, const SFont& font)
         << "=\"" << Escape(d.m_strSprite.GetString()) << "\" " << ATTRIBUTE_ASCENT << "=\"" << d.m_nAscent << "\"";
     if (d.m_nHeight != -1)
         out << " " << ATTRIBUTE_HEIGHT << "=\"" << d.m_nHeight << "\"";
-    const int texture[4] = {d.m_rcTexturePadding.left, d.m_rcTexturePadding.top, d.m_rcTexturePadding.right,
-                            d.m_rcTexturePadding.bottom};
-    const int letter[4] = {d.m_rcLetterPadding.left, d.m_rcLetterPadding.top, d.m_rcLetterPadding.right,
-                           d.m_rcLetterPadding.bottom};
-    for (int side = 0; side < 4; ++side)
-    {
-        if (texture[side])
-            out << " " << ATTRIBUTE_TEXTURE_PADDING[side] << "=\"" << texture[side] << "\"";
-        if (letter[side])
-            out << " " << ATTRIBUTE_LETTER_PADDING[side] << "=\"" << letter[side] << "\"";
-    }
+    for (const auto& [name, value] : Paddings(d))
+        out << " " << name << "=\"" << value << "\"";
     out << ">\n";
     for (const auto& glyph : d.m_Chars)
     {
@@ -368,17 +376,8 @@ std::string WriteFontSource(const std::vector<SFont>& fonts)
         const Engine::Graphics::CFontDesc& d = font.m_Desc;
         out << "font " << font.m_Id << " " << d.m_strSprite.GetString() << " " << ATTRIBUTE_ASCENT << "=" << d.m_nAscent
             << " " << ATTRIBUTE_HEIGHT << "=" << d.m_nHeight;
-        const int texture[4] = {d.m_rcTexturePadding.left, d.m_rcTexturePadding.top, d.m_rcTexturePadding.right,
-                                d.m_rcTexturePadding.bottom};
-        const int letter[4] = {d.m_rcLetterPadding.left, d.m_rcLetterPadding.top, d.m_rcLetterPadding.right,
-                               d.m_rcLetterPadding.bottom};
-        for (int side = 0; side < 4; ++side)
-        {
-            if (texture[side])
-                out << " " << ATTRIBUTE_TEXTURE_PADDING[side] << "=" << texture[side];
-            if (letter[side])
-                out << " " << ATTRIBUTE_LETTER_PADDING[side] << "=" << letter[side];
-        }
+        for (const auto& [name, value] : Paddings(d))
+            out << " " << name << "=" << value;
         out << "\n";
         char code[16];
         for (const auto& glyph : d.m_Chars)

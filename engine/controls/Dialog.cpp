@@ -24,28 +24,19 @@ CBaseControl* CDialog::GetChildFocus() const
     return focus;
 }
 
-void CDialog::FocusNextTabStop()
+void CDialog::FocusTabStop(bool forward)
 {
     if (!m_pManager)
         return;
-    ref_ptr<CBaseControl> next;
+    auto step = [this, forward](const CBaseControl* from) {
+        return forward ? GetNextTabItem(from, false) : GetPrevTabItem(from, false);
+    };
+    ref_ptr<CBaseControl> target;
     if (CBaseControl* focus = GetChildFocus())
-        next = GetNextTabItem(focus, false);
-    if (!next)
-        next = GetNextTabItem(nullptr, false);
-    m_pManager->SetFocus(next.Get());
-}
-
-void CDialog::FocusPrevTabStop()
-{
-    if (!m_pManager)
-        return;
-    ref_ptr<CBaseControl> previous;
-    if (CBaseControl* focus = GetChildFocus())
-        previous = GetPrevTabItem(focus, false);
-    if (!previous)
-        previous = GetPrevTabItem(nullptr, false);
-    m_pManager->SetFocus(previous.Get());
+        target = step(focus);
+    if (!target)
+        target = step(nullptr);
+    m_pManager->SetFocus(target.Get());
 }
 
 void CDialog::PressDefaultButton(CControlEvent& event)

@@ -24,10 +24,11 @@ public:
     ref_ptr<CBaseControl> GetDefaultButton() const;
     // The tab item after (before) the focus when the focus is a child of this dialog and one
     // follows (precedes) it; else the first (last) tab item, or no focus when there is none.
-    void FocusNextTabStop();
-    void FocusPrevTabStop();
+    void FocusNextTabStop() { FocusTabStop(true); }
+    void FocusPrevTabStop() { FocusTabStop(false); }
 
 private:
+    void FocusTabStop(bool forward);
     // Hands an Enter record to a live, enabled and active default button.
     void PressDefaultButton(CControlEvent& event);
     // The focus when it is a live child of this dialog, else null.

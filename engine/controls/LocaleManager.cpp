@@ -400,24 +400,19 @@ CString CLocaleManager::GetActiveLocaleName() const
 
 bool CLocaleManager::HasString(const char* id) const
 {
-    return id && m_pActiveLocale && m_pActiveLocale->m_Strings.count(id) != 0;
+    return id && FindEntry(&CLocale::m_Strings, id);
 }
 
 bool CLocaleManager::HasFont(const char* id) const
 {
-    return id && m_pActiveLocale && m_pActiveLocale->m_Fonts.count(id) != 0;
+    return id && FindEntry(&CLocale::m_Fonts, id);
 }
 
 const CLocaleManager::SText& CLocaleManager::FindText(const char* id) const
 {
-    const char* text = Printable(id);
-    if (m_pActiveLocale)
-    {
-        auto found = m_pActiveLocale->m_Strings.find(text);
-        if (found != m_pActiveLocale->m_Strings.end())
-            return found->second;
-    }
-    throw CException("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'", text);
+    if (const SText* text = FindEntry(&CLocale::m_Strings, id))
+        return *text;
+    throw CException("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'", Printable(id));
 }
 
 const CString& CLocaleManager::FindString(const char* id) const
@@ -437,14 +432,9 @@ const CWideString& CLocaleManager::FindStringWByString(const CString& id) const
 
 const CLocaleManager::CFontDesc& CLocaleManager::FindFont(const char* id) const
 {
-    const char* text = Printable(id);
-    if (m_pActiveLocale)
-    {
-        auto found = m_pActiveLocale->m_Fonts.find(text);
-        if (found != m_pActiveLocale->m_Fonts.end())
-            return found->second;
-    }
-    throw CException("Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font '%s'", text);
+    if (const CFontDesc* font = FindEntry(&CLocale::m_Fonts, id))
+        return *font;
+    throw CException("Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font '%s'", Printable(id));
 }
 
 } // namespace Engine

@@ -151,6 +151,17 @@ private:
     friend class CXMLFileParserCallbacks;
 
     CLocale* FindLocale(const char* name) const;
+    // The entry of an id (a null id is the empty one) in one of the active language's maps; null
+    // when there is no active language or no such entry.
+    template <class MAP>
+    const typename MAP::mapped_type* FindEntry(MAP CLocale::*map, const char* id) const
+    {
+        if (!m_pActiveLocale)
+            return nullptr;
+        const MAP& entries = m_pActiveLocale->*map;
+        auto found = entries.find(id ? id : "");
+        return found == entries.end() ? nullptr : &found->second;
+    }
     const SText& FindText(const char* id) const;
     // Logs the ids of the first language that each other language lacks.
     void ReportMissingStrings() const;

@@ -6,11 +6,10 @@
 #include "tools/LocaleBuilder.h"
 
 #include "engine/controls/LocaleManager.h"
-#include "engine/core/Exception.h"
-#include "engine/core/FileManager.h"
 #include "engine/images/BitmapIO.h"
 #include "tests/animsdk/SprTestSupport.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/DataFolder.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +19,9 @@
 namespace
 {
 
-// A scratch folder that the file manager reads in data-folder mode.
 class LocaleBuilder : public ::testing::Test
 {
 protected:
-    LocaleBuilder()
-    {
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Folder.GetPath().c_str());
-    }
-    ~LocaleBuilder() override
-    {
-        Engine::CFileManager::GetInstance().Clear();
-        Engine::CFileManager::GetInstance().SetDataFolderMode(false);
-    }
-
     // The sources built into "Locale.xml" and loaded by a locale manager.
     void BuildAndLoad(const std::vector<std::string>& sources, Engine::CLocaleManager& manager)
     {
@@ -50,21 +35,7 @@ protected:
         manager.Load("Locale.xml");
     }
 
-    static std::string ParseError(const std::string& text)
-    {
-        LocaleBuild::SLocaleSource source;
-        try
-        {
-            LocaleBuild::ParseSource(text, "texts.txt", source);
-        }
-        catch (const Engine::CException& error)
-        {
-            return error.GetMessage().GetString();
-        }
-        return "";
-    }
-
-    Tests::CTestFolder m_Folder;
+    Tests::CDataFolder m_Folder;
 };
 
 TEST_F(LocaleBuilder, TextsFontsAndLanguagesReadBackAsWritten)
@@ -143,10 +114,15 @@ TEST_F(LocaleBuilder, SourcesItRefuseNameTheLine)
         {"font f s\nkern A \xED\xA0\x80 1\n", "texts.txt:2: a character of the surrogate range has no form in XML"},
         {"font f s\nchar A 1 2\n", "texts.txt:2: char takes a character and optionally x, y and advance"},
         {"font f s\nkern A B\n", "texts.txt:2: kern takes two characters and an amount"},
-        {"[EN]\nA = fine\n", ""},
+        {"[EN]\nA = fine\n", "<nothing thrown>"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ParseError(c.m_pSource), c.m_pMessage) << c.m_pSource;
+    {
+        LocaleBuild::SLocaleSource source;
+        EXPECT_EQ(Tests::ThrownMessage([&] { LocaleBuild::ParseSource(c.m_pSource, "texts.txt", source); }),
+                  c.m_pMessage)
+            << c.m_pSource;
+    }
 }
 
 TEST_F(LocaleBuilder, FontsAreDrawnIntoASpriteLibraryWithMatchingRecords)
@@ -222,16 +198,9 @@ TEST_F(LocaleBuilder, PixelFontSourcesItRefuseNameTheLine)
     for (const auto& c : cases)
     {
         std::vector<FontBuild::SPixelFont> fonts;
-        std::string message;
-        try
-        {
-            FontBuild::ParsePixelFonts(c.m_pSource, "f.font", fonts);
-        }
-        catch (const Engine::CException& error)
-        {
-            message = error.GetMessage().GetString();
-        }
-        EXPECT_EQ(message, c.m_pMessage) << c.m_pSource;
+        EXPECT_EQ(Tests::ThrownMessage([&] { FontBuild::ParsePixelFonts(c.m_pSource, "f.font", fonts); }),
+                  c.m_pMessage)
+            << c.m_pSource;
     }
 }
 

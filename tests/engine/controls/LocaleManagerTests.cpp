@@ -6,9 +6,8 @@
 #include "ControlsTestSupport.h"
 
 #include "engine/controls/LocaleManager.h"
-#include "engine/core/FileManager.h"
+#include "tests/support/DataFolder.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/TestFolder.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -24,28 +23,6 @@ using Engine::CWideString;
 using Engine::ref_ptr;
 using Tests::ThrownMessage;
 
-// A scratch folder that the file manager reads in data-folder mode.
-class CLocaleFiles
-{
-public:
-    CLocaleFiles()
-    {
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Folder.GetPath().c_str());
-    }
-    ~CLocaleFiles()
-    {
-        Engine::CFileManager::GetInstance().Clear();
-        Engine::CFileManager::GetInstance().SetDataFolderMode(false);
-    }
-    void Write(const std::string& name, const std::string& content) const { m_Folder.Write(name, content); }
-
-private:
-    Tests::CTestFolder m_Folder;
-};
-
 class Locale : public ::testing::Test
 {
 protected:
@@ -57,7 +34,7 @@ protected:
         return message == "<nothing thrown>" ? "" : message;
     }
 
-    CLocaleFiles m_Files;
+    Tests::CDataFolder m_Files;
 };
 
 // A document of one "EN" locale holding `inside`.
@@ -361,7 +338,7 @@ TEST_F(Locale, TextsOutliveTheirLanguageAndTheManager)
 class LocaleFont : public ControlsTest::ControlsFixture
 {
 protected:
-    CLocaleFiles m_Files;
+    Tests::CDataFolder m_Files;
 };
 
 TEST_F(LocaleFont, AFontMadeFromALoadedDescriptionMeasuresLikeOneDescribedInCode)
