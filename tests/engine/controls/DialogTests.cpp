@@ -123,6 +123,19 @@ TEST_F(Dialogs, EnterPressesTheDefaultButtonWhichClicksOnTheKeyUp)
     EXPECT_EQ(m_Commands, std::vector<int>{2});
     EXPECT_FALSE(ok->IsPressed());
     EXPECT_EQ(ok->m_nKeyDowns, 1);
+
+    // A character record goes to the default button only when it carries the Enter key, which the
+    // input step's records never do.
+    m_Input.Key(3, 0, u'\r');
+    m_Manager.ProcessInput();
+    EXPECT_FALSE(ok->IsPressed());
+    CControlEvent enterChar;
+    enterChar.m_nKind = EVENT_CHAR;
+    enterChar.m_nKey = KEY_ENTER;
+    enterChar.m_wChar = u'\r';
+    EXPECT_TRUE(CControlEvent::Deliver(enterChar, m_pDialog.Get()));
+    EXPECT_TRUE(ok->IsPressed());
+    EXPECT_EQ(m_Manager.GetCapture(), ok.Get());
 }
 
 TEST_F(Dialogs, EnterDoesNothingWithoutAUsableDefaultButtonAndNeverClimbsOut)
