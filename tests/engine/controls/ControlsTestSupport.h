@@ -82,6 +82,24 @@ public:
         return out;
     }
 
+    // Gives the line batch its buffers, so that line drawers collect and draw segments.
+    void EnableLines() { ASSERT_TRUE(GetLineBatch().CreateBuffers()); }
+    // Line lists are kept as segments "x1,y1-x2,y2" in screen coordinates; the rest as quads.
+    void DrawPrimitive(int type, const ref_ptr<Engine::Graphics::CVertexBuffer>& vertices, int first, int count,
+                       const ref_ptr<Engine::Graphics::CIndexBuffer>& indices) override
+    {
+        if (type != Engine::Graphics::PRIM_LINE_LIST)
+        {
+            CQueueGraphics::DrawPrimitive(type, vertices, first, count, indices);
+            return;
+        }
+        const auto* buffer = static_cast<const QueueTest::CMemoryVertexBuffer*>(vertices.Get());
+        const auto* vertex = reinterpret_cast<const Engine::Graphics::SLineVertex*>(buffer->Memory()) + 2 * first;
+        for (int i = 0; i < count; ++i, vertex += 2)
+            lines.push_back(Text("%g,%g-%g,%g", vertex[0].x, vertex[0].y, vertex[1].x, vertex[1].y));
+    }
+    std::vector<std::string> lines;
+
 private:
     static int Round(float v) { return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f); }
 };
