@@ -185,6 +185,13 @@ protected:
         return probe;
     }
 
+    // One frame of the manager's input with the mouse at desktop (x, y), the left button as given.
+    void Frame(int x, int y, bool left)
+    {
+        m_Input.Poll(x, y, left);
+        m_Manager.ProcessInput();
+    }
+
     // The journal since the last call.
     std::vector<std::string> Take()
     {

@@ -58,7 +58,6 @@ protected:
         for (char16_t character : text)
             Char(character);
     }
-    std::u16string Text() { return std::u16string(m_pEdit->GetTextW().GetString()); }
     // Text, caret and selection as "text|caret|start-end".
     std::string State()
     {
@@ -66,13 +65,6 @@ protected:
                                                                                       m_pEdit->GetSelectionStart(),
                                                                                       m_pEdit->GetSelectionEnd());
     }
-    // A frame of the manager's input with the mouse at desktop (x, y).
-    void Mouse(int x, int y, bool left)
-    {
-        m_Input.Poll(x, y, left);
-        m_Manager.ProcessInput();
-    }
-
     ref_ptr<Engine::Graphics::CFont> m_pFont;
     ref_ptr<CCountingEdit> m_pEdit;
 };
@@ -187,11 +179,11 @@ TEST_F(EditTest, TheClickIndexFallsBeforeACharacterLeftOfItsMiddle)
     const SCase cases[] = {{0, 0}, {3, 0}, {4, 1}, {11, 1}, {12, 2}, {19, 2}, {20, 3}, {90, 3}};
     for (const SCase& c : cases)
     {
-        Mouse(10 + c.x, 15, true);
+        Frame(10 + c.x, 15, true);
         EXPECT_EQ(m_pEdit->GetCaret(), c.caret) << c.x;
         EXPECT_EQ(m_Manager.GetCapture(), m_pEdit.Get());
         EXPECT_EQ(State(), ControlsTest::Text("abc|%d|%d-%d", c.caret, c.caret, c.caret)) << c.x;
-        Mouse(10 + c.x, 15, false);
+        Frame(10 + c.x, 15, false);
         EXPECT_EQ(m_Manager.GetCapture(), nullptr);
     }
 }
@@ -199,22 +191,22 @@ TEST_F(EditTest, TheClickIndexFallsBeforeACharacterLeftOfItsMiddle)
 TEST_F(EditTest, AMouseDragSelectsFromTheAnchorEitherWay)
 {
     m_pEdit->SetText("abcdef");
-    Mouse(10 + 18, 15, true); // caret 2
-    Mouse(10 + 35, 15, true); // over the middle of 'e': 4
+    Frame(10 + 18, 15, true); // caret 2
+    Frame(10 + 35, 15, true); // over the middle of 'e': 4
     EXPECT_EQ(State(), "abcdef|4|2-4");
-    Mouse(10 + 1, 15, true); // back past the anchor
+    Frame(10 + 1, 15, true); // back past the anchor
     EXPECT_EQ(State(), "abcdef|0|0-2");
-    Mouse(10 + 1, 15, false);
+    Frame(10 + 1, 15, false);
     EXPECT_EQ(m_Manager.GetCapture(), nullptr);
     EXPECT_EQ(State(), "abcdef|0|0-2");
     // Keys under the capture are not typed: a press holds it until the release.
-    Mouse(10 + 50, 15, true);
+    Frame(10 + 50, 15, true);
     m_Input.Key(KEY_RECORD_CHAR, 0, u'x');
-    Mouse(10 + 50, 15, true);
+    Frame(10 + 50, 15, true);
     EXPECT_EQ(State(), "abcdef|6|6-6");
-    Mouse(10 + 50, 15, false);
+    Frame(10 + 50, 15, false);
     m_Input.Key(KEY_RECORD_CHAR, 0, u'x');
-    Mouse(10 + 50, 15, false);
+    Frame(10 + 50, 15, false);
     EXPECT_EQ(State(), "abcdefx|7|0-0");
 }
 
