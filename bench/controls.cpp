@@ -46,16 +46,30 @@ void Step(Tests::CScriptedInput& input, int i)
     input.Key(KEY_RECORD_UP, 30);
 }
 
-// The desktop with its 300 controls.
-class CBenchDesktop
+// A manager with its desktop over the scripted input and a driver that draws nothing.
+class CBenchManager
 {
 public:
-    CBenchDesktop() : m_Window(&m_Input), m_Graphics(SCREEN_WIDTH, SCREEN_HEIGHT, &m_Window), m_Manager(&m_Graphics)
+    CBenchManager() : m_Window(&m_Input), m_Graphics(SCREEN_WIDTH, SCREEN_HEIGHT, &m_Window), m_Manager(&m_Graphics)
     {
         m_Graphics.GetRenderQueue().CreateVertexBuffer();
         m_Graphics.GetRenderQueue().AllocateCommands();
         m_Input.records.reserve(8);
         m_Manager.Create(&m_Graphics);
+    }
+
+    Tests::CScriptedInput m_Input;
+    CWindow m_Window;
+    Tests::CNullGraphics m_Graphics;
+    CControlsManager m_Manager;
+};
+
+// The desktop with its 300 controls.
+class CBenchDesktop : public CBenchManager
+{
+public:
+    CBenchDesktop()
+    {
         ref_ptr<CDesktop> desktop = m_Manager.GetDesktop();
         for (int d = 0; d < DIALOGS; ++d)
         {
@@ -79,11 +93,6 @@ public:
             }
         }
     }
-
-    Tests::CScriptedInput m_Input;
-    CWindow m_Window;
-    Tests::CNullGraphics m_Graphics;
-    CControlsManager m_Manager;
 };
 
 benchmark::Counter FrameRate(const benchmark::State& state)
@@ -132,26 +141,18 @@ void BM_DrawControls(benchmark::State& state)
 }
 BENCHMARK(BM_DrawControls);
 
-// A manager with an empty desktop and a font of 8 x 18 glyphs for the single-control benchmarks.
-class CBenchWidgets
+// An empty desktop and a font of 8 x 18 glyphs for the single-control benchmarks.
+class CBenchWidgets : public CBenchManager
 {
 public:
-    CBenchWidgets() : m_Window(&m_Input), m_Graphics(SCREEN_WIDTH, SCREEN_HEIGHT, &m_Window), m_Manager(&m_Graphics)
+    CBenchWidgets()
     {
-        m_Graphics.GetRenderQueue().CreateVertexBuffer();
-        m_Graphics.GetRenderQueue().AllocateCommands();
-        m_Input.records.reserve(8);
-        m_Manager.Create(&m_Graphics);
         const std::u16string characters = u" abcdefghijklmnopqrstuvwxyz0123456789";
         ref_ptr<FontTest::CSprFile> file =
             FontTest::MakeGlyphFile(&m_Graphics, "glyphs", FontTest::SameSizes(characters.size(), 8, 18));
         m_pFont = m_Graphics.CreateFont(file.Get(), FontTest::Describe(characters));
     }
 
-    Tests::CScriptedInput m_Input;
-    CWindow m_Window;
-    Tests::CNullGraphics m_Graphics;
-    CControlsManager m_Manager;
     ref_ptr<Graphics::CFont> m_pFont;
 };
 

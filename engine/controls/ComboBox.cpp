@@ -58,9 +58,7 @@ CComboBox::CComboBox() : m_pList(new CComboBoxList())
 
 CComboBox::~CComboBox()
 {
-    for (CComboBoxItem* item : m_Items)
-        delete item;
-    m_Items.clear();
+    DeleteAllPointers(m_Items);
     m_pSelected = nullptr;
     m_pList.Reset();
 }

@@ -159,15 +159,11 @@ CList::CList() : m_pScrollBar(new CSlider())
 
 CList::~CList()
 {
-    for (CListItem* row : m_Rows)
-        delete row;
-    m_Rows.clear();
+    DeleteAllPointers(m_Rows);
     m_pSelection = nullptr;
     m_TopRowByPosition.clear();
     m_PositionByRow.clear();
-    for (CColumn* column : m_Columns)
-        delete column;
-    m_Columns.clear();
+    DeleteAllPointers(m_Columns);
     m_pScrollBar.Reset();
 }
 
@@ -241,24 +237,22 @@ int CList::FindItem(const CListItemBase* row) const
     return -1;
 }
 
-CList::CListItem* CList::NextRow(const CListItem* row) const
+CList::CListItem* CList::NeighbourRow(const CListItem* row, int step) const
 {
-    if (m_Rows.empty())
-        return nullptr;
     const int index = FindItem(row);
     if (index < 0)
         return nullptr;
-    return m_Rows[size_t(std::min(index + 1, GetRowCount() - 1))];
+    return m_Rows[size_t(std::max(0, std::min(index + step, GetRowCount() - 1)))];
+}
+
+CList::CListItem* CList::NextRow(const CListItem* row) const
+{
+    return NeighbourRow(row, 1);
 }
 
 CList::CListItem* CList::PrevRow(const CListItem* row) const
 {
-    if (m_Rows.empty())
-        return nullptr;
-    const int index = FindItem(row);
-    if (index < 0)
-        return nullptr;
-    return m_Rows[size_t(std::max(index - 1, 0))];
+    return NeighbourRow(row, -1);
 }
 
 bool CList::IsRowShown(const CListItem* row)
@@ -531,6 +525,8 @@ bool CList::OnKeyStep(int key)
 bool CList::OnEvent(CControlEvent& event)
 {
     ref_ptr<CBaseControl> hold = this;
+    if (event.m_nKind == EVENT_CHAR && OnKeyStep(event.m_nKey))
+        return true;
     switch (event.m_nKind)
     {
     case EVENT_CREATE:
@@ -565,12 +561,6 @@ bool CList::OnEvent(CControlEvent& event)
         if (m_pManager)
             m_pManager->SendNotify(this, this, LIST_NOTIFY_KILLFOCUS, event.m_pControl);
         return true;
-    case EVENT_CHAR:
-        // Bound to character records as the toolkit always had them: their key is 0, so these
-        // steps run only for records that carry a key.
-        if (OnKeyStep(event.m_nKey))
-            return true;
-        break;
     default:
         break;
     }

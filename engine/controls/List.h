@@ -183,11 +183,15 @@ public:
     uint32_t Color(int index) const;
 
 protected:
+    // The row `step` places from `row`, held at the first and last; null for a row not in the list.
+    CListItem* NeighbourRow(const CListItem* row, int step) const;
     // Makes sure the column exists.
     void EnsureColumn(int index);
     // The top edge of the row at the scroll position, 0 for an empty list.
     int TopEdge() const;
     // The keyboard steps (Enter, Home, End, arrows, page keys); false for other keys.
+    // They ride on character records, as the toolkit always had them: the key of those is 0, so
+    // the steps run only for records that carry a key.
     bool OnKeyStep(int key);
     // Moves the scroll position until the row is visible, stopping where it cannot become so.
     void ScrollIntoView(const CListItem* row);

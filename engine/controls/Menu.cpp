@@ -47,9 +47,7 @@ void CMenu::CMenuItem::Measure(int& width, int& height)
 
 CMenu::~CMenu()
 {
-    for (CMenuItem* item : m_Items)
-        delete item;
-    m_Items.clear();
+    DeleteAllPointers(m_Items);
     m_pCurrent = m_pOpenItem = nullptr;
 }
 
@@ -248,6 +246,8 @@ bool CMenu::OnKeyStep(int key)
 bool CMenu::OnEvent(CControlEvent& event)
 {
     ref_ptr<CBaseControl> hold = this;
+    if (event.m_nKind == EVENT_CHAR && OnKeyStep(event.m_nKey))
+        return true;
     switch (event.m_nKind)
     {
     case EVENT_TIMER:
@@ -302,12 +302,6 @@ bool CMenu::OnEvent(CControlEvent& event)
             CloseMenu(false);
             return true;
         }
-        break;
-    case EVENT_CHAR:
-        // Bound to character records as the toolkit always had them: their key is 0, so these
-        // steps run only for records that carry a key.
-        if (OnKeyStep(event.m_nKey))
-            return true;
         break;
     default:
         break;

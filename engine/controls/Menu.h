@@ -89,6 +89,8 @@ protected:
     void RemoveOpenTimer();
     void HideChildren();
     // The keyboard steps (Enter, Up, Down, Left, Right); false for other keys.
+    // They ride on character records, as the toolkit always had them: the key of those is 0, so
+    // the steps run only for records that carry a key.
     bool OnKeyStep(int key);
     // The item after (step 1) or before (step -1) the current one, wrapping; null without items.
     CMenuItem* StepItem(int step) const;

@@ -234,6 +234,8 @@ bool CSlider::OnKeyStep(int key)
 bool CSlider::OnEvent(CControlEvent& event)
 {
     ref_ptr<CBaseControl> hold = this;
+    if (event.m_nKind == EVENT_CHAR && OnKeyStep(event.m_nKey))
+        return true;
     const int u = IsVertical() ? event.m_y : event.m_x;
     const int a = ArrowLength();
     switch (event.m_nKind)
@@ -274,12 +276,6 @@ bool CSlider::OnEvent(CControlEvent& event)
     case EVENT_LBUTTONUP:
         if (m_pManager && m_pManager->GetCapture() == this)
             m_pManager->ReleaseCapture();
-        break;
-    case EVENT_CHAR:
-        // Bound to character records as the toolkit always had them: their key is 0, so these
-        // steps run only for records that carry a key.
-        if (OnKeyStep(event.m_nKey))
-            return true;
         break;
     default:
         break;

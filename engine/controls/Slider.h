@@ -86,6 +86,8 @@ protected:
     void NotifyPositionChanged();
     // The keyboard steps: Home, line back, line on, End; false for other keys or while any
     // control holds the capture.
+    // They ride on character records, as the toolkit always had them: the key of those is 0, so
+    // the steps run only for records that carry a key.
     bool OnKeyStep(int key);
 
     int m_nMin = 0;

@@ -14,32 +14,11 @@ using namespace ControlsTest;
 using namespace Engine::Controls;
 using Strings = std::vector<std::string>;
 
-class PopupTest : public ControlsFixture
+class PopupTest : public ParentFixture
 {
 protected:
-    PopupTest()
-    {
-        m_pFont = MakeSymbolFont(&m_Graphics, u" abcdefghijklmnopqrstuvwxyz0123456789", 8, 20);
-        m_pParent = Make("parent", 0, 0, 800, 600, STYLE_VISIBLE);
-        m_pParent->answer = [this](CControlEvent& event) {
-            if (event.m_nKind == EVENT_NOTIFY)
-                m_Notes.push_back(Text("notify %d from %d", event.m_nNotifyCode, event.m_nNotifyID));
-            else if (event.m_nKind == EVENT_COMMAND)
-                m_Notes.push_back(Text("command %d from %s", event.m_nCommandID,
-                                       event.m_pControl == m_pMenu.Get() ? "menu" : "?"));
-            else if (event.m_nKind == EVENT_MENUCANCEL)
-                m_Notes.push_back(event.m_pControl == m_pMenu.Get() ? "cancel from menu" : "cancel");
-            return -1;
-        };
-    }
-    ~PopupTest() override { m_pParent->answer = nullptr; }
+    PopupTest() { m_pFont = MakeSymbolFont(&m_Graphics, u" abcdefghijklmnopqrstuvwxyz0123456789", 8, 20); }
 
-    Strings TakeNotes()
-    {
-        Strings out;
-        out.swap(m_Notes);
-        return out;
-    }
     void Click(int x, int y)
     {
         Frame(x, y, true);
@@ -84,9 +63,7 @@ protected:
     }
 
     ref_ptr<Engine::Graphics::CFont> m_pFont;
-    ref_ptr<CProbe> m_pParent;
     ref_ptr<CMenu> m_pMenu;
-    Strings m_Notes;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -253,7 +230,7 @@ TEST_F(MenuTest, ClickingAnItemChoosesItAndClickingElsewhereCancels)
     menu->TrackPopup(nullptr, 100, 100);
     // Item 3 spans 164..184 below the popup's top at 100 + 4.
     Click(110, 170);
-    EXPECT_EQ(TakeNotes(), (Strings{"command 103 from menu"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"command 103 from 9"}));
     EXPECT_FALSE(menu->HasStyle(STYLE_VISIBLE));
     EXPECT_EQ(m_Manager.GetModalControl(), nullptr);
     EXPECT_EQ(m_Manager.GetCapture(), nullptr);
@@ -261,7 +238,7 @@ TEST_F(MenuTest, ClickingAnItemChoosesItAndClickingElsewhereCancels)
 
     menu->TrackPopup(nullptr, 100, 100);
     Click(400, 300);
-    EXPECT_EQ(TakeNotes(), (Strings{"cancel from menu"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"cancel from 9"}));
     EXPECT_FALSE(menu->HasStyle(STYLE_VISIBLE));
     EXPECT_EQ(m_Manager.GetModalControl(), nullptr);
 }
@@ -271,7 +248,7 @@ TEST_F(MenuTest, EscapeAndChoosingWithoutAnItemCloseWithoutAChoice)
     ref_ptr<CMenu> menu = MakeMenu(5);
     menu->TrackPopup(nullptr, 100, 100);
     Key(KEY_RECORD_DOWN, CMenu::KEY_ESCAPE);
-    EXPECT_EQ(TakeNotes(), (Strings{"cancel from menu"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"cancel from 9"}));
     EXPECT_FALSE(menu->HasStyle(STYLE_VISIBLE));
 
     // Enter as a character record that carries the key, with no item highlighted.
@@ -280,7 +257,7 @@ TEST_F(MenuTest, EscapeAndChoosingWithoutAnItemCloseWithoutAChoice)
     event.m_nKind = EVENT_CHAR;
     event.m_nKey = KEY_ENTER;
     CControlEvent::Deliver(event, menu.Get());
-    EXPECT_EQ(TakeNotes(), (Strings{"cancel from menu"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"cancel from 9"}));
     EXPECT_EQ(m_Manager.GetModalControl(), nullptr);
 }
 
@@ -315,7 +292,7 @@ TEST_F(MenuTest, ASubmenuOpensHalfASecondAfterItsItemIsHighlighted)
 
     // A click on the submenu's item chooses it for the top menu's parent.
     Click(160, 144 + 20 + 5);
-    EXPECT_EQ(TakeNotes(), (Strings{"command 201 from menu"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"command 201 from 9"}));
     EXPECT_FALSE(menu->HasStyle(STYLE_VISIBLE));
 }
 
@@ -332,7 +309,7 @@ TEST_F(MenuTest, AClickOnAnItemWithASubmenuOpensItAtOnce)
     Frame(110, 104 + 60 + 5, false);
     Click(110, 104 + 60 + 5);
     EXPECT_FALSE(submenu->HasStyle(STYLE_VISIBLE));
-    EXPECT_EQ(TakeNotes(), (Strings{"command 103 from menu"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"command 103 from 9"}));
 }
 
 TEST_F(MenuTest, KeyboardStepsRunForCharacterRecordsThatCarryAKey)
@@ -368,7 +345,7 @@ TEST_F(MenuTest, KeyboardStepsRunForCharacterRecordsThatCarryAKey)
     // Enter chooses the highlighted item.
     step(menu.Get(), KEY_DOWN);
     step(menu.Get(), KEY_ENTER);
-    EXPECT_EQ(TakeNotes(), (Strings{"command 101 from menu"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"command 101 from 9"}));
 }
 
 TEST_F(MenuTest, ThePopupIsAButtonFrameWithTheCurrentItemHighlighted)

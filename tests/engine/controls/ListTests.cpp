@@ -42,24 +42,15 @@ public:
     Ints heights;
 };
 
-class ListTest : public ControlsFixture
+class ListTest : public ParentFixture
 {
 protected:
     ListTest()
     {
         // Glyphs 8 wide on rows of 18.
         m_pFont = MakeSymbolFont(&m_Graphics, u" abcdefghijklmnopqrstuvwxyz0123456789", 8, 18);
-        m_pParent = Make("parent", 0, 0, 800, 600, STYLE_VISIBLE);
-        m_pParent->answer = [this](CControlEvent& event) {
-            if (event.m_nKind == EVENT_NOTIFY)
-                m_Notes.push_back(Text("%d:%s", event.m_nNotifyCode,
-                                       event.m_pExtra == m_pOther.Get() && event.m_pExtra ? "other" : "-"));
-            return -1;
-        };
-        m_pOther = Make("other", 600, 500, 50, 50, STYLE_VISIBLE | STYLE_CHILD, m_pParent.Get());
+        m_pOther = Make("other", 600, 500, 50, 50, STYLE_VISIBLE | STYLE_CHILD, m_pParent.Get(), 77);
     }
-    // The manager closes the tree after this fixture's notes are gone.
-    ~ListTest() override { m_pParent->answer = nullptr; }
 
     // A list at desktop (50, 50), 200 x `height`, with `rows` rows "row0", "row1", ...
     ref_ptr<CList> MakeList(int rows, uint32_t style = 0, int height = 100)
@@ -72,12 +63,6 @@ protected:
         Take();
         return list;
     }
-    Strings TakeNotes()
-    {
-        Strings out;
-        out.swap(m_Notes);
-        return out;
-    }
     static int SelectedIndex(const CList& list) { return list.FindItem(list.GetSelection()); }
     void KeyStep(CList* list, int key)
     {
@@ -88,9 +73,7 @@ protected:
     }
 
     ref_ptr<Engine::Graphics::CFont> m_pFont;
-    ref_ptr<CProbe> m_pParent;
     ref_ptr<CProbe> m_pOther;
-    Strings m_Notes;
 };
 
 TEST_F(ListTest, RowsThatEndBelowTheListMakeTheScrollRange)
@@ -203,8 +186,7 @@ TEST_F(ListTest, GridLinesShiftLaterCellsRightAndRowsApart)
         EXPECT_EQ(cell->m_rcItem, c.cell) << c.style;
         EXPECT_EQ(second->m_rcItem, c.secondRow) << c.style;
         EXPECT_EQ(cell->m_pRow, row);
-        m_pParent->Destroy();
-        m_pParent = Make("parent", 0, 0, 800, 600, STYLE_VISIBLE);
+        NewParent();
     }
 }
 
@@ -245,7 +227,7 @@ TEST_F(ListTest, ClicksSelectRowsNotifyAndPassOnBesideTheCells)
     Frame(50 + 60, 50 + 20, true);
     Frame(50 + 60, 50 + 20, false);
     EXPECT_EQ(list->GetSelection(), row);
-    EXPECT_EQ(TakeNotes(), (Strings{"0:-"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"notify 0 from 5"}));
     // Beside the last cell of row 1, and beside row 0: nothing selected, the press goes to the parent.
     list->SetSelection(nullptr);
     Take();
@@ -315,10 +297,10 @@ TEST_F(ListTest, LosingTheFocusTellsTheParentWhoHasItNow)
     ref_ptr<CList> list = MakeList(3);
     m_Manager.SetFocus(list.Get());
     m_Manager.SetFocus(m_pOther.Get());
-    EXPECT_EQ(TakeNotes(), (Strings{"2:other"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"notify 2 from 5 with 77"}));
     m_Manager.SetFocus(list.Get());
     m_Manager.SetFocus(nullptr);
-    EXPECT_EQ(TakeNotes(), (Strings{"2:-"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"notify 2 from 5"}));
 }
 
 TEST_F(ListTest, TheTopRowStaysInTheTableWhenRowsGo)
@@ -403,7 +385,7 @@ TEST_F(ListTest, KeyboardStepsRunForCharacterRecordsThatCarryAKey)
     }
     EXPECT_TRUE(TakeNotes().size() > 0) << "the scroll bar notifies as it moves";
     KeyStep(list.Get(), KEY_ENTER);
-    EXPECT_EQ(TakeNotes(), (Strings{"1:-"}));
+    EXPECT_EQ(TakeNotes(), (Strings{"notify 1 from 5"}));
     list->SetSelection(nullptr);
     KeyStep(list.Get(), KEY_ENTER);
     EXPECT_TRUE(TakeNotes().empty());

@@ -17,17 +17,6 @@ using namespace ControlsTest;
 using namespace Engine::Controls;
 using Strings = std::vector<std::string>;
 
-// Counts the runs of a handler list.
-class CCountingHandler : public IControlEventHandler
-{
-public:
-    explicit CCountingHandler(int* count) : m_pCount(count) {}
-    bool Invoke(const ref_ptr<CBaseControl>&, CEventControlParams*) override { return ++*m_pCount, true; }
-
-private:
-    int* m_pCount;
-};
-
 class SliderTest : public ControlsFixture
 {
 protected:

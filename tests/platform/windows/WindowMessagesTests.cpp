@@ -185,6 +185,16 @@ namespace
 {
 class WindowMessagesTest : public CDummyVideoTest
 {
+protected:
+    // A recording window of 120 x 100 at the origin, its creation messages taken and forgotten.
+    HWND OpenQuietWindow()
+    {
+        HWND window = CreateRecordingWindow(m_recorder, 0, 0, 120, 100);
+        EXPECT_NE(window, nullptr);
+        PumpAll();
+        m_recorder.messages.clear();
+        return window;
+    }
 };
 
 TEST_F(WindowMessagesTest, ScriptedInputReachesTheProcedureAsWindowsMessages)
@@ -286,10 +296,8 @@ TEST_F(WindowMessagesTest, CreationFailsForUnknownClassesRefusedCreationAndGLCla
 TEST_F(WindowMessagesTest, InjectedMessagesReachTheProcedureWithTheirParameters)
 {
     SRecorder& recorder = m_recorder;
-    HWND window = CreateRecordingWindow(recorder, 0, 0, 120, 100);
+    HWND window = OpenQuietWindow();
     ASSERT_NE(window, nullptr);
-    PumpAll();
-    recorder.messages.clear();
     const std::vector<SMessage> injected = {
         {WM_SYSCOMMAND, SC_KEYMENU, 0},     {WM_SYSCOMMAND, SC_MONITORPOWER, 2},
         {WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0}, {WM_ENTERMENULOOP, 0, 0},
@@ -307,10 +315,8 @@ TEST_F(WindowMessagesTest, InjectedMessagesReachTheProcedureWithTheirParameters)
 TEST_F(WindowMessagesTest, CtrlWithALetterGivesItsControlCharacter)
 {
     SRecorder& recorder = m_recorder;
-    HWND window = CreateRecordingWindow(recorder, 0, 0, 120, 100);
+    HWND window = OpenQuietWindow();
     ASSERT_NE(window, nullptr);
-    PumpAll();
-    recorder.messages.clear();
     const auto letter = [window](char lower, Uint16 modifiers) {
         const SDL_Scancode code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
         PushKey(window, true, code, lower, modifiers);
