@@ -82,13 +82,7 @@ void CEdit::RemoveText(int position, int count)
 
 void CEdit::InsertText(int position, const CWideString& insert)
 {
-    CWideString& text = EditableText();
-    // The string's Insert grows an empty string into the shared empty block: an empty text takes
-    // the inserted one instead.
-    if (text.IsEmpty())
-        text = insert;
-    else
-        text.Insert(position, insert);
+    EditableText().Insert(position, insert);
 }
 
 void CEdit::UpdateCaret(int position)
