@@ -31,28 +31,6 @@ constexpr uint32_t MARK_CLEAR_BIT = 0x80000000u;
 constexpr char NULL_CLASS_NAME[] = "NULL";
 constexpr char CONTROLLER_CLASS_NAME[] = "Engine::Scene::CController";
 
-// Counts one level of nested object references for as long as it lives.
-class CDepthGuard
-{
-public:
-    explicit CDepthGuard(int& depth) : m_nDepth(depth)
-    {
-        if (++m_nDepth > CClassDir::MAX_REFERENCE_DEPTH)
-        {
-            --m_nDepth;
-            throw CException("CClassDir::ReadAnimatableReference(...) : FAILED : Object references nested deeper "
-                             "than %d",
-                             CClassDir::MAX_REFERENCE_DEPTH);
-        }
-    }
-    ~CDepthGuard() { --m_nDepth; }
-    CDepthGuard(const CDepthGuard&) = delete;
-    CDepthGuard& operator=(const CDepthGuard&) = delete;
-
-private:
-    int& m_nDepth;
-};
-
 } // namespace
 
 struct SClassDirHolder
@@ -67,6 +45,20 @@ SClassDirHolder g_ClassDirHolder;
 }
 
 // -------------------------------------------------------------------------------------------------
+
+CClassDir::CNestingLevel::CNestingLevel()
+{
+    CClassDir& directory = GetInstance();
+    if (directory.m_nReadDepth >= MAX_REFERENCE_DEPTH)
+        throw CException("CClassDir::ReadAnimatableReference(...) : FAILED : Object references nested deeper than %d",
+                         MAX_REFERENCE_DEPTH);
+    ++directory.m_nReadDepth;
+}
+
+CClassDir::CNestingLevel::~CNestingLevel()
+{
+    --GetInstance().m_nReadDepth;
+}
 
 CClassDir::CArchiveScope::CArchiveScope() : m_nExceptions(std::uncaught_exceptions())
 {
@@ -211,7 +203,7 @@ ref_ptr<CAnimatable> CClassDir::ReadAnimatableReference(CArchive& archive, uint3
         typeid(*found->second.Get()) == type->GetNativeType())
         return found->second;
 
-    CDepthGuard depth(m_nReadDepth);
+    CNestingLevel level;
     ref_ptr<CAnimatable> object = CreateObject(type, target);
     if (CReferenceTarget::IsLive(object.Get()))
     {

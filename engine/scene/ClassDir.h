@@ -7,26 +7,15 @@
 // In an archive an object reference is the full name of the object's class ("NULL" for none),
 // its serial ID, and, at the first occurrence of that ID, the object's body (its Serialize).
 
-#include "engine/core/Exception.h"
-#include "engine/core/Referenced.h"
-#include "engine/core/String.h"
 #include "engine/scene/Animatable.h"
 
 #include <cstdint>
 #include <map>
 #include <typeindex>
 
+// CArchive and the reflection records are declared by Animatable.h.
 namespace Engine
 {
-
-class CArchive;
-
-namespace Reflection
-{
-class CPropertyInfo;
-class CTypeInfo;
-} // namespace Reflection
-
 namespace Scene
 {
 
@@ -36,6 +25,18 @@ public:
     // Deeper object references than this in one archive are refused: a malformed file must not
     // exhaust the stack.
     static constexpr int MAX_REFERENCE_DEPTH = 512;
+
+    // Counts one level of nested object bodies for its scope; throws CException when the levels
+    // pass MAX_REFERENCE_DEPTH. Readers of nested bodies that do not go through
+    // ReadAnimatableReference take one too.
+    class CNestingLevel
+    {
+    public:
+        CNestingLevel();
+        ~CNestingLevel();
+        CNestingLevel(const CNestingLevel&) = delete;
+        CNestingLevel& operator=(const CNestingLevel&) = delete;
+    };
 
     // Keeps the object table for one archive: empties it when made and again when it goes, also
     // when an exception leaves the archive. After a failure the links between the objects read are

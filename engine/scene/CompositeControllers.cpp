@@ -63,10 +63,9 @@ void CRefController<V>::GetValue(double time, CValue& value)
 }
 
 template <class V>
-void CRefController<V>::SetValue(double time, const CValue& value, int)
+template <class F>
+void CRefController<V>::ForEachComponent(F&& use)
 {
-    CHeldChanges held(*this);
-    SetVectorValue(value.GetValue<V>());
     for (int i = 0; i < GetSubAnimCount(); ++i)
     {
         CPropertyInfo* property = GetSubAnimInfo(i);
@@ -75,8 +74,16 @@ void CRefController<V>::SetValue(double time, const CValue& value, int)
             continue;
         CValue component = property->GetValue(m_SelfValue);
         if (!component.IsEmpty())
-            controller->SetValue(time, component, 1);
+            use(*controller, component);
     }
+}
+
+template <class V>
+void CRefController<V>::SetValue(double time, const CValue& value, int)
+{
+    CHeldChanges held(*this);
+    SetVectorValue(value.GetValue<V>());
+    ForEachComponent([time](CController& controller, const CValue& component) { controller.SetValue(time, component, 1); });
 }
 
 template <class V>
@@ -84,16 +91,9 @@ void CRefController<V>::OffsetKeyValues(const CValue& delta, bool selectedOnly)
 {
     V saved = GetVectorValue();
     SetVectorValue(delta.GetValue<V>());
-    for (int i = 0; i < GetSubAnimCount(); ++i)
-    {
-        CPropertyInfo* property = GetSubAnimInfo(i);
-        ref_ptr<CController> controller = GetSubController(i);
-        if (!IsLive(controller.Get()) || !property || !property->GetGetter())
-            continue;
-        CValue component = property->GetValue(m_SelfValue);
-        if (!component.IsEmpty())
-            controller->OffsetKeyValues(component, selectedOnly);
-    }
+    ForEachComponent([selectedOnly](CController& controller, const CValue& component) {
+        controller.OffsetKeyValues(component, selectedOnly);
+    });
     SetVectorValue(saved);
 }
 

@@ -36,6 +36,11 @@ protected:
     void SetUpComponents(const Reflection::CValue& self);
 
 private:
+    // Calls `use` (controller, component value) for each component whose controller is live and
+    // whose property can be read.
+    template <class F>
+    void ForEachComponent(F&& use);
+
     // Holds change messages for the length of an evaluation and sends one afterwards when any came.
     class CHeldChanges
     {

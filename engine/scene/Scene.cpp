@@ -320,6 +320,7 @@ bool CSubScene::Serialize(CArchive& archive, uint32_t version)
 
 void CSubScene::ReadInlineItem(CArchive& archive, uint32_t version)
 {
+    CClassDir::CNestingLevel level;
     CClassDir& directory = CClassDir::GetInstance();
     CString unused;
     archive.ReadString(unused);

@@ -497,3 +497,59 @@ TEST(Scene, CyclesInTheGraphEndTheirWalks)
     subScene->ClearItems();
     self->DeleteAllReferences();
 }
+
+namespace
+{
+
+// The body of a sub-scene of version 258 holding one inline sub-scene item, `levels` deep.
+void WriteNestedBody(CArchive& archive, int levels)
+{
+    archive.WriteDWord(levels > 0 ? 1 : 0);
+    if (levels == 0)
+        return;
+    archive.WriteString(CString("unused"));
+    archive.WriteDWord(0);
+    WriteHeader(archive, 0xCCDD, 257);
+    archive.WriteDWord(0);
+    WriteHeader(archive, 0x12D2, 1);
+    archive.WriteByte(1);
+    archive.WriteString(CString("Engine::Scene::CSubScene"));
+    archive.WriteDWord(0);
+    WriteHeader(archive, 0xA1B3, 1);
+    WriteNestedBody(archive, levels - 1);
+}
+
+} // namespace
+
+TEST(SceneArchive, InlineItemsNestedBeyondTheLimitAreRefused)
+{
+    for (int levels : {20, CClassDir::MAX_REFERENCE_DEPTH + 5})
+    {
+        std::vector<uint8_t> bytes = WriteBytes([&](CArchive& archive) {
+            archive.BeginChunk(SCEN, 258);
+            archive.WriteString(CString("nested"));
+            WriteBlock(archive);
+            archive.WriteDWord(0);
+            WriteNestedBody(archive, levels);
+            archive.EndChunk();
+        });
+        ref_ptr<CScene> scene(new CScene());
+        std::string message = Tests::ThrownMessage([&] {
+            ReadBytes(bytes, [&](CArchive& archive) { scene->SerializeScene(archive); });
+        });
+        if (levels <= CClassDir::MAX_REFERENCE_DEPTH)
+        {
+            EXPECT_EQ(message, "<nothing thrown>");
+            int depth = 0;
+            for (ref_ptr<CAnimatable> item = scene->GetSubAnim(0); item && item->GetSubAnimCount() > 0;
+                 item = item->GetSubAnim(0))
+                ++depth;
+            EXPECT_EQ(depth, levels);
+        }
+        else
+        {
+            EXPECT_EQ(message, "CClassDir::ReadAnimatableReference(...) : FAILED : Object references nested deeper than 512");
+        }
+        scene->ClearItems();
+    }
+}
