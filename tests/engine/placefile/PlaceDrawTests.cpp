@@ -7,6 +7,7 @@
 #include "engine/core/Color.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/placefile/PlaceMeshObject.h"
+#include "placesdk/PlaceCameraObject.h"
 #include "placesdk/PlaceRect.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,30 @@ TEST_F(PlaceDrawing, TheLayersSortFlagRulesTheBatchOnlyWhileTheLayerDraws)
             EXPECT_EQ(flushes, own != file->GetLayer("l").GetLayer()->m_bSort ? 2 : 1);
         }
     }
+}
+
+TEST_F(PlaceDrawing, ACameraDrawsTheLayersItListsInDocumentOrder)
+{
+    WriteData("place/camera.place",
+              WritePlace("file spr/tiles.spr\nsprite wall\nlayer a\nobject sprite sa sprite=wall at=2,2 size=4,4\n"
+                         "layer b\nobject sprite sb sprite=wall at=102,2 size=4,4\n"
+                         "layer c\nobject sprite sc sprite=wall at=202,2 size=4,4\n"
+                         "layer d\nobject camera view layers=c,a\n"));
+    ref_ptr<CPlaceFile> file = Load("place/camera.place");
+    auto& camera = static_cast<PlaceSDK::CPlaceCameraObject&>(*file->GetLayer("d").GetObject("view").GetObject());
+    ASSERT_EQ(camera.GetLayers().size(), 2u);
+    m_pGraphics->quads.clear();
+    m_pGraphics->calls.clear();
+    CSpriteBatch batch(m_pGraphics.get());
+    file->GetRenderFromCameraCallback().Render(batch, camera, 10.0f, 0.0f, 1.0f);
+    ASSERT_EQ(m_pGraphics->quads.size(), 2u);
+    EXPECT_NEAR(m_pGraphics->quads[0][0].x, 10.0f, 1e-3f);
+    EXPECT_NEAR(m_pGraphics->quads[1][0].x, 210.0f, 1e-3f);
+    // Flushed after each layer.
+    int draws = 0;
+    for (const std::string& call : m_pGraphics->calls)
+        draws += call.rfind("DrawPrimitive", 0) == 0;
+    EXPECT_EQ(draws, 2);
 }
 
 } // namespace

@@ -311,4 +311,16 @@ TEST_F(PlaceZelt, NewParticlesStartAtAFreshPointOfTheFilledMaskInSingleMode)
     EXPECT_EQ(record.m_Position[1], 0.0f);
 }
 
+TEST_F(PlaceZelt, AFilesParticleUpdateStepsEveryZeltObjectOfItsList)
+{
+    CPlaceZeltObject& object = Make("at=100,200 size=10,10");
+    object.GetZeltObject()->m_bNoLoop = true;
+    m_pFile->Bind(false);
+    ASSERT_EQ(m_pFile->GetZeltObjects(), (std::vector<CPlaceZeltObject*>{&object}));
+    m_pFile->UpdateParticles(3.0f, 4.0f, 10.0, 0.25);
+    m_pFile->UpdateParticles(3.0f, 4.0f, 10.25, 0.5);
+    EXPECT_FLOAT_EQ(object.GetEmitter()->m_fTime, 0.75f);
+    EXPECT_EQ(m_Journal.back(), "spark0.Move(0.25,0.5,100,200,0,1)");
+}
+
 } // namespace
