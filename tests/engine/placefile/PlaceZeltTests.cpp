@@ -74,6 +74,18 @@ protected:
         m_Journal.clear();
         return object;
     }
+    // Multiple mode at the rate, the time never restarted, running emitters retired only at the
+    // loop length.
+    static PlaceSDK::CPlaceZeltObject& Multiple(CPlaceZeltObject& object, float rate, float loopLength = 100.0f)
+    {
+        PlaceSDK::CPlaceZeltObject& settings = *object.GetZeltObject();
+        settings.m_bMultipleEmitters = true;
+        settings.m_bNoLoop = true;
+        settings.m_bLoopOnIdle = false;
+        settings.m_fLoopLength = loopLength;
+        settings.m_fEmitterRate = rate;
+        return settings;
+    }
     size_t Running(const CPlaceZeltObject& object) const { return object.GetEmitter()->GetRunning().size(); }
 
     void TearDown() override
@@ -110,12 +122,7 @@ TEST_F(PlaceZelt, InSingleModeThereIsExactlyOneRunningEmitterAfterEveryStep)
 TEST_F(PlaceZelt, InMultipleModeEmittersStartAtTheRateWithTheRemainderCarried)
 {
     CPlaceZeltObject& object = Make("at=0,0 size=10,10");
-    PlaceSDK::CPlaceZeltObject& settings = *object.GetZeltObject();
-    settings.m_bMultipleEmitters = true;
-    settings.m_bNoLoop = true;
-    settings.m_bLoopOnIdle = false;
-    settings.m_fLoopLength = 100.0f;
-    settings.m_fEmitterRate = 10.0f;
+    Multiple(object, 10.0f);
     // The time of the last spawn starts at -1: (0.1 + 1) x 10 = 11 at once.
     object.Step(0.0f, 0.0f, 0.1);
     EXPECT_EQ(Running(object), 11u);
@@ -133,12 +140,7 @@ TEST_F(PlaceZelt, InMultipleModeEmittersStartAtTheRateWithTheRemainderCarried)
 TEST_F(PlaceZelt, TheLimitCapsStartsAndRetiresTheOldestSurplus)
 {
     CPlaceZeltObject& object = Make("at=0,0 size=10,10");
-    PlaceSDK::CPlaceZeltObject& settings = *object.GetZeltObject();
-    settings.m_bMultipleEmitters = true;
-    settings.m_bNoLoop = true;
-    settings.m_bLoopOnIdle = false;
-    settings.m_fLoopLength = 100.0f;
-    settings.m_fEmitterRate = 1000.0f;
+    PlaceSDK::CPlaceZeltObject& settings = Multiple(object, 1000.0f);
     settings.m_nEmitterLimit = 5;
     object.Step(0.0f, 0.0f, 0.5);
     EXPECT_EQ(Running(object), 5u);
@@ -155,13 +157,8 @@ TEST_F(PlaceZelt, TheLimitCapsStartsAndRetiresTheOldestSurplus)
 TEST_F(PlaceZelt, RunningEmittersRetireByTheLoopRules)
 {
     CPlaceZeltObject& object = Make("at=0,0 size=10,10");
-    PlaceSDK::CPlaceZeltObject& settings = *object.GetZeltObject();
-    settings.m_bMultipleEmitters = true;
-    settings.m_bNoLoop = true;
-    settings.m_fEmitterRate = 1.0f;
     // Loop length: an emitter goes once its age reaches it.
-    settings.m_bLoopOnIdle = false;
-    settings.m_fLoopLength = 1.0f;
+    PlaceSDK::CPlaceZeltObject& settings = Multiple(object, 1.0f, 1.0f);
     object.Step(0.0f, 0.0f, 0.0);
     ASSERT_EQ(Running(object), 1u);
     object.Step(0.0f, 0.0f, 0.75);
@@ -255,12 +252,7 @@ TEST_F(PlaceZelt, AnObjectPausedWhileInvisibleOnlyCountsTheTimeItSkips)
 TEST_F(PlaceZelt, DrawingRendersEveryRunningEmitterUnlessHiddenOrInvisible)
 {
     CPlaceZeltObject& object = Make("at=100,100 size=10,10");
-    PlaceSDK::CPlaceZeltObject& settings = *object.GetZeltObject();
-    settings.m_bMultipleEmitters = true;
-    settings.m_bNoLoop = true;
-    settings.m_bLoopOnIdle = false;
-    settings.m_fLoopLength = 100.0f;
-    settings.m_fEmitterRate = 2.0f;
+    PlaceSDK::CPlaceZeltObject& settings = Multiple(object, 2.0f);
     object.Step(0.0f, 0.0f, 0.0);
     ASSERT_EQ(Running(object), 2u);
     m_Journal.clear();
