@@ -217,11 +217,11 @@ TEST_F(PlaceDrawing, ALayerFlushesBeforeZeltAndMeshObjectsAndSkipsHiddenObjectsA
                          "object group g hidden\nobject sprite inner sprite=wall size=4,4\nend\n"
                          "object group shown\nobject sprite b sprite=wall size=4,4\nend\n"
                          "object sprite c sprite=wall size=4,4 hidden\nobject point p\n",
-                         [](SWrittenPlace& place) {
-                             auto* mesh = place.m_Factory.CreateMeshObject(&place.m_Document);
+                         [](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene&) {
+                             auto* mesh = document.GetFactory()->CreateMeshObject(&document);
                              mesh->m_Name = "m";
-                             place.m_Factory.InsertIntoLayer(mesh, place.m_Document.GetLayer(0), 1);
-                             place.m_Factory.AddModifier(mesh, new CTestModifier(mesh));
+                             document.GetFactory()->InsertIntoLayer(mesh, document.GetLayer(0), 1);
+                             document.GetFactory()->AddModifier(mesh, new CTestModifier(mesh));
                          }));
     ref_ptr<CPlaceFile> file = Load("place/layer.place");
     m_pGraphics->calls.clear();

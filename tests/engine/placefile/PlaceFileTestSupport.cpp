@@ -91,19 +91,10 @@ float CPointWrapper::GetX() const
     return m_pObject ? m_pObject->GetRect().m_Position.x : 0.0f;
 }
 
-std::string WritePlace(const std::string& description, const std::function<void(SWrittenPlace&)>& edit)
+std::string WritePlace(const std::string& description, const PlaceBuild::PlaceEdit& edit)
 {
-    SWrittenPlace place;
-    PlaceBuild::BuildDocument(description, place.m_Document, *place.m_pScene);
-    if (edit)
-        edit(place);
-    Engine::CMemoryFile file;
-    Engine::CArchive archive(file, true);
-    place.m_Document.Serialize(archive);
-    for (int i = 0; i < 5; ++i)
-        archive.WriteDWord(0x5A5A0000u + uint32_t(i));
-    place.m_pScene->SerializeScene(archive);
-    return std::string(reinterpret_cast<const char*>(file.GetBuffer()), size_t(file.GetSize()));
+    const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(description, edit);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 namespace

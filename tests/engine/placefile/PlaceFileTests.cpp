@@ -12,6 +12,7 @@
 #include "engine/scene/Controller.h"
 #include "placesdk/PlaceMeshObject.h"
 #include "placesdk/PlaceRect.h"
+#include "placesdk/PlainPlaceFactory.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,11 @@ const char* const MENU = "file spr/tiles.spr\nsprite wall\nsprite both\nlayer ba
 // A mesh object "cloth" with one test modifier of the value.
 std::string MeshPlace(float value)
 {
-    return WritePlace("layer main\nobject mesh cloth\nobject mesh bare\n", [value](SWrittenPlace& place) {
-        auto* mesh = static_cast<PlaceSDK::CPlaceMeshObject*>(place.m_Document.GetLayer(0)->GetObject(0));
+    return WritePlace("layer main\nobject mesh cloth\nobject mesh bare\n", [value](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene&) {
+        auto* mesh = static_cast<PlaceSDK::CPlaceMeshObject*>(document.GetLayer(0)->GetObject(0));
         auto* modifier = new CTestModifier(mesh);
         modifier->m_fValue = value;
-        place.m_Factory.AddModifier(mesh, modifier);
+        document.GetFactory()->AddModifier(mesh, modifier);
     });
 }
 
@@ -166,11 +167,11 @@ TEST_F(PlaceFiles, ZeltMeshAndListedSpriteObjectsAreListedInDocumentOrder)
               WritePlace("file spr/tiles.spr\nsprite wall\nzelt zelt/none.zelt\nlayer a\n"
                          "object sprite s1 sprite=wall listed\nobject zelt z1\nobject group g\nobject sprite s2 sprite=wall "
                          "listed\nobject zelt z2\nobject mesh bare\nend\nobject sprite s3 sprite=wall\n",
-                         [](SWrittenPlace& place) {
-                             auto* mesh = place.m_Factory.CreateMeshObject(&place.m_Document);
+                         [](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene&) {
+                             auto* mesh = document.GetFactory()->CreateMeshObject(&document);
                              mesh->m_Name = "m";
-                             place.m_Factory.InsertIntoLayer(mesh, place.m_Document.GetLayer(0), -1);
-                             place.m_Factory.AddModifier(mesh, new CTestModifier(mesh));
+                             document.GetFactory()->InsertIntoLayer(mesh, document.GetLayer(0), -1);
+                             document.GetFactory()->AddModifier(mesh, new CTestModifier(mesh));
                          }));
     ref_ptr<CPlaceFile> file = Load("place/lists.place");
     std::vector<std::string> names;
@@ -188,12 +189,12 @@ TEST_F(PlaceFiles, EveryAnimatedPropertyHasItsTimeZeroValueAfterLoadingAndFollow
     WriteData("place/anim.place",
               WritePlace("layer l\nobject point p at=100,7\nscene s 0 20\nsubscene a\ncontroller linear 0:5 10:15\n"
                          "subscene b off\ncontroller linear 0:1 1:2\n",
-                         [](SWrittenPlace& place) {
-                             PlaceSDK::CPlaceObject* point = place.m_Document.GetLayer(0)->GetObject(0);
+                         [](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene) {
+                             PlaceSDK::CPlaceObject* point = document.GetLayer(0)->GetObject(0);
                              point->CreateAnimatable();
                              ref_ptr<Engine::Scene::CAnimatable> wrapper = point->GetAnimatable();
                              ASSERT_TRUE(wrapper);
-                             Engine::Scene::CSubScene* sub = place.m_pScene->GetSubScene(0);
+                             Engine::Scene::CSubScene* sub = scene.GetSubScene(0);
                              ref_ptr<Engine::Scene::CAnimatable> controller = sub->GetSubAnim(0);
                              wrapper->AttachController(0, dynamic_cast<Engine::Scene::CController*>(controller.Get()));
                              sub->AddAnimatable(wrapper.Get());
