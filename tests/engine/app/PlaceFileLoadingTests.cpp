@@ -1,0 +1,86 @@
+// The application's view of the graphics object's place-file manager: files loaded with the
+// delayed flag are finished by the loading run (one item per held file), and the live files are
+// named in the resource report.
+#include "AppTestSupport.h"
+
+#include "engine/core/FileManager.h"
+#include "engine/placefile/PlaceFileManager.h"
+#include "tools/PlaceBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace AppTest
+{
+namespace
+{
+
+using Engine::ref_ptr;
+using Engine::Graphics::PlaceFile::CPlaceFile;
+
+// The test application with the framework's own object managers.
+class CPlaceFileApplication : public CTestApplication
+{
+public:
+    Engine::SGraphicsObjectManagers GetGraphicsObjectManagers() override
+    {
+        return Engine::CApplication::GetGraphicsObjectManagers();
+    }
+};
+
+class PlaceFileLoading : public CAppFixture
+{
+protected:
+    PlaceFileLoading() : CAppFixture(false) {}
+
+    void SetUp() override
+    {
+        CAppFixture::SetUp();
+        for (const char* name : {"place/menu.place", "place/game.place"})
+        {
+            const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace("layer l\nobject point p\n");
+            m_Data.Write(name, std::string(bytes.begin(), bytes.end()));
+        }
+        Engine::CFileManager::GetInstance().SetDataFolderMode(true);
+        Engine::CFileManager::GetInstance().AddFolder(m_Data.GetPath().c_str());
+        SFakeDriverBehaviour windowless;
+        windowless.m_bRealWindow = false;
+        m_pGraphics = new CTextureFakeGraphics(&m_App.GetWindow(), "SFTW", windowless);
+        m_App.AttachGraphics(m_pGraphics);
+        m_App.StartFrames();
+    }
+
+    CManualClock m_Clock{1000};
+    Tests::CLogCapture m_Log;
+    Tests::CTestFolder m_Data;
+    CPlaceFileApplication m_App;
+    CTextureFakeGraphics* m_pGraphics = nullptr;
+};
+
+TEST_F(PlaceFileLoading, TheLoadingRunFinishesEveryDelayedPlaceFile)
+{
+    ref_ptr<CPlaceFile> menu = m_pGraphics->GetPlaceFileManager()->LoadPlaceFile("place/menu.place", true);
+    ref_ptr<CPlaceFile> game = m_pGraphics->GetPlaceFileManager()->LoadPlaceFile("place/game.place", true);
+    EXPECT_FALSE(menu->AreParticlesReady());
+    EXPECT_FALSE(game->AreMeshesReady());
+
+    m_App.LoadDelayedResources(true, 0.0);
+
+    // Two files, two items, three frames.
+    EXPECT_EQ(m_App.m_LoadingProgress, (std::vector<float>{0.0f, 0.5f, 1.0f}));
+    for (const ref_ptr<CPlaceFile>& file : {menu, game})
+    {
+        EXPECT_TRUE(file->AreParticlesReady());
+        EXPECT_TRUE(file->AreMeshesReady());
+    }
+}
+
+TEST_F(PlaceFileLoading, TheResourceReportListsTheLivePlaceFiles)
+{
+    ref_ptr<CPlaceFile> menu = m_pGraphics->GetPlaceFileManager()->LoadPlaceFile("PLACE\\Menu.place", false);
+    m_App.ReportResources();
+    EXPECT_TRUE(m_Log.Contains("[PlaceFileManager begin]")) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains("'place/menu.place'")) << m_Log.Text();
+}
+
+} // namespace
+} // namespace AppTest
