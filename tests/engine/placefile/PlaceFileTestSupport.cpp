@@ -180,9 +180,11 @@ void CPlaceGraphics::DrawPrimitive(int type, const ref_ptr<Engine::Graphics::CVe
                                    int count, const ref_ptr<Engine::Graphics::CIndexBuffer>& indices)
 {
     calls.push_back(GraphicsTest::Text("DrawPrimitive(%d,%d,%d,%s)", type, first, count, indices ? "indexed" : "plain"));
+    const auto* buffer = static_cast<const QueueTest::CMemoryVertexBuffer*>(vertices.Get());
+    if (indices)
+        meshVertices.assign(buffer->Memory(), buffer->Memory() + buffer->Bytes());
     if (type != Engine::Graphics::PRIM_QUAD_LIST)
         return;
-    const auto* buffer = static_cast<const QueueTest::CMemoryVertexBuffer*>(vertices.Get());
     const auto* corners = reinterpret_cast<const Engine::Graphics::SQuadVertex*>(buffer->Memory());
     for (int quad = first; quad < first + count; ++quad)
     {

@@ -89,6 +89,8 @@ public:
 
     // The four corners of every quad drawn.
     std::vector<std::vector<Engine::Graphics::SQuadVertex>> quads;
+    // The vertex buffer's bytes at the last indexed draw.
+    std::vector<uint8_t> meshVertices;
 };
 
 // A data folder with "spr/tiles.spr", mounted while the fixture lives, and a graphics object with
