@@ -6,10 +6,12 @@
 // give back exactly what they took.
 #include "PlaceFileTestSupport.h"
 
+#include "engine/core/MemoryFile.h"
 #include "engine/core/PakWriter.h"
 #include "engine/placefile/PlaceMeshObject.h"
 #include "engine/placefile/PlaceZeltObject.h"
 #include "engine/scene/Controller.h"
+#include "placesdk/PlaceException.h"
 #include "placesdk/PlaceMeshObject.h"
 #include "placesdk/PlaceRect.h"
 #include "placesdk/PlainPlaceFactory.h"
@@ -129,6 +131,27 @@ TEST_F(PlaceFiles, TheDocumentIsPublishedWhileTheSceneIsReadAndTheOneBeforeComes
     PlaceSDK::CLoadingPlaceDocScope published(&outer);
     EXPECT_NE(Tests::ThrownMessage([&] { Load("place/short.place"); }), "<nothing thrown>");
     EXPECT_EQ(g_pLoadingPlaceDoc, &outer);
+}
+
+TEST_F(PlaceFiles, AFailedReadLeavesNoDocumentAndNoIDBehind)
+{
+    const std::string good = WritePlace("layer l\nobject point p\nscene s 0 20\nsubscene a\ncontroller linear 0:0 1:1\n");
+    for (size_t cut : {size_t(3), good.size() / 2})
+    {
+        std::vector<uint8_t> bytes(good.begin(), good.end() - std::ptrdiff_t(cut));
+        Engine::CMemoryFile stream(bytes.data(), int(bytes.size()));
+        ref_ptr<CPlaceFile> file = new CPlaceFile(m_pGraphics.get(), "place/cut.place", nullptr);
+        EXPECT_NE(Tests::ThrownMessage([&] { file->Read(stream); }), "<nothing thrown>") << cut;
+        EXPECT_EQ(file->GetDocument().GetLayerCount(), 0) << cut;
+        EXPECT_EQ(file->GetFactory().GetLiveCount(), 0) << cut;
+        // The ID the point was read under leads nowhere.
+        for (uint32_t id = 1; id < 8; ++id)
+        {
+            EXPECT_NE(Tests::ThrownMessage<PlaceSDK::CPlaceException>([&] { file->GetDocument().GetObjectByID(id); }),
+                      "<nothing thrown>")
+                << cut << " " << id;
+        }
+    }
 }
 
 TEST_F(PlaceFiles, SpritesAreBoundAtTheirFramesClampedToTheSprite)
