@@ -3,7 +3,9 @@
 // named in the resource report.
 #include "AppTestSupport.h"
 
+#include "engine/app/ApplicationMain.h"
 #include "engine/core/FileManager.h"
+#include "engine/reflection/TypeRegistry.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "tools/PlaceBuilder.h"
 
@@ -80,6 +82,27 @@ TEST_F(PlaceFileLoading, TheResourceReportListsTheLivePlaceFiles)
     m_App.ReportResources();
     EXPECT_TRUE(m_Log.Contains("[PlaceFileManager begin]")) << m_Log.Text();
     EXPECT_TRUE(m_Log.Contains("'place/menu.place'")) << m_Log.Text();
+}
+
+// The program's registration pass (run in a child, where nothing was registered before) declares
+// the custom property value types of place documents and the mesh-modifier bases, so that the
+// game formats and parses property values and reads mesh objects.
+TEST(ApplicationRegistrations, TheProgramsPassDeclaresThePlacePropertyTypesAndModifierBases)
+{
+    const int result = RunInChild([] {
+        // Without an application the entry point ends after the registrations.
+        if (Engine::ApplicationMain(nullptr, "", nullptr) != -1)
+            return 2;
+        Engine::Reflection::CTypeRegistry& registry = Engine::Reflection::GetTypeRegistry();
+        for (const char* name : {"PlaceSDK::CPlaceCustomPropertyEnum", "PlaceSDK::CPlaceCustomPropertyFlags",
+                                 "PlaceSDK::CPlaceCustomPropertyObject", "PlaceSDK::CPlaceBaseMeshModifier"})
+        {
+            if (!registry.FindTypeByName(name))
+                return 3;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace
