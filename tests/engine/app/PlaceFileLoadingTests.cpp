@@ -4,7 +4,6 @@
 #include "AppTestSupport.h"
 
 #include "engine/app/ApplicationMain.h"
-#include "engine/core/FileManager.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "tools/PlaceBuilder.h"
@@ -19,43 +18,18 @@ namespace
 using Engine::ref_ptr;
 using Engine::Graphics::PlaceFile::CPlaceFile;
 
-// The test application with the framework's own object managers.
-class CPlaceFileApplication : public CTestApplication
-{
-public:
-    Engine::SGraphicsObjectManagers GetGraphicsObjectManagers() override
-    {
-        return Engine::CApplication::GetGraphicsObjectManagers();
-    }
-};
-
-class PlaceFileLoading : public CAppFixture
+class PlaceFileLoading : public CManagedFilesFixture
 {
 protected:
-    PlaceFileLoading() : CAppFixture(false) {}
-
     void SetUp() override
     {
-        CAppFixture::SetUp();
+        CManagedFilesFixture::SetUp();
         for (const char* name : {"place/menu.place", "place/game.place"})
         {
             const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace("layer l\nobject point p\n");
-            m_Data.Write(name, std::string(bytes.begin(), bytes.end()));
+            m_Files.Write(name, std::string(bytes.begin(), bytes.end()));
         }
-        Engine::CFileManager::GetInstance().SetDataFolderMode(true);
-        Engine::CFileManager::GetInstance().AddFolder(m_Data.GetPath().c_str());
-        SFakeDriverBehaviour windowless;
-        windowless.m_bRealWindow = false;
-        m_pGraphics = new CTextureFakeGraphics(&m_App.GetWindow(), "SFTW", windowless);
-        m_App.AttachGraphics(m_pGraphics);
-        m_App.StartFrames();
     }
-
-    CManualClock m_Clock{1000};
-    Tests::CLogCapture m_Log;
-    Tests::CTestFolder m_Data;
-    CPlaceFileApplication m_App;
-    CTextureFakeGraphics* m_pGraphics = nullptr;
 };
 
 TEST_F(PlaceFileLoading, TheLoadingRunFinishesEveryDelayedPlaceFile)
