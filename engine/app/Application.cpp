@@ -13,6 +13,7 @@
 #include "engine/graphics/opengl/Graphics_OGL.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/particles/ZeltParticleSystem.h"
+#include "engine/placefile/PlaceFileManager.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/kernel/Kernel.h"
 
@@ -59,6 +60,17 @@ CString ClassNameOf(const std::type_info& type)
     CString name = status == 0 && demangled ? demangled : type.name();
     std::free(demangled);
     return name;
+}
+
+// The place files the graphics object's manager still holds run emitters of the particle system's
+// effect files: they go before the system does, and later files run none.
+void ReleasePlaceFileParticles(Graphics::CGraphics* graphics)
+{
+    if (ref_ptr<Graphics::PlaceFile::CPlaceFileManager> placeFiles = graphics ? graphics->GetPlaceFileManager() : nullptr)
+    {
+        placeFiles->SetParticleSystem(nullptr);
+        placeFiles->RemoveAllObjects();
+    }
 }
 
 } // namespace
@@ -131,6 +143,7 @@ CApplication::~CApplication()
     // before the window record it draws into.
     m_pControlsBuilder.reset();
     m_pControlsManager.reset();
+    ReleasePlaceFileParticles(m_pGraphics.get());
     m_pParticleSystem.reset();
     m_pSoundDriver.reset();
     m_pGraphics.reset();
@@ -452,6 +465,7 @@ void CApplication::DestroyServices(bool callHook)
     }
     if (m_pParticleSystem)
     {
+        ReleasePlaceFileParticles(m_pGraphics.get());
         m_pParticleSystem->DestroyTextures();
         m_pParticleSystem->ShutdownLibrary();
         m_pParticleSystem.reset();
