@@ -4,6 +4,7 @@
 #include "engine/app/SystemUtilities.h"
 #include "engine/core/Exception.h"
 #include "engine/scene/SceneReflection.h"
+#include "placesdk/ani/AniReflection.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/windows/Windowing.h"
@@ -16,13 +17,15 @@ namespace
 constexpr int EXIT_FAILED = -1;
 
 // The registration pass runs before anything else, as the static initialisers of the types would.
-// The engine's scene classes and controllers take their stages beside the program's own.
+// The engine's scene classes and controllers and the animatable place objects take their stages
+// beside the program's own.
 bool RunRegistrations(const Reflection::CRegistrationList& registrations)
 {
     try
     {
         Reflection::CRegistrationList all = registrations;
         Scene::AddSceneRegistrations(all);
+        AddAnimatablePlaceObjectRegistrations(all);
         Reflection::RegisterAll(all);
         return true;
     }
