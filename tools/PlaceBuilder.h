@@ -30,6 +30,14 @@
 //   subscene <name> [off]               a sub-scene of the scene
 //   controller <linear|step|bezier|const> t:v ...
 //                                       a float controller with its keys in the last sub-scene
+//   animate <object> <property> <linear|step|bezier|const> t:v[,v...] ...
+//                                       a property of the object's animatable wrapper (made for
+//                                       it, of the class of its kind, and listed in the last
+//                                       sub-scene) bound to a controller of the kind: float
+//                                       properties take one value a key, bool properties step
+//                                       keys of 0 or 1, vector properties (Position, Zoom, Size,
+//                                       Color, ...) a value for each component, each component
+//                                       with a controller of its own
 // Names hold no blanks; numbers are decimal (floats where the key takes them).
 
 #include "placesdk/PlaceDoc.h"
@@ -62,7 +70,8 @@ std::vector<uint8_t> BuildPlace(const std::string& description);
 
 // The description of a ".place" file read by the engine's readers (their errors propagate): the
 // sprite library, the Zelt files, the layers and objects with their kinds, places, flags, sprites,
-// emitters, parents, camera layers and knots, and the scene with its sub-scenes and controllers.
+// emitters, parents, camera layers and knots, and the scene with its sub-scenes, controllers and
+// animated properties.
 // Custom property values and the other object settings are not listed.
 std::string DescribePlace(const std::vector<uint8_t>& bytes);
 
