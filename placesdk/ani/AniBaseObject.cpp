@@ -61,8 +61,16 @@ CAniBaseObject::~CAniBaseObject() = default;
 void CAniBaseObject::BindTarget(Engine::Scene::IAnimatableTarget* target)
 {
     m_pTarget = target;
-    if (auto* place = dynamic_cast<PlaceSDK::CPlaceAnimatableTarget*>(target))
-        place->SetAnimatable(this);
+    auto* place = dynamic_cast<PlaceSDK::CPlaceAnimatableTarget*>(target);
+    if (!place)
+        return;
+    // A wrapper the target held before is no longer its wrapper: the target will not unbind it
+    // when it goes, so it lets go of the target now instead of keeping a pointer that would dangle.
+    const Engine::ref_ptr<Engine::Scene::CAnimatable> previous = place->GetAnimatable();
+    auto* replaced = dynamic_cast<CAniBaseObject*>(previous.Get());
+    if (replaced && replaced != this && replaced->m_pTarget == target)
+        replaced->m_pTarget = nullptr;
+    place->SetAnimatable(this);
 }
 
 // -------------------------------------------------------------------------------------------------

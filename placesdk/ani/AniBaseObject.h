@@ -17,7 +17,8 @@
 // place object (0 for none). Reading looks the ID up in the document being loaded
 // (g_pLoadingPlaceDoc): PlaceSDK::CPlaceException "Can't find object by ID : '%d'" for an ID it
 // does not hold or while no document is being loaded, and "Object with ID '%d' can't be animated
-// by '%s'" for an object of a kind the wrapper does not serve.
+// by '%s'" for an object of a kind the wrapper does not serve. A second wrapper read for the same
+// object takes it over; the first is left unbound.
 
 #include "engine/core/GeometryTypes.h"
 #include "engine/scene/Animatable.h"
@@ -33,7 +34,7 @@ class CAniBaseObject : public Engine::Scene::CAnimatable
 {
 public:
     // Binds the wrapper to the target (may be null): a place animation target is handed the strong
-    // reference to it, releasing the wrapper it held before.
+    // reference to it, releasing the wrapper it held before, which lets go of the target.
     explicit CAniBaseObject(Engine::Scene::IAnimatableTarget* pTarget);
     ~CAniBaseObject() override;
 

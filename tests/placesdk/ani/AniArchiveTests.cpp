@@ -253,6 +253,30 @@ TEST(AniArchive, RefusedStreams)
     }
 }
 
+TEST(AniArchive, ASecondWrapperOfAnObjectLeavesTheFirstUnbound)
+{
+    SLayout layout;
+    auto* point = layout.Add(KIND_POINT, "point");
+    layout.m_Document.MapObjectID(point->GetID(), point);
+    CRawWriter twice;
+    twice.Raw(OldWrapper("CAniPointObject", point->GetID()));
+    Bytes second = OldWrapper("CAniPointObject", point->GetID());
+    second[1 + std::string("CAniPointObject").size()] = 0x89; // another serial ID
+    twice.Raw(second);
+    std::vector<ref_ptr<CAnimatable>> read = ReadWrappers(twice.Take(), 2, &layout.m_Document, 260);
+    ASSERT_NE(read[0], read[1]);
+    auto* first = static_cast<CAniPointObject*>(read[0].Get());
+    auto* taker = static_cast<CAniPointObject*>(read[1].Get());
+    EXPECT_EQ(point->GetAnimatable(), read[1]);
+    EXPECT_EQ(taker->GetPlaceObject(), point);
+    EXPECT_EQ(first->GetTarget(), nullptr);
+    // The object goes; neither wrapper points to it, and driving them writes nowhere.
+    layout.m_Factory.DestroyObject(point);
+    EXPECT_EQ(taker->GetTarget(), nullptr);
+    first->SetPosition(Engine::Geometry::CVector2(1, 2));
+    taker->SetPosition(Engine::Geometry::CVector2(1, 2));
+}
+
 TEST(AniArchive, ListRefusesEntriesWithoutTheirModifier)
 {
     SLayout layout;
