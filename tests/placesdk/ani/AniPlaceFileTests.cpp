@@ -8,9 +8,13 @@
 #include "engine/graphics/SpriteSource.h"
 #include "engine/placefile/PlaceFile.h"
 #include "engine/placefile/PlaceFileManager.h"
+#include "engine/particles/ZeltParticleSystem.h"
 #include "engine/placefile/PlaceObjects.h"
 #include "engine/scene/Scene.h"
+#include "placesdk/PlaceZeltObject.h"
+#include "placesdk/ZeltLibrary.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
+#include "tests/engine/particles/ParticleTestSupport.h"
 #include "tests/engine/sprites/SprFileFixture.h"
 #include "tests/support/TestFolder.h"
 #include "tools/PlaceBuilder.h"
@@ -131,6 +135,38 @@ TEST_F(AniPlaceFile, ScenesMoveFadeAndTurnTheDrawnObjects)
     // Frame 50 % of two: the second frame, red all across.
     EXPECT_EQ(turner->GetFrame(), 1);
     EXPECT_EQ(Pixel(510, 300), RED);
+}
+
+TEST_F(AniPlaceFile, AZeltWrappersTimeIsTheEmittersTime)
+{
+    m_Data.Write("zelt/sparks.zelt", ZeltWrite::Write(ParticleTest::SparkEffect()));
+    const std::vector<uint8_t> place = PlaceBuild::BuildPlace("zelt zelt/sparks.zelt\nlayer main\n"
+                                                              "object zelt keyed emitter=zelt/sparks.zelt:spark\n"
+                                                              "object zelt free emitter=zelt/sparks.zelt:spark\n"
+                                                              "scene s 0 50\nsubscene a\nanimate keyed Time linear 0:0 10:10\n");
+    m_Data.Write("place/zelt.place", std::string(place.begin(), place.end()));
+    auto system = std::make_unique<Engine::Particles::CZeltParticleSystem>(m_pGraphics.get());
+    system->Init();
+    m_pManager->SetParticleSystem(system.get());
+    {
+        ref_ptr<CPlaceFile> file = m_pManager->LoadPlaceFile("place/zelt.place");
+        ASSERT_TRUE(file);
+        PlaceSDK::CPlaceLayer& layer = *file->GetDocument().GetLayer(0);
+        auto* keyed = dynamic_cast<PlaceSDK::CPlaceZeltObject*>(layer.GetObject(0));
+        auto* free = dynamic_cast<PlaceSDK::CPlaceZeltObject*>(layer.GetObject(1));
+        ASSERT_TRUE(keyed && keyed->GetEmitter() && free && free->GetEmitter());
+        // Scene time 1 sets the keyed emitter's time; the particle step adds time to the other only
+        // (a step shorter than the idle delay, after which an idle emitter's time starts again).
+        file->SetTime(0.2);
+        EXPECT_EQ(keyed->GetEmitter()->m_fTime, 1.0f);
+        file->UpdateParticles(0.0f, 0.0f, 0.2, 0.125);
+        EXPECT_EQ(keyed->GetEmitter()->m_fTime, 1.0f);
+        EXPECT_EQ(free->GetEmitter()->m_fTime, 0.125f);
+        m_pManager->ReleaseObject(file.Get());
+    }
+    m_pManager->SetParticleSystem(nullptr);
+    system->DestroyTextures();
+    system->ShutdownLibrary();
 }
 
 TEST_F(AniPlaceFile, UnloadingTheFileLeavesNoWrapper)
