@@ -773,21 +773,26 @@ std::vector<uint8_t> BuildPlace(const std::string& description)
     return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
 }
 
-std::string DescribePlace(const std::vector<uint8_t>& bytes)
+void ReadPlace(Engine::CArchive& archive, CPlaceDoc& document, Engine::Scene::CScene& scene)
 {
-    SPlace place;
-    Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
-    Engine::CArchive archive(file, false);
-    place.m_Document.Serialize(archive);
+    document.Serialize(archive);
     archive.ReadDWord();
     archive.ReadDWord();
     Engine::CArchive::CChunkHeader gap;
     archive.ReadChunkHeader(gap);
     {
-        CLoadingPlaceDocScope published(&place.m_Document);
-        place.m_pScene->SerializeScene(archive);
+        CLoadingPlaceDocScope published(&document);
+        scene.SerializeScene(archive);
     }
-    place.m_Document.ResolveAfterScene();
+    document.ResolveAfterScene();
+}
+
+std::string DescribePlace(const std::vector<uint8_t>& bytes)
+{
+    SPlace place;
+    Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
+    Engine::CArchive archive(file, false);
+    ReadPlace(archive, place.m_Document, *place.m_pScene);
     if (const int64_t left = file.GetBytesLeft())
         throw CException("PlaceBuild::DescribePlace() : FAILED : %d bytes follow the scene", static_cast<int>(left));
 

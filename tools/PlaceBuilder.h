@@ -47,6 +47,7 @@
 
 namespace Engine
 {
+class CArchive;
 namespace Scene
 {
 class CScene;
@@ -67,6 +68,11 @@ void BuildDocument(const std::string& description, PlaceSDK::CPlaceDoc& document
 
 // The bytes of a ".place" file: the document, two u32 and a chunk header (all 0), then the scene.
 std::vector<uint8_t> BuildPlace(const std::string& description);
+
+// Reads a ".place" file on the document side as the place-file layer reads it: the document, the
+// gap, and the scene with the document published (so that its wrappers find their objects by
+// ID); then the objects' references are resolved. Read errors propagate.
+void ReadPlace(Engine::CArchive& archive, PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene);
 
 // The description of a ".place" file read by the engine's readers (their errors propagate): the
 // sprite library, the Zelt files, the layers and objects with their kinds, places, flags, sprites,

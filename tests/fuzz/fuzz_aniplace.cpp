@@ -22,8 +22,10 @@
 #include "placesdk/PlainPlaceFactory.h"
 #include "placesdk/ani/AniPlaceObjects.h"
 #include "placesdk/ani/AniReflection.h"
+#include "tools/PlaceBuilder.h"
 
-#include <set>
+#include "FuzzSceneGraph.h"
+
 #include <vector>
 
 namespace
@@ -51,16 +53,7 @@ struct SPlace
         try
         {
             Engine::CArchive archive(file, false);
-            m_Document.Serialize(archive);
-            archive.ReadDWord();
-            archive.ReadDWord();
-            Engine::CArchive::CChunkHeader gap;
-            archive.ReadChunkHeader(gap);
-            {
-                PlaceSDK::CLoadingPlaceDocScope published(&m_Document);
-                m_pScene->SerializeScene(archive);
-            }
-            m_Document.ResolveAfterScene();
+            PlaceBuild::ReadPlace(archive, m_Document, *m_pScene);
             return file.GetBytesLeft() == 0;
         }
         catch (const Engine::CException&)
@@ -104,19 +97,7 @@ struct SPlace
     // point to an object afterwards. Then the cycles the scene graph holds of its own are cut.
     void Destroy()
     {
-        std::set<CAnimatable*> seen;
-        std::vector<ref_ptr<CAnimatable>> pending{ref_ptr<CAnimatable>(m_pScene.Get())};
-        std::vector<ref_ptr<CAnimatable>> all;
-        while (!pending.empty())
-        {
-            ref_ptr<CAnimatable> object = pending.back();
-            pending.pop_back();
-            if (!object || !seen.insert(object.Get()).second)
-                continue;
-            all.push_back(object);
-            for (int i = 0; i < object->GetSubAnimCount(); ++i)
-                pending.push_back(object->GetSubAnim(i));
-        }
+        const std::vector<ref_ptr<CAnimatable>> all = FuzzScene::ReachableObjects(m_pScene.Get());
         m_pScene->ClearItems();
         m_pScene->DeleteAllReferences();
         m_pScene.Reset();

@@ -1,9 +1,12 @@
-// The bodies of the test-only mesh modifier (PlaceTestClasses.h); the animatable place objects'
-// tests use it too.
+// The bodies of the test-only mesh modifier and the registrations the place-document test programs
+// share (PlaceTestClasses.h); the animatable place objects' tests use them too.
 #include "PlaceTestClasses.h"
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/reflection/Reflector.h"
+#include "engine/scene/SceneReflection.h"
+#include "placesdk/CustomPropertyReflection.h"
 #include "placesdk/PlaceMeshObject.h"
 
 namespace PlaceTest
@@ -80,6 +83,30 @@ void CTestMeshModifier::Invalidate()
 void CTestMeshModifier::OnSplineChanged()
 {
     Log().push_back(std::to_string(m_nIndex) + " spline");
+}
+
+namespace
+{
+void RegisterTestClasses()
+{
+    using namespace Engine::Reflection;
+    Declare<CTestMeshModifier>("PlaceTest::CTestMeshModifier")
+        .Base<PlaceSDK::CPlaceBaseMeshModifier>()
+        .Constructor<PlaceSDK::CPlaceMeshObject*>("pMeshObject");
+    Declare<CNotAModifier>("PlaceTest::CNotAModifier").Constructor<PlaceSDK::CPlaceMeshObject*>("pMeshObject");
+    Declare<CModifierWrapper>("PlaceTest::CModifierWrapper", REFLECT_REF_PTR)
+        .Base<Engine::Scene::CAnimatable>()
+        .Constructor<Engine::Scene::IAnimatableTarget*>("pTarget");
+}
+} // namespace
+
+Engine::Reflection::CRegistrationList& AddPlaceTestRegistrations(Engine::Reflection::CRegistrationList& list)
+{
+    using namespace Engine::Reflection;
+    Engine::Scene::AddSceneRegistrations(list);
+    return list.Add(REGISTRATION_PLACE_PROPERTIES, &PlaceSDK::RegisterCustomPropertyValueTypes)
+        .Add(REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterModifierBases)
+        .Add(REGISTRATION_MESH_MODIFIERS, &RegisterTestClasses);
 }
 
 } // namespace PlaceTest

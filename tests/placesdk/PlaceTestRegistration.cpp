@@ -1,13 +1,9 @@
-// The registration pass of this test program (once per process): the reflection of the core, the
-// scene, the custom property values, the modifier bases, and the test-only classes.
+// The registration pass of this test program (once per process): the registrations the place
+// document tests share, and stand-in wrappers for sprite and mesh objects.
 #include "PlaceTestClasses.h"
 
 #include "engine/reflection/Reflector.h"
 #include "engine/reflection/Registration.h"
-#include "engine/scene/SceneReflection.h"
-#include "placesdk/CustomPropertyReflection.h"
-#include "placesdk/PlaceDoc.h"
-#include "placesdk/PlaceMeshObject.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +12,14 @@ namespace PlaceTest
 
 namespace
 {
-void RegisterTestClasses()
+// Stand-ins registered under the names the sprite and mesh objects ask for.
+void RegisterStandInWrappers()
 {
     using namespace Engine::Reflection;
-    Declare<CTestMeshModifier>("PlaceTest::CTestMeshModifier")
-        .Base<PlaceSDK::CPlaceBaseMeshModifier>()
-        .Constructor<PlaceSDK::CPlaceMeshObject*>("pMeshObject");
-    Declare<CNotAModifier>("PlaceTest::CNotAModifier").Constructor<PlaceSDK::CPlaceMeshObject*>("pMeshObject");
     Declare<CSpriteWrapper>("CAniSpriteObject", REFLECT_REF_PTR)
         .Base<Engine::Scene::CAnimatable>()
         .Constructor<Engine::Scene::IAnimatableTarget*>("pTarget");
     Declare<CMeshWrapper>("CAniMeshObject", REFLECT_REF_PTR)
-        .Base<Engine::Scene::CAnimatable>()
-        .Constructor<Engine::Scene::IAnimatableTarget*>("pTarget");
-    Declare<CModifierWrapper>("PlaceTest::CModifierWrapper", REFLECT_REF_PTR)
         .Base<Engine::Scene::CAnimatable>()
         .Constructor<Engine::Scene::IAnimatableTarget*>("pTarget");
 }
@@ -39,13 +29,9 @@ class CRegistration : public ::testing::Environment
 public:
     void SetUp() override
     {
-        using namespace Engine::Reflection;
-        CRegistrationList list;
-        Engine::Scene::AddSceneRegistrations(list);
-        list.Add(REGISTRATION_PLACE_PROPERTIES, &PlaceSDK::RegisterCustomPropertyValueTypes)
-            .Add(REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterModifierBases)
-            .Add(REGISTRATION_MESH_MODIFIERS, &RegisterTestClasses);
-        RegisterAll(list);
+        Engine::Reflection::CRegistrationList list;
+        AddPlaceTestRegistrations(list).Add(Engine::Reflection::REGISTRATION_MESH_MODIFIERS, &RegisterStandInWrappers);
+        Engine::Reflection::RegisterAll(list);
     }
 };
 [[maybe_unused]] ::testing::Environment* const g_pRegistration = ::testing::AddGlobalTestEnvironment(new CRegistration());

@@ -91,17 +91,7 @@ controller const 0:5
     Engine::ref_ptr<Engine::Scene::CScene>& scene = place.m_pScene;
     Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
     Engine::CArchive archive(file, false);
-    document.Serialize(archive);
-    // The gap between the document and the scene.
-    archive.ReadDWord();
-    archive.ReadDWord();
-    Engine::CArchive::CChunkHeader gap;
-    archive.ReadChunkHeader(gap);
-    {
-        CLoadingPlaceDocScope published(&document);
-        ASSERT_TRUE(scene->SerializeScene(archive));
-    }
-    document.ResolveAfterScene();
+    PlaceBuild::ReadPlace(archive, document, *scene);
     EXPECT_EQ(file.GetBytesLeft(), 0);
 
     EXPECT_FLOAT_EQ(document.GetPropertyValues().FindValue<float>("speed")->GetValue(), 2.5f);
