@@ -522,8 +522,9 @@ void WriteMaps()
     }
 }
 
-// Place files of every object kind from the place-file builder (the reader takes the document and
-// leaves the scene after it).
+// Place files of every object kind from the place-file builder, some with scenes that animate their
+// objects (the document reader takes the document and leaves the scene after it; the place-file
+// target reads both).
 void WritePlaces()
 {
     const struct
@@ -539,23 +540,7 @@ void WritePlaces()
                        "layer front\nobject camera view layers=back,front aspect=16:9\nobject spline path closed=0\n"
                        "knot 0 0 2 2\nknot 1 1 1 1\nobject mesh cloth\nscene s 0 5\nsubscene a\ncontroller linear 0:0 1:1\n"},
         {"empty.place", ""},
-    };
-    for (const auto& place : places)
-    {
-        const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(place.m_pDescription);
-        Save("place", place.m_pName, bytes.data(), bytes.size());
-        Save("aniplace", place.m_pName, bytes.data(), bytes.size());
-    }
-}
-
-// Place files whose scenes animate objects of every kind through their wrappers.
-void WriteAnimatedPlaces()
-{
-    const struct
-    {
-        const char* m_pName;
-        const char* m_pDescription;
-    } places[] = {
+        // Scenes that animate objects of every kind through their wrappers.
         {"animated.place", "file spr/a.spr\nsprite gem\nzelt zelt/sparks.zelt\nlayer back\n"
                            "object sprite gem at=10,10 size=8,8 sprite=gem\nobject zelt sparks emitter=zelt/sparks.zelt:glow\n"
                            "object group tiles\nobject point p at=1,1\nend\nobject camera view\n"
@@ -571,9 +556,11 @@ void WriteAnimatedPlaces()
     for (const auto& place : places)
     {
         const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(place.m_pDescription);
+        Save("place", place.m_pName, bytes.data(), bytes.size());
         Save("aniplace", place.m_pName, bytes.data(), bytes.size());
     }
 }
+
 } // namespace
 
 // Wave files of every sample encoding the engine plays, one with odd-sized chunks, and Ogg
@@ -779,7 +766,6 @@ int main(int argc, char** argv)
     WriteSprLibraries();
     WriteMaps();
     WritePlaces();
-    WriteAnimatedPlaces();
     WriteSamples();
     WriteEffects();
     WriteScenes();
