@@ -83,7 +83,9 @@ TEST(AniArchive, ListStoresOnlyModifiersWithWrappers)
     auto* wrapper = layout.Wrapped<CAniMeshObject>(KIND_MESH, &mesh);
     for (int i = 0; i < 3; ++i)
         layout.AddModifier(mesh, i);
+    // A modifier's new wrapper joins the list as its reference.
     mesh->GetModifiers()[1]->CreateAnimatable();
+    EXPECT_EQ(wrapper->GetModifierList()->GetReference(0), mesh->GetModifiers()[1]->GetAnimatable());
     const Bytes bytes = WriteWrappers({wrapper->GetModifierList()});
     SprTest::CByteStream stream(bytes);
     Engine::CArchive archive(stream.File(), false);

@@ -140,16 +140,25 @@ TEST(AniReflection, CreationByClassName)
         }
         EXPECT_EQ(thrown, 1);
     }
-    int thrown = 0;
-    try
+    // Given a float, neither creation by name nor the constructor itself makes an object.
+    for (bool direct : {false, true})
     {
-        CValue result = ByName("CAniSpriteObject")->CreateInstance(CValueList{CValue(1.5f)});
+        SCOPED_TRACE(direct ? "constructor" : "by name");
+        int thrown = 0;
+        try
+        {
+            CValue result;
+            if (direct)
+                ByName("CAniSpriteObject")->GetConstructors()[0]->Invoke(result, CValueList{CValue(1.5f)});
+            else
+                result = ByName("CAniSpriteObject")->CreateInstance(CValueList{CValue(1.5f)});
+        }
+        catch (int value)
+        {
+            thrown = value;
+        }
+        EXPECT_EQ(thrown, 1);
     }
-    catch (int value)
-    {
-        thrown = value;
-    }
-    EXPECT_EQ(thrown, 1);
     EXPECT_EQ(sprite->GetAnimatable(), bound);
 }
 
