@@ -42,6 +42,7 @@
 
 #include "placesdk/PlaceDoc.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,12 @@ void RegisterTypes();
 // "line %d: ..." naming what is wrong.
 void BuildDocument(const std::string& description, PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene);
 
+// What a caller changes in the built document and scene before they are written (modifiers, wrappers
+// and other parts the description has no statement for).
+typedef std::function<void(PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene)> PlaceEdit;
+
 // The bytes of a ".place" file: the document, two u32 and a chunk header (all 0), then the scene.
-std::vector<uint8_t> BuildPlace(const std::string& description);
+std::vector<uint8_t> BuildPlace(const std::string& description, const PlaceEdit& edit = nullptr);
 
 // Reads a ".place" file on the document side as the place-file layer reads it: the document, the
 // gap, and the scene with the document published (so that its wrappers find their objects by

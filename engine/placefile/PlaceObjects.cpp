@@ -270,36 +270,38 @@ void CPlaceObject::Draw(float, float, bool, float)
 {
 }
 
+Geometry::CVector2 CPlaceObject::TopLeft() const
+{
+    Geometry::CVector2 corner;
+    GetTopLeft(corner.x, corner.y);
+    return corner;
+}
+
+Geometry::CVector2 CPlaceObject::Size() const
+{
+    Geometry::CVector2 size;
+    GetSize(size.x, size.y);
+    return size;
+}
+
 int CPlaceObject::GetLeft() const
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    GetTopLeft(x, y);
-    return RoundPlaceCoordinate(x);
+    return RoundPlaceCoordinate(TopLeft().x);
 }
 
 int CPlaceObject::GetTop() const
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    GetTopLeft(x, y);
-    return RoundPlaceCoordinate(y);
+    return RoundPlaceCoordinate(TopLeft().y);
 }
 
 int CPlaceObject::GetWidth() const
 {
-    float width = 0.0f;
-    float height = 0.0f;
-    GetSize(width, height);
-    return RoundPlaceCoordinate(width);
+    return RoundPlaceCoordinate(Size().x);
 }
 
 int CPlaceObject::GetHeight() const
 {
-    float width = 0.0f;
-    float height = 0.0f;
-    GetSize(width, height);
-    return RoundPlaceCoordinate(height);
+    return RoundPlaceCoordinate(Size().y);
 }
 
 Geometry::CRect CPlaceObject::GetRect() const
@@ -326,13 +328,9 @@ int CPlaceObject::GetCenterY() const
 
 Geometry::CVector2 CPlaceObject::GetCenterF() const
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-    GetTopLeft(x, y);
-    GetSize(width, height);
-    return Geometry::CVector2(x + width * 0.5f, y + height * 0.5f);
+    const Geometry::CVector2 corner = TopLeft();
+    const Geometry::CVector2 size = Size();
+    return Geometry::CVector2(corner.x + size.x * 0.5f, corner.y + size.y * 0.5f);
 }
 
 CPlaceSpriteObject& CPlaceObject::AsSpriteObject()

@@ -147,6 +147,11 @@ public:
 
 protected:
     PlaceSDK::CPlaceObject* m_pObject;
+
+private:
+    // GetTopLeft and GetSize as vectors.
+    Geometry::CVector2 TopLeft() const;
+    Geometry::CVector2 Size() const;
 };
 
 // The document class of sprite objects in place files: its frame is the engine partner's animated

@@ -91,7 +91,15 @@ controller const 0:5
     Engine::ref_ptr<Engine::Scene::CScene>& scene = place.m_pScene;
     Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
     Engine::CArchive archive(file, false);
-    PlaceBuild::ReadPlace(archive, document, *scene);
+    document.Serialize(archive);
+    // Between the document and the scene: two u32 and a chunk header, written as zeros.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(archive.ReadDWord(), 0u);
+    {
+        CLoadingPlaceDocScope published(&document);
+        ASSERT_TRUE(scene->SerializeScene(archive));
+    }
+    document.ResolveAfterScene();
     EXPECT_EQ(file.GetBytesLeft(), 0);
 
     EXPECT_FLOAT_EQ(document.GetPropertyValues().FindValue<float>("speed")->GetValue(), 2.5f);

@@ -6,6 +6,7 @@
 #include "engine/scene/SceneReflection.h"
 #include "placesdk/CustomPropertyReflection.h"
 #include "placesdk/PlaceMeshObject.h"
+#include "placesdk/PlaceRect.h"
 #include "tests/placesdk/PlaceTestClasses.h"
 
 namespace PlaceFileTest
@@ -49,19 +50,51 @@ void CTestModifier::Apply(double time, double step)
     mesh.m_Subsets.push_back(PlaceSDK::SPlaceMeshSubset{1, nullptr});
 }
 
-std::string WritePlace(const std::string& description, const std::function<void(SWrittenPlace&)>& edit)
+CPointWrapper::CPointWrapper(Engine::Scene::IAnimatableTarget* target)
+    : m_pObject(dynamic_cast<PlaceSDK::CPlaceObject*>(target))
 {
-    SWrittenPlace place;
-    PlaceBuild::BuildDocument(description, place.m_Document, *place.m_pScene);
-    if (edit)
-        edit(place);
-    Engine::CMemoryFile file;
-    Engine::CArchive archive(file, true);
-    place.m_Document.Serialize(archive);
-    for (int i = 0; i < 5; ++i)
-        archive.WriteDWord(0x5A5A0000u + uint32_t(i));
-    place.m_pScene->SerializeScene(archive);
-    return std::string(reinterpret_cast<const char*>(file.GetBuffer()), size_t(file.GetSize()));
+    SetSelfValue(Engine::Reflection::CValue(this));
+    CreateSubAnims();
+    if (m_pObject)
+        m_pObject->SetAnimatable(this);
+}
+
+void CPointWrapper::DeleteAllReferences()
+{
+    m_pObject = nullptr;
+    Engine::Scene::CAnimatable::DeleteAllReferences();
+}
+
+bool CPointWrapper::Serialize(Engine::CArchive& archive, uint32_t version)
+{
+    if (!Engine::Scene::CAnimatable::Serialize(archive, version))
+        return false;
+    if (archive.IsStoring())
+    {
+        archive.WriteDWord(m_pObject ? m_pObject->GetID() : 0);
+        return true;
+    }
+    m_pObject = g_pLoadingPlaceDoc->GetObjectByID(archive.ReadDWord());
+    if (m_pObject)
+        m_pObject->SetAnimatable(this);
+    return true;
+}
+
+void CPointWrapper::SetX(float x)
+{
+    if (m_pObject)
+        m_pObject->GetRect().m_Position.x = x;
+}
+
+float CPointWrapper::GetX() const
+{
+    return m_pObject ? m_pObject->GetRect().m_Position.x : 0.0f;
+}
+
+std::string WritePlace(const std::string& description, const PlaceBuild::PlaceEdit& edit)
+{
+    const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(description, edit);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 namespace
@@ -85,6 +118,11 @@ void RegisterTestClasses()
     Declare<CTestModifier>("PlaceFileTest::CTestModifier")
         .Base<PlaceSDK::CPlaceBaseMeshModifier>()
         .Constructor<PlaceSDK::CPlaceMeshObject*>("pMeshObject");
+    Declare<CPointWrapper>("CAniPointObject", REFLECT_REF_PTR)
+        .VoidPointerConverter()
+        .Constructor<Engine::Scene::IAnimatableTarget*>("pTarget")
+        .Base<Engine::Scene::CAnimatable>()
+        .Property("X", &CPointWrapper::SetX, &CPointWrapper::GetX);
     Declare<PlaceTest::CTestWrapper<10>>("CAniZeltObject", REFLECT_REF_PTR)
         .Base<Engine::Scene::CAnimatable>()
         .Constructor<Engine::Scene::IAnimatableTarget*>("pTarget");
@@ -125,16 +163,35 @@ CPlaceGraphics::~CPlaceGraphics()
     m_RenderQueue.FreeCommands();
 }
 
+Engine::ref_ptr<Engine::Graphics::CVertexBuffer> CPlaceGraphics::CreateVertexBuffer(int count, int stride, int flags,
+                                                                                 bool dynamic)
+{
+    calls.push_back(GraphicsTest::Text("CreateVertexBuffer(%d,%d,0x%X,%d)", count, stride, flags, dynamic));
+    return new QueueTest::CMemoryVertexBuffer(this, &calls, count, stride);
+}
+
 Engine::ref_ptr<Engine::Graphics::CIndexBuffer> CPlaceGraphics::CreateIndexBuffer(int format, int count, bool dynamic)
 {
     calls.push_back(GraphicsTest::Text("CreateIndexBuffer(%d,%d,%d)", format, count, dynamic));
     return new CMemoryIndexBuffer(this, count);
 }
 
-void CPlaceGraphics::DrawPrimitive(int type, const ref_ptr<Engine::Graphics::CVertexBuffer>&, int first, int count,
-                                   const ref_ptr<Engine::Graphics::CIndexBuffer>& indices)
+void CPlaceGraphics::DrawPrimitive(int type, const ref_ptr<Engine::Graphics::CVertexBuffer>& vertices, int first,
+                                   int count, const ref_ptr<Engine::Graphics::CIndexBuffer>& indices)
 {
     calls.push_back(GraphicsTest::Text("DrawPrimitive(%d,%d,%d,%s)", type, first, count, indices ? "indexed" : "plain"));
+    const auto* buffer = static_cast<const QueueTest::CMemoryVertexBuffer*>(vertices.Get());
+    if (indices)
+        meshVertices.assign(buffer->Memory(), buffer->Memory() + buffer->Bytes());
+    if (type != Engine::Graphics::PRIM_QUAD_LIST)
+        return;
+    const auto* corners = reinterpret_cast<const Engine::Graphics::SQuadVertex*>(buffer->Memory());
+    for (int quad = first; quad < first + count; ++quad)
+    {
+        if (size_t(quad + 1) * 4 * sizeof(Engine::Graphics::SQuadVertex) > buffer->Bytes())
+            break;
+        quads.emplace_back(corners + quad * 4, corners + quad * 4 + 4);
+    }
 }
 
 void CPlaceFileFixture::SetUp()

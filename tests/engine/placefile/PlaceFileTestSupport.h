@@ -12,10 +12,12 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/placefile/PlaceFile.h"
 #include "engine/placefile/PlaceFileManager.h"
+#include "engine/scene/Animatable.h"
 #include "engine/scene/Scene.h"
 #include "placesdk/PlaceDoc.h"
 #include "placesdk/PlaceModifier.h"
-#include "placesdk/PlainPlaceFactory.h"
+#include "placesdk/PlaceObject.h"
+#include "tests/engine/graphics/RenderQueueTestSupport.h"
 #include "tests/engine/particles/ParticleTestSupport.h"
 #include "tests/engine/sprites/SprFileFixture.h"
 #include "tests/support/TestFolder.h"
@@ -23,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,40 +54,43 @@ public:
     static std::vector<std::string>& Log();
 };
 
-// The document and scene a test writes with the plain factory, taken down in order.
-struct SWrittenPlace
+// The wrapper of point objects in these tests ("CAniPointObject"): one float property "X", the
+// position x of its place object. After its animatable body it stores the object's ID and finds
+// the object again through the published document when it is read.
+class CPointWrapper : public Engine::Scene::CAnimatable
 {
-    SWrittenPlace() : m_Library(&m_Document), m_Document(&m_Factory, nullptr), m_pScene(new Engine::Scene::CScene())
-    {
-        m_Document.SetSpriteLib(&m_Library);
-    }
-    ~SWrittenPlace()
-    {
-        m_pScene->ClearItems();
-        m_pScene->DeleteAllReferences();
-    }
+public:
+    explicit CPointWrapper(Engine::Scene::IAnimatableTarget* target);
+    void DeleteAllReferences() override;
+    bool Serialize(Engine::CArchive& archive, uint32_t version) override;
+    void SetX(float x);
+    float GetX() const;
 
-    PlaceSDK::CPlainPlaceFactory m_Factory;
-    SprSDK::CSprSpriteLib m_Library;
-    PlaceSDK::CPlaceDoc m_Document;
-    ref_ptr<Engine::Scene::CScene> m_pScene;
+    PlaceSDK::CPlaceObject* m_pObject;
 };
 
 // The bytes of a place file of the builder's description, edited before it is written.
-std::string WritePlace(const std::string& description, const std::function<void(SWrittenPlace&)>& edit = nullptr);
+std::string WritePlace(const std::string& description, const PlaceBuild::PlaceEdit& edit = nullptr);
 
 // The graphics double: 800 x 600, the render queue set up, textures counted, vertex and index
-// buffers in memory; draw calls are noted in `calls`.
+// buffers in memory; draw calls are noted in `calls` and the quads drawn kept in `quads`.
 class CPlaceGraphics : public ParticleTest::CParticleGraphics
 {
 public:
     CPlaceGraphics();
     ~CPlaceGraphics() override;
+    Engine::ref_ptr<Engine::Graphics::CVertexBuffer> CreateVertexBuffer(int count, int stride, int flags,
+                                                                        bool dynamic) override;
     Engine::ref_ptr<Engine::Graphics::CIndexBuffer> CreateIndexBuffer(int format, int count, bool dynamic) override;
     void DrawPrimitive(int type, const ref_ptr<Engine::Graphics::CVertexBuffer>& vertices, int first, int count,
                        const ref_ptr<Engine::Graphics::CIndexBuffer>& indices) override;
     Engine::Graphics::CRenderQueue& Queue() { return m_RenderQueue; }
     void SetCulling(bool cull) { m_bCullOffScreenSprites = cull; }
+
+    // The four corners of every quad drawn.
+    std::vector<std::vector<Engine::Graphics::SQuadVertex>> quads;
+    // The vertex buffer's bytes at the last indexed draw.
+    std::vector<uint8_t> meshVertices;
 };
 
 // A data folder with "spr/tiles.spr", mounted while the fixture lives, and a graphics object with
