@@ -23,6 +23,14 @@ namespace
 constexpr int OBJECTS = 1000;
 constexpr int FRAMES = 10;
 
+// The name of object i: "o" and its number.
+std::string Name(int i)
+{
+    std::string name("o");
+    name += std::to_string(i);
+    return name;
+}
+
 // A document of 1,000 sprite objects showing a sprite of ten frames, and its scene.
 struct SBenchPlace
 {
@@ -33,11 +41,11 @@ struct SBenchPlace
         m_Document.SetSpriteLib(&m_Library);
         std::string description = "file spr/bench.spr\nsprite gem\nlayer objects\n";
         for (int i = 0; i < OBJECTS; ++i)
-            description += "object sprite o" + std::to_string(i) + " size=16,16 sprite=gem\n";
+            description += "object sprite " + Name(i) + " size=16,16 sprite=gem\n";
         description += "scene bench 0 10\nsubscene all\n";
         for (int i = 0; i < OBJECTS; ++i)
         {
-            const std::string name = "o" + std::to_string(i);
+            const std::string name = Name(i);
             description += "animate " + name + " Position linear 0:0,0 5:" + std::to_string(i) + ",300 10:0,0\n";
             description += "animate " + name + " Opacity linear 0:0 5:100 10:0\n";
             description += "animate " + name + " Frame linear 0:0 10:100\n";
