@@ -30,8 +30,7 @@ TEST(AniArchive, WrappersRoundTripBoundToTheReadDocument)
     CPlaceObject* point = source.Add(KIND_POINT, "point");
     for (int i = 0; i < 3; ++i)
         source.AddModifier(mesh, i);
-    for (CPlaceObject* object : {static_cast<CPlaceObject*>(sprite), static_cast<CPlaceObject*>(zelt),
-                                 static_cast<CPlaceObject*>(mesh), point})
+    for (CPlaceObject* object : source.m_pLayer->GetObjects())
         object->CreateAnimatable();
     // Only the second modifier has a wrapper, which joins the mesh wrapper's list.
     mesh->GetModifiers()[1]->CreateAnimatable();
@@ -200,8 +199,7 @@ TEST(AniArchive, RefusedStreams)
     auto* point = layout.Add(KIND_POINT, "point");
     auto* zelt = layout.Add<CPlaceZeltObject>(KIND_ZELT, "zelt");
     auto* camera = layout.Add(KIND_CAMERA, "camera");
-    for (CPlaceObject* object : {static_cast<CPlaceObject*>(sprite), static_cast<CPlaceObject*>(bare),
-                                 static_cast<CPlaceObject*>(mesh), point, static_cast<CPlaceObject*>(zelt), camera})
+    for (CPlaceObject* object : layout.m_pLayer->GetObjects())
         layout.m_Document.MapObjectID(object->GetID(), object);
     auto refused = [](uint32_t id, const char* wrapper) {
         return "Object with ID '" + std::to_string(id) + "' can't be animated by '" + wrapper + "'";
