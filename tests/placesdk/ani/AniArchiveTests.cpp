@@ -229,7 +229,11 @@ TEST(AniArchive, RefusedStreams)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_Name);
-        EXPECT_EQ(ThrownMessage([&] { ReadWrappers(c.m_Bytes, 1, c.m_bDocument ? &layout.m_Document : nullptr, 260); }), c.m_Message);
+        auto read = [&] { ReadWrappers(c.m_Bytes, 1, c.m_bDocument ? &layout.m_Document : nullptr, 260); };
+        EXPECT_EQ(ThrownMessage(read), c.m_Message);
+        // The lookups and refusals of objects are the place SDK's exceptions.
+        const bool byID = c.m_Message.find("ID") != std::string::npos;
+        EXPECT_EQ(ThrownMessage<CPlaceException>(read) == c.m_Message, byID);
     }
     // Refused objects are not bound; a wrong chunk after the ID leaves what was read bound.
     EXPECT_EQ(point->GetAnimatable(), nullptr);
