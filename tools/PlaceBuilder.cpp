@@ -23,8 +23,11 @@
 #include "placesdk/PlaceZeltObject.h"
 #include "placesdk/PlainPlaceFactory.h"
 #include "placesdk/ZeltLibrary.h"
+#include "placesdk/ani/AniPlaceObjects.h"
+#include "placesdk/ani/AniReflection.h"
 #include "tools/BuilderText.h"
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 
@@ -52,7 +55,37 @@ const std::pair<const char*, const char*> CONTROLLERS[] = {{"linear", "Engine::S
                                                            {"step", "Engine::Scene::CStepFloatCtrl"},
                                                            {"bezier", "Engine::Scene::CBezierFloatCtrl"},
                                                            {"const", "Engine::Scene::CConstFloatController"}};
+// Bool properties take step keys of this class.
+const char* const BOOL_STEP_CONTROLLER = "Engine::Scene::CStepBoolCtrl";
 const char* const MODES[] = {"forward", "reverse", "pingpong"};
+
+// The statement word of a float or bool key controller's class, or null.
+const char* ControllerKind(const Engine::Scene::CAnimatable& controller)
+{
+    if (controller.GetClassName().EqualsText(BOOL_STEP_CONTROLLER))
+        return "step";
+    for (const auto& entry : CONTROLLERS)
+    {
+        if (controller.GetClassName().EqualsText(entry.second))
+            return entry.first;
+    }
+    return nullptr;
+}
+
+// The number of float components of a property value type that animations drive: 1 for float and
+// bool, 2 to 4 for the vectors; 0 for the others.
+int ComponentCount(const Engine::Reflection::CTypeInfo* type)
+{
+    using namespace Engine::Geometry;
+    namespace R = Engine::Reflection;
+    if (type == R::TypeOf<float>() || type == R::TypeOf<bool>())
+        return 1;
+    if (type == R::TypeOf<CVector2>())
+        return 2;
+    if (type == R::TypeOf<CVector3>())
+        return 3;
+    return type == R::TypeOf<CVector4>() ? 4 : 0;
+}
 
 const char* KindName(int32_t kind)
 {
@@ -103,7 +136,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-// Two to `most` floats separated by commas.
+// `least` to `most` floats separated by commas.
 std::vector<float> Reals(const std::string& text, size_t least, size_t most, int line, const char* what)
 {
     const std::vector<std::string> parts = Split(text, ',');
@@ -151,6 +184,8 @@ public:
             SubScene(words, line);
         else if (keyword == "controller")
             Controller(words, line);
+        else if (keyword == "animate")
+            Animate(words, line);
         else
             throw CException("line %d: unknown statement '%s'", line, keyword.c_str());
     }
@@ -467,37 +502,114 @@ private:
             throw CException("line %d: 'controller' takes a kind and its keys", line);
         if (!m_pSubScene)
             throw CException("line %d: controller before any sub-scene", line);
-        const char* className = nullptr;
-        for (const auto& entry : CONTROLLERS)
-            className = words[1] == entry.first ? entry.second : className;
-        if (!className)
-            throw CException("line %d: unknown controller '%s'", line, words[1].c_str());
-        const Engine::Reflection::CTypeInfo* type = Engine::Scene::CClassDir::FindClass(className);
-        if (!type)
-            throw CException("line %d: controller class '%s' is not registered", line, className);
-        const bool constant = words[1] == "const";
-        if (constant && words.size() != 3)
-            throw CException("line %d: a const controller takes one key", line);
-        std::vector<std::pair<double, float>> keys;
-        for (size_t i = 2; i < words.size(); ++i)
+        const std::vector<SKey> keys = Keys(words, 2, 1, line);
+        ref_ptr<Engine::Scene::CAnimatable> controller = FloatController(words[1], false, keys, 0, line);
+        m_pSubScene->AddAnimatable(controller.Get());
+    }
+
+    // A property of an object's wrapper bound to a controller: float and bool properties to a key
+    // controller of the kind, vectors to their default composite with a key controller of the kind
+    // on each component. The wrapper becomes an item of the last sub-scene.
+    void Animate(const std::vector<std::string>& words, int line)
+    {
+        if (words.size() < 5)
+            throw CException("line %d: 'animate' takes an object, a property, a controller kind and keys", line);
+        if (!m_pSubScene)
+            throw CException("line %d: animation before any sub-scene", line);
+        CPlaceObject* object = FindObject(words[1]);
+        if (!object)
+            throw CException("line %d: no object '%s'", line, words[1].c_str());
+        ref_ptr<Engine::Scene::CAnimatable> wrapper = object->GetAnimatable();
+        if (!wrapper)
+        {
+            object->CreateAnimatable();
+            wrapper = object->GetAnimatable();
+        }
+        if (!wrapper)
+            throw CException("line %d: object '%s' cannot be animated", line, words[1].c_str());
+        const int index = wrapper->FindSubAnimByName(words[2].c_str());
+        if (index < 0 || index >= wrapper->GetBindingCount())
+            throw CException("line %d: '%s' is no property of object '%s'", line, words[2].c_str(), words[1].c_str());
+        const Engine::Reflection::CTypeInfo* type = wrapper->GetSubAnimValueType(index);
+        const int components = ComponentCount(type);
+        if (components == 0)
+            throw CException("line %d: property '%s' cannot be animated here", line, words[2].c_str());
+        const std::vector<SKey> keys = Keys(words, 4, size_t(components), line);
+        ref_ptr<Engine::Scene::CAnimatable> controller;
+        if (components == 1)
+            controller = FloatController(words[3], type == Engine::Reflection::TypeOf<bool>(), keys, 0, line);
+        else
+        {
+            const Engine::Reflection::CTypeInfo* composite = Engine::Scene::CClassDir::GetInstance().FindDefaultController(type);
+            if (!composite)
+                throw CException("line %d: no controller for property '%s'", line, words[2].c_str());
+            controller = Engine::Scene::CClassDir::CreateObject(composite, nullptr);
+            for (int i = 0; i < components; ++i)
+            {
+                ref_ptr<Engine::Scene::CAnimatable> component = FloatController(words[3], false, keys, size_t(i), line);
+                controller->AttachController(i, dynamic_cast<Engine::Scene::CController*>(component.Get()));
+            }
+        }
+        m_pSubScene->AddAnimatable(wrapper.Get());
+        wrapper->AttachController(index, dynamic_cast<Engine::Scene::CController*>(controller.Get()));
+    }
+
+    // A key: its time and one value per component.
+    struct SKey
+    {
+        double m_fTime;
+        std::vector<float> m_Values;
+    };
+
+    // The keys "t:v" (or "t:v,v,..." with `components` values) from word `first` on.
+    static std::vector<SKey> Keys(const std::vector<std::string>& words, size_t first, size_t components, int line)
+    {
+        std::vector<SKey> keys;
+        for (size_t i = first; i < words.size(); ++i)
         {
             const std::vector<std::string> key = Split(words[i], ':');
             if (key.size() != 2)
                 throw CException("line %d: key '%s' is not time:value", line, words[i].c_str());
-            keys.emplace_back(Real(key[0], line, "key time"), static_cast<float>(Real(key[1], line, "key value")));
+            const std::vector<float> values = Reals(key[1], components, components, line, "key value");
+            keys.push_back(SKey{Real(key[0], line, "key time"), values});
         }
-        // A controller is linked to its curve lists both ways: once made, it goes into the
-        // sub-scene, which cuts the links when it goes.
+        return keys;
+    }
+
+    // A float (or, for bool properties, the step bool) key controller of the kind with the keys'
+    // component `component`.
+    static ref_ptr<Engine::Scene::CAnimatable> FloatController(const std::string& kind, bool forBool,
+                                                              const std::vector<SKey>& keys, size_t component, int line)
+    {
+        const char* className = nullptr;
+        for (const auto& entry : CONTROLLERS)
+            className = kind == entry.first ? entry.second : className;
+        if (!className)
+            throw CException("line %d: unknown controller '%s'", line, kind.c_str());
+        if (forBool)
+        {
+            if (kind != "step")
+                throw CException("line %d: a bool property takes step keys", line);
+            className = BOOL_STEP_CONTROLLER;
+        }
+        const Engine::Reflection::CTypeInfo* type = Engine::Scene::CClassDir::FindClass(className);
+        if (!type)
+            throw CException("line %d: controller class '%s' is not registered", line, className);
+        const bool constant = kind == "const";
+        if (constant && keys.size() != 1)
+            throw CException("line %d: a const controller takes one key", line);
+        // A controller is linked to its curve lists both ways: once made, it goes into a sub-scene
+        // or a wrapper, which cut the links when they go.
         ref_ptr<Engine::Scene::CAnimatable> controller = Engine::Scene::CClassDir::CreateObject(type, nullptr);
         if (!constant)
             controller->DeleteKeys(0);
-        for (const auto& [time, value] : keys)
+        for (const SKey& key : keys)
         {
             if (!constant)
-                controller->AddKey(time, 0);
-            controller->SetKeyValue(constant ? 0 : controller->FindKey(time), value);
+                controller->AddKey(key.m_fTime, 0);
+            controller->SetKeyValue(constant ? 0 : controller->FindKey(key.m_fTime), key.m_Values[component]);
         }
-        m_pSubScene->AddAnimatable(controller.Get());
+        return controller;
     }
 
     CPlaceObject* FindObject(const std::string& name) const
@@ -573,6 +685,54 @@ void DescribeObject(const SPlace& place, const CPlaceObject& object, std::ostrea
     }
 }
 
+// " t:v" for every key of the first controller, with the value of every controller at its time.
+void DescribeKeys(const std::vector<Engine::Scene::CController*>& components, std::ostream& text)
+{
+    Engine::Scene::CController& first = *components[0];
+    for (int key = 0; key < first.GetKeyCount(); ++key)
+    {
+        const double time = first.GetKeyTime(key);
+        text << " " << time << ":";
+        const char* separator = "";
+        for (Engine::Scene::CController* component : components)
+        {
+            Engine::Reflection::CValue value;
+            component->GetValue(time, value);
+            text << separator << (value.GetType() == Engine::Reflection::TypeOf<bool>() ? float(value.GetValue<bool>()) : value.GetValue<float>());
+            separator = ",";
+        }
+    }
+}
+
+// An "animate" statement for each bound property of a wrapper.
+void DescribeAnimations(const CAniPlaceBaseObject& wrapper, std::ostream& text)
+{
+    for (int i = 0; i < wrapper.GetBindingCount(); ++i)
+    {
+        ref_ptr<Engine::Scene::CController> controller = wrapper.GetSubController(i);
+        if (!controller)
+            continue;
+        text << "animate " << wrapper.GetName().GetString() << " " << wrapper.GetSubAnimName(i).GetString() << " ";
+        std::vector<Engine::Scene::CController*> components;
+        std::vector<ref_ptr<Engine::Scene::CController>> held;
+        if (ControllerKind(*controller))
+            components.push_back(controller.Get());
+        for (int c = 0; components.empty() && c < controller->GetBindingCount(); ++c)
+            held.push_back(controller->GetSubController(c));
+        for (const ref_ptr<Engine::Scene::CController>& component : held)
+            components.push_back(component.Get());
+        const char* kind = components.empty() || !components[0] ? nullptr : ControllerKind(*components[0]);
+        if (!kind || std::find(components.begin(), components.end(), nullptr) != components.end())
+        {
+            text << "# " << controller->GetClassName().GetString() << "\n";
+            continue;
+        }
+        text << kind;
+        DescribeKeys(components, text);
+        text << "\n";
+    }
+}
+
 } // namespace
 
 void RegisterTypes()
@@ -580,6 +740,7 @@ void RegisterTypes()
     using namespace Engine::Reflection;
     CRegistrationList list;
     Engine::Scene::AddSceneRegistrations(list);
+    AddAnimatablePlaceObjectRegistrations(list);
     list.Add(REGISTRATION_PLACE_PROPERTIES, &RegisterCustomPropertyValueTypes)
         .Add(REGISTRATION_MESH_MODIFIERS, &RegisterModifierBases);
     RegisterAll(list);
@@ -614,21 +775,26 @@ std::vector<uint8_t> BuildPlace(const std::string& description, const PlaceEdit&
     return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
 }
 
-std::string DescribePlace(const std::vector<uint8_t>& bytes)
+void ReadPlace(Engine::CArchive& archive, CPlaceDoc& document, Engine::Scene::CScene& scene)
 {
-    SPlace place;
-    Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
-    Engine::CArchive archive(file, false);
-    place.m_Document.Serialize(archive);
+    document.Serialize(archive);
     archive.ReadDWord();
     archive.ReadDWord();
     Engine::CArchive::CChunkHeader gap;
     archive.ReadChunkHeader(gap);
     {
-        CLoadingPlaceDocScope published(&place.m_Document);
-        place.m_pScene->SerializeScene(archive);
+        CLoadingPlaceDocScope published(&document);
+        scene.SerializeScene(archive);
     }
-    place.m_Document.ResolveAfterScene();
+    document.ResolveAfterScene();
+}
+
+std::string DescribePlace(const std::vector<uint8_t>& bytes)
+{
+    SPlace place;
+    Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
+    Engine::CArchive archive(file, false);
+    ReadPlace(archive, place.m_Document, *place.m_pScene);
     if (const int64_t left = file.GetBytesLeft())
         throw CException("PlaceBuild::DescribePlace() : FAILED : %d bytes follow the scene", static_cast<int>(left));
 
@@ -654,23 +820,20 @@ std::string DescribePlace(const std::vector<uint8_t>& bytes)
         for (int k = 0; k < subScene->GetSubAnimCount(); ++k)
         {
             ref_ptr<Engine::Scene::CAnimatable> item = subScene->GetSubAnim(k);
-            const char* kind = nullptr;
-            for (const auto& entry : CONTROLLERS)
-                kind = item && item->GetClassName().EqualsText(entry.second) ? entry.first : kind;
+            const char* kind = item ? ControllerKind(*item) : nullptr;
             auto* controller = dynamic_cast<Engine::Scene::CController*>(item.Get());
+            if (auto* wrapper = dynamic_cast<CAniPlaceBaseObject*>(item.Get()))
+            {
+                DescribeAnimations(*wrapper, text);
+                continue;
+            }
             if (!kind || !controller)
             {
                 text << "# item " << (item ? item->GetClassName().GetString() : "NULL") << "\n";
                 continue;
             }
             text << "controller " << kind;
-            for (int key = 0; key < controller->GetKeyCount(); ++key)
-            {
-                const double time = controller->GetKeyTime(key);
-                Engine::Reflection::CValue value;
-                controller->GetValue(time, value);
-                text << " " << time << ":" << value.GetValue<float>();
-            }
+            DescribeKeys(std::vector<Engine::Scene::CController*>{controller}, text);
             text << "\n";
         }
     }

@@ -30,6 +30,14 @@
 //   subscene <name> [off]               a sub-scene of the scene
 //   controller <linear|step|bezier|const> t:v ...
 //                                       a float controller with its keys in the last sub-scene
+//   animate <object> <property> <linear|step|bezier|const> t:v[,v...] ...
+//                                       a property of the object's animatable wrapper (made for
+//                                       it, of the class of its kind, and listed in the last
+//                                       sub-scene) bound to a controller of the kind: float
+//                                       properties take one value a key, bool properties step
+//                                       keys of 0 or 1, vector properties (Position, Zoom, Size,
+//                                       Color, ...) a value for each component, each component
+//                                       with a controller of its own
 // Names hold no blanks; numbers are decimal (floats where the key takes them).
 
 #include "placesdk/PlaceDoc.h"
@@ -40,6 +48,7 @@
 
 namespace Engine
 {
+class CArchive;
 namespace Scene
 {
 class CScene;
@@ -65,9 +74,15 @@ typedef std::function<void(PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene&
 // The bytes of a ".place" file: the document, two u32 and a chunk header (all 0), then the scene.
 std::vector<uint8_t> BuildPlace(const std::string& description, const PlaceEdit& edit = nullptr);
 
+// Reads a ".place" file on the document side as the place-file layer reads it: the document, the
+// gap, and the scene with the document published (so that its wrappers find their objects by
+// ID); then the objects' references are resolved. Read errors propagate.
+void ReadPlace(Engine::CArchive& archive, PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene);
+
 // The description of a ".place" file read by the engine's readers (their errors propagate): the
 // sprite library, the Zelt files, the layers and objects with their kinds, places, flags, sprites,
-// emitters, parents, camera layers and knots, and the scene with its sub-scenes and controllers.
+// emitters, parents, camera layers and knots, and the scene with its sub-scenes, controllers and
+// animated properties.
 // Custom property values and the other object settings are not listed.
 std::string DescribePlace(const std::vector<uint8_t>& bytes);
 

@@ -41,6 +41,10 @@ scene menu 0 10 pingpong
 subscene intro
 controller linear 0:0 2:1
 controller const 0:5
+animate logo Opacity linear 0:100 2:0
+animate buttons Position linear 0:0,0 2:100,-50
+animate sparks IsEmitting step 0:1 1:0
+animate logo Frame step 0:0 1:50
 subscene idle off
 TEXT
 "$placebuild" "$scratch/menu.txt" "$scratch/menu.place" || fail "build"
@@ -72,6 +76,10 @@ scene menu 0 10 pingpong
 subscene intro
 controller linear 0:0 2:1
 controller const 0:5
+animate logo Frame step 0:0 1:50
+animate logo Opacity linear 0:100 2:0
+animate buttons Position linear 0:0,0 2:100,-50
+animate sparks IsEmitting step 0:1 1:0
 subscene idle off"
 [[ "$described" == "$expected" ]] || { diff <(echo "$expected") <(echo "$described") >&2; fail "description"; }
 
@@ -99,6 +107,12 @@ check_refused $'layer a\nobject point p frame=2' "line 2: 'frame=2' is no proper
 check_refused $'declare n int\nvalue n many' "line 2: 'many' is no value of property 'n'"
 check_refused $'scene s 0 1\nsubscene t\ncontroller spring 0:1' "line 3: unknown controller 'spring'"
 check_refused $'layer a\nobject camera c layers=nowhere' "line 2: no layer 'nowhere'"
+check_refused $'layer a\nobject point p\nanimate p Position linear 0:1,1' "line 3: animation before any sub-scene"
+check_refused $'layer a\nobject point p\nscene s\nsubscene t\nanimate q Position linear 0:1,1' "line 5: no object 'q'"
+check_refused $'layer a\nobject point p\nscene s\nsubscene t\nanimate p Frame linear 0:1' "line 5: 'Frame' is no property of object 'p'"
+check_refused $'layer a\nobject point p\nscene s\nsubscene t\nanimate p Hide linear 0:1' "line 5: a bool property takes step keys"
+check_refused $'layer a\nobject point p\nscene s\nsubscene t\nanimate p Position linear 0:1' "line 5: key value '1' needs 2 to 2 numbers"
+check_refused $'layer a\nobject point p\nscene s\nsubscene t\nanimate p Rotation3D linear 0:1' "line 5: property 'Rotation3D' cannot be animated here"
 
 # A file that is not a place file is refused with the reader's message.
 printf 'not a place file at all' >"$scratch/junk.place"

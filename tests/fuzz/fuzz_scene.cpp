@@ -12,8 +12,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneReflection.h"
 
+#include "FuzzSceneGraph.h"
+
 #include <cstring>
-#include <set>
 #include <vector>
 
 using namespace Engine;
@@ -26,26 +27,6 @@ void Check(bool condition)
 {
     if (!condition)
         __builtin_trap();
-}
-
-// Cuts the links of every object reachable through sub-anims (bindings, curves, items).
-void CutGraph(CAnimatable* root)
-{
-    std::set<CAnimatable*> seen;
-    std::vector<ref_ptr<CAnimatable>> pending{ref_ptr<CAnimatable>(root)};
-    std::vector<ref_ptr<CAnimatable>> all;
-    while (!pending.empty())
-    {
-        ref_ptr<CAnimatable> object = pending.back();
-        pending.pop_back();
-        if (!object || !seen.insert(object.Get()).second)
-            continue;
-        all.push_back(object);
-        for (int i = 0; i < object->GetSubAnimCount(); ++i)
-            pending.push_back(object->GetSubAnim(i));
-    }
-    for (const ref_ptr<CAnimatable>& object : all)
-        object->DeleteAllReferences();
 }
 
 // Reads a scene; false when the input is refused.
@@ -96,7 +77,7 @@ void Evaluate(CScene& scene)
 // Drops the scene and everything it reached.
 void Release(ref_ptr<CScene>& scene)
 {
-    CutGraph(scene.Get());
+    FuzzScene::CutGraph(scene.Get());
     scene->ClearItems();
     scene.Reset();
 }

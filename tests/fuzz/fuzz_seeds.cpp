@@ -1,8 +1,8 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
-//                            <folder>/spr, <folder>/map, <folder>/place, <folder>/wav, <folder>/ogg,
-//                            <folder>/zelt, <folder>/scene, <folder>/locale
+//                            <folder>/spr, <folder>/map, <folder>/place, <folder>/aniplace, <folder>/wav,
+//                            <folder>/ogg, <folder>/zelt, <folder>/scene, <folder>/locale
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -523,8 +523,9 @@ void WriteMaps()
     }
 }
 
-// Place files of every object kind from the place-file builder (the reader takes the document and
-// leaves the scene after it).
+// Place files of every object kind from the place-file builder, some with scenes that animate their
+// objects (the document reader takes the document and leaves the scene after it; the place-file
+// target reads both).
 void WritePlaces()
 {
     const struct
@@ -540,13 +541,27 @@ void WritePlaces()
                        "layer front\nobject camera view layers=back,front aspect=16:9\nobject spline path closed=0\n"
                        "knot 0 0 2 2\nknot 1 1 1 1\nobject mesh cloth\nscene s 0 5\nsubscene a\ncontroller linear 0:0 1:1\n"},
         {"empty.place", ""},
+        // Scenes that animate objects of every kind through their wrappers.
+        {"animated.place", "file spr/a.spr\nsprite gem\nzelt zelt/sparks.zelt\nlayer back\n"
+                           "object sprite gem at=10,10 size=8,8 sprite=gem\nobject zelt sparks emitter=zelt/sparks.zelt:glow\n"
+                           "object group tiles\nobject point p at=1,1\nend\nobject camera view\n"
+                           "object spline path\nknot 0 0\nknot 1 1\nobject mesh cloth\nscene s 0 8\nsubscene a\n"
+                           "animate gem Frame linear 0:0 4:100\nanimate gem Opacity linear 0:0 2:100\n"
+                           "animate tiles Position linear 0:0,0 4:400,0\nanimate sparks Time linear 0:0 8:8\n"
+                           "animate sparks IsEmitting step 0:1 6:0\nanimate sparks TintColor const 0:1,0.5,0,1\n"
+                           "animate view FOV bezier 0:45 1:60\nanimate path Zoom linear 0:100,100 1:50,200\n"
+                           "animate cloth Opacity step 0:100 1:0\nanimate p Hide step 0:0 1:1\n"
+                           "subscene b off\nanimate gem SpriteOffset linear 0:0,0 1:50,50\n"},
+        {"one.place", "layer a\nobject point p\nscene s\nsubscene a\nanimate p Angle linear 0:0 1:90\n"},
     };
     for (const auto& place : places)
     {
         const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(place.m_pDescription);
         Save("place", place.m_pName, bytes.data(), bytes.size());
+        Save("aniplace", place.m_pName, bytes.data(), bytes.size());
     }
 }
+
 } // namespace
 
 // Wave files of every sample encoding the engine plays, one with odd-sized chunks, and Ogg

@@ -5,6 +5,7 @@
 // wrappers registered under the names the place objects ask for.
 
 #include "engine/core/Archive.h"
+#include "engine/reflection/Registration.h"
 #include "engine/scene/Animatable.h"
 #include "placesdk/PlaceDoc.h"
 #include "placesdk/PlaceModifier.h"
@@ -93,5 +94,10 @@ public:
 typedef CTestWrapper<0> CSpriteWrapper;
 typedef CTestWrapper<1> CMeshWrapper;
 typedef CTestWrapper<2> CModifierWrapper;
+
+// The registrations the place-document test programs share: the scene, the custom property values,
+// the modifier bases, the test modifier, the class that is no modifier and the modifier's test
+// wrapper ("PlaceTest::CModifierWrapper").
+Engine::Reflection::CRegistrationList& AddPlaceTestRegistrations(Engine::Reflection::CRegistrationList& list);
 
 } // namespace PlaceTest

@@ -65,6 +65,9 @@ scene menu 0 10 pingpong endless
 subscene intro
 controller linear 0:0 2:1
 controller bezier 0:3 1:4
+animate logo Opacity linear 0:100 2:0
+animate buttons Position linear 0:0,0 2:100,-50
+animate sparks IsEmitting step 0:1 1:0
 subscene idle off
 controller const 0:5
 )");
@@ -161,7 +164,7 @@ controller const 0:5
     Engine::Scene::CSubScene* intro = scene->GetSubScene(0);
     EXPECT_TRUE(intro->IsEnabled());
     EXPECT_FALSE(scene->GetSubScene(1)->IsEnabled());
-    ASSERT_EQ(intro->GetSubAnimCount(), 2);
+    ASSERT_EQ(intro->GetSubAnimCount(), 5);
     auto* linear = dynamic_cast<Engine::Scene::CController*>(intro->GetSubAnim(0).Get());
     ASSERT_NE(linear, nullptr);
     EXPECT_STREQ(linear->GetClassName().GetString(), "Engine::Scene::CLinearFloatCtrl");
@@ -169,6 +172,21 @@ controller const 0:5
     linear->GetValue(1.0, value);
     EXPECT_FLOAT_EQ(value.GetValue<float>(), 0.5f);
     EXPECT_STREQ(intro->GetSubAnim(1)->GetClassName().GetString(), "Engine::Scene::CBezierFloatCtrl");
+
+    // The animated objects' wrappers, bound to them, drive them at the scene's time.
+    EXPECT_EQ(intro->GetSubAnim(2), logo->GetAnimatable());
+    EXPECT_STREQ(intro->GetSubAnim(2)->GetClassName().GetString(), "CAniSpriteObject");
+    EXPECT_EQ(intro->GetSubAnim(3), buttons->GetAnimatable());
+    EXPECT_STREQ(intro->GetSubAnim(3)->GetClassName().GetString(), "CAniGroupObject");
+    EXPECT_EQ(intro->GetSubAnim(4), sparks->GetAnimatable());
+    for (int i = 2; i < 5; ++i)
+        intro->GetSubAnim(i)->SetTime(1.0);
+    EXPECT_EQ(logo->GetPackedColor() >> 24, 127u);
+    EXPECT_FLOAT_EQ(buttons->GetRect().m_Position.x, 50.0f);
+    EXPECT_FLOAT_EQ(buttons->GetRect().m_Position.y, -25.0f);
+    EXPECT_FALSE(sparks->GetEmitter()->m_bEmitting);
+    intro->GetSubAnim(4)->SetTime(0.5);
+    EXPECT_TRUE(sparks->GetEmitter()->m_bEmitting);
 }
 
 TEST_F(PlaceBuilder, RefusedDescriptions)

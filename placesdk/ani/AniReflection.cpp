@@ -1,0 +1,86 @@
+#include "placesdk/ani/AniReflection.h"
+
+#include "engine/reflection/Reflector.h"
+#include "placesdk/PlaceModifier.h"
+#include "placesdk/ani/AniMeshModifierList.h"
+#include "placesdk/ani/AniPlaceObjects.h"
+
+using Engine::Reflection::Declare;
+using Engine::Reflection::REFLECT_REF_PTR;
+using Engine::Scene::CAnimatable;
+using Engine::Scene::IAnimatableTarget;
+
+namespace
+{
+
+// A new modifier wrapper joins the modifier list of its mesh object's wrapper.
+void AttachModifierWrapper(CAnimatable* meshWrapper, CAnimatable* modifierWrapper)
+{
+    auto* mesh = dynamic_cast<CAniMeshObject*>(meshWrapper);
+    if (mesh && mesh->GetModifierList())
+        mesh->GetModifierList()->AttachModifier(modifierWrapper);
+}
+
+// A place-object wrapper class: its name, base and constructor from a target.
+template <class T>
+Engine::Reflection::CDeclaration<T> DeclarePlaceWrapper(const char* name)
+{
+    auto declaration = Declare<T>(name, REFLECT_REF_PTR);
+    declaration.VoidPointerConverter().template Constructor<IAnimatableTarget*>("pTarget").template Base<CAniPlaceBaseObject>();
+    return declaration;
+}
+
+} // namespace
+
+void RegisterAnimatablePlaceObjects()
+{
+    Declare<CAniMeshModifierList>("CAniMeshModifierList", REFLECT_REF_PTR).VoidPointerConverter().Base<CAnimatable>();
+
+    typedef CAniPlaceBaseObject B;
+    Declare<B>("CAniPlaceBaseObject", REFLECT_REF_PTR)
+        .VoidPointerConverter()
+        .Base<CAnimatable>()
+        .Property("Angle", &B::SetAngle, &B::GetAngle)
+        .Property("Position", &B::SetPosition, &B::GetPosition)
+        .Property("Position3D", &B::SetPosition3D, &B::GetPosition3D)
+        .Property("Rotation3D", &B::SetRotation3D, &B::GetRotation3D)
+        .Property("Zoom", &B::SetZoom, &B::GetZoom)
+        .Property("Zoom3D", &B::SetZoom3D, &B::GetZoom3D)
+        .Property("Size", &B::SetSize, &B::GetSize)
+        .Property("Color", &B::SetColor, &B::GetColor)
+        .Property("Hide", &B::SetHide, &B::GetHide);
+
+    DeclarePlaceWrapper<CAniPlaceObject>("CAniPlaceObject");
+    DeclarePlaceWrapper<CAniGroupObject>("CAniGroupObject");
+    DeclarePlaceWrapper<CAniSplineObject>("CAniSplineObject");
+    DeclarePlaceWrapper<CAniPointObject>("CAniPointObject");
+    DeclarePlaceWrapper<CAniMeshObject>("CAniMeshObject")
+        .Property("Opacity", &CAniMeshObject::SetOpacity, &CAniMeshObject::GetOpacity);
+    DeclarePlaceWrapper<CAniCameraObject>("CAniCameraObject")
+        .Property("FOV", &CAniCameraObject::SetFOV, &CAniCameraObject::GetFOV);
+
+    typedef CAniSpriteObject S;
+    DeclarePlaceWrapper<S>("CAniSpriteObject")
+        .Property("Frame", &S::SetFrame, &S::GetFrame)
+        .Property("SpriteOffset", &S::SetSpriteOffset, &S::GetSpriteOffset)
+        .Property("SpriteTile", &S::SetSpriteTile, &S::GetSpriteTile)
+        .Property("Opacity", &S::SetOpacity, &S::GetOpacity)
+        .Property("FlipX", &S::SetFlipX, &S::GetFlipX)
+        .Property("FlipY", &S::SetFlipY, &S::GetFlipY);
+
+    typedef CAniZeltObject Z;
+    DeclarePlaceWrapper<Z>("CAniZeltObject")
+        .Property("Time", static_cast<void (Z::*)(float)>(&Z::SetTime), &Z::GetTime)
+        .Property("IsEmitting", &Z::SetIsEmitting, &Z::GetIsEmitting)
+        .Property("TintColor", &Z::SetTintColor, &Z::GetTintColor)
+        .Property("Opacity", &Z::SetOpacity, &Z::GetOpacity)
+        .Property("EmitterShapeOffset", &Z::SetEmitterShapeOffset, &Z::GetEmitterShapeOffset)
+        .Property("NumMultipleEmitters", &Z::SetNumMultipleEmitters, &Z::GetNumMultipleEmitters);
+
+    PlaceSDK::CPlaceBaseMeshModifier::SetAttachWrapperFunction(&AttachModifierWrapper);
+}
+
+Engine::Reflection::CRegistrationList& AddAnimatablePlaceObjectRegistrations(Engine::Reflection::CRegistrationList& registrations)
+{
+    return registrations.Add(Engine::Reflection::REGISTRATION_ANIMATABLE_OBJECTS, &RegisterAnimatablePlaceObjects);
+}
