@@ -29,6 +29,17 @@
 
 class CGameState;
 
+// A possible move: the cell of the item that moves and the direction (0 left, 1 right, 2 up, 3 down).
+struct CMoveRecord
+{
+    int x = 0;
+    int y = 0;
+    int m_nDir = 0;
+};
+
+// The cell offset of a direction code; (0, 0) for any other code.
+Engine::Geometry::CPoint GetDirectionOffset(int code);
+
 // A cell test handed to the field searches: (record, cell, extra value).
 typedef bool (*CCellPredicate)(const CGameState& state, const Engine::Geometry::CPoint& cell, int extra);
 
@@ -116,6 +127,15 @@ public:
     // The visible cell nearest the middle of the visible range that passes the test (the first
     // in scan order among equals), or (-1, -1).
     CCell& FindNearestVisibleCell(CCell& out, CCellPredicate predicate, int extra) const;
+
+    // The swaps of two side neighbours that would make a line of three in the area (-1: any),
+    // over the visible cells or the whole field. With stopAtFirst: true at the first move, the
+    // list left empty; otherwise false, the moves in the list.
+    bool FindPossibleMoves(std::vector<CMoveRecord>& moves, bool stopAtFirst, bool visibleOnly, int area) const;
+    // Whether the area has a possible move.
+    bool AreaHasMove(bool visibleOnly, int area) const;
+    // Appends, in the input order, the areas without a possible move.
+    void GetAreasWithoutMoves(std::vector<int>& out, bool visibleOnly, std::vector<int> areas) const;
 
     // ---------------------------------------------------------------------------------------
     // Doors and statues. The door operations move from the cell to its door's anchor; for a

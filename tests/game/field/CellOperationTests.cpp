@@ -7,6 +7,7 @@
 #include "tests/support/ThrownMessage.h"
 
 #include <functional>
+#include <tuple>
 
 using namespace BoardTest;
 
@@ -352,4 +353,66 @@ TEST_F(CellOperations, CancellingASwapDropsTheSelectionOfThatCellOnly)
     state.CancelSwapAt(CCell(0, 0));
     EXPECT_EQ(state.swapCellA, CCell(0, 0));
     EXPECT_TRUE(Item(0, 0).m_bInSwap);
+}
+
+TEST_F(CellOperations, ThePossibleMoveSearchFindsEachSwapThatMakesALineOfThree)
+{
+    struct SCase
+    {
+        std::vector<std::string> rows;
+        std::vector<std::tuple<int, int, int>> moves;
+    } cases[] = {
+        {{"rrbr"}, {{3, 0, 0}}},
+        {{"r", "r", "b", "r"}, {{0, 3, 2}}},
+        {{"rbr", ".r."}, {{1, 1, 2}}},
+        {{"rbr"}, {}},
+        // A bonus, a glass cube or an encased item never moves.
+        {{"rrBr"}, {}},
+        // A move that makes two lines is listed once for each.
+        {{"rbrr", "GrGG"}, {{1, 1, 2}, {1, 1, 2}, {0, 0, 1}}},
+    };
+    for (const SCase& c : cases)
+    {
+        SetUp();
+        Board(c.rows);
+        std::vector<CMoveRecord> moves(3);
+        EXPECT_FALSE(m_pState->FindPossibleMoves(moves, false, false, -1));
+        std::vector<std::tuple<int, int, int>> found;
+        for (const CMoveRecord& move : moves)
+            found.emplace_back(move.x, move.y, move.m_nDir);
+        EXPECT_EQ(found, c.moves) << c.rows[0];
+        EXPECT_EQ(m_pState->FindPossibleMoves(moves, true, false, -1), !c.moves.empty()) << c.rows[0];
+        EXPECT_TRUE(moves.empty());
+        EXPECT_EQ(m_pState->AreaHasMove(false, -1), !c.moves.empty()) << c.rows[0];
+        TearDown();
+    }
+}
+
+TEST_F(CellOperations, AreasWithoutMovesAreListedInTheirOrder)
+{
+    Board({"rrbrbb", "brbrrb"});
+    for (int x = 0; x < 6; ++x)
+    {
+        for (int y = 0; y < 2; ++y)
+            Ground(x, y).m_nArea = x < 4 ? 1 : 2;
+    }
+    EXPECT_TRUE(m_pState->AreaHasMove(false, 1));
+    EXPECT_FALSE(m_pState->AreaHasMove(false, 2));
+    std::vector<int> out = {7};
+    m_pState->GetAreasWithoutMoves(out, false, {2, 1, 3, 2});
+    EXPECT_EQ(out, (std::vector<int>{7, 2, 3, 2}));
+    // Over the visible cells only: the move of area 1 lies off the screen.
+    m_pState->scrollOffset = Engine::Geometry::CVector2(-160.0f, 0.0f);
+    EXPECT_TRUE(m_pState->AreaHasMove(false, 1));
+    EXPECT_FALSE(m_pState->AreaHasMove(true, 1));
+}
+
+TEST(DirectionOffsets, CodesGiveTheirStepAndOthersNone)
+{
+    EXPECT_EQ(GetDirectionOffset(0), Engine::Geometry::CPoint(-1, 0));
+    EXPECT_EQ(GetDirectionOffset(1), Engine::Geometry::CPoint(1, 0));
+    EXPECT_EQ(GetDirectionOffset(2), Engine::Geometry::CPoint(0, -1));
+    EXPECT_EQ(GetDirectionOffset(3), Engine::Geometry::CPoint(0, 1));
+    EXPECT_EQ(GetDirectionOffset(4), Engine::Geometry::CPoint(0, 0));
+    EXPECT_EQ(GetDirectionOffset(-1), Engine::Geometry::CPoint(0, 0));
 }
