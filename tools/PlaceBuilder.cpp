@@ -605,6 +605,9 @@ std::vector<uint8_t> BuildPlace(const std::string& description)
     Engine::CMemoryFile file;
     Engine::CArchive archive(file, true);
     place.m_Document.Serialize(archive);
+    // The gap between the document and the scene: two u32 and a chunk header, none of them read.
+    for (int i = 0; i < 5; ++i)
+        archive.WriteDWord(0);
     place.m_pScene->SerializeScene(archive);
     return std::vector<uint8_t>(file.GetBuffer(), file.GetBuffer() + file.GetSize());
 }
@@ -615,6 +618,10 @@ std::string DescribePlace(const std::vector<uint8_t>& bytes)
     Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
     Engine::CArchive archive(file, false);
     place.m_Document.Serialize(archive);
+    archive.ReadDWord();
+    archive.ReadDWord();
+    Engine::CArchive::CChunkHeader gap;
+    archive.ReadChunkHeader(gap);
     {
         CLoadingPlaceDocScope published(&place.m_Document);
         place.m_pScene->SerializeScene(archive);

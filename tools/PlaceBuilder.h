@@ -57,7 +57,7 @@ void RegisterTypes();
 // "line %d: ..." naming what is wrong.
 void BuildDocument(const std::string& description, PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene);
 
-// The bytes of a ".place" file: the document, then the scene.
+// The bytes of a ".place" file: the document, two u32 and a chunk header (all 0), then the scene.
 std::vector<uint8_t> BuildPlace(const std::string& description);
 
 // The description of a ".place" file read by the engine's readers (their errors propagate): the

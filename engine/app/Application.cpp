@@ -13,6 +13,7 @@
 #include "engine/graphics/opengl/Graphics_OGL.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/particles/ZeltParticleSystem.h"
+#include "engine/placefile/PlaceFileManager.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/kernel/Kernel.h"
 
@@ -452,6 +453,12 @@ void CApplication::DestroyServices(bool callHook)
     }
     if (m_pParticleSystem)
     {
+        // The place files the manager still holds run emitters of the system's effect files.
+        if (ref_ptr<Graphics::PlaceFile::CPlaceFileManager> placeFiles = m_pGraphics ? m_pGraphics->GetPlaceFileManager() : nullptr)
+        {
+            placeFiles->SetParticleSystem(nullptr);
+            placeFiles->RemoveAllObjects();
+        }
         m_pParticleSystem->DestroyTextures();
         m_pParticleSystem->ShutdownLibrary();
         m_pParticleSystem.reset();

@@ -4,6 +4,8 @@
 #include "engine/app/SystemUtilities.h"
 #include "engine/core/Exception.h"
 #include "engine/scene/SceneReflection.h"
+#include "placesdk/CustomPropertyReflection.h"
+#include "placesdk/PlaceModifier.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/windows/Windowing.h"
@@ -16,13 +18,16 @@ namespace
 constexpr int EXIT_FAILED = -1;
 
 // The registration pass runs before anything else, as the static initialisers of the types would.
-// The engine's scene classes and controllers take their stages beside the program's own.
+// The engine's scene classes and controllers, the custom property value types of place documents
+// and the mesh-modifier bases take their stages beside the program's own.
 bool RunRegistrations(const Reflection::CRegistrationList& registrations)
 {
     try
     {
         Reflection::CRegistrationList all = registrations;
         Scene::AddSceneRegistrations(all);
+        all.Add(Reflection::REGISTRATION_PLACE_PROPERTIES, &PlaceSDK::RegisterCustomPropertyValueTypes)
+            .Add(Reflection::REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterModifierBases);
         Reflection::RegisterAll(all);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/sprites/SprFileManager.h"
 #include "engine/mapfile/MapFileManager.h"
+#include "engine/placefile/PlaceFileManager.h"
 
 namespace Engine
 {
@@ -64,6 +65,17 @@ void CMapFileManagerService::GetLiveObjectNames(std::vector<CString>& names)
         m_pManager->GetLiveObjectNames(names);
 }
 
+ref_ptr<IDelayedLoader> CPlaceFileManagerService::GetDelayedLoader()
+{
+    return m_pManager ? m_pManager->CreateDelayedLoader() : nullptr;
+}
+
+void CPlaceFileManagerService::GetLiveObjectNames(std::vector<CString>& names)
+{
+    if (m_pManager)
+        m_pManager->GetLiveObjectNames(names);
+}
+
 SGraphicsObjectManagers CGraphicsManagerServices::Get(Graphics::CGraphics* graphics)
 {
     SGraphicsObjectManagers managers;
@@ -75,6 +87,10 @@ SGraphicsObjectManagers CGraphicsManagerServices::Get(Graphics::CGraphics* graph
     m_MapFiles.Attach(mapFiles.Get());
     if (mapFiles)
         managers.m_pMapFiles = &m_MapFiles;
+    ref_ptr<Graphics::PlaceFile::CPlaceFileManager> placeFiles = graphics ? graphics->GetPlaceFileManager() : nullptr;
+    m_PlaceFiles.Attach(placeFiles.Get());
+    if (placeFiles)
+        managers.m_pPlaceFiles = &m_PlaceFiles;
     return managers;
 }
 

@@ -25,6 +25,10 @@ namespace MapFile
 {
 class CMapFileManager;
 }
+namespace PlaceFile
+{
+class CPlaceFileManager;
+}
 } // namespace Graphics
 
 // (IDelayedLoader, the loaders' interface, lives with the object managers: ObjectManager.h.)
@@ -54,6 +58,18 @@ private:
     Graphics::MapFile::CMapFileManager* m_pManager = nullptr;
 };
 
+// The same for the place-file manager (its loader finishes the files loaded with the delayed flag).
+class CPlaceFileManagerService : public IObjectManagerService
+{
+public:
+    void Attach(Graphics::PlaceFile::CPlaceFileManager* manager) { m_pManager = manager; }
+    ref_ptr<IDelayedLoader> GetDelayedLoader() override;
+    void GetLiveObjectNames(std::vector<CString>& names) override;
+
+private:
+    Graphics::PlaceFile::CPlaceFileManager* m_pManager = nullptr;
+};
+
 // The object managers of a graphics object as the application reaches them. The managers that do
 // not exist yet stay null.
 class CGraphicsManagerServices
@@ -65,6 +81,7 @@ public:
 private:
     CSprFileManagerService m_SprFiles;
     CMapFileManagerService m_MapFiles;
+    CPlaceFileManagerService m_PlaceFiles;
 };
 
 class CDelayedLoaders : public CReferenced

@@ -4,6 +4,8 @@
 #include "engine/app/SystemUtilities.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/particles/ZeltParticleSystem.h"
+#include "engine/placefile/PlaceFileManager.h"
 #include "platform/windows/DeviceContext.h"
 #include "platform/windows/Desktop.h"
 #include "platform/windows/Dialogs.h"
@@ -159,6 +161,9 @@ int CApplication::InitGraphicsWindow(const SGraphicsDriverRecord* driver, const 
         m_pParticleSystem.reset(CreateParticleSystem(*m_pGraphics));
         if (m_pParticleSystem)
             done |= GRAPHICS_FEATURE_PARTICLES;
+        // Place files run their particle effects through the engine's particle system.
+        if (ref_ptr<Graphics::PlaceFile::CPlaceFileManager> placeFiles = m_pGraphics->GetPlaceFileManager())
+            placeFiles->SetParticleSystem(dynamic_cast<Particles::CZeltParticleSystem*>(m_pParticleSystem.get()));
     }
     if ((features & GRAPHICS_FEATURE_RENDER_QUEUE) && CreateRenderQueueObjects())
         done |= GRAPHICS_FEATURE_RENDER_QUEUE;

@@ -21,6 +21,7 @@ constexpr int RESOURCE_ARROW = 32512;
 constexpr int RESOURCE_HAND = 32649;
 
 CGraphics::ManagerFactory g_pMapFileManagerFactory = nullptr;
+CGraphics::ManagerFactory g_pPlaceFileManagerFactory = nullptr;
 CGraphics::SSpriteLayer g_SpriteLayer{};
 
 void SetIdentity(float (&matrix)[3][4])
@@ -51,7 +52,8 @@ CGraphics::CGraphics(CWindow* window)
         m_pSprFileManager = g_SpriteLayer.m_pCreateSprFileManager(this);
     if (g_SpriteLayer.m_pCreateTextureManager)
         m_pTextureManager = g_SpriteLayer.m_pCreateTextureManager(this);
-    // (The place-file manager is created here, after these two, when it arrives.)
+    if (g_pPlaceFileManagerFactory)
+        m_pPlaceFileManager = g_pPlaceFileManagerFactory(this);
     if (g_pMapFileManagerFactory)
         m_pMapFileManager = g_pMapFileManagerFactory(this);
 }
@@ -66,6 +68,11 @@ void CGraphics::InstallMapFileManagerFactory(ManagerFactory factory)
     g_pMapFileManagerFactory = factory;
 }
 
+void CGraphics::InstallPlaceFileManagerFactory(ManagerFactory factory)
+{
+    g_pPlaceFileManagerFactory = factory;
+}
+
 CGraphics::~CGraphics()
 {
     // The render queue's and the line batch's buffers go first, so that their device objects are
@@ -75,8 +82,9 @@ CGraphics::~CGraphics()
     m_RenderQueue.ReleaseVertexBuffer();
     m_RenderQueue.FreeCommands();
     DisableDirtyRects();
-    // Maps hold sprite files; the sprite files hand their textures back before the texture manager
-    // reports what is left.
+    // Place files and maps hold sprite files; the sprite files hand their textures back before the
+    // texture manager reports what is left.
+    m_pPlaceFileManager.Reset();
     m_pMapFileManager.Reset();
     m_pSprFileManager.Reset();
     m_pTextureManager.Reset();

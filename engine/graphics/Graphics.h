@@ -13,7 +13,8 @@
 // pixel formats and bitmaps of engine/images, and the platform's window, message and display
 // calls. It reaches the application only through IApplicationEvents (ApplicationEvents.h), which
 // the application implements, and the sprite-file and map-file layers above it only through the
-// factories they install (InstallSpriteLayer, InstallMapFileManagerFactory).
+// factories they install (InstallSpriteLayer, InstallMapFileManagerFactory,
+// InstallPlaceFileManagerFactory).
 
 #include "engine/core/Color.h"
 #include "engine/core/GeometryTypes.h"
@@ -57,6 +58,10 @@ class CSprFileManager;
 namespace MapFile
 {
 class CMapFileManager;
+}
+namespace PlaceFile
+{
+class CPlaceFileManager;
 }
 
 // The driver chooser's video-memory figures in bytes, each VIDEO_MEMORY_UNKNOWN until measured.
@@ -545,6 +550,11 @@ public:
     {
         return static_cast<MANAGER*>(m_pMapFileManager.Get());
     }
+    template <class MANAGER = PlaceFile::CPlaceFileManager>
+    ref_ptr<MANAGER> GetPlaceFileManager() const
+    {
+        return static_cast<MANAGER*>(m_pPlaceFileManager.Get());
+    }
     typedef CReferenced* (*ManagerFactory)(CGraphics* graphics);
     // The sprite-file layer: the factories of the texture and sprite-file managers, and the
     // reload of the sprite files' bitmaps that ReloadTextures runs (progress: the application
@@ -557,6 +567,7 @@ public:
     };
     static void InstallSpriteLayer(const SSpriteLayer& layer);
     static void InstallMapFileManagerFactory(ManagerFactory factory);
+    static void InstallPlaceFileManagerFactory(ManagerFactory factory);
     // After a video-mode change or a lost device: the sprite files reload their bitmaps (those with
     // the priority flag first, without progress; then the others, drawing the application's
     // progress when the show-reload-progress byte is set), then the application's OnGraphicsRestore.
@@ -634,7 +645,7 @@ protected:
     ref_ptr<CDirtyRects> m_pDirtyRects;
 
     ref_ptr<CReferenced> m_pTextureManager;
-    // (The place-file manager is created here when it arrives.)
+    ref_ptr<CReferenced> m_pPlaceFileManager;
     ref_ptr<CReferenced> m_pMapFileManager;
 
     CParams m_Params;

@@ -1,0 +1,293 @@
+// Place files loaded through the place-file manager: from the data folder and from a pak, shared
+// by normalised name with use counts, refused with their messages when they cannot be opened or
+// do not end where the scene ends, with the document published only while the scene is read;
+// sprites bound at clamped frames, the object lists, the scene standing at time 0 after loading,
+// mesh modifiers applied on the immediate path and by the delayed loader, and local managers that
+// give back exactly what they took.
+#include "PlaceFileTestSupport.h"
+
+#include "engine/core/PakWriter.h"
+#include "engine/placefile/PlaceMeshObject.h"
+#include "engine/placefile/PlaceZeltObject.h"
+#include "engine/scene/Controller.h"
+#include "placesdk/PlaceMeshObject.h"
+#include "placesdk/PlaceRect.h"
+#include "tests/support/ThrownMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+
+using namespace PlaceFileTest;
+using Engine::Graphics::PlaceFile::CPlaceFileDelayedLoader;
+using Engine::Graphics::PlaceFile::CPlaceFileLocalManager;
+using Engine::Graphics::PlaceFile::CPlaceObject;
+using Engine::Graphics::PlaceFile::CPlaceSpriteObject;
+
+const char* const MENU = "file spr/tiles.spr\nsprite wall\nsprite both\nlayer back\n"
+                         "object sprite back_front at=10,20 size=4,4 sprite=wall\nlayer front\nobject point p\n";
+
+// A mesh object "cloth" with one test modifier of the value.
+std::string MeshPlace(float value)
+{
+    return WritePlace("layer main\nobject mesh cloth\nobject mesh bare\n", [value](SWrittenPlace& place) {
+        auto* mesh = static_cast<PlaceSDK::CPlaceMeshObject*>(place.m_Document.GetLayer(0)->GetObject(0));
+        auto* modifier = new CTestModifier(mesh);
+        modifier->m_fValue = value;
+        place.m_Factory.AddModifier(mesh, modifier);
+    });
+}
+
+class PlaceFiles : public CPlaceFileFixture
+{
+protected:
+    int UseCount(const char* name) const { return m_pManager->GetUseCount(name); }
+};
+
+TEST_F(PlaceFiles, AFileIsReadOnceAndSharedByItsNormalisedName)
+{
+    WriteData("place/menu.place", WritePlace(MENU));
+    ref_ptr<CPlaceFile> first = Load("place/menu.place");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetResourceName(), Engine::CString("place/menu.place"));
+    // Gone from the folder: a second load must not read it again.
+    std::filesystem::remove(m_Data / "place/menu.place");
+    ref_ptr<CPlaceFile> second = Load("PLACE\\Menu.PLACE");
+    EXPECT_EQ(second.Get(), first.Get());
+    EXPECT_EQ(UseCount("place/menu.place"), 2);
+    EXPECT_EQ(m_pManager->GetObjectCount(), 1);
+
+    CPlaceObject& backFront = first->GetBackFrontObject();
+    EXPECT_EQ(backFront.GetRect(), Engine::Geometry::CRect(8, 18, 12, 22));
+    EXPECT_NE(first->FindLayer("FRONT")->FindObject("P"), nullptr);
+}
+
+TEST_F(PlaceFiles, FilesLoadFromAPakAsFromTheFolder)
+{
+    const std::string place = WritePlace(MENU);
+    const SprTest::Bytes tiles = SprTest::TilesLibrary();
+    Engine::CPakWriter pak;
+    pak.AddEntry("place/menu.place", place.data(), place.size());
+    pak.AddEntry("spr/tiles.spr", tiles.data(), tiles.size());
+    ASSERT_TRUE(pak.WriteFile((m_Data / "data.pak").c_str()));
+    Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+    files.Clear();
+    files.SetDataFolderMode(false);
+    ASSERT_TRUE(files.AddPak((m_Data / "data.pak").c_str(), -1));
+
+    ref_ptr<CPlaceFile> file = Load("place\\MENU.place");
+    auto& sprite = file->GetLayer("back").GetObject("back_front").AsSpriteObject();
+    ASSERT_NE(sprite.GetSprite(), nullptr);
+    EXPECT_EQ(sprite.GetSprite()->GetFrameCount(), 1);
+    std::vector<ref_ptr<CPlaceFile>> scanned;
+    m_pManager->ScanPlaceFiles(false, scanned);
+    ASSERT_EQ(scanned.size(), 1u);
+    EXPECT_EQ(scanned[0].Get(), file.Get());
+    EXPECT_EQ(UseCount("place/menu.place"), 2);
+}
+
+TEST_F(PlaceFiles, BadFilesAreRefusedWithTheirMessagesAndLeaveNothingBehind)
+{
+    const std::string good = WritePlace(MENU + std::string("scene s 0 20\nsubscene a\ncontroller linear 0:0 1:1\n"));
+    WriteData("place/extra.place", good + "x");
+    WriteData("place/short.place", good.substr(0, good.size() - 3));
+    WriteData("place/ghost.place", WritePlace("file spr/tiles.spr\nsprite ghost\nlayer l\nobject sprite g sprite=ghost\n"));
+    WriteData("place/junk.place", "not a place file");
+    const struct
+    {
+        const char* m_pName;
+        std::string m_Message;
+    } cases[] = {
+        {"place/none.place", "Unable to open .place file 'place/none.place'"},
+        {"place/extra.place", "Invalid or corrupted .place file 'place/extra.place' (Position = " +
+                                  std::to_string(good.size()) + ", Expected = " + std::to_string(good.size() + 1) + ")"},
+        {"place/short.place", "Archive serialization error: Cannot read"},
+        {"place/ghost.place", "SprSDK::CSprSpriteLib::CheckReferecenes() : FAILED : "},
+        {"place/junk.place", "PlaceSDK is outdated"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string message = Tests::ThrownMessage([&] { Load(c.m_pName); });
+        EXPECT_EQ(message.substr(0, c.m_Message.size()), c.m_Message) << c.m_pName;
+        EXPECT_EQ(m_pManager->GetObjectCount(), 0) << c.m_pName;
+        EXPECT_EQ(g_pLoadingPlaceDoc, nullptr) << c.m_pName;
+    }
+    // The sprite files the refused files took went back with them.
+    EXPECT_EQ(m_pGraphics->GetSprFileManager()->GetObjectCount(), 0);
+}
+
+TEST_F(PlaceFiles, TheDocumentIsPublishedWhileTheSceneIsReadAndTheOneBeforeComesBackOnFailure)
+{
+    const std::string good = WritePlace(MENU + std::string("scene s 0 20\nsubscene a\ncontroller linear 0:0 1:1\n"));
+    WriteData("place/short.place", good.substr(0, good.size() - 3));
+    PlaceSDK::CPlainPlaceFactory factory;
+    PlaceSDK::CPlaceDoc outer(&factory, nullptr);
+    PlaceSDK::CLoadingPlaceDocScope published(&outer);
+    EXPECT_NE(Tests::ThrownMessage([&] { Load("place/short.place"); }), "<nothing thrown>");
+    EXPECT_EQ(g_pLoadingPlaceDoc, &outer);
+}
+
+TEST_F(PlaceFiles, SpritesAreBoundAtTheirFramesClampedToTheSprite)
+{
+    WriteData("place/frames.place",
+              WritePlace("file spr/tiles.spr\nsprite wall\nsprite both\nlayer l\nobject sprite past sprite=both frame=7\n"
+                         "object sprite below sprite=both frame=-3\nobject sprite one sprite=wall frame=0\n"
+                         "object sprite inside sprite=both frame=1\nobject sprite none\n"));
+    ref_ptr<CPlaceFile> file = Load("place/frames.place");
+    auto& layer = file->GetLayer("l");
+    const struct
+    {
+        const char* m_pName;
+        int m_nFrame;
+    } cases[] = {{"past", 1}, {"below", 0}, {"one", 0}, {"inside", 1}};
+    for (const auto& c : cases)
+    {
+        auto& object = layer.GetObject(c.m_pName).AsSpriteObject();
+        ASSERT_NE(object.GetSprite(), nullptr) << c.m_pName;
+        EXPECT_EQ(object.GetSprite()->GetFrame(), c.m_nFrame) << c.m_pName;
+        EXPECT_EQ(object.GetSpriteObject()->GetFrame(), c.m_nFrame) << c.m_pName;
+    }
+    // Each object has its own instance; the document object's frame is the instance's.
+    auto& past = layer.GetObject("past").AsSpriteObject();
+    auto& inside = layer.GetObject("inside").AsSpriteObject();
+    EXPECT_NE(past.GetSprite(), inside.GetSprite());
+    past.GetSpriteObject()->SetFrame(0);
+    EXPECT_EQ(past.GetSprite()->GetFrame(), 0);
+    EXPECT_EQ(inside.GetSprite()->GetFrame(), 1);
+    EXPECT_EQ(static_cast<CPlaceSpriteObject&>(layer.GetObject("none")).GetSprite(), nullptr);
+}
+
+TEST_F(PlaceFiles, ZeltMeshAndListedSpriteObjectsAreListedInDocumentOrder)
+{
+    WriteData("place/lists.place",
+              WritePlace("file spr/tiles.spr\nsprite wall\nzelt zelt/none.zelt\nlayer a\n"
+                         "object sprite s1 sprite=wall listed\nobject zelt z1\nobject group g\nobject sprite s2 sprite=wall "
+                         "listed\nobject zelt z2\nobject mesh bare\nend\nobject sprite s3 sprite=wall\n",
+                         [](SWrittenPlace& place) {
+                             auto* mesh = place.m_Factory.CreateMeshObject(&place.m_Document);
+                             mesh->m_Name = "m";
+                             place.m_Factory.InsertIntoLayer(mesh, place.m_Document.GetLayer(0), -1);
+                             place.m_Factory.AddModifier(mesh, new CTestModifier(mesh));
+                         }));
+    ref_ptr<CPlaceFile> file = Load("place/lists.place");
+    std::vector<std::string> names;
+    for (auto* object : file->GetZeltObjects())
+        names.push_back(object->GetName().GetString());
+    for (auto* object : file->GetMeshObjects())
+        names.push_back(object->GetName().GetString());
+    for (auto* object : file->GetListedSpriteObjects())
+        names.push_back(object->GetName().GetString());
+    EXPECT_EQ(names, (std::vector<std::string>{"z1", "z2", "m", "s1", "s2"}));
+}
+
+TEST_F(PlaceFiles, EveryAnimatedPropertyHasItsTimeZeroValueAfterLoadingAndFollowsSetTime)
+{
+    WriteData("place/anim.place",
+              WritePlace("layer l\nobject point p at=100,7\nscene s 0 20\nsubscene a\ncontroller linear 0:5 10:15\n"
+                         "subscene b off\ncontroller linear 0:1 1:2\n",
+                         [](SWrittenPlace& place) {
+                             PlaceSDK::CPlaceObject* point = place.m_Document.GetLayer(0)->GetObject(0);
+                             point->CreateAnimatable();
+                             ref_ptr<Engine::Scene::CAnimatable> wrapper = point->GetAnimatable();
+                             ASSERT_TRUE(wrapper);
+                             Engine::Scene::CSubScene* sub = place.m_pScene->GetSubScene(0);
+                             ref_ptr<Engine::Scene::CAnimatable> controller = sub->GetSubAnim(0);
+                             wrapper->AttachController(0, dynamic_cast<Engine::Scene::CController*>(controller.Get()));
+                             sub->AddAnimatable(wrapper.Get());
+                         }));
+    ref_ptr<CPlaceFile> file = Load("place/anim.place");
+    const PlaceSDK::CPlaceRect& rect = file->GetLayer("l").GetObject("p").GetObject()->GetRect();
+    EXPECT_FLOAT_EQ(rect.m_Position.x, 5.0f);
+    EXPECT_FLOAT_EQ(rect.m_Position.y, 7.0f);
+    file->SetTime(5.0);
+    EXPECT_FLOAT_EQ(rect.m_Position.x, 10.0f);
+    file->SetTime(25.0);
+    EXPECT_FLOAT_EQ(rect.m_Position.x, 10.0f);
+    EXPECT_EQ(file->GetScene()->GetSubAnimCount(), 2);
+}
+
+TEST_F(PlaceFiles, TheImmediatePathSetsMeshesUpAndAppliesThemAtTimeZero)
+{
+    WriteData("place/mesh.place", MeshPlace(3.5f));
+    CTestModifier::Log().clear();
+    ref_ptr<CPlaceFile> file = Load("place/mesh.place");
+    EXPECT_EQ(CTestModifier::Log(), (std::vector<std::string>{"invalidate", "apply 0.000000 0.000000"}));
+    ASSERT_EQ(file->GetMeshObjects().size(), 1u);
+    const PlaceSDK::SPlaceMesh& mesh = file->GetMeshObjects()[0]->GetMeshObject()->GetMesh();
+    ASSERT_EQ(mesh.m_Vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(mesh.m_Vertices[0].x, 3.5f);
+    EXPECT_TRUE(file->AreMeshesReady());
+    EXPECT_TRUE(file->AreParticlesReady());
+}
+
+TEST_F(PlaceFiles, TheDelayedLoaderFinishesDelayedFilesOnceAndLaterLoadsOnlyReuseThem)
+{
+    WriteData("place/mesh.place", MeshPlace(2.0f));
+    WriteData("place/menu.place", WritePlace(MENU));
+    CTestModifier::Log().clear();
+    ref_ptr<CPlaceFile> mesh = Load("place/mesh.place", true);
+    ref_ptr<CPlaceFile> menu = Load("place/menu.place", true);
+    EXPECT_TRUE(CTestModifier::Log().empty());
+    EXPECT_FALSE(mesh->AreMeshesReady());
+    EXPECT_FALSE(mesh->AreParticlesReady());
+    EXPECT_TRUE(mesh->GetMeshObjects()[0]->GetMeshObject()->GetMesh().m_Vertices.empty());
+
+    ref_ptr<Engine::IDelayedLoader> loader = m_pManager->CreateDelayedLoader();
+    loader->Begin();
+    ASSERT_EQ(loader->GetItemCount(), 2);
+    loader->LoadItem(-1);
+    loader->LoadItem(2);
+    EXPECT_TRUE(CTestModifier::Log().empty());
+    for (int i = 0; i < loader->GetItemCount(); ++i)
+        loader->LoadItem(i);
+    loader->End();
+    EXPECT_EQ(CTestModifier::Log(), (std::vector<std::string>{"invalidate", "apply 0.000000 0.000000"}));
+    EXPECT_TRUE(mesh->AreMeshesReady());
+    EXPECT_TRUE(mesh->AreParticlesReady());
+    EXPECT_EQ(mesh->GetMeshObjects()[0]->GetMeshObject()->GetMesh().m_Vertices.size(), 3u);
+
+    // A second run and an immediate load of the same name repeat nothing.
+    ref_ptr<Engine::IDelayedLoader> again = m_pManager->CreateDelayedLoader();
+    again->Begin();
+    for (int i = 0; i < again->GetItemCount(); ++i)
+        again->LoadItem(i);
+    EXPECT_EQ(Load("place/mesh.place").Get(), mesh.Get());
+    EXPECT_EQ(CTestModifier::Log().size(), 2u);
+}
+
+TEST_F(PlaceFiles, LocalManagersGiveBackExactlyWhatTheyTook)
+{
+    WriteData("place/menu.place", WritePlace(MENU));
+    WriteData("place/mesh.place", MeshPlace(1.0f));
+    WriteData("other/skip.place", WritePlace(MENU));
+    Engine::weak_ptr<CPlaceFile> watched;
+    {
+        ref_ptr<CPlaceFileLocalManager> screen = new CPlaceFileLocalManager(m_pGraphics.get());
+        ref_ptr<CPlaceFileLocalManager> dialog = new CPlaceFileLocalManager(m_pGraphics.get());
+        ref_ptr<CPlaceFile> menu = screen->LoadPlaceFile("place/menu.place");
+        EXPECT_EQ(screen->GetPlaceFile("Place\\Menu.place", false).Get(), menu.Get());
+        EXPECT_EQ(dialog->LoadPlaceFile("place/menu.place").Get(), menu.Get());
+        EXPECT_EQ(UseCount("place/menu.place"), 3);
+        EXPECT_EQ(screen->GetDistinctObjects().size(), 1u);
+        watched = menu.Get();
+        menu.Reset();
+
+        screen->ReleaseAll();
+        EXPECT_EQ(UseCount("place/menu.place"), 1);
+        EXPECT_TRUE(screen->GetAcquiredObjects().empty());
+        dialog->LoadAllPlaceFiles();
+        EXPECT_EQ(UseCount("place/menu.place"), 2);
+        EXPECT_EQ(UseCount("place/mesh.place"), 1);
+        EXPECT_EQ(UseCount("other/skip.place"), 0);
+        EXPECT_EQ(m_pGraphics->GetSprFileManager()->GetUseCount("spr/tiles.spr"), 1);
+    }
+    EXPECT_EQ(m_pManager->GetObjectCount(), 0);
+    EXPECT_FALSE(watched.Get());
+    // The place file's sprite files went with it.
+    EXPECT_EQ(m_pGraphics->GetSprFileManager()->GetUseCount("spr/tiles.spr"), 0);
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// Zelt objects of place files: one running emitter in single mode; in multiple mode new running
+// emitters at the emitter rate with the remainder carried, up to the limit, retired by the loop
+// rules; the emitter time advanced by the object unless an animation wrapper drives it; paused
+// while its bounding circle is off the screen; drawn emitter by emitter.
+#include "PlaceFileTestSupport.h"
+
+#include "engine/particles/ZeltFile.h"
+#include "engine/placefile/PlaceZeltObject.h"
+#include "placesdk/PlaceZeltObject.h"
+#include "tests/engine/particles/EmitterDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+
+using namespace PlaceFileTest;
+using Engine::Graphics::PlaceFile::CPlaceObject;
+using Engine::Graphics::PlaceFile::CPlaceZeltObject;
+using Engine::Graphics::PlaceFile::CZeltEmitter;
+using Engine::Graphics::PlaceFile::CZeltFile;
+using Engine::Graphics::PlaceFile::CZeltLibrary;
+
+// A definition whose particles reach `radius` pixels from the emitter.
+class CDefinition : public ParticleTest::CScriptedEmitter
+{
+public:
+    CDefinition(float radius, std::vector<std::string>* journal, int* live)
+        : CScriptedEmitter("definition", journal, live), m_fRadius(radius)
+    {
+    }
+    float GetBoundingRadius() const override { return m_fRadius; }
+
+private:
+    float m_fRadius;
+};
+
+// The scripted file with a definition of the names it makes.
+class CDefinedFile : public ParticleTest::CScriptedFile
+{
+public:
+    CDefinedFile(std::set<std::string> names, float radius, std::vector<std::string>* journal, int* live)
+        : CScriptedFile(names, journal, live), m_Names(std::move(names)), m_Definition(radius, journal, live)
+    {
+    }
+    const ZeltParticles::IZeltParticleEmitter* FindEmitter(const char* name) const override
+    {
+        return m_Names.count(name) ? &m_Definition : nullptr;
+    }
+
+private:
+    std::set<std::string> m_Names;
+    CDefinition m_Definition;
+};
+
+class PlaceZelt : public CPlaceFileFixture
+{
+protected:
+    // A file with one Zelt object "z" (its description's settings) showing the emitter "spark" of
+    // a scripted particle file whose definitions reach `radius`.
+    CPlaceZeltObject& Make(const std::string& settings, float radius = 10.0f)
+    {
+        m_pFile = new CPlaceFile(m_pGraphics.get(), "place/zelt.place", nullptr);
+        PlaceBuild::BuildDocument("layer l\nobject zelt z " + settings + "\n", m_pFile->GetDocument(), *m_pFile->GetScene());
+        auto* library = static_cast<CZeltLibrary*>(m_pFile->GetDocument().GetZeltLibrary());
+        m_pScripted = new CDefinedFile({"spark"}, radius, &m_Journal, &m_nLive);
+        auto* file = new CZeltFile(library, "zelt/test.zelt", new Engine::Particles::CZeltFile("zelt/test.zelt", m_pScripted));
+        library->AddFile(file);
+        auto& object = static_cast<CPlaceZeltObject&>(m_pFile->GetLayer("l").GetObject("z"));
+        object.GetZeltObject()->SetEmitter(m_pFile->GetDocument().GetFactory()->CreateEmitter(file, "spark"));
+        object.RegisterDelegates();
+        m_Journal.clear();
+        return object;
+    }
+    // Multiple mode at the rate, the time never restarted, running emitters retired only at the
+    // loop length.
+    static PlaceSDK::CPlaceZeltObject& Multiple(CPlaceZeltObject& object, float rate, float loopLength = 100.0f)
+    {
+        PlaceSDK::CPlaceZeltObject& settings = *object.GetZeltObject();
+        settings.m_bMultipleEmitters = true;
+        settings.m_bNoLoop = true;
+        settings.m_bLoopOnIdle = false;
+        settings.m_fLoopLength = loopLength;
+        settings.m_fEmitterRate = rate;
+        return settings;
+    }
+    size_t Running(const CPlaceZeltObject& object) const { return object.GetEmitter()->GetRunning().size(); }
+
+    void TearDown() override
+    {
+        m_pFile.Reset();
+        EXPECT_EQ(m_nLive, 0);
+        CPlaceFileFixture::TearDown();
+    }
+
+    ref_ptr<CPlaceFile> m_pFile;
+    CDefinedFile* m_pScripted = nullptr;
+    std::vector<std::string> m_Journal;
+    int m_nLive = 0;
+};
+
+TEST_F(PlaceZelt, InSingleModeThereIsExactlyOneRunningEmitterAfterEveryStep)
+{
+    CPlaceZeltObject& object = Make("at=100,200 size=10,10");
+    object.GetZeltObject()->m_bNoLoop = true;
+    for (double elapsed : {0.25, 0.5, 0.125})
+    {
+        object.Step(3.0f, 4.0f, elapsed);
+        EXPECT_EQ(Running(object), 1u);
+    }
+    EXPECT_EQ(m_pScripted->m_Made.size(), 1u);
+    EXPECT_FLOAT_EQ(object.GetEmitter()->m_fTime, 0.875f);
+    // The running emitter is moved from its previous age by the step, at the object's centre (the
+    // particles carry document positions; the offset is applied when they are drawn).
+    EXPECT_EQ(m_Journal, (std::vector<std::string>{"spark0.Prepare(0.25,0)", "spark0.Move(0.25,0,100,200,0,1)",
+                                                   "spark0.Prepare(0.25,0.5)", "spark0.Move(0.25,0.5,100,200,0,1)",
+                                                   "spark0.Prepare(0.75,0.125)", "spark0.Move(0.75,0.125,100,200,0,1)"}));
+}
+
+TEST_F(PlaceZelt, InMultipleModeEmittersStartAtTheRateWithTheRemainderCarried)
+{
+    CPlaceZeltObject& object = Make("at=0,0 size=10,10");
+    Multiple(object, 10.0f);
+    // The time of the last spawn starts at -1: (0.1 + 1) x 10 = 11 at once.
+    object.Step(0.0f, 0.0f, 0.1);
+    EXPECT_EQ(Running(object), 11u);
+    // 0.25 s later: 2.5 due, 2 started, 0.5 carried.
+    object.Step(0.0f, 0.0f, 0.25);
+    EXPECT_EQ(Running(object), 13u);
+    EXPECT_NEAR(object.GetEmitter()->m_fCarry, 0.5, 1e-5);
+    // 0.05 s and the carry: 1 more.
+    object.Step(0.0f, 0.0f, 0.05);
+    EXPECT_EQ(Running(object), 14u);
+    // Running emitters start at the emitter time of their step.
+    EXPECT_FLOAT_EQ(object.GetEmitter()->GetRunning().back()->m_fStartTime, object.GetEmitter()->m_fTime);
+}
+
+TEST_F(PlaceZelt, TheLimitCapsStartsAndRetiresTheOldestSurplus)
+{
+    CPlaceZeltObject& object = Make("at=0,0 size=10,10");
+    PlaceSDK::CPlaceZeltObject& settings = Multiple(object, 1000.0f);
+    settings.m_nEmitterLimit = 5;
+    object.Step(0.0f, 0.0f, 0.5);
+    EXPECT_EQ(Running(object), 5u);
+    object.Step(0.0f, 0.0f, 0.5);
+    ASSERT_EQ(Running(object), 5u);
+    for (const auto& item : object.GetEmitter()->GetRunning())
+        EXPECT_FLOAT_EQ(item->m_fStartTime, 1.0f);
+
+    settings.m_nEmitterLimit = -3;
+    object.Step(0.0f, 0.0f, 0.5);
+    EXPECT_EQ(Running(object), 0u);
+}
+
+TEST_F(PlaceZelt, RunningEmittersRetireByTheLoopRules)
+{
+    CPlaceZeltObject& object = Make("at=0,0 size=10,10");
+    // Loop length: an emitter goes once its age reaches it.
+    PlaceSDK::CPlaceZeltObject& settings = Multiple(object, 1.0f, 1.0f);
+    object.Step(0.0f, 0.0f, 0.0);
+    ASSERT_EQ(Running(object), 1u);
+    object.Step(0.0f, 0.0f, 0.75);
+    EXPECT_EQ(Running(object), 1u);
+    object.Step(0.0f, 0.0f, 0.25);
+    EXPECT_EQ(Running(object), 1u) << "the first retired, one new";
+    EXPECT_FLOAT_EQ(object.GetEmitter()->GetRunning()[0]->m_fStartTime, 1.0f);
+
+    // Loop on idle: an emitter without particles goes once it is past the loop start and idle
+    // for longer than the delay; one with particles stays.
+    settings.m_bLoopOnIdle = true;
+    settings.m_fLoopStart = 0.0f;
+    settings.m_fIdleDelay = 0.2f;
+    settings.m_fEmitterRate = 0.0f;
+    m_pScripted->m_Made.back()->m_bHasParticles = true;
+    object.Step(0.0f, 0.0f, 0.5);
+    EXPECT_EQ(Running(object), 1u);
+    m_pScripted->m_Made.back()->m_bHasParticles = false;
+    object.Step(0.0f, 0.0f, 0.125);
+    EXPECT_EQ(Running(object), 1u);
+    object.Step(0.0f, 0.0f, 0.125);
+    EXPECT_EQ(Running(object), 0u);
+}
+
+TEST_F(PlaceZelt, TheObjectAdvancesAndLoopsItsEmitterTimeOnlyWithoutAnAnimationWrapper)
+{
+    CPlaceZeltObject& object = Make("at=0,0 size=10,10");
+    PlaceSDK::CPlaceZeltObject& settings = *object.GetZeltObject();
+    settings.m_bLoopOnIdle = false;
+    settings.m_fLoopLength = 1.0f;
+    object.Step(0.0f, 0.0f, 0.75);
+    EXPECT_FLOAT_EQ(object.GetEmitter()->m_fTime, 0.75f);
+    object.Step(0.0f, 0.0f, 0.25);
+    EXPECT_FLOAT_EQ(object.GetEmitter()->m_fTime, 0.0f) << "the loop length restarts the time";
+
+    settings.CreateAnimatable();
+    ASSERT_TRUE(settings.GetAnimatable());
+    object.GetEmitter()->m_fTime = 3.0f;
+    object.Step(0.0f, 0.0f, 0.5);
+    EXPECT_FLOAT_EQ(object.GetEmitter()->m_fTime, 3.0f);
+    // A time set backwards starts the running emitter's particles again.
+    object.GetEmitter()->m_fTime = 1.0f;
+    m_Journal.clear();
+    object.Step(0.0f, 0.0f, 0.5);
+    EXPECT_EQ(m_Journal.front(), "spark0.Prepare(1,0)");
+}
+
+TEST_F(PlaceZelt, TheBoundingCircleDecidesVisibilityAndTouchingTheScreenCounts)
+{
+    const float radius = 10.0f;
+    const struct
+    {
+        float m_fX, m_fY;
+        bool m_bVisible;
+    } cases[] = {
+        {400.0f, 300.0f, true},   {-radius, 300.0f, true},   {-radius - 1.0f, 300.0f, false},
+        {400.0f, -radius, true},  {400.0f, -11.0f, false},   {800.0f + radius, 300.0f, true},
+        {811.0f, 300.0f, false},  {400.0f, 611.0f, false},   {400.0f, 610.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        CPlaceZeltObject& object = Make("at=0,0 size=0,0", radius);
+        object.GetZeltObject()->m_bClipTest = true;
+        // The offset places the centre.
+        EXPECT_EQ(object.IsVisible(c.m_fX, c.m_fY), c.m_bVisible) << c.m_fX << "," << c.m_fY;
+        m_pGraphics->SetCulling(false);
+        EXPECT_TRUE(object.IsVisible(c.m_fX, c.m_fY));
+        m_pGraphics->SetCulling(true);
+        object.GetZeltObject()->m_bClipTest = false;
+        EXPECT_TRUE(object.IsVisible(c.m_fX, c.m_fY));
+    }
+}
+
+TEST_F(PlaceZelt, AnObjectPausedWhileInvisibleOnlyCountsTheTimeItSkips)
+{
+    CPlaceZeltObject& object = Make("at=5000,5000 size=10,10");
+    PlaceSDK::CPlaceZeltObject& settings = *object.GetZeltObject();
+    settings.m_bClipTest = true;
+    settings.m_bPauseWhenInvisible = true;
+    object.Step(0.0f, 0.0f, 0.25);
+    object.Step(0.0f, 0.0f, 0.5);
+    EXPECT_DOUBLE_EQ(object.GetSkippedTime(), 0.75);
+    EXPECT_FLOAT_EQ(object.GetEmitter()->m_fTime, 0.0f);
+    EXPECT_EQ(Running(object), 0u);
+    // Back on the screen through the offset: it runs again.
+    object.Step(-4700.0f, -4700.0f, 0.125);
+    EXPECT_EQ(Running(object), 1u);
+    EXPECT_DOUBLE_EQ(object.GetSkippedTime(), 0.75);
+}
+
+TEST_F(PlaceZelt, DrawingRendersEveryRunningEmitterUnlessHiddenOrInvisible)
+{
+    CPlaceZeltObject& object = Make("at=100,100 size=10,10");
+    PlaceSDK::CPlaceZeltObject& settings = Multiple(object, 2.0f);
+    object.Step(0.0f, 0.0f, 0.0);
+    ASSERT_EQ(Running(object), 2u);
+    m_Journal.clear();
+    object.Draw(0.0f, 0.0f, false, 1.0f);
+    EXPECT_EQ(m_Journal, (std::vector<std::string>{"spark0.RenderAll", "spark1.RenderAll"}));
+
+    m_Journal.clear();
+    settings.m_bClipTest = true;
+    object.Draw(5000.0f, 0.0f, false, 1.0f);
+    settings.m_bHidden = true;
+    object.Draw(0.0f, 0.0f, false, 1.0f);
+    EXPECT_TRUE(m_Journal.empty());
+    object.Draw(0.0f, 0.0f, true, 1.0f);
+    EXPECT_EQ(m_Journal.size(), 2u);
+}
+
+TEST_F(PlaceZelt, NewParticlesStartAtAFreshPointOfTheFilledMaskInSingleMode)
+{
+    CPlaceZeltObject& object = Make("at=100,100 size=10,10 frommask\nknot 0 0\nknot 1 0\nknot 1 1\nknot 0 1");
+    object.GetZeltObject()->Rebuild();
+    object.GetZeltObject()->m_bNoLoop = true;
+    object.Step(0.0f, 0.0f, 0.0);
+    ASSERT_EQ(m_pScripted->m_Made.size(), 1u);
+    ParticleTest::CScriptedEmitter& running = *m_pScripted->m_Made[0];
+    ASSERT_NE(running.m_pCallback, nullptr);
+    std::set<std::pair<float, float>> starts;
+    for (int i = 0; i < 20; ++i)
+    {
+        ZeltParticles::ParticleCreationRecord record{};
+        running.m_pCallback(&record, running.m_pContext);
+        // Inside the 10 x 10 mask, measured from the corner of the object's unit rectangle; the
+        // origin moved alike.
+        EXPECT_GE(record.m_Position[0], -1e-3f);
+        EXPECT_LE(record.m_Position[0], 10.0f + 1e-3f);
+        EXPECT_GE(record.m_Position[1], -1e-3f);
+        EXPECT_LE(record.m_Position[1], 10.0f + 1e-3f);
+        EXPECT_FLOAT_EQ(record.m_Origin[0], record.m_Position[0]);
+        EXPECT_FLOAT_EQ(record.m_Origin[1], record.m_Position[1]);
+        starts.insert({record.m_Position[0], record.m_Position[1]});
+    }
+    EXPECT_GT(starts.size(), 1u) << "every particle gets a fresh point";
+
+    // In multiple mode the particles keep their places (the running emitters are moved instead).
+    object.GetZeltObject()->m_bMultipleEmitters = true;
+    ZeltParticles::ParticleCreationRecord record{};
+    running.m_pCallback(&record, running.m_pContext);
+    EXPECT_EQ(record.m_Position[0], 0.0f);
+    EXPECT_EQ(record.m_Position[1], 0.0f);
+}
+
+TEST_F(PlaceZelt, AFilesParticleUpdateStepsEveryZeltObjectOfItsList)
+{
+    CPlaceZeltObject& object = Make("at=100,200 size=10,10");
+    object.GetZeltObject()->m_bNoLoop = true;
+    m_pFile->Bind(false);
+    ASSERT_EQ(m_pFile->GetZeltObjects(), (std::vector<CPlaceZeltObject*>{&object}));
+    m_pFile->UpdateParticles(3.0f, 4.0f, 10.0, 0.25);
+    m_pFile->UpdateParticles(3.0f, 4.0f, 10.25, 0.5);
+    EXPECT_FLOAT_EQ(object.GetEmitter()->m_fTime, 0.75f);
+    EXPECT_EQ(m_Journal.back(), "spark0.Move(0.25,0.5,100,200,0,1)");
+}
+
+} // namespace
