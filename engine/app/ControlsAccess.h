@@ -23,9 +23,16 @@ public:
     void DestroyDesktop() override;
 
     CControlsManager& GetManager() { return m_Manager; }
+    // Hands the font to the manager, which holds it weakly; the service keeps it alive.
+    void SetSymbolFont(Graphics::CFont* font)
+    {
+        m_pSymbolFont = font;
+        m_Manager.SetSymbolFont(font);
+    }
 
 private:
     CControlsManager m_Manager;
+    ref_ptr<Graphics::CFont> m_pSymbolFont;
 };
 
 } // namespace Controls

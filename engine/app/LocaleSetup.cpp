@@ -1,7 +1,13 @@
 // The configuration file with the player profiles, the locale and the language's own data.
 #include "engine/app/StdApplication.h"
 
+#include "engine/app/ControlsAccess.h"
+#include "engine/app/LocaleService.h"
+#include "engine/sprites/Font.h"
+#include "engine/sprites/SprFileManager.h"
+
 #include "engine/sound/SoundDriver.h"
+#include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
 #include "platform/kernel/Files.h"
@@ -63,6 +69,34 @@ void CStdApplication::LoadProfiles()
     m_bKeepRefusedConfig =
         !m_ConfigFilePath.IsEmpty() && GetFileAttributesA(m_ConfigFilePath.GetString()) != INVALID_FILE_ATTRIBUTES;
     CreateConfiguration();
+}
+
+ILocaleService* CStdApplication::CreateLocaleManager()
+{
+    return new CLocaleService();
+}
+
+void CStdApplication::SetUpSymbolFont()
+{
+    auto* controls = dynamic_cast<Controls::CControlsManagerService*>(m_pControlsManager.get());
+    auto* locale = dynamic_cast<CLocaleService*>(m_pLocaleManager.get());
+    if (!controls || !locale || !m_pGraphics || !locale->GetManager().HasFont(CLocaleService::SYMBOL_FONT_ID))
+        return;
+    try
+    {
+        ref_ptr<Graphics::SprFile::CSprFileManager> files = m_pGraphics->GetSprFileManager();
+        if (!files)
+            return;
+        ref_ptr<Graphics::SprFile::CSprFile> file = files->LoadSprFile(CLocaleService::SYMBOL_FONT_FILE, false);
+        ref_ptr<Graphics::CFont> font =
+            m_pGraphics->CreateFont(file.Get(), locale->GetManager().FindFont(CLocaleService::SYMBOL_FONT_ID));
+        controls->SetSymbolFont(font.Get());
+    }
+    catch (const CException& error)
+    {
+        CLog::GetInstance().WriteWarning("CStdApplication::SetUpSymbolFont() : the symbol font '%s' is left out : %s",
+                                         CLocaleService::SYMBOL_FONT_ID, error.GetMessage().GetString());
+    }
 }
 
 void CStdApplication::LoadLocale()

@@ -323,7 +323,10 @@ int CStdApplication::OnCreate(int mask)
         CScopedLogSection section("Initializing Controls");
         m_pControlsManager.reset(CreateControlsManager(m_pGraphics.get()));
         if (m_pControlsManager && m_pControlsManager->Create(m_pGraphics.get()))
+        {
             result |= SERVICE_CONTROLS;
+            SetUpSymbolFont();
+        }
     }
 
     if (mask & SERVICE_CONTROLS_BUILDER)

@@ -175,6 +175,10 @@ public:
     void SaveConfig();
     // The two-letter code of the system's language.
     static CString GetSystemLanguage();
+    // When the locale has the controls' symbol font, makes it from its glyph sprite and hands it
+    // to the controls manager; without it the check and radio indicators stay blank. A font that
+    // cannot be made is logged and left out.
+    void SetUpSymbolFont();
 
     // ---------------------------------------------------------------------------------------
     // Services of later subsystems (none until they exist).
@@ -189,7 +193,8 @@ public:
     {
         return nullptr;
     }
-    virtual ILocaleService* CreateLocaleManager() { return nullptr; }
+    // The locale manager of engine/controls (LocaleService.h).
+    virtual ILocaleService* CreateLocaleManager();
 
     // ---------------------------------------------------------------------------------------
     // Plain state.

@@ -149,6 +149,13 @@ float CControlsDrawContext::GetTextWidth(const Graphics::CFont* font, const CStr
     return font->GetTextWidth(text.GetString(), TAB_WIDTH, scale);
 }
 
+float CControlsDrawContext::GetTextWidthW(const Graphics::CFont* font, const CWideString& text, int count)
+{
+    if (!font)
+        return 0.0f;
+    return font->GetTextWidthW(text.GetString(), TAB_WIDTH, count, 1.0f);
+}
+
 void CControlsDrawContext::DrawText(Graphics::CFont* font, const CWideString& text, float x, float y, float width,
                                     float height, uint32_t color, uint32_t alignment)
 {

@@ -83,6 +83,8 @@ public:
 
     // The width of UTF-8 text in a font at a scale; 0 without a font.
     static float GetTextWidth(const Graphics::CFont* font, const CString& text, float scale);
+    // The width of the first `count` wide characters in a font at scale 1; 0 without a font.
+    static float GetTextWidthW(const Graphics::CFont* font, const CWideString& text, int count);
     // Wide text through the text renderer, relative to the origin.
     void DrawText(Graphics::CFont* font, const CWideString& text, float x, float y, float width, float height,
                   uint32_t color, uint32_t alignment);

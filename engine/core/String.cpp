@@ -409,7 +409,9 @@ int CStringBase<T, F>::Insert(int position, const CStringBase& other)
     int newLength = length + insertLength;
     if (Header()->m_nCapacity < newLength)
     {
-        T* data = AllocBuffer(newLength, length);
+        // Sized by the new length: for an empty string the old length would hand back the shared
+        // empty block, and the insertion would write into every empty string.
+        T* data = AllocBuffer(newLength, newLength);
         memcpy(data, m_pData, static_cast<size_t>(length) * sizeof(T));
         Take(data);
     }

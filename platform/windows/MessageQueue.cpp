@@ -26,6 +26,31 @@ SMessageQueue& Queue()
     return *queue;
 }
 
+// The Ctrl and Alt keys as the messages taken from the queue left them (the thread's key state,
+// which TranslateMessage reads on Windows): one bit for the left and one for the right key.
+// Only touched by the thread that takes the messages.
+struct SModifierState
+{
+    unsigned control = 0;
+    unsigned menu = 0;
+};
+SModifierState s_modifierState;
+
+void NoteKeyMessage(const MSG& message)
+{
+    const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    const bool up = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+    if (!down && !up)
+        return;
+    unsigned* keys = message.wParam == VK_CONTROL ? &s_modifierState.control
+                     : message.wParam == VK_MENU  ? &s_modifierState.menu
+                                                  : nullptr;
+    if (!keys)
+        return;
+    const unsigned bit = (message.lParam & KF_EXTENDED_BIT) ? 2u : 1u;
+    *keys = down ? (*keys | bit) : (*keys & ~bit);
+}
+
 bool Matches(const MSG& message, HWND window, UINT first, UINT last)
 {
     if (window && message.hwnd != window)
@@ -91,7 +116,10 @@ bool NextMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove, bool
                 {
                     out = *message;
                     if (remove)
+                    {
                         queue.messages.erase(message);
+                        NoteKeyMessage(out);
+                    }
                     return true;
                 }
             }
@@ -184,6 +212,7 @@ void ClearMessageQueue()
     SMessageQueue& queue = Queue();
     std::lock_guard<std::mutex> guard(queue.lock);
     queue.messages.clear();
+    s_modifierState = SModifierState();
     // The wake event type stays registered: SDL keeps registered types across restarts.
 }
 }
@@ -231,8 +260,11 @@ BOOL TranslateMessage(const MSG* message)
     {
     case WM_KEYDOWN:
     {
-        // Windows delivers these keys' characters, SDL reports no text for them.
+        // Windows delivers these keys' characters, SDL reports no text for them: the control
+        // characters of Backspace, Tab, Enter and Escape, and of Ctrl+A to Ctrl+Z (1 to 26) while
+        // Ctrl is held without Alt.
         WPARAM character = 0;
+        const Platform::SModifierState& held = Platform::s_modifierState;
         switch (message->wParam)
         {
         case VK_BACK:
@@ -248,6 +280,8 @@ BOOL TranslateMessage(const MSG* message)
             character = 27;
             break;
         default:
+            if (message->wParam >= 'A' && message->wParam <= 'Z' && held.control && !held.menu)
+                character = message->wParam - 'A' + 1;
             break;
         }
         if (character)

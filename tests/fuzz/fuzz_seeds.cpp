@@ -2,7 +2,7 @@
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config, <folder>/levels,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
 //                            <folder>/spr, <folder>/map, <folder>/place, <folder>/wav, <folder>/ogg,
-//                            <folder>/zelt, <folder>/scene
+//                            <folder>/zelt, <folder>/scene, <folder>/locale
 
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
@@ -13,6 +13,7 @@
 #include "animsdk/AnimFile.h"
 #include "engine/images/BitmapIO.h"
 #include "animsdk/SprFormat.h"
+#include "tools/LocaleBuilder.h"
 #include "tools/MapBuilder.h"
 #include "tools/PlaceBuilder.h"
 #include "tools/SampleWriter.h"
@@ -761,6 +762,31 @@ void WriteScenes()
     scene->ClearItems();
 }
 
+// Locale files written by the locale builder: languages with strings and fonts, the editors'
+// elements, and a document cut short.
+void WriteLocales()
+{
+    const char* sources[] = {
+        "active DE\nfont text text_glyphs ascent=7 height=9 letter_padding_right=1 texture_padding_top=2\n"
+        "char A\nchar U+00DC 1 -2 7\nkern A U+00DC -1\n[EN]\nWINDOW_TITLE = Moravel\nOK = OK\n"
+        "[DE]\nWINDOW_TITLE = Moravel \xC3\x9C" "bung\nMARKUP = <b> & \"x\"\\n\n",
+        "[EN]\nA = 1\nB = \\s\\stwo\\nlines\n[EN]\nA = 2\n[FR]\nC = 3\n",
+        "active EN\n[EN]\nE = \n[NL]\nfont f s ascent=1\nchar \xE2\x82\xAC\nkern \xE2\x82\xAC A 2\n",
+    };
+    int index = 0;
+    for (const char* text : sources)
+    {
+        LocaleBuild::SLocaleSource source;
+        LocaleBuild::ParseSource(text, "seed", source);
+        const std::string xml = LocaleBuild::WriteLocaleXml(source);
+        Save("locale", "locale" + std::to_string(index++) + ".xml", xml);
+        Save("locale", "cut" + std::to_string(index) + ".xml", xml.substr(0, xml.size() / 2));
+    }
+    Save("locale", "editor.xml",
+         "<locales><google_docs k=\"1\"><doc/></google_docs><fonts_strings><font_strings><font_string/>"
+         "</font_strings></fonts_strings><images><image><layer/></image></images></locales>");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -783,5 +809,6 @@ int main(int argc, char** argv)
     WriteSamples();
     WriteEffects();
     WriteScenes();
+    WriteLocales();
     return 0;
 }

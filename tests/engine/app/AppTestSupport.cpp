@@ -441,6 +441,8 @@ CTestApplication::CreateControlsBuilder(Engine::Controls::IControlsManagerServic
 
 Engine::ILocaleService* CTestApplication::CreateLocaleManager()
 {
+    if (m_bRealLocale)
+        return CStdGameApplication::CreateLocaleManager();
     return m_bHasLocale ? new CLocaleDouble(m_LocaleTemplate) : nullptr;
 }
 

@@ -320,6 +320,8 @@ public:
     bool m_bControlsCreate = true;
     bool m_bHasBuilder = true;
     bool m_bHasLocale = true;
+    // The standard application's own locale manager instead of the double.
+    bool m_bRealLocale = false;
     CSoundManagerDouble m_Sound;
     CLocaleDouble m_LocaleTemplate;
     CObjectManagerDouble m_SprFiles;

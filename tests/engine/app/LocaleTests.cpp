@@ -2,6 +2,15 @@
 // active locale and its fall-backs, and the language's pak or folder.
 #include "AppTestSupport.h"
 
+#include "engine/app/ControlsAccess.h"
+#include "engine/app/LocaleService.h"
+#include "engine/sprites/Font.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/ThrownMessage.h"
+#include "tools/FontBuilder.h"
+#include "tools/LocaleBuilder.h"
+
 #include "engine/core/File.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/PakFile.h"
@@ -285,6 +294,169 @@ TEST_F(LocaleSetup, TheSoundVolumesOfTheConfigurationReachTheSoundManager)
     EXPECT_EQ(application.m_Sound.m_Updates, std::vector<int>{Engine::Sound::SOUND_KIND_EFFECTS});
     application.SetSaveConfigOnExit(false);
     application.ReleaseConfig();
+}
+
+// The application with the real locale manager over locale files written by the locale builder.
+class RealLocale : public LocaleSetup
+{
+protected:
+    // The locale file of a locale source.
+    static std::string LocaleFile(const std::string& source, const std::string& fonts = "")
+    {
+        LocaleBuild::SLocaleSource parsed;
+        LocaleBuild::ParseSource(fonts, "fonts.txt", parsed);
+        LocaleBuild::ParseSource(source, "texts.txt", parsed);
+        return LocaleBuild::WriteLocaleXml(parsed);
+    }
+};
+
+TEST_F(RealLocale, TheLanguageIsTheSettingsElseTheFilesElseEnglish)
+{
+    const std::string englishAndGerman = "[EN]\nWINDOW_TITLE = Moravel\n[DE]\nWINDOW_TITLE = Moravel \xC3\x9C" "bung\n";
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pSettings;
+        std::string m_Source;
+        const char* m_pActive;
+        const char* m_pTitle;
+    } cases[] = {
+        {"the setting", "active_locale=\"DE\"", "active EN\n" + englishAndGerman, "DE", "Moravel \xC3\x9C" "bung"},
+        {"the file's", "", "active DE\n" + englishAndGerman, "DE", "Moravel \xC3\x9C" "bung"},
+        {"neither", "", englishAndGerman, "EN", "Moravel"},
+        {"a setting the file lacks", "active_locale=\"FR\"", "active DE\n" + englishAndGerman, "EN", "Moravel"},
+        {"no title", "", "[EN]\nOTHER = x\n", "EN", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        WriteSettings(std::string("<settings debug_mode=\"on\" ") + c.m_pSettings + "/>");
+        m_Folder.Write("game/data/Locale.xml", LocaleFile(c.m_Source));
+        CTestApplication application;
+        application.m_bRealLocale = true;
+        application.m_LocaleName = "Locale.xml";
+        application.Init();
+        EXPECT_STREQ(application.GetActiveLocale().GetString(), c.m_pActive);
+        auto* locale = dynamic_cast<Engine::CLocaleService*>(application.GetLocaleManager());
+        ASSERT_NE(locale, nullptr);
+        EXPECT_STREQ(locale->GetManager().GetActiveLocaleName().GetString(), c.m_pActive);
+        EXPECT_EQ(locale->GetLocaleCount(), 1) << "the other languages are freed";
+        const auto& folders = Engine::CFileManager::GetInstance().GetFolders();
+        ASSERT_EQ(folders.size(), 2u);
+        EXPECT_EQ(std::string(folders[1].GetString()), std::string("data.") + c.m_pActive);
+        EXPECT_STREQ(application.GetWindowTitle().GetString(), c.m_pTitle);
+        application.Done();
+        Engine::CFileManager::GetInstance().Clear();
+    }
+}
+
+TEST_F(RealLocale, WithoutEnglishAnUnsetLanguageStopsTheStart)
+{
+    WriteSettings("<settings debug_mode=\"on\"/>");
+    m_Folder.Write("game/data/Locale.xml", LocaleFile("[DE]\nWINDOW_TITLE = Moravel\n"));
+    CTestApplication application;
+    application.m_bRealLocale = true;
+    application.m_LocaleName = "Locale.xml";
+    EXPECT_EQ(Tests::ThrownMessage([&] { application.Init(); }),
+              "CLocaleManager::SetActiveLocale(...) : FAILED : Can't find 'EN' locale");
+}
+
+TEST_F(RealLocale, TheLanguagePakIsMountedAndTheTitleOutlivesTheLocaleManager)
+{
+    const std::string locale = LocaleFile("active DE\n[EN]\nWINDOW_TITLE = Moravel\n"
+                                          "[DE]\nWINDOW_TITLE = Moravel auf Deutsch, ein langer Titel\n");
+    WritePak("Moravel.pak", {{"Locale.xml", locale.c_str()}, {"text.txt", "main"}});
+    WritePak("MoravelDE.pak", {{"text.txt", "deutsch"}});
+    WriteSettings("<settings/>");
+    Engine::CString title;
+    {
+        CTestApplication application;
+        application.m_bRealLocale = true;
+        application.m_PakName = "Moravel.pak";
+        application.m_LocaleName = "Locale.xml";
+        application.Init();
+        EXPECT_EQ(Engine::CFileManager::GetInstance().GetPakCount(), 2);
+        EXPECT_EQ(Read("text.txt"), "deutsch");
+        title = application.GetWindowTitle();
+        EXPECT_EQ(LastFakeGraphics()->m_Title, "Moravel auf Deutsch, ein langer Titel");
+        application.Done();
+    }
+    EXPECT_STREQ(title.GetString(), "Moravel auf Deutsch, ein langer Titel");
+}
+
+// The null driver with textures of the bitmaps' sizes, so that sprite libraries load.
+class CTexturedNullGraphics : public Tests::CNullGraphics
+{
+public:
+    using CNullGraphics::CNullGraphics;
+    Engine::ref_ptr<Engine::Graphics::CHardwareTexture>
+    CreateHardwareTexture(const Engine::Graphics::STextureDescription& description) override
+    {
+        return new Tests::CNullTexture(this, description.m_pBitmap->GetWidth(), description.m_pBitmap->GetHeight());
+    }
+};
+
+TEST_F(RealLocale, TheSymbolFontOfTheDataReachesTheControls)
+{
+    // A symbol font with the check box's glyphs, drawn and packed by the font builder.
+    std::string symbols = "font controls_symbol_font cell=3x2 ascent=2\n";
+    for (const char* code : {"U+0062", "U+0063", "U+0064", "U+0065", "U+0066", "U+0067"})
+        symbols += std::string("glyph ") + code + "\n#.#\n";
+    std::vector<FontBuild::SPixelFont> fonts;
+    FontBuild::ParsePixelFonts(symbols, "symbols.font", fonts);
+    m_Folder.MakeFolder("game/data/spr");
+    m_Folder.MakeFolder("work");
+    const std::vector<LocaleBuild::SFont> records =
+        FontBuild::BuildFonts(fonts, m_Folder / "work", m_Folder / "game/data/spr/fonts.spr");
+    const std::string withFont = LocaleFile("[EN]\nWINDOW_TITLE = Moravel\n", LocaleBuild::WriteFontSource(records));
+
+    const struct
+    {
+        const char* m_pName;
+        std::string m_Locale;
+        bool m_bRemoveLibrary;
+        bool m_bFont;
+        const char* m_pWarning;
+    } cases[] = {
+        {"with the font", withFont, false, true, nullptr},
+        {"without the font", LocaleFile("[EN]\nWINDOW_TITLE = Moravel\n"), false, false, nullptr},
+        {"its library missing", withFont, true, false,
+         "CStdApplication::SetUpSymbolFont() : the symbol font 'controls_symbol_font' is left out"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        if (c.m_bRemoveLibrary)
+            std::filesystem::remove(m_Folder / "game/data/spr/fonts.spr");
+        m_Folder.Write("game/data/Locale.xml", c.m_Locale);
+        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+        files.SetDataFolderMode(true);
+        files.AddFolder((m_Folder / "game/data").c_str());
+        Tests::CLogCapture log;
+        CTestApplication application;
+        application.m_bRealLocale = true;
+        application.m_bRealControls = true;
+        application.m_LocaleName = "Locale.xml";
+        application.LoadLocale();
+        application.AttachGraphics(new CTexturedNullGraphics(640, 480, &application.GetWindow()));
+        EXPECT_EQ(application.OnCreate(Engine::SERVICE_CONTROLS), Engine::SERVICE_CONTROLS);
+        auto* service = dynamic_cast<Engine::Controls::CControlsManagerService*>(application.GetControlsManager());
+        ASSERT_NE(service, nullptr);
+        Engine::Graphics::CFont* font = service->GetManager().GetSymbolFont();
+        EXPECT_EQ(font != nullptr, c.m_bFont) << log.Text();
+        if (font)
+        {
+            EXPECT_EQ(font->GetCharWidth(98), 3);
+            EXPECT_EQ(font->GetLineHeight(), 2);
+        }
+        if (c.m_pWarning)
+        {
+            EXPECT_TRUE(log.Contains(c.m_pWarning)) << log.Text();
+        }
+        application.SetSaveConfigOnExit(false);
+        application.DestroyServices(true);
+        files.Clear();
+    }
 }
 
 } // namespace

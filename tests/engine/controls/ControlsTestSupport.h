@@ -82,6 +82,24 @@ public:
         return out;
     }
 
+    // Gives the line batch its buffers, so that line drawers collect and draw segments.
+    void EnableLines() { ASSERT_TRUE(GetLineBatch().CreateBuffers()); }
+    // Line lists are kept as segments "x1,y1-x2,y2" in screen coordinates; the rest as quads.
+    void DrawPrimitive(int type, const ref_ptr<Engine::Graphics::CVertexBuffer>& vertices, int first, int count,
+                       const ref_ptr<Engine::Graphics::CIndexBuffer>& indices) override
+    {
+        if (type != Engine::Graphics::PRIM_LINE_LIST)
+        {
+            CQueueGraphics::DrawPrimitive(type, vertices, first, count, indices);
+            return;
+        }
+        const auto* buffer = static_cast<const QueueTest::CMemoryVertexBuffer*>(vertices.Get());
+        const auto* vertex = reinterpret_cast<const Engine::Graphics::SLineVertex*>(buffer->Memory()) + 2 * first;
+        for (int i = 0; i < count; ++i, vertex += 2)
+            lines.push_back(Text("%g,%g-%g,%g", vertex[0].x, vertex[0].y, vertex[1].x, vertex[1].y));
+    }
+    std::vector<std::string> lines;
+
 private:
     static int Round(float v) { return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f); }
 };
@@ -167,6 +185,13 @@ protected:
         return probe;
     }
 
+    // One frame of the manager's input with the mouse at desktop (x, y), the left button as given.
+    void Frame(int x, int y, bool left)
+    {
+        m_Input.Poll(x, y, left);
+        m_Manager.ProcessInput();
+    }
+
     // The journal since the last call.
     std::vector<std::string> Take()
     {
@@ -180,6 +205,78 @@ protected:
     Engine::CWindow m_Window;
     CQuadGraphics m_Graphics;
     CControlsManager m_Manager;
+};
+
+// A fixture with a parent probe over the desktop (800 x 600 at its origin) that notes the
+// notifications, commands and menu cancellations it receives, as "notify <code> from <id>" (with
+// " with <id>" for a control as extra object), "command <id> from <id>" and "cancel from <id>".
+class ParentFixture : public ControlsFixture
+{
+protected:
+    ParentFixture() { NewParent(); }
+    // The manager closes the tree after the notes are gone.
+    ~ParentFixture() override { m_pParent->answer = nullptr; }
+
+    // Replaces the parent (and so everything made under it) with a new one.
+    void NewParent()
+    {
+        if (m_pParent)
+        {
+            m_pParent->answer = nullptr;
+            m_pParent->Destroy();
+        }
+        m_pParent = Make("parent", 0, 0, 800, 600, Engine::Controls::STYLE_VISIBLE);
+        m_pParent->answer = [this](CControlEvent& event) {
+            const std::string note = Note(event);
+            if (!note.empty())
+                m_Notes.push_back(note);
+            return -1;
+        };
+    }
+    static int IdOf(const Engine::CReferenced* object)
+    {
+        const auto* control = dynamic_cast<const CBaseControl*>(object);
+        return control ? control->GetID() : -1;
+    }
+    static std::string Note(const CControlEvent& event)
+    {
+        using namespace Engine::Controls;
+        switch (event.m_nKind)
+        {
+        case EVENT_NOTIFY:
+            return Text("notify %d from %d", event.m_nNotifyCode, event.m_nNotifyID) +
+                   (event.m_pExtra ? Text(" with %d", IdOf(event.m_pExtra)) : "");
+        case EVENT_COMMAND:
+            return Text("command %d from %d", event.m_nCommandID, IdOf(event.m_pControl));
+        case EVENT_MENUCANCEL:
+            return Text("cancel from %d", IdOf(event.m_pControl));
+        default:
+            return "";
+        }
+    }
+    std::vector<std::string> TakeNotes()
+    {
+        std::vector<std::string> out;
+        out.swap(m_Notes);
+        return out;
+    }
+
+    ref_ptr<CProbe> m_pParent;
+    std::vector<std::string> m_Notes;
+};
+
+// Counts the runs of a handler list.
+class CCountingHandler : public Engine::Controls::IControlEventHandler
+{
+public:
+    explicit CCountingHandler(int* count) : m_pCount(count) {}
+    bool Invoke(const ref_ptr<CBaseControl>&, Engine::Controls::CEventControlParams*) override
+    {
+        return ++*m_pCount, true;
+    }
+
+private:
+    int* m_pCount;
 };
 
 // A symbol font whose glyphs are untextured frames of the given sizes per character.

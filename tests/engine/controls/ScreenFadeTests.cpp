@@ -13,16 +13,6 @@ namespace
 using namespace ControlsTest;
 using namespace Engine::Controls;
 
-class CCountingHandler : public IControlEventHandler
-{
-public:
-    explicit CCountingHandler(int* count) : m_pCount(count) {}
-    bool Invoke(const ref_ptr<CBaseControl>&, CEventControlParams*) override { return ++*m_pCount, true; }
-
-private:
-    int* m_pCount;
-};
-
 class ScreenFade : public ControlsFixture
 {
 protected:

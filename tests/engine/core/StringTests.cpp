@@ -157,6 +157,16 @@ TEST(String, InsertClampsPositionAndDeleteClosesGap)
     self.Insert(1, self);
     EXPECT_STREQ(self.GetString(), "aabcbc");
 
+    // Into an empty string: the text gets a block of its own, and other empty strings stay empty.
+    CString empty;
+    EXPECT_EQ(empty.Insert(0, CString("xy")), 2);
+    EXPECT_STREQ(empty.GetString(), "xy");
+    EXPECT_STREQ(CString().GetString(), "");
+    CWideString wide;
+    EXPECT_EQ(wide.Insert(5, CWideString(u"z")), 1);
+    EXPECT_EQ(CWideString().GetLength(), 0);
+    EXPECT_EQ(CWideString(u"").GetLength(), 0);
+
     CString shared("0123456789");
     CString other(shared);
     shared.Delete(2, 3);

@@ -185,6 +185,16 @@ namespace
 {
 class WindowMessagesTest : public CDummyVideoTest
 {
+protected:
+    // A recording window of 120 x 100 at the origin, its creation messages taken and forgotten.
+    HWND OpenQuietWindow()
+    {
+        HWND window = CreateRecordingWindow(m_recorder, 0, 0, 120, 100);
+        EXPECT_NE(window, nullptr);
+        PumpAll();
+        m_recorder.messages.clear();
+        return window;
+    }
 };
 
 TEST_F(WindowMessagesTest, ScriptedInputReachesTheProcedureAsWindowsMessages)
@@ -286,10 +296,8 @@ TEST_F(WindowMessagesTest, CreationFailsForUnknownClassesRefusedCreationAndGLCla
 TEST_F(WindowMessagesTest, InjectedMessagesReachTheProcedureWithTheirParameters)
 {
     SRecorder& recorder = m_recorder;
-    HWND window = CreateRecordingWindow(recorder, 0, 0, 120, 100);
+    HWND window = OpenQuietWindow();
     ASSERT_NE(window, nullptr);
-    PumpAll();
-    recorder.messages.clear();
     const std::vector<SMessage> injected = {
         {WM_SYSCOMMAND, SC_KEYMENU, 0},     {WM_SYSCOMMAND, SC_MONITORPOWER, 2},
         {WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0}, {WM_ENTERMENULOOP, 0, 0},
@@ -302,6 +310,59 @@ TEST_F(WindowMessagesTest, InjectedMessagesReachTheProcedureWithTheirParameters)
     EXPECT_EQ(recorder.Only({WM_SYSCOMMAND, WM_POWERBROADCAST, WM_ENTERMENULOOP, WM_EXITMENULOOP, WM_ENTERSIZEMOVE,
                              WM_EXITSIZEMOVE, WM_CANCELMODE}),
               injected);
+}
+
+TEST_F(WindowMessagesTest, CtrlWithALetterGivesItsControlCharacter)
+{
+    SRecorder& recorder = m_recorder;
+    HWND window = OpenQuietWindow();
+    ASSERT_NE(window, nullptr);
+    const auto letter = [window](char lower, Uint16 modifiers) {
+        const SDL_Scancode code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a'));
+        PushKey(window, true, code, lower, modifiers);
+        PushKey(window, false, code, lower, modifiers);
+    };
+    // Everything is queued before the first message is taken: the characters follow the Ctrl
+    // key as the queue's messages have it, not as the keyboard is at the end.
+    PushKey(window, true, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL);
+    letter('c', KMOD_LCTRL);
+    letter('v', KMOD_LCTRL);
+    letter('x', KMOD_LCTRL);
+    letter('a', KMOD_LCTRL);
+    letter('z', KMOD_LCTRL);
+    PushKey(window, false, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NONE);
+    letter('c', KMOD_NONE); // no control character, and no text pushed
+    // The right Ctrl key; both held and one let go.
+    PushKey(window, true, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL);
+    letter('b', KMOD_RCTRL);
+    PushKey(window, true, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_RCTRL | KMOD_LCTRL);
+    PushKey(window, false, SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_LCTRL);
+    letter('d', KMOD_LCTRL);
+    // Ctrl+Alt (AltGr) gives none.
+    PushKey(window, true, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LCTRL | KMOD_LALT);
+    letter('e', KMOD_LCTRL | KMOD_LALT);
+    PushKey(window, false, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LCTRL);
+    letter('f', KMOD_LCTRL);
+    PushKey(window, false, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NONE);
+    letter('g', KMOD_NONE);
+    PumpAll();
+    const auto character = [](char lower) { return SMessage{WM_CHAR, WPARAM(lower - 'a' + 1), 0}; };
+    std::vector<SMessage> characters = recorder.Only({WM_CHAR});
+    for (SMessage& message : characters)
+        message.lParam = 0;
+    EXPECT_EQ(characters, (std::vector<SMessage>{character('c'), character('v'), character('x'), character('a'),
+                                                 character('z'), character('b'), character('d'), character('f')}));
+    EXPECT_EQ(characters[0].wParam, 3u);
+    EXPECT_EQ(characters[4].wParam, 26u);
+    // Each comes right after its key-down, with the key's lParam.
+    const std::vector<SMessage> keys = KeyMessages(recorder);
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].message == WM_CHAR)
+        {
+            EXPECT_EQ(keys[i - 1].message, static_cast<UINT>(WM_KEYDOWN));
+            EXPECT_EQ(keys[i - 1].wParam, 'A' + keys[i].wParam - 1);
+            EXPECT_EQ(keys[i - 1].lParam, keys[i].lParam);
+        }
 }
 
 TEST_F(WindowMessagesTest, AltF4GoesThroughTheDefaultProcedureToClose)

@@ -1,0 +1,53 @@
+#pragma once
+// The font builder: draws bitmap fonts from a small pixel-font source of our own, packs their
+// glyphs into one sprite library with the sprite-library builder (one bitmap and one animated
+// sprite per font, frame i showing the i-th glyph), and gives the matching font records, which
+// the locale builder (LocaleBuilder.h) puts into the locale file.
+//
+// Pixel-font source (one statement a line; blank lines are skipped, and so are lines starting with
+// '#' that are not rows, such as "# a comment"):
+//   font text_font cell=6x8 ascent=7 [letter_padding_left=0 ...]
+//                          a font: id (also its sprite's name), the cell every glyph is drawn in,
+//                          the ascent, and any of the eight padding attributes of the locale file
+//   glyph A                a glyph: the character as itself or U+hex; the rows that follow, of
+//   .###.                  '.' (clear) and '#' (set), are its picture from the cell's top-left
+//   #...#                  corner; a glyph without rows (the blank) is clear
+// Glyphs are white where set and transparent elsewhere, so that text takes the colour it is
+// drawn in.
+
+#include "tools/LocaleBuilder.h"
+
+#include <string>
+#include <vector>
+
+namespace FontBuild
+{
+
+struct SGlyph
+{
+    char16_t m_nChar = 0;
+    std::vector<std::string> m_Rows;
+};
+
+struct SPixelFont
+{
+    std::string m_Id;
+    int m_nCellWidth = 0;
+    int m_nCellHeight = 0;
+    // The ascent and paddings as the font records give them.
+    Engine::Graphics::CFontDesc m_Metrics;
+    std::vector<SGlyph> m_Glyphs;
+};
+
+// Glyphs a row of the font's bitmap holds.
+constexpr int GLYPHS_PER_ROW = 16;
+
+// Adds the fonts of one source. Throws Engine::CException "<name>:<line>: ..." naming what is wrong.
+void ParsePixelFonts(const std::string& text, const std::string& name, std::vector<SPixelFont>& fonts);
+
+// Writes the fonts' pictures ("<id>.png") and the sprite description ("fonts.xml") into
+// `folder`, the sprite library to `spr`, and returns the font records.
+std::vector<LocaleBuild::SFont> BuildFonts(const std::vector<SPixelFont>& fonts, const std::string& folder,
+                                           const std::string& spr);
+
+} // namespace FontBuild
