@@ -14,6 +14,8 @@
 #include "engine/core/Referenced.h"
 #include "engine/mapfile/MapFile.h"
 #include "engine/particles/ZeltFile.h"
+#include "engine/placefile/PlaceFile.h"
+#include "engine/placefile/PlaceObjects.h"
 #include "engine/particles/ZeltFileManager.h"
 #include "engine/sound/Sample.h"
 #include "engine/sprites/Font.h"
@@ -48,6 +50,7 @@ class CGameState
 public:
     typedef Engine::Geometry::CPoint CCell;
     typedef Engine::Graphics::SprFile::CSprFile CSprFile;
+    typedef Engine::Graphics::PlaceFile::CPlaceFile CPlaceFile;
 
     static constexpr int FIELD_SIZE = 128;
     static constexpr int CELL_COUNT = FIELD_SIZE * FIELD_SIZE;
@@ -58,9 +61,20 @@ public:
     static constexpr int CORNER_ENTRIES = 256;
     static constexpr float SCREEN_WIDTH = 800.0f;
     static constexpr float SCREEN_HEIGHT = 600.0f;
+    // Seconds without particles after which an emitter of the field's effects is finished.
+    static constexpr float FIELD_EFFECTS_FINISH_TIMEOUT = 2.0f;
 
+    // The record of a play screen: the screen's layouts ("place/game.place" and the pack's
+    // "place/level%d.place"), its sprite files and the application's settings. Loads the field's
+    // effect files through the application's particle system, makes the fonts "game_score_font"
+    // and "game_hint_font" of the application's locale with `gameSprites`, and takes the relic and
+    // room objects of the layouts; a missing file, font, layer or object throws Engine::CException.
+    CGameState(CPartGame* gameScreen, CGameApplication* application, CPlaceFile* gamePlace, CPlaceFile* levelPlace,
+               CSprFile* figuresSprites, CSprFile* gameSprites, CSprFile* levelSprites, int packIndex,
+               CGameSettings* settings);
     // A record over the field's sprite files and settings, without the play screen's layouts,
-    // fonts and effect files: what the cell operations and the field objects need.
+    // fonts and effect files: what the cell operations and the field objects need (tests and
+    // tools build boards on it).
     CGameState(CPartGame* gameScreen, CGameApplication* application, CSprFile* figuresSprites, CSprFile* gameSprites,
                CSprFile* levelSprites, int packIndex, CGameSettings* settings);
     // Closes open hint dialogs, then everything else goes.
@@ -208,6 +222,7 @@ public:
     int fieldWidth = 0;
     int fieldHeight = 0;
     std::vector<CWalker> walkers;
+    Engine::ref_ptr<CPlaceFile> gamePlace;
     CGameApplication* application = nullptr;
     Engine::ref_ptr<Engine::Controls::CBaseControl> hintDialog;
     Engine::ref_ptr<Engine::Controls::CBaseControl> hintDialog2;
@@ -246,6 +261,7 @@ public:
     Engine::ref_ptr<CCollectedBonus> pickedBonus;
     Engine::ref_ptr<CCollectedTool> selectedTool;
     int relicCountAtStart = 0;
+    Engine::ref_ptr<CPlaceFile> levelPlace;
     float relicDoneFade = 0.0f;
     float relicDoneScale = 1.0f;
     Engine::Geometry::CVector2 relicDonePos;
@@ -256,6 +272,8 @@ public:
     float viewRect[4] = {};
     Engine::ref_ptr<Engine::CReferenced> roomRef1;
     Engine::ref_ptr<Engine::CReferenced> roomRef2;
+    Engine::Graphics::PlaceFile::CPlaceLayer* roomLayer = nullptr;
+    Engine::Graphics::PlaceFile::CPlaceSpriteObject* roomTimeIndicator = nullptr;
     CCell roomPermutation[ROOM_TILES];
     double roomTimeLeft = 240.0;
     double roomTimeTotal = 240.0;
@@ -272,6 +290,8 @@ public:
     Engine::Graphics::CSprite* roomPicture = nullptr;
     Engine::Graphics::CSprite* roomTileSprite = nullptr;
     Engine::Graphics::CSprite* roomPreviewPicture = nullptr;
+    Engine::Graphics::PlaceFile::CPlaceObject* roomTilesObject = nullptr;
+    Engine::Graphics::PlaceFile::CPlaceObject* roomPreviewObject = nullptr;
     bool exitRunning = false;
     bool exitSignal = false;
     bool roomDoneFlag = false;

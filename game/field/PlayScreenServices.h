@@ -12,6 +12,7 @@
 
 namespace Engine
 {
+class CLocaleManager;
 namespace Controls
 {
 class CBaseControl;
@@ -56,6 +57,7 @@ public:
     Engine::Graphics::CGraphics* m_pGraphics = nullptr;
     Engine::Particles::CZeltParticleSystem* m_pParticleSystem = nullptr;
     Engine::Sound::ISoundManagerService* m_pSoundManager = nullptr;
+    Engine::CLocaleManager* m_pLocaleManager = nullptr;
     Engine::CStdGamePlayerProfiles* m_pProfiles = nullptr;
     CGameSettings m_Settings;
     std::vector<CLevelPackDesc> m_LevelPacks;
