@@ -104,6 +104,8 @@ public:
     // ---------------------------------------------------------------------------------------
     // Geometry.
 
+    // The cell-sized rectangle at a field position, on the screen.
+    Engine::Geometry::CRectF GetCellRect(float x, float y) const;
     Engine::Geometry::CRectF GetItemRect(const CFieldItem& item) const;
     Engine::Geometry::CRectF GetStaticItemRect(const CFieldStaticItem& item) const;
     // Empty rectangles for an empty cell.

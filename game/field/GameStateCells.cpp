@@ -10,18 +10,21 @@ using Engine::Geometry::CRect;
 using Engine::Geometry::CRectF;
 using Engine::Geometry::CVector2;
 
+CRectF CGameState::GetCellRect(float x, float y) const
+{
+    const float left = x + scrollOffset.x;
+    const float top = y + scrollOffset.y;
+    return CRectF(left, top, left + cellWidth, top + cellHeight);
+}
+
 CRectF CGameState::GetItemRect(const CFieldItem& item) const
 {
-    const float left = item.m_fPosX + scrollOffset.x;
-    const float top = item.m_fPosY + scrollOffset.y;
-    return CRectF(left, top, left + cellWidth, top + cellHeight);
+    return GetCellRect(item.m_fPosX, item.m_fPosY);
 }
 
 CRectF CGameState::GetStaticItemRect(const CFieldStaticItem& item) const
 {
-    const float left = item.m_fPosX + scrollOffset.x;
-    const float top = item.m_fPosY + scrollOffset.y;
-    return CRectF(left, top, left + cellWidth, top + cellHeight);
+    return GetCellRect(item.m_fPosX, item.m_fPosY);
 }
 
 CRectF CGameState::GetItemRectAt(const CCell& cell) const
@@ -196,6 +199,25 @@ bool CGameState::IsClearedWayCell(const CGameState& state, const CCell& cell, in
     return ground && ground->m_nClearCount == 0 && ground->m_Way[0].m_bWay && !ground->m_Way[0].m_bStart;
 }
 
+namespace
+{
+
+// A flag of the cell's live static item.
+bool StaticFlag(const CGameState& state, const CGameState::CCell& cell, bool CFieldStaticItem::*flag)
+{
+    ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
+    return IsLive(ground) && (*ground).*flag;
+}
+
+// A flag of the cell's live item.
+bool ItemFlag(const CGameState& state, const CGameState::CCell& cell, bool CFieldItem::*flag)
+{
+    ref_ptr<CFieldItem> item = state.GetItem(cell);
+    return IsLive(item) && (*item).*flag;
+}
+
+} // namespace
+
 bool CGameState::IsGlassCubeCell(const CGameState& state, const CCell& cell, int)
 {
     ref_ptr<CFieldItem> item = state.GetItem(cell);
@@ -204,8 +226,7 @@ bool CGameState::IsGlassCubeCell(const CGameState& state, const CCell& cell, int
 
 bool CGameState::IsEncasedItemCell(const CGameState& state, const CCell& cell, int)
 {
-    ref_ptr<CFieldItem> item = state.GetItem(cell);
-    return IsLive(item) && item->m_bEncased;
+    return ItemFlag(state, cell, &CFieldItem::m_bEncased);
 }
 
 bool CGameState::IsSuperBonusCell(const CGameState& state, const CCell& cell, int extra)
@@ -216,32 +237,27 @@ bool CGameState::IsSuperBonusCell(const CGameState& state, const CCell& cell, in
 
 bool CGameState::IsStoneCell(const CGameState& state, const CCell& cell, int)
 {
-    ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
-    return IsLive(ground) && ground->m_bStone;
+    return StaticFlag(state, cell, &CFieldStaticItem::m_bStone);
 }
 
 bool CGameState::IsEarthCell(const CGameState& state, const CCell& cell, int)
 {
-    ref_ptr<CFieldItem> item = state.GetItem(cell);
-    return IsLive(item) && item->m_bOnEarth;
+    return ItemFlag(state, cell, &CFieldItem::m_bOnEarth);
 }
 
 bool CGameState::IsWebCell(const CGameState& state, const CCell& cell, int)
 {
-    ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
-    return IsLive(ground) && ground->m_bWeb;
+    return StaticFlag(state, cell, &CFieldStaticItem::m_bWeb);
 }
 
 bool CGameState::IsFireCell(const CGameState& state, const CCell& cell, int)
 {
-    ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
-    return IsLive(ground) && ground->m_bFire;
+    return StaticFlag(state, cell, &CFieldStaticItem::m_bFire);
 }
 
 bool CGameState::IsDynamiteCell(const CGameState& state, const CCell& cell, int)
 {
-    ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
-    return IsLive(ground) && ground->m_bDynamite;
+    return StaticFlag(state, cell, &CFieldStaticItem::m_bDynamite);
 }
 
 CGameState::CCell& CGameState::FindNearestVisibleCell(CCell& out, CCellPredicate predicate, int extra) const
