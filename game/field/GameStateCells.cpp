@@ -3,6 +3,7 @@
 
 #include "game/field/GameState.h"
 
+#include <algorithm>
 #include <cmath>
 
 using Engine::ref_ptr;
@@ -78,13 +79,29 @@ bool CGameState::FindStaticItemAt(float x, float y, CCell& cell) const
                       x, y, cell);
 }
 
+namespace
+{
+
+// A cell bound from a floor or ceil of a float quotient, saturated so that a far scroll or a
+// record without a cell size (infinite or undefined quotients) gives a bound instead of an
+// undefined conversion.
+int CellBound(float value)
+{
+    constexpr float LIMIT = 1.0e9f;
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -LIMIT, LIMIT));
+}
+
+} // namespace
+
 CRect CGameState::GetVisibleCells() const
 {
     CRect range;
-    range.left = std::max(0, static_cast<int>(std::floor(-scrollOffset.x / cellWidth)));
-    range.top = std::max(0, static_cast<int>(std::floor(-scrollOffset.y / cellHeight)));
-    range.right = std::min(fieldWidth, static_cast<int>(std::ceil((SCREEN_WIDTH - scrollOffset.x) / cellWidth)));
-    range.bottom = std::min(fieldHeight, static_cast<int>(std::ceil((SCREEN_HEIGHT - scrollOffset.y) / cellHeight)));
+    range.left = std::max(0, CellBound(std::floor(-scrollOffset.x / cellWidth)));
+    range.top = std::max(0, CellBound(std::floor(-scrollOffset.y / cellHeight)));
+    range.right = std::min(fieldWidth, CellBound(std::ceil((SCREEN_WIDTH - scrollOffset.x) / cellWidth)));
+    range.bottom = std::min(fieldHeight, CellBound(std::ceil((SCREEN_HEIGHT - scrollOffset.y) / cellHeight)));
     return range;
 }
 

@@ -182,6 +182,19 @@ TEST_F(CellOperations, TheVisibleRangeFollowsTheScrollAndStopsAtTheField)
         m_pState->fieldHeight = c.height;
         EXPECT_EQ(m_pState->GetVisibleCells(), c.range) << c.scrollX << "," << c.scrollY;
     }
+    // A scroll far beyond the int range, and a record whose cells have no size yet, show nothing.
+    for (float scroll : {1.0e30f, -1.0e30f})
+    {
+        m_pState->scrollOffset = Engine::Geometry::CVector2(scroll, scroll);
+        const Engine::Geometry::CRect range = m_pState->GetVisibleCells();
+        EXPECT_TRUE(range.left >= range.right && range.top >= range.bottom) << scroll;
+    }
+    m_pState->scrollOffset = Engine::Geometry::CVector2(0.0f, 0.0f);
+    m_pState->cellWidth = m_pState->cellHeight = 0.0f;
+    m_pState->fieldWidth = m_pState->fieldHeight = 0;
+    EXPECT_EQ(m_pState->GetVisibleCells(), Engine::Geometry::CRect(0, 0, 0, 0));
+    CCell out(5, 5);
+    EXPECT_EQ(m_pState->FindNearestVisibleCell(out, &CGameState::IsFireCell, 0), CCell(-1, -1));
 }
 
 TEST_F(CellOperations, TheNearestVisibleCellPrefersTheUpperRowAmongEquals)
