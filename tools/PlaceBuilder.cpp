@@ -598,10 +598,12 @@ void BuildDocument(const std::string& description, CPlaceDoc& document, Engine::
     builder.Finish(last + 1);
 }
 
-std::vector<uint8_t> BuildPlace(const std::string& description)
+std::vector<uint8_t> BuildPlace(const std::string& description, const PlaceEdit& edit)
 {
     SPlace place;
     BuildDocument(description, place.m_Document, *place.m_pScene);
+    if (edit)
+        edit(place.m_Document, *place.m_pScene);
     Engine::CMemoryFile file;
     Engine::CArchive archive(file, true);
     place.m_Document.Serialize(archive);

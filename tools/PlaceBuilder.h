@@ -34,6 +34,7 @@
 
 #include "placesdk/PlaceDoc.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,12 @@ void RegisterTypes();
 // "line %d: ..." naming what is wrong.
 void BuildDocument(const std::string& description, PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene);
 
+// What a caller changes in the built document and scene before they are written (modifiers, wrappers
+// and other parts the description has no statement for).
+typedef std::function<void(PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene)> PlaceEdit;
+
 // The bytes of a ".place" file: the document, two u32 and a chunk header (all 0), then the scene.
-std::vector<uint8_t> BuildPlace(const std::string& description);
+std::vector<uint8_t> BuildPlace(const std::string& description, const PlaceEdit& edit = nullptr);
 
 // The description of a ".place" file read by the engine's readers (their errors propagate): the
 // sprite library, the Zelt files, the layers and objects with their kinds, places, flags, sprites,

@@ -62,6 +62,17 @@ CString ClassNameOf(const std::type_info& type)
     return name;
 }
 
+// The place files the graphics object's manager still holds run emitters of the particle system's
+// effect files: they go before the system does, and later files run none.
+void ReleasePlaceFileParticles(Graphics::CGraphics* graphics)
+{
+    if (ref_ptr<Graphics::PlaceFile::CPlaceFileManager> placeFiles = graphics ? graphics->GetPlaceFileManager() : nullptr)
+    {
+        placeFiles->SetParticleSystem(nullptr);
+        placeFiles->RemoveAllObjects();
+    }
+}
+
 } // namespace
 
 void SetGraphicsDriverFactory(int id, GraphicsDriverFactory factory)
@@ -132,6 +143,7 @@ CApplication::~CApplication()
     // before the window record it draws into.
     m_pControlsBuilder.reset();
     m_pControlsManager.reset();
+    ReleasePlaceFileParticles(m_pGraphics.get());
     m_pParticleSystem.reset();
     m_pSoundDriver.reset();
     m_pGraphics.reset();
@@ -453,12 +465,7 @@ void CApplication::DestroyServices(bool callHook)
     }
     if (m_pParticleSystem)
     {
-        // The place files the manager still holds run emitters of the system's effect files.
-        if (ref_ptr<Graphics::PlaceFile::CPlaceFileManager> placeFiles = m_pGraphics ? m_pGraphics->GetPlaceFileManager() : nullptr)
-        {
-            placeFiles->SetParticleSystem(nullptr);
-            placeFiles->RemoveAllObjects();
-        }
+        ReleasePlaceFileParticles(m_pGraphics.get());
         m_pParticleSystem->DestroyTextures();
         m_pParticleSystem->ShutdownLibrary();
         m_pParticleSystem.reset();

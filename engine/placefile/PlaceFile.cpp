@@ -79,17 +79,26 @@ void CPlaceFile::Read(CAbstractFile& file)
 {
     CArchive archive(file, false);
     m_pDocument->Clear();
-    m_pDocument->Serialize(archive);
-    archive.ReadDWord();
-    archive.ReadDWord();
-    CArchive::CChunkHeader gap;
-    archive.ReadChunkHeader(gap);
+    try
     {
-        // Published for the scene's wrappers only; the scope takes it back on every exit.
-        PlaceSDK::CLoadingPlaceDocScope published(m_pDocument.get());
-        m_pScene->SerializeScene(archive);
+        m_pDocument->Serialize(archive);
+        archive.ReadDWord();
+        archive.ReadDWord();
+        CArchive::CChunkHeader gap;
+        archive.ReadChunkHeader(gap);
+        {
+            // Published for the scene's wrappers only; the scope takes it back on every exit.
+            PlaceSDK::CLoadingPlaceDocScope published(m_pDocument.get());
+            m_pScene->SerializeScene(archive);
+        }
+        m_pDocument->ResolveAfterScene();
     }
-    m_pDocument->ResolveAfterScene();
+    catch (...)
+    {
+        // A failed read keeps nothing: the document goes with its elements and their ID entries.
+        m_pDocument->Clear();
+        throw;
+    }
     const int position = file.Tell();
     const int size = file.GetSize();
     if (position != size)

@@ -80,7 +80,8 @@ public:
     // Reads the document, the gap and the scene from the file's start (the document is published
     // while the scene is read, also when the read throws), resolves the objects' references and
     // empties the ID maps. Bytes after the scene throw Engine::CException "Invalid or corrupted
-    // .place file '%s' (Position = %d, Expected = %d)". Read errors propagate.
+    // .place file '%s' (Position = %d, Expected = %d)". Read errors propagate and leave the document
+    // empty, its ID maps with it.
     void Read(CAbstractFile& file);
     // Binds the sprites (once), lists the Zelt, mesh and listed sprite objects, checks the sprite
     // references and, unless delayed, makes the particle textures and sets the meshes up; then

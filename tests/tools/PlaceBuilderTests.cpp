@@ -89,6 +89,9 @@ controller const 0:5
     Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
     Engine::CArchive archive(file, false);
     document.Serialize(archive);
+    // Between the document and the scene: two u32 and a chunk header, written as zeros.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(archive.ReadDWord(), 0u);
     {
         CLoadingPlaceDocScope published(&document);
         ASSERT_TRUE(scene->SerializeScene(archive));

@@ -513,6 +513,18 @@ void CAppFixture::WriteSettings(const std::string& xml) const
     m_Folder.Write("game/Settings.xml", xml);
 }
 
+void CManagedFilesFixture::SetUp()
+{
+    CAppFixture::SetUp();
+    Engine::CFileManager::GetInstance().SetDataFolderMode(true);
+    Engine::CFileManager::GetInstance().AddFolder(m_Files.GetPath().c_str());
+    SFakeDriverBehaviour windowless;
+    windowless.m_bRealWindow = false;
+    m_pGraphics = new CTextureFakeGraphics(&m_App.GetWindow(), "SFTW", windowless);
+    m_App.AttachGraphics(m_pGraphics);
+    m_App.StartFrames();
+}
+
 int RunInChild(const std::function<int()>& body)
 {
     fflush(nullptr);

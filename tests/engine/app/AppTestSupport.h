@@ -353,6 +353,31 @@ protected:
     std::unique_ptr<Tests::CScopedEnvironment> m_Runtime;
 };
 
+// The test application with the framework's own object managers (sprite, place and map files).
+class CManagedFilesApplication : public CTestApplication
+{
+public:
+    Engine::SGraphicsObjectManagers GetGraphicsObjectManagers() override
+    {
+        return Engine::CApplication::GetGraphicsObjectManagers();
+    }
+};
+
+// That application started on a windowless driver of counted textures, reading the files of a
+// test folder mounted in data-folder mode, with its log captured and the clock in the test's hand.
+class CManagedFilesFixture : public CAppFixture
+{
+protected:
+    CManagedFilesFixture() : CAppFixture(false) {}
+    void SetUp() override;
+
+    CManualClock m_Clock{1000};
+    Tests::CLogCapture m_Log;
+    Tests::CTestFolder m_Files;
+    CManagedFilesApplication m_App;
+    CTextureFakeGraphics* m_pGraphics = nullptr;
+};
+
 // Runs `body` in a forked child and returns its exit status (-1 when it did not exit normally).
 int RunInChild(const std::function<int()>& body);
 

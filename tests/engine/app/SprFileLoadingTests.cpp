@@ -2,7 +2,6 @@
 // loading run (a progress frame per item and one more) and its live files in the resource report.
 #include "AppTestSupport.h"
 
-#include "engine/core/FileManager.h"
 #include "engine/sprites/SprFileManager.h"
 #include "tests/animsdk/SprTestSupport.h"
 
@@ -15,16 +14,6 @@ namespace
 
 using Engine::ref_ptr;
 using Engine::Graphics::SprFile::CSprFile;
-
-// The test application with the framework's own object managers.
-class CSprFileApplication : public CTestApplication
-{
-public:
-    Engine::SGraphicsObjectManagers GetGraphicsObjectManagers() override
-    {
-        return Engine::CApplication::GetGraphicsObjectManagers();
-    }
-};
 
 // A library of `bitmaps` bitmaps, each cut by one sprite.
 std::string Library(int bitmaps)
@@ -40,30 +29,15 @@ std::string Library(int bitmaps)
     return std::string(bytes.begin(), bytes.end());
 }
 
-class SprFileLoading : public CAppFixture
+class SprFileLoading : public CManagedFilesFixture
 {
 protected:
-    SprFileLoading() : CAppFixture(false) {}
-
     void SetUp() override
     {
-        CAppFixture::SetUp();
-        m_Data.Write("spr/menu.spr", Library(3));
-        m_Data.Write("spr/font.spr", Library(1));
-        Engine::CFileManager::GetInstance().SetDataFolderMode(true);
-        Engine::CFileManager::GetInstance().AddFolder(m_Data.GetPath().c_str());
-        SFakeDriverBehaviour windowless;
-        windowless.m_bRealWindow = false;
-        m_pGraphics = new CTextureFakeGraphics(&m_App.GetWindow(), "SFTW", windowless);
-        m_App.AttachGraphics(m_pGraphics);
-        m_App.StartFrames();
+        CManagedFilesFixture::SetUp();
+        m_Files.Write("spr/menu.spr", Library(3));
+        m_Files.Write("spr/font.spr", Library(1));
     }
-
-    CManualClock m_Clock{1000};
-    Tests::CLogCapture m_Log;
-    Tests::CTestFolder m_Data;
-    CSprFileApplication m_App;
-    CTextureFakeGraphics* m_pGraphics = nullptr;
 };
 
 TEST_F(SprFileLoading, ADelayedRunOfNItemsDrawsNPlusOneFrames)

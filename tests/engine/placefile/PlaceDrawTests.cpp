@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -217,11 +218,11 @@ TEST_F(PlaceDrawing, ALayerFlushesBeforeZeltAndMeshObjectsAndSkipsHiddenObjectsA
                          "object group g hidden\nobject sprite inner sprite=wall size=4,4\nend\n"
                          "object group shown\nobject sprite b sprite=wall size=4,4\nend\n"
                          "object sprite c sprite=wall size=4,4 hidden\nobject point p\n",
-                         [](SWrittenPlace& place) {
-                             auto* mesh = place.m_Factory.CreateMeshObject(&place.m_Document);
+                         [](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene&) {
+                             auto* mesh = document.GetFactory()->CreateMeshObject(&document);
                              mesh->m_Name = "m";
-                             place.m_Factory.InsertIntoLayer(mesh, place.m_Document.GetLayer(0), 1);
-                             place.m_Factory.AddModifier(mesh, new CTestModifier(mesh));
+                             document.GetFactory()->InsertIntoLayer(mesh, document.GetLayer(0), 1);
+                             document.GetFactory()->AddModifier(mesh, new CTestModifier(mesh));
                          }));
     ref_ptr<CPlaceFile> file = Load("place/layer.place");
     m_pGraphics->calls.clear();
@@ -289,6 +290,51 @@ TEST_F(PlaceDrawing, ACameraDrawsTheLayersItListsInDocumentOrder)
     for (const std::string& call : m_pGraphics->calls)
         draws += call.rfind("DrawPrimitive", 0) == 0;
     EXPECT_EQ(draws, 2);
+}
+
+TEST_F(PlaceDrawing, MeshesKeepTheirBuffersAndTintTheirVertexColoursByTheObjectColour)
+{
+    WriteData("place/mesh.place",
+              WritePlace("layer l\n", [](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene&) {
+                  auto* mesh = document.GetFactory()->CreateMeshObject(&document);
+                  mesh->m_Name = "m";
+                  mesh->SetPackedColor(0x80FF8040u);
+                  document.GetFactory()->InsertIntoLayer(mesh, document.GetLayer(0), -1);
+                  auto* modifier = new CTestModifier(mesh);
+                  modifier->m_fValue = 7.0f;
+                  document.GetFactory()->AddModifier(mesh, modifier);
+              }));
+    ref_ptr<CPlaceFile> file = Load("place/mesh.place");
+    auto& mesh = static_cast<Engine::Graphics::PlaceFile::CPlaceMeshObject&>(file->GetLayer("l").GetObject("m"));
+    m_pGraphics->calls.clear();
+    for (int i = 0; i < 2; ++i)
+        mesh.Draw(0.0f, 0.0f, false, 1.0f);
+    EXPECT_EQ(m_pGraphics->Starting("CreateVertexBuffer"), (std::vector<std::string>{"CreateVertexBuffer(3,24,0x29,1)"}));
+    EXPECT_EQ(m_pGraphics->Starting("CreateIndexBuffer"), (std::vector<std::string>{"CreateIndexBuffer(2,3,1)"}));
+    EXPECT_EQ(m_pGraphics->Starting("DrawPrimitive"),
+              (std::vector<std::string>{"DrawPrimitive(4,0,1,indexed)", "DrawPrimitive(4,0,1,indexed)"}));
+    ASSERT_EQ(m_pGraphics->meshVertices.size(), 3u * 24u);
+    for (int vertex = 0; vertex < 3; ++vertex)
+    {
+        float position[3];
+        uint32_t color = 0;
+        std::memcpy(position, m_pGraphics->meshVertices.data() + vertex * 24, sizeof(position));
+        std::memcpy(&color, m_pGraphics->meshVertices.data() + vertex * 24 + 12, sizeof(color));
+        EXPECT_FLOAT_EQ(position[0], 7.0f);
+        EXPECT_FLOAT_EQ(position[1], float(vertex));
+        // White vertices times the object colour, channel by channel.
+        EXPECT_EQ(color, mesh.GetObject()->GetPackedColor()) << vertex;
+    }
+    // Half the alpha: the colour's alpha byte halves too.
+    mesh.Draw(0.0f, 0.0f, false, 0.5f);
+    uint32_t half = 0;
+    std::memcpy(&half, m_pGraphics->meshVertices.data() + 12, sizeof(half));
+    EXPECT_NEAR(double(half >> 24), double(mesh.GetObject()->GetPackedColor() >> 24) / 2.0, 1.0);
+    // Hidden: nothing.
+    mesh.GetObject()->m_bHidden = true;
+    m_pGraphics->calls.clear();
+    mesh.Draw(0.0f, 0.0f, false, 1.0f);
+    EXPECT_TRUE(m_pGraphics->Starting("DrawPrimitive").empty());
 }
 
 } // namespace

@@ -91,19 +91,10 @@ float CPointWrapper::GetX() const
     return m_pObject ? m_pObject->GetRect().m_Position.x : 0.0f;
 }
 
-std::string WritePlace(const std::string& description, const std::function<void(SWrittenPlace&)>& edit)
+std::string WritePlace(const std::string& description, const PlaceBuild::PlaceEdit& edit)
 {
-    SWrittenPlace place;
-    PlaceBuild::BuildDocument(description, place.m_Document, *place.m_pScene);
-    if (edit)
-        edit(place);
-    Engine::CMemoryFile file;
-    Engine::CArchive archive(file, true);
-    place.m_Document.Serialize(archive);
-    for (int i = 0; i < 5; ++i)
-        archive.WriteDWord(0x5A5A0000u + uint32_t(i));
-    place.m_pScene->SerializeScene(archive);
-    return std::string(reinterpret_cast<const char*>(file.GetBuffer()), size_t(file.GetSize()));
+    const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(description, edit);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 namespace
@@ -189,9 +180,11 @@ void CPlaceGraphics::DrawPrimitive(int type, const ref_ptr<Engine::Graphics::CVe
                                    int count, const ref_ptr<Engine::Graphics::CIndexBuffer>& indices)
 {
     calls.push_back(GraphicsTest::Text("DrawPrimitive(%d,%d,%d,%s)", type, first, count, indices ? "indexed" : "plain"));
+    const auto* buffer = static_cast<const QueueTest::CMemoryVertexBuffer*>(vertices.Get());
+    if (indices)
+        meshVertices.assign(buffer->Memory(), buffer->Memory() + buffer->Bytes());
     if (type != Engine::Graphics::PRIM_QUAD_LIST)
         return;
-    const auto* buffer = static_cast<const QueueTest::CMemoryVertexBuffer*>(vertices.Get());
     const auto* corners = reinterpret_cast<const Engine::Graphics::SQuadVertex*>(buffer->Memory());
     for (int quad = first; quad < first + count; ++quad)
     {

@@ -17,7 +17,6 @@
 #include "placesdk/PlaceDoc.h"
 #include "placesdk/PlaceModifier.h"
 #include "placesdk/PlaceObject.h"
-#include "placesdk/PlainPlaceFactory.h"
 #include "tests/engine/graphics/RenderQueueTestSupport.h"
 #include "tests/engine/particles/ParticleTestSupport.h"
 #include "tests/engine/sprites/SprFileFixture.h"
@@ -26,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,27 +69,8 @@ public:
     PlaceSDK::CPlaceObject* m_pObject;
 };
 
-// The document and scene a test writes with the plain factory, taken down in order.
-struct SWrittenPlace
-{
-    SWrittenPlace() : m_Library(&m_Document), m_Document(&m_Factory, nullptr), m_pScene(new Engine::Scene::CScene())
-    {
-        m_Document.SetSpriteLib(&m_Library);
-    }
-    ~SWrittenPlace()
-    {
-        m_pScene->ClearItems();
-        m_pScene->DeleteAllReferences();
-    }
-
-    PlaceSDK::CPlainPlaceFactory m_Factory;
-    SprSDK::CSprSpriteLib m_Library;
-    PlaceSDK::CPlaceDoc m_Document;
-    ref_ptr<Engine::Scene::CScene> m_pScene;
-};
-
 // The bytes of a place file of the builder's description, edited before it is written.
-std::string WritePlace(const std::string& description, const std::function<void(SWrittenPlace&)>& edit = nullptr);
+std::string WritePlace(const std::string& description, const PlaceBuild::PlaceEdit& edit = nullptr);
 
 // The graphics double: 800 x 600, the render queue set up, textures counted, vertex and index
 // buffers in memory; draw calls are noted in `calls` and the quads drawn kept in `quads`.
@@ -110,6 +89,8 @@ public:
 
     // The four corners of every quad drawn.
     std::vector<std::vector<Engine::Graphics::SQuadVertex>> quads;
+    // The vertex buffer's bytes at the last indexed draw.
+    std::vector<uint8_t> meshVertices;
 };
 
 // A data folder with "spr/tiles.spr", mounted while the fixture lives, and a graphics object with

@@ -6,12 +6,15 @@
 // give back exactly what they took.
 #include "PlaceFileTestSupport.h"
 
+#include "engine/core/MemoryFile.h"
 #include "engine/core/PakWriter.h"
 #include "engine/placefile/PlaceMeshObject.h"
 #include "engine/placefile/PlaceZeltObject.h"
 #include "engine/scene/Controller.h"
+#include "placesdk/PlaceException.h"
 #include "placesdk/PlaceMeshObject.h"
 #include "placesdk/PlaceRect.h"
+#include "placesdk/PlainPlaceFactory.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +36,11 @@ const char* const MENU = "file spr/tiles.spr\nsprite wall\nsprite both\nlayer ba
 // A mesh object "cloth" with one test modifier of the value.
 std::string MeshPlace(float value)
 {
-    return WritePlace("layer main\nobject mesh cloth\nobject mesh bare\n", [value](SWrittenPlace& place) {
-        auto* mesh = static_cast<PlaceSDK::CPlaceMeshObject*>(place.m_Document.GetLayer(0)->GetObject(0));
+    return WritePlace("layer main\nobject mesh cloth\nobject mesh bare\n", [value](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene&) {
+        auto* mesh = static_cast<PlaceSDK::CPlaceMeshObject*>(document.GetLayer(0)->GetObject(0));
         auto* modifier = new CTestModifier(mesh);
         modifier->m_fValue = value;
-        place.m_Factory.AddModifier(mesh, modifier);
+        document.GetFactory()->AddModifier(mesh, modifier);
     });
 }
 
@@ -130,6 +133,27 @@ TEST_F(PlaceFiles, TheDocumentIsPublishedWhileTheSceneIsReadAndTheOneBeforeComes
     EXPECT_EQ(g_pLoadingPlaceDoc, &outer);
 }
 
+TEST_F(PlaceFiles, AFailedReadLeavesNoDocumentAndNoIDBehind)
+{
+    const std::string good = WritePlace("layer l\nobject point p\nscene s 0 20\nsubscene a\ncontroller linear 0:0 1:1\n");
+    for (size_t cut : {size_t(3), good.size() / 2})
+    {
+        std::vector<uint8_t> bytes(good.begin(), good.end() - std::ptrdiff_t(cut));
+        Engine::CMemoryFile stream(bytes.data(), int(bytes.size()));
+        ref_ptr<CPlaceFile> file = new CPlaceFile(m_pGraphics.get(), "place/cut.place", nullptr);
+        EXPECT_NE(Tests::ThrownMessage([&] { file->Read(stream); }), "<nothing thrown>") << cut;
+        EXPECT_EQ(file->GetDocument().GetLayerCount(), 0) << cut;
+        EXPECT_EQ(file->GetFactory().GetLiveCount(), 0) << cut;
+        // The ID the point was read under leads nowhere.
+        for (uint32_t id = 1; id < 8; ++id)
+        {
+            EXPECT_NE(Tests::ThrownMessage<PlaceSDK::CPlaceException>([&] { file->GetDocument().GetObjectByID(id); }),
+                      "<nothing thrown>")
+                << cut << " " << id;
+        }
+    }
+}
+
 TEST_F(PlaceFiles, SpritesAreBoundAtTheirFramesClampedToTheSprite)
 {
     WriteData("place/frames.place",
@@ -166,11 +190,11 @@ TEST_F(PlaceFiles, ZeltMeshAndListedSpriteObjectsAreListedInDocumentOrder)
               WritePlace("file spr/tiles.spr\nsprite wall\nzelt zelt/none.zelt\nlayer a\n"
                          "object sprite s1 sprite=wall listed\nobject zelt z1\nobject group g\nobject sprite s2 sprite=wall "
                          "listed\nobject zelt z2\nobject mesh bare\nend\nobject sprite s3 sprite=wall\n",
-                         [](SWrittenPlace& place) {
-                             auto* mesh = place.m_Factory.CreateMeshObject(&place.m_Document);
+                         [](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene&) {
+                             auto* mesh = document.GetFactory()->CreateMeshObject(&document);
                              mesh->m_Name = "m";
-                             place.m_Factory.InsertIntoLayer(mesh, place.m_Document.GetLayer(0), -1);
-                             place.m_Factory.AddModifier(mesh, new CTestModifier(mesh));
+                             document.GetFactory()->InsertIntoLayer(mesh, document.GetLayer(0), -1);
+                             document.GetFactory()->AddModifier(mesh, new CTestModifier(mesh));
                          }));
     ref_ptr<CPlaceFile> file = Load("place/lists.place");
     std::vector<std::string> names;
@@ -188,12 +212,12 @@ TEST_F(PlaceFiles, EveryAnimatedPropertyHasItsTimeZeroValueAfterLoadingAndFollow
     WriteData("place/anim.place",
               WritePlace("layer l\nobject point p at=100,7\nscene s 0 20\nsubscene a\ncontroller linear 0:5 10:15\n"
                          "subscene b off\ncontroller linear 0:1 1:2\n",
-                         [](SWrittenPlace& place) {
-                             PlaceSDK::CPlaceObject* point = place.m_Document.GetLayer(0)->GetObject(0);
+                         [](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene) {
+                             PlaceSDK::CPlaceObject* point = document.GetLayer(0)->GetObject(0);
                              point->CreateAnimatable();
                              ref_ptr<Engine::Scene::CAnimatable> wrapper = point->GetAnimatable();
                              ASSERT_TRUE(wrapper);
-                             Engine::Scene::CSubScene* sub = place.m_pScene->GetSubScene(0);
+                             Engine::Scene::CSubScene* sub = scene.GetSubScene(0);
                              ref_ptr<Engine::Scene::CAnimatable> controller = sub->GetSubAnim(0);
                              wrapper->AttachController(0, dynamic_cast<Engine::Scene::CController*>(controller.Get()));
                              sub->AddAnimatable(wrapper.Get());

@@ -5,6 +5,7 @@
 #include "PlaceFileTestSupport.h"
 
 #include "engine/particles/ZeltFile.h"
+#include "engine/particles/ZeltParticleSystem.h"
 #include "engine/placefile/PlaceZeltObject.h"
 #include "placesdk/PlaceZeltObject.h"
 #include "tests/engine/particles/EmitterDoubles.h"
@@ -313,6 +314,73 @@ TEST_F(PlaceZelt, AFilesParticleUpdateStepsEveryZeltObjectOfItsList)
     m_pFile->UpdateParticles(3.0f, 4.0f, 10.25, 0.5);
     EXPECT_FLOAT_EQ(object.GetEmitter()->m_fTime, 0.75f);
     EXPECT_EQ(m_Journal.back(), "spark0.Move(0.25,0.5,100,200,0,1)");
+}
+
+// Place files of a graphics object whose place-file manager runs the engine's particle system.
+class PlaceParticles : public CPlaceFileFixture
+{
+protected:
+    void SetUp() override
+    {
+        CPlaceFileFixture::SetUp();
+        m_pSystem = std::make_unique<Engine::Particles::CZeltParticleSystem>(m_pGraphics.get());
+        m_pSystem->Init();
+        m_pManager->SetParticleSystem(m_pSystem.get());
+        m_Data.Write("zelt/spark.zelt", ZeltWrite::Write(ParticleTest::SparkEffect()));
+        ZeltWrite::SFile puff;
+        puff.m_Emitters = {ParticleTest::OneParticleEmitter("puff", 25)};
+        m_Data.Write("zelt/puff.zelt", ZeltWrite::Write(puff));
+        WriteData("place/fx.place", WritePlace("zelt zelt/spark.zelt\nzelt zelt/puff.zelt\nlayer l\n"
+                                               "object zelt z emitter=zelt/puff.zelt:puff at=100,100 size=10,10\n"));
+    }
+    void TearDown() override
+    {
+        m_pManager->RemoveAllObjects();
+        m_pManager->SetParticleSystem(nullptr);
+        m_pSystem.reset();
+        CPlaceFileFixture::TearDown();
+    }
+    std::vector<Engine::CString> LiveEffects()
+    {
+        std::vector<Engine::CString> names;
+        m_pSystem->GetFileManager()->GetLiveObjectNames(names);
+        return names;
+    }
+
+    std::unique_ptr<Engine::Particles::CZeltParticleSystem> m_pSystem;
+};
+
+TEST_F(PlaceParticles, TheDocumentsEffectFilesLoadWithThePlaceFileAndGoWithIt)
+{
+    {
+        ref_ptr<CPlaceFile> file = Load("place/fx.place");
+        EXPECT_EQ(LiveEffects(), (std::vector<Engine::CString>{"zelt/puff.zelt", "zelt/spark.zelt"}));
+        EXPECT_EQ(file->GetZeltFileLocalManager()->GetFileCount(), 2);
+        // The spark's frame has its texture at once.
+        EXPECT_FALSE(m_pGraphics->Starting("CreateHardwareTexture").empty());
+
+        auto& object = static_cast<CPlaceZeltObject&>(file->GetLayer("l").GetObject("z"));
+        ASSERT_NE(object.GetEmitter(), nullptr);
+        EXPECT_EQ(object.GetEmitter()->GetFile()->GetEmitterCount(), 1);
+        EXPECT_EQ(object.GetEmitter()->GetFile()->GetEmitterName(0), Engine::CString("puff"));
+        file->UpdateParticles(0.0f, 0.0f, 5.0, 0.02);
+        ASSERT_EQ(object.GetEmitter()->GetRunning().size(), 1u);
+        EXPECT_EQ(object.GetEmitter()->GetLiveCount(), 1) << "the burst's particle lives";
+        m_pManager->RemoveAllObjects();
+    }
+    EXPECT_TRUE(LiveEffects().empty());
+}
+
+TEST_F(PlaceParticles, ADelayedFileMakesItsParticleTexturesInTheLoadingRun)
+{
+    ref_ptr<CPlaceFile> file = Load("place/fx.place", true);
+    EXPECT_TRUE(m_pGraphics->Starting("CreateHardwareTexture").empty());
+    ref_ptr<Engine::IDelayedLoader> loader = m_pManager->CreateDelayedLoader();
+    loader->Begin();
+    ASSERT_EQ(loader->GetItemCount(), 1);
+    loader->LoadItem(0);
+    EXPECT_FALSE(m_pGraphics->Starting("CreateHardwareTexture").empty());
+    EXPECT_TRUE(file->AreParticlesReady());
 }
 
 } // namespace
