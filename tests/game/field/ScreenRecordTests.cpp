@@ -5,6 +5,7 @@
 #include "engine/controls/LocaleManager.h"
 #include "engine/particles/ZeltParticleSystem.h"
 #include "engine/placefile/PlaceFileManager.h"
+#include "engine/scene/TimeObjects.h"
 #include "tests/engine/particles/ParticleTestSupport.h"
 #include "tests/support/ThrownMessage.h"
 #include "tools/PlaceBuilder.h"
@@ -175,4 +176,33 @@ TEST_F(ScreenRecord, EachMissingPartStopsTheConstructionWithItsMessage)
     std::filesystem::remove(std::filesystem::path(m_Folder.GetPath()) / "zelt" / "game_back.ezelt");
     EXPECT_EQ(Tests::ThrownMessage([&] { Make(GAME_PLACE, LEVEL_PLACE, LOCALE); }),
               "CFileManager::CFile::Open(...) : FAILED : Can't open file 'zelt/game_back.ezelt'");
+}
+
+TEST_F(ScreenRecord, AFlyingScoreIsDrawnCentredOnItsPointInTheScoreFont)
+{
+    Make(GAME_PLACE, LEVEL_PLACE, LOCALE);
+    ref_ptr<Engine::KeyFramer::CEndlessTimeSpan> root = new Engine::KeyFramer::CEndlessTimeSpan(nullptr, 0.0);
+    ref_ptr<CFlyingScore> score = new CFlyingScore(m_Settings, root.Get(), 15, m_pState->scoreFont.Get(), 200.0f, 300.0f);
+    score->m_fAlpha = 0.5f;
+    const int lineHeight = m_pState->scoreFont->GetLineHeight();
+    // The text renderer flushes its batch when it is done: the glyphs are read from the quads drawn.
+    m_Graphics.draws.clear();
+    {
+        Engine::Graphics::CSpriteBatch batch(&m_Graphics);
+        score->Draw(batch);
+    }
+    std::vector<const Engine::Graphics::SQuadVertex*> quads;
+    for (const QueueTest::SDraw& draw : m_Graphics.draws)
+        for (size_t i = 0; i + 3 < draw.vertices.size(); i += 4)
+            quads.push_back(&draw.vertices[i]);
+    // "+15": three glyphs of 8 x 12 pixels, 24 wide in all, centred on x = 200, their top half a
+    // line above y = 300.
+    ASSERT_EQ(quads.size(), 3u);
+    for (size_t i = 0; i < quads.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(quads[i][0].x, 188.0f + 8.0f * i) << i;
+        EXPECT_FLOAT_EQ(quads[i][0].y, 300.0f - lineHeight / 2) << i;
+        EXPECT_FLOAT_EQ(quads[i][2].y - quads[i][0].y, 12.0f) << i;
+        EXPECT_EQ(quads[i][0].color >> 24, 127u) << i;
+    }
 }
