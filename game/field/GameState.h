@@ -82,6 +82,9 @@ public:
     CGameState(const CGameState&) = delete;
     CGameState& operator=(const CGameState&) = delete;
 
+    // The play screen's sound part "game".
+    Engine::ref_ptr<Engine::Sound::CSampleBankPart> GetSoundPart() const { return gameScreen->GetSoundPart(); }
+
     // ---------------------------------------------------------------------------------------
     // Cell access. Reads outside the arrays give an empty reference; writes there throw
     // Engine::CException naming the cell.

@@ -4,6 +4,8 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/core/StdGamePlayerProfiles.h"
+#include "engine/placefile/PlaceFile.h"
+#include "engine/sound/SampleBank.h"
 #include "engine/sprites/Font.h"
 #include "game/field/GameSettings.h"
 #include "game/field/LevelDesc.h"
@@ -68,6 +70,13 @@ class CPartGame
 public:
     virtual ~CPartGame() {}
 
+    // The sound bank part "game" of the screen, which plays every field sound.
+    Engine::ref_ptr<Engine::Sound::CSampleBankPart> GetSoundPart() const { return m_pSoundPart; }
+    // The level layout ("place/level%d.place").
+    Engine::ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> GetLevelPlace() const { return m_pLevelPlace; }
+
+    Engine::ref_ptr<Engine::Sound::CSampleBankPart> m_pSoundPart;
+    Engine::ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> m_pLevelPlace;
     // The menu control of the heads-up display.
     Engine::Controls::CBaseControl* m_pTopMenuDlg = nullptr;
     // Progress of the items' appearance at the level start.

@@ -60,6 +60,32 @@ TEST_F(GameState, AFreshRecordHasNoFieldFullToolSlotsEmptyHintsAndTheRoomClock)
     EXPECT_EQ(state.figuresSprites.Get(), m_pFigures.Get());
     EXPECT_EQ(state.gameScreen, &m_Screen);
     EXPECT_EQ(state.settings, &m_Settings);
+
+    // A walker waits a second before its first step and is on no stretch.
+    const CWalker walker(m_pState.get());
+    EXPECT_EQ(walker.m_fStartDelay, 1.0f);
+    EXPECT_EQ(walker.m_nWaterStretch, -1);
+    EXPECT_EQ(walker.m_nBridgeStretch, -1);
+    EXPECT_EQ(walker.m_pOwner, m_pState.get());
+}
+
+TEST_F(GameState, ABonusThatEndsItsFlightRestsOnItsButton)
+{
+    Board({"B"});
+    ref_ptr<CFieldItem> item = m_pState->GetItem(CCell(0, 0));
+    ref_ptr<CCollectedBonus> bonus = new CCollectedBonus(m_Settings, m_pState.get(), item.Get(), nullptr, 12, 34, 60, 80);
+    m_Settings.m_Floats.clear();
+    // The bonus keeps its own copy of the settings.
+    EXPECT_FLOAT_EQ(bonus->m_Settings.GetFloat("score_fly_time"), 2.0f);
+    bonus->m_pCurve1 = new CEasyCurve(nullptr, 0.0f, 1.0f, 0.0, 1.0, 0.0, 0.0);
+    EXPECT_TRUE(bonus->m_bFlying);
+    bonus->Finish();
+    EXPECT_FALSE(bonus->m_bFlying);
+    EXPECT_TRUE(bonus->m_bDone);
+    EXPECT_FALSE(bonus->m_pCurve1);
+    EXPECT_EQ(item->m_fPosX, 12.0f);
+    EXPECT_EQ(item->m_fPosY, 34.0f);
+    EXPECT_EQ(bonus->m_nTargetBottom, 80);
 }
 
 TEST_F(GameState, DestroyingTheRecordReleasesItsFilesAndItemsAndClosesOpenHintDialogs)
