@@ -54,6 +54,7 @@ public:
     ZeltParticles::IZeltFile* GetZeltFile() const { return m_pFile.get(); }
     const CString& GetPath() const { return m_Path; }
     float GetFinishTimeout() const { return m_fFinishTimeout; }
+    void SetFinishTimeout(float seconds) { m_fFinishTimeout = seconds; }
     const std::vector<ref_ptr<CZeltParticleEmitter>>& GetEmitters() const { return m_Emitters; }
 
 private:

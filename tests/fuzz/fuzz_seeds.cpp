@@ -1,5 +1,5 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
-//   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config,
+//   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config, <folder>/levels,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
 //                            <folder>/spr, <folder>/map, <folder>/place, <folder>/aniplace, <folder>/wav,
 //                            <folder>/ogg, <folder>/zelt, <folder>/scene, <folder>/locale
@@ -138,6 +138,34 @@ class CProfiles : public CStdGamePlayerProfiles
 public:
     CStdGamePlayerProfile* CreateProfile() override { return new CStdGamePlayerProfile(); }
 };
+
+// Level packs as "xml/levels.xml" holds them: two packs with their levels and story pages, one
+// with every bonus attribute, and packs that miss what they need.
+void WriteLevels()
+{
+    const std::string level = "music=\"m.ogg\" relics=\"2\" time=\"90.5\" need_clear=\"1\" tool1_count=\"1\" "
+                              "tool2_count=\"2\" tool3_count=\"3\" tool4_count=\"4\" tool5_count=\"5\" "
+                              "tool6_count=\"6\" tool7_count=\"7\" tool8_count=\"8\"";
+    std::string bonuses;
+    for (int n = 0; n < 16; ++n)
+        bonuses += " bonus" + std::to_string(n) + "_start=\"" + std::to_string(n) + "\" bonus" + std::to_string(n) +
+                   "_max_count=\"3\" bonus" + std::to_string(n) + "_prob=\"0.125\"";
+    Save("levels", "packs",
+         "<?xml version=\"1.0\"?>\n<levels>\n"
+         "<level tool_hint_period=\"30\" corners=\"1\" anim_fx=\"fx1\">\n"
+         "  <sub-level " + level + " fig1=\"red\" fig2=\"blue\" fig3=\"green\"/>\n"
+         "  <sub-level " + level + bonuses + " fig1=\"red\" fig2=\"\" fig3=\"lost\"/>\n"
+         "  <history><page>1</page><page> 12abc</page><page>abc</page><page/></history>\n"
+         "</level>\n"
+         "<level tool_hint_period=\"2.5\" corners=\"2\" anim_fx=\"\"><history/></level>\n"
+         "</levels>\n");
+    Save("levels", "failures",
+         "<levels><level corners=\"1\" anim_fx=\"a\"><sub-level " + level + "/></level>"
+         "<level tool_hint_period=\"1\" corners=\"x\" anim_fx=\"a\"><history/></level>"
+         "<level tool_hint_period=\"1\" corners=\"1\" anim_fx=\"a\"><sub-level music=\"m\" relics=\"r\"/>"
+         "<history/></level></levels>");
+    Save("levels", "one-level", "<sub-level music=\"m\" relics=\"1\" time=\"1\" need_clear=\"yes\" fig1=\"a\"/>");
+}
 
 void WriteConfigs()
 {
@@ -788,6 +816,7 @@ int main(int argc, char** argv)
     WriteArchiveScripts();
     WriteDocuments();
     WriteConfigs();
+    WriteLevels();
     WriteImages();
     WriteSprLibraries();
     WriteMaps();

@@ -1,0 +1,313 @@
+#pragma once
+// The objects that move over the field or wait in the heads-up display: collected tools, bonuses
+// and relic pieces, stones, falling columns and flying scores, with the tool and hint slots and
+// the walker record that the game-state record holds by value.
+
+#include "engine/core/GeometryTypes.h"
+#include "engine/core/Referenced.h"
+#include "engine/core/String.h"
+#include "engine/particles/ZeltFile.h"
+#include "engine/particles/ZeltParticleEmitter.h"
+#include "engine/scene/OneTimeCurves.h"
+#include "engine/scene/TimeObjects.h"
+#include "engine/sprites/Font.h"
+#include "game/field/FieldItem.h"
+#include "game/field/GameSettings.h"
+
+#include <utility>
+#include <vector>
+
+namespace Engine
+{
+namespace Controls
+{
+class CBaseControl;
+}
+} // namespace Engine
+
+typedef Engine::KeyFramer::CBaseTimeObject CTimeObject;
+typedef Engine::KeyFramer::COneTimeEasyCurve<float> CEasyCurve;
+typedef std::pair<int, int> CCellPair;
+
+// A tool taken from the field or made by a tool slot, flying to the tool bar and then used.
+class CCollectedTool : public Engine::CReferenced
+{
+public:
+    // Visible and in flight from (x, y) towards the flight target.
+    CCollectedTool(Engine::Graphics::CSprite* sprite, CGameState* owner, int kind, int slot, float targetX,
+                   float targetY, float x, float y);
+    ~CCollectedTool() override;
+
+    // The working point plus the rounded draw offset.
+    Engine::Geometry::CPoint GetCellPoint() const;
+    Engine::ref_ptr<Engine::Particles::CZeltParticleEmitter> GetEmitter() const { return m_pEmitter; }
+    void SetEmitter(Engine::Particles::CZeltParticleEmitter* emitter);
+    // Clears a live emitter's active flag, then lets it go.
+    void StopEmitter();
+    void SetPoints(const std::vector<Engine::Geometry::CPoint>& points) { m_Points = points; }
+    void ReleaseCurves();
+
+    bool m_bVisible = true;
+    Engine::Graphics::CSprite* m_pSprite = nullptr;
+    Engine::Graphics::CSprite* m_pGlowSprite = nullptr;
+    bool m_bPointerHidden = true;
+    bool m_bInFlight = true;
+    CGameState* m_pOwner = nullptr;
+    bool m_bFlyOrder = false;
+    bool m_bArrived = false;
+    float m_fStartX = 0.0f;
+    float m_fStartY = 0.0f;
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    float m_fSlotX = 0.0f;
+    float m_fSlotY = 0.0f;
+    int m_nKind = 0;
+    Engine::ref_ptr<CTimeObject> m_pCurve1;
+    Engine::ref_ptr<CTimeObject> m_pCurve2;
+    int m_nSlot = 0;
+    std::vector<Engine::Geometry::CPoint> m_Points;
+    Engine::ref_ptr<CTimeObject> m_pActionCurve;
+    int m_nLastCellDone = -1;
+    int m_nUseCellX = 0;
+    int m_nUseCellY = 0;
+    bool m_bUseOrder = false;
+    int m_nOffsetX = 0;
+    int m_nOffsetY = 0;
+    bool m_bOwnPosition = false;
+    int m_nPictureFrame = 0;
+    int m_nPictureTurns = 0;
+    Engine::ref_ptr<Engine::Particles::CZeltParticleEmitter> m_pEmitter;
+    bool m_bApplied = false;
+    double m_dApplyTime = 0.0;
+    bool m_bActing = false;
+    bool m_bInHand = false;
+    bool m_bSpent = false;
+};
+
+// A bonus item flying from its cell to its button in the bar, and then held there.
+class CCollectedBonus : public Engine::CReferenced
+{
+public:
+    // Keeps a copy of the settings; the target rectangle is left, top, right, bottom.
+    CCollectedBonus(const CGameSettings& settings, CGameState* owner, CFieldItem* item,
+                    Engine::Particles::CZeltFile* effects, int left, int top, int right, int bottom);
+    ~CCollectedBonus() override;
+
+    Engine::ref_ptr<Engine::CReferenced> GetLink() const { return m_pLink; }
+    // Ends the flight: the curves go and the item takes the target's top-left corner.
+    void Finish();
+    void ReleaseCurves();
+
+    CGameState* m_pOwner = nullptr;
+    Engine::ref_ptr<CFieldItem> m_pItem;
+    CGameSettings m_Settings;
+    Engine::ref_ptr<CTimeObject> m_pCurve1;
+    Engine::ref_ptr<CTimeObject> m_pCurve2;
+    bool m_bFlying = true;
+    bool m_bDone = false;
+    int m_nTargetX = 0;
+    int m_nTargetY = 0;
+    int m_nTargetRight = 0;
+    int m_nTargetBottom = 0;
+    Engine::ref_ptr<Engine::Particles::CZeltFile> m_pZeltFile;
+    Engine::ref_ptr<Engine::Particles::CZeltParticleEmitter> m_pEmitter;
+    Engine::ref_ptr<Engine::CReferenced> m_pLink;
+    bool m_bExpired = false;
+};
+
+// A relic piece on its way to the relic area.
+class CCollectedRelic : public Engine::CReferenced
+{
+public:
+    CCollectedRelic(const CGameSettings& settings, CGameState* owner, Engine::Graphics::CSprite* sprite,
+                    Engine::Particles::CZeltFile* effects, int index, float startX, float startY, float targetX,
+                    float targetY);
+    ~CCollectedRelic() override;
+
+    bool m_bVisible = true;
+    Engine::Graphics::CSprite* m_pSprite = nullptr;
+    float m_fStartX = 0.0f;
+    float m_fStartY = 0.0f;
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    float m_fTargetX = 0.0f;
+    float m_fTargetY = 0.0f;
+    int m_nIndex = 0;
+    Engine::ref_ptr<CTimeObject> m_pXCurve;
+    Engine::ref_ptr<CTimeObject> m_pYCurve;
+    Engine::ref_ptr<CTimeObject> m_pScaleCurve;
+    std::vector<Engine::ref_ptr<CTimeObject>> m_Effects;
+    bool m_bFlying = true;
+    bool m_bArrived = false;
+    CGameSettings m_Settings;
+    Engine::ref_ptr<Engine::Particles::CZeltFile> m_pZeltFile;
+    Engine::ref_ptr<Engine::Particles::CZeltParticleEmitter> m_pEmitter;
+    CGameState* m_pOwner = nullptr;
+    bool m_bStarted = false;
+};
+
+// A rolling stone of size by size cells.
+class CStone : public Engine::CReferenced
+{
+public:
+    CStone(int sizeX, CGameState* owner, int sizeY, Engine::Graphics::CSprite* sprite, int dx, int dy, int column,
+           int row);
+    ~CStone() override;
+
+    Engine::Graphics::CSprite* m_pSprite = nullptr;
+    int m_nSizeX = 0;
+    int m_nSizeY = 0;
+    int m_nDirX = 0;
+    int m_nDirY = 0;
+    int m_nCellX = 0;
+    int m_nCellY = 0;
+    CGameState* m_pOwner = nullptr;
+    bool m_bStartRoll = false;
+    std::vector<Engine::ref_ptr<CTimeObject>> m_Parts;
+    Engine::ref_ptr<CTimeObject> m_pAnimGroup;
+    Engine::ref_ptr<CTimeObject> m_pSpringCurve;
+    int m_nRunLength = -1;
+    bool m_bRolled = false;
+    bool m_bArrived = false;
+    Engine::Graphics::CSprite* m_pSpringSprite = nullptr;
+    float m_fProgress = 0.0f;
+    bool m_bSwept = false;
+    std::vector<Engine::Geometry::CPoint> m_Path;
+};
+
+// A run of items falling down a column after a match.
+class CFallingColumn : public Engine::CReferenced
+{
+public:
+    // Sets m_bDead before the new items go.
+    ~CFallingColumn() override;
+
+    int m_nColumn = 0;
+    int m_nTopRow = 0;
+    int m_nCount = 0;
+    int m_nDrop = 0;
+    Engine::ref_ptr<CTimeObject> m_pCurveList;
+    Engine::ref_ptr<CTimeObject> m_pFallCurve;
+    Engine::ref_ptr<CTimeObject> m_pBounceUpCurve;
+    Engine::ref_ptr<CTimeObject> m_pBounceDownCurve;
+    std::vector<Engine::ref_ptr<CFieldItem>> m_NewItems;
+    bool m_bRefill = false;
+    bool m_bDead = false;
+};
+
+// The points of a match rising from the matched cells and fading.
+class CFlyingScore : public Engine::CReferenced
+{
+public:
+    // Throws Engine::CException "Can't find setting '%s'" without "score_fly_time" or
+    // "score_fly_distance".
+    CFlyingScore(const CGameSettings& settings, CTimeObject* root, int score, Engine::Graphics::CFont* font, float x,
+                 float y);
+    ~CFlyingScore() override;
+
+    // Takes the curves' values.
+    void Update();
+    // Both curves have ended.
+    bool IsDone() const;
+    void Draw(Engine::Graphics::CSpriteBatch& batch);
+
+    int m_nScore = 0;
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    Engine::ref_ptr<Engine::Graphics::CFont> m_pFont;
+    Engine::CString m_sText;
+    float m_fAlpha = 0.0f;
+    Engine::ref_ptr<CEasyCurve> m_pAlphaCurve;
+    Engine::ref_ptr<CEasyCurve> m_pYCurve;
+};
+
+// One of the eight tool slots of the heads-up display.
+struct CToolSlot
+{
+    // When the slot's tool and `tool` are the same object (a missing or dead one counting as
+    // none on either side) the slot is emptied.
+    void ReleaseIfObject(Engine::ref_ptr<CCollectedTool> tool);
+
+    float fill = 0.0f;
+    int count = 0;
+    int capacity = 3;
+    bool full = false;
+    int index = 0;
+    CGameState* owner = nullptr;
+    Engine::ref_ptr<CCollectedTool> tool;
+};
+
+// A hint of the game: its open dialog and whether it was shown.
+struct CHintSlot
+{
+    Engine::ref_ptr<Engine::Controls::CBaseControl> dialog;
+    bool shown = false;
+    bool pending = false;
+    double time = 0.0;
+    Engine::Geometry::CPoint anchor;
+};
+
+// A point of a walker's path.
+struct CWalkerStep
+{
+    int m_nX = 0;
+    int m_nY = 0;
+    bool m_bLeverLeft = false;
+    bool m_bLeverRight = false;
+    bool m_bDrosel = false;
+    float m_fTurn = 0.0f;
+};
+
+// A walker on its way path (the heroine is "girl").
+class CWalker
+{
+public:
+    explicit CWalker(CGameState* owner) : m_pOwner(owner) {}
+
+    bool m_bExitReached = false;
+    bool m_bTeleported = false;
+    bool m_bWaitForView = false;
+    bool m_bBlockedByWater = false;
+    bool m_bBlockedByWay = false;
+    bool m_bBlockedByRock = false;
+    bool m_bRaftShown = false;
+    bool m_bBlockedByDoor = false;
+    bool m_bBlockedByFire = false;
+    bool m_bBlockedByGrass = false;
+    bool m_bBlockedByWeb = false;
+    std::vector<CCellPair> m_WaterStretches;
+    int m_nWaterStretch = -1;
+    std::vector<CCellPair> m_BridgeStretches;
+    int m_nBridgeStretch = -1;
+    bool m_bHappyPending = false;
+    // Counts down; the walker steps once it is below 0.
+    float m_fStartDelay = 1.0f;
+    CGameState* m_pOwner = nullptr;
+    std::vector<CWalkerStep> m_Steps;
+    int m_nStartX = 0;
+    int m_nStartY = 0;
+    int m_nFinishX = 0;
+    int m_nFinishY = 0;
+    int m_nCurrentStep = 0;
+    Engine::CString m_sName;
+    Engine::Graphics::CSprite* m_pLeft = nullptr;
+    Engine::Graphics::CSprite* m_pHappy = nullptr;
+    Engine::Graphics::CSprite* m_pRight = nullptr;
+    Engine::Graphics::CSprite* m_pUp = nullptr;
+    Engine::Graphics::CSprite* m_pDown = nullptr;
+    Engine::Graphics::CSprite* m_pIdle = nullptr;
+    Engine::Graphics::CSprite* m_pIdle2 = nullptr;
+    Engine::Graphics::CSprite* m_pIdle3 = nullptr;
+    Engine::Graphics::CSprite* m_pTurnLever = nullptr;
+    Engine::Graphics::CSprite* m_pTurnDrosel = nullptr;
+    Engine::Graphics::CSprite* m_pLever = nullptr;
+    Engine::Graphics::CSprite* m_pDrosel = nullptr;
+    bool m_bHappyPose = false;
+    bool m_bActionDone = false;
+    int m_nIdleCycles = 0;
+    Engine::ref_ptr<CEasyCurve> m_pStepCurve;
+    Engine::ref_ptr<CEasyCurve> m_pIdleCurve;
+    Engine::ref_ptr<CEasyCurve> m_pActionCurve;
+    bool m_bActionIsValve = false;
+    int m_nWayIndex = 0;
+};

@@ -1,0 +1,108 @@
+#include "game/field/GameState.h"
+
+#include "engine/controls/LocaleManager.h"
+#include "engine/core/Exception.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/particles/ZeltParticleSystem.h"
+
+CGameState::CGameState(CPartGame* gameScreen_, CGameApplication* application_, CSprFile* figuresSprites_,
+                       CSprFile* gameSprites_, CSprFile* levelSprites_, int packIndex_, CGameSettings* settings_)
+    : packIndex(packIndex_)
+{
+    for (int k = 0; k < TOOL_SLOTS; ++k)
+    {
+        toolSlots[k].index = k;
+        toolSlots[k].owner = this;
+    }
+    levelSprites = levelSprites_;
+    gameSprites = gameSprites_;
+    figuresSprites = figuresSprites_;
+    gameScreen = gameScreen_;
+    application = application_;
+    settings = settings_;
+}
+
+CGameState::CGameState(CPartGame* gameScreen_, CGameApplication* application_, CPlaceFile* gamePlace_,
+                       CPlaceFile* levelPlace_, CSprFile* figuresSprites_, CSprFile* gameSprites_,
+                       CSprFile* levelSprites_, int packIndex_, CGameSettings* settings_)
+    : CGameState(gameScreen_, application_, figuresSprites_, gameSprites_, levelSprites_, packIndex_, settings_)
+{
+    gamePlace = gamePlace_;
+    levelPlace = levelPlace_;
+    relicDoneScale = 1.0f;
+
+    // The field's effects and those behind it; an emitter of the field's file counts as finished
+    // only after two seconds without particles.
+    Engine::Particles::CZeltParticleSystem* particles = application->m_pParticleSystem;
+    fieldEffectsManager = new Engine::Particles::CZeltFileLocalManager(particles);
+    fieldEffects = fieldEffectsManager->LoadFile("zelt/game.ezelt", true);
+    fieldEffects->SetFinishTimeout(FIELD_EFFECTS_FINISH_TIMEOUT);
+    backEffectsManager = new Engine::Particles::CZeltFileLocalManager(particles);
+    backEffects = backEffectsManager->LoadFile("zelt/game_back.ezelt", true);
+    fieldEffectsManager->CreateTextures();
+    backEffectsManager->CreateTextures();
+
+    sampleManager = new Engine::Sound::CSampleLocalManager(application->m_pSoundManager);
+
+    Engine::Graphics::CGraphics* graphics = application->m_pGraphics;
+    scoreFont = graphics->CreateFont(gameSprites.Get(), application->m_pLocaleManager->FindFont("game_score_font"));
+    hintFont = graphics->CreateFont(gameSprites.Get(), application->m_pLocaleManager->FindFont("game_hint_font"));
+
+    levelPlace->GetLayer("relic_tiles");
+    const Engine::Geometry::CRect relicDone =
+        levelPlace->GetLayer("relic_done").GetObject("relic_done").AsSpriteObject().GetRect();
+    relicDoneCentre = Engine::Geometry::CVector2(static_cast<float>((relicDone.left + relicDone.right) / 2),
+                                                 static_cast<float>((relicDone.top + relicDone.bottom) / 2));
+    relicDonePos = relicDoneCentre;
+
+    roomLayer = &gamePlace->GetLayer("room");
+    roomTimeIndicator = &roomLayer->GetObject("room_time_indicator").AsSpriteObject();
+}
+
+CGameState::~CGameState()
+{
+    for (Engine::ref_ptr<Engine::Controls::CBaseControl>* dialog : {&hintDialog, &hintDialog2})
+    {
+        if (Engine::Controls::CBaseControl::IsAlive(dialog->Get()))
+            (*dialog)->Destroy();
+        dialog->Reset();
+    }
+}
+
+Engine::ref_ptr<CFieldItem> CGameState::GetItem(const CCell& cell) const
+{
+    if (!IsInArray(cell))
+        return nullptr;
+    return items[CellIndex(cell)];
+}
+
+Engine::ref_ptr<CFieldStaticItem> CGameState::GetStaticItem(const CCell& cell) const
+{
+    if (!IsInArray(cell))
+        return nullptr;
+    return staticItems[CellIndex(cell)];
+}
+
+namespace
+{
+
+void CheckWritableCell(const Engine::Geometry::CPoint& cell, const char* operation)
+{
+    if (!CGameState::IsInArray(cell))
+        throw Engine::CException("CGameState::%s(...) : FAILED : Cell (%d, %d) lies outside the field", operation,
+                                 cell.x, cell.y);
+}
+
+} // namespace
+
+void CGameState::SetItem(int x, int y, CFieldItem* item)
+{
+    CheckWritableCell(CCell(x, y), "SetItem");
+    items[CellIndex(CCell(x, y))] = item;
+}
+
+void CGameState::SetStaticItem(int x, int y, CFieldStaticItem* item)
+{
+    CheckWritableCell(CCell(x, y), "SetStaticItem");
+    staticItems[CellIndex(CCell(x, y))] = item;
+}

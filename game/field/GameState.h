@@ -1,0 +1,315 @@
+#pragma once
+// The record of the level being played: two layers of 128 x 128 cells (movable items and static
+// items), the object lists of the running level, the tool and hint slots, the room puzzle's tile
+// grid, the border-corner table, the resources the field draws with and the geometry that ties
+// the field to the screen. The play screen owns one for its whole life and rebuilds it for every
+// level; it holds its cell arrays inline, so it lives on the heap.
+//
+// Cells are addressed by column x and row y at index y * 128 + x in both layers. Reads outside
+// the 128 x 128 arrays give an empty reference; writes there throw.
+
+#include "engine/controls/BaseControl.h"
+#include "engine/core/GeometryTypes.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Referenced.h"
+#include "engine/mapfile/MapFile.h"
+#include "engine/particles/ZeltFile.h"
+#include "engine/placefile/PlaceFile.h"
+#include "engine/placefile/PlaceObjects.h"
+#include "engine/particles/ZeltFileManager.h"
+#include "engine/sound/Sample.h"
+#include "engine/sprites/Font.h"
+#include "engine/sprites/SprFile.h"
+#include "game/field/FieldItem.h"
+#include "game/field/FieldObjects.h"
+#include "game/field/FieldStaticItem.h"
+#include "game/field/GameSettings.h"
+#include "game/field/LevelDesc.h"
+#include "game/field/PlayScreenServices.h"
+
+#include <vector>
+
+class CGameState;
+
+// A possible move: the cell of the item that moves and the direction (0 left, 1 right, 2 up, 3 down).
+struct CMoveRecord
+{
+    int x = 0;
+    int y = 0;
+    int m_nDir = 0;
+};
+
+// The cell offset of a direction code; (0, 0) for any other code.
+Engine::Geometry::CPoint GetDirectionOffset(int code);
+
+// A cell test handed to the field searches: (record, cell, extra value).
+typedef bool (*CCellPredicate)(const CGameState& state, const Engine::Geometry::CPoint& cell, int extra);
+
+class CGameState
+{
+public:
+    typedef Engine::Geometry::CPoint CCell;
+    typedef Engine::Graphics::SprFile::CSprFile CSprFile;
+    typedef Engine::Graphics::PlaceFile::CPlaceFile CPlaceFile;
+
+    static constexpr int FIELD_SIZE = 128;
+    static constexpr int CELL_COUNT = FIELD_SIZE * FIELD_SIZE;
+    static constexpr int TOOL_SLOTS = 8;
+    static constexpr int STATUES = 5;
+    static constexpr int HINT_SLOTS = 64;
+    static constexpr int ROOM_TILES = 36;
+    static constexpr int CORNER_ENTRIES = 256;
+    static constexpr float SCREEN_WIDTH = 800.0f;
+    static constexpr float SCREEN_HEIGHT = 600.0f;
+    // Seconds without particles after which an emitter of the field's effects is finished.
+    static constexpr float FIELD_EFFECTS_FINISH_TIMEOUT = 2.0f;
+
+    // The record of a play screen: the screen's layouts ("place/game.place" and the pack's
+    // "place/level%d.place"), its sprite files and the application's settings. Loads the field's
+    // effect files through the application's particle system, makes the fonts "game_score_font"
+    // and "game_hint_font" of the application's locale with `gameSprites`, and takes the relic and
+    // room objects of the layouts; a missing file, font, layer or object throws Engine::CException.
+    CGameState(CPartGame* gameScreen, CGameApplication* application, CPlaceFile* gamePlace, CPlaceFile* levelPlace,
+               CSprFile* figuresSprites, CSprFile* gameSprites, CSprFile* levelSprites, int packIndex,
+               CGameSettings* settings);
+    // A record over the field's sprite files and settings, without the play screen's layouts,
+    // fonts and effect files: what the cell operations and the field objects need (tests and
+    // tools build boards on it).
+    CGameState(CPartGame* gameScreen, CGameApplication* application, CSprFile* figuresSprites, CSprFile* gameSprites,
+               CSprFile* levelSprites, int packIndex, CGameSettings* settings);
+    // Closes open hint dialogs, then everything else goes.
+    ~CGameState();
+    CGameState(const CGameState&) = delete;
+    CGameState& operator=(const CGameState&) = delete;
+
+    // The play screen's sound part "game".
+    Engine::ref_ptr<Engine::Sound::CSampleBankPart> GetSoundPart() const { return gameScreen->GetSoundPart(); }
+
+    // ---------------------------------------------------------------------------------------
+    // Cell access. Reads outside the arrays give an empty reference; writes there throw
+    // Engine::CException naming the cell.
+
+    static bool IsInArray(const CCell& cell)
+    {
+        return cell.x >= 0 && cell.x < FIELD_SIZE && cell.y >= 0 && cell.y < FIELD_SIZE;
+    }
+    static int CellIndex(const CCell& cell) { return cell.y * FIELD_SIZE + cell.x; }
+    bool IsInField(const CCell& cell) const
+    {
+        return cell.x >= 0 && cell.x < fieldWidth && cell.y >= 0 && cell.y < fieldHeight;
+    }
+
+    Engine::ref_ptr<CFieldItem> GetItem(const CCell& cell) const;
+    Engine::ref_ptr<CFieldStaticItem> GetStaticItem(const CCell& cell) const;
+    void SetItem(int x, int y, CFieldItem* item);
+    void SetStaticItem(int x, int y, CFieldStaticItem* item);
+
+    // ---------------------------------------------------------------------------------------
+    // Geometry.
+
+    // The cell-sized rectangle at a field position, on the screen.
+    Engine::Geometry::CRectF GetCellRect(float x, float y) const;
+    Engine::Geometry::CRectF GetItemRect(const CFieldItem& item) const;
+    Engine::Geometry::CRectF GetStaticItemRect(const CFieldStaticItem& item) const;
+    // Empty rectangles for an empty cell.
+    Engine::Geometry::CRectF GetItemRectAt(const CCell& cell) const;
+    Engine::Geometry::CRectF GetStaticItemRectAt(const CCell& cell) const;
+    // The last row's first hit: on a shared edge the left column and the lower row win.
+    bool FindItemAt(float x, float y, CCell& cell) const;
+    bool FindStaticItemAt(float x, float y, CCell& cell) const;
+    // The cells the 800 x 600 screen shows; right and bottom exclusive.
+    Engine::Geometry::CRect GetVisibleCells() const;
+    // Where a glass cube's sprite is drawn: its position plus the scroll offset.
+    Engine::Geometry::CVector2 GetItemScreenPosition(const CFieldItem& item) const;
+
+    // ---------------------------------------------------------------------------------------
+    // Item and cell tests.
+
+    static bool CanItemsMatch(Engine::ref_ptr<CFieldItem> a, Engine::ref_ptr<CFieldItem> b, bool refuseEncased,
+                              bool allowWildcard);
+    static bool CanItemsMatch3(Engine::ref_ptr<CFieldItem> a, Engine::ref_ptr<CFieldItem> b,
+                               Engine::ref_ptr<CFieldItem> c, bool refuseEncased);
+    bool CanSwapCells(const CCell& a, const CCell& b) const;
+    bool CanCellsMatch(const CCell& a, const CCell& b, int area) const;
+    bool CanCellsMatch3(const CCell& a, const CCell& b, const CCell& c, int area) const;
+
+    static bool IsRelicPieceCell(const CGameState& state, const CCell& cell, int extra);
+    static bool IsClearedWayCell(const CGameState& state, const CCell& cell, int extra);
+    static bool IsGlassCubeCell(const CGameState& state, const CCell& cell, int extra);
+    static bool IsEncasedItemCell(const CGameState& state, const CCell& cell, int extra);
+    static bool IsSuperBonusCell(const CGameState& state, const CCell& cell, int extra);
+    static bool IsStoneCell(const CGameState& state, const CCell& cell, int extra);
+    static bool IsEarthCell(const CGameState& state, const CCell& cell, int extra);
+    static bool IsWebCell(const CGameState& state, const CCell& cell, int extra);
+    static bool IsFireCell(const CGameState& state, const CCell& cell, int extra);
+    static bool IsDynamiteCell(const CGameState& state, const CCell& cell, int extra);
+    // The visible cell nearest the middle of the visible range that passes the test (the first
+    // in scan order among equals), or (-1, -1).
+    CCell& FindNearestVisibleCell(CCell& out, CCellPredicate predicate, int extra) const;
+
+    // The swaps of two side neighbours that would make a line of three in the area (-1: any),
+    // over the visible cells or the whole field. With stopAtFirst: true at the first move, the
+    // list left empty; otherwise false, the moves in the list.
+    bool FindPossibleMoves(std::vector<CMoveRecord>& moves, bool stopAtFirst, bool visibleOnly, int area) const;
+    // Whether the area has a possible move.
+    bool AreaHasMove(bool visibleOnly, int area) const;
+    // Appends, in the input order, the areas without a possible move.
+    void GetAreasWithoutMoves(std::vector<int>& out, bool visibleOnly, std::vector<int> areas) const;
+
+    // ---------------------------------------------------------------------------------------
+    // Doors and statues. The door operations move from the cell to its door's anchor; for a
+    // cell outside every door the tests are false and the writes do nothing.
+
+    bool IsDoorCell(const CCell& cell) const;
+    bool IsStatueCell(const CCell& cell) const;
+    bool IsDoorClosed(const CCell& cell) const;
+    bool IsTeleportDoor(const CCell& cell) const;
+    bool IsTeleportDest(const CCell& cell) const;
+    void OpenDoor(const CCell& cell);
+    void SetDoorOpening(float value, const CCell& cell);
+
+    // Drops the selection or the swap that involves the cell while a swap runs.
+    void CancelSwapAt(const CCell& cell);
+
+    // ---------------------------------------------------------------------------------------
+    // The room puzzle's tile grid. Throws Engine::CException for a grid above 36 tiles and for a
+    // cell outside the grid.
+
+    CCell GetRoomTile(int column, int row) const;
+    void SetRoomTile(int column, int row, int homeColumn, int homeRow);
+    bool IsRoomSolved() const;
+    // Every tile away from home (from the process-wide generator); a grid under two tiles stays
+    // as it is.
+    void ShuffleRoomTiles();
+
+    // ---------------------------------------------------------------------------------------
+    // Field positions.
+
+    // Whether the cell counts as outside the play area for the border corners.
+    bool IsCornerOutside(int x, int y) const;
+    // The sprite reference a map layer holds at a cell: null without a layer, for an empty cell
+    // and beyond the layer's size.
+    static SprSDK::CSprSprite* GetMapCell(const MapSDK::CMapLayer* layer, int x, int y);
+
+    // ---------------------------------------------------------------------------------------
+    // The record (fields in declaration order).
+
+    Engine::Graphics::CSprite* statueSprites[STATUES] = {};
+    bool waitForRelease = false;
+    int packIndex = 0;
+    CHintSlot hintSlotsAtStart[HINT_SLOTS];
+    CHintSlot hintSlots[HINT_SLOTS];
+    Engine::ref_ptr<CTimeObject> overlayCurve;
+    CToolSlot toolSlots[TOOL_SLOTS];
+    CPartGame* gameScreen = nullptr;
+    int destroyedItemCount = 0;
+    bool matchCheckPending = false;
+    std::vector<int> freeToolBarSlots;
+    std::vector<int> usedToolBarSlots;
+    std::vector<Engine::ref_ptr<CStone>> stones;
+    Engine::ref_ptr<Engine::Particles::CZeltFileLocalManager> fieldEffectsManager;
+    Engine::ref_ptr<Engine::Particles::CZeltFileLocalManager> backEffectsManager;
+    MapSDK::CMapLayer* figuresLayer = nullptr;
+    MapSDK::CMapLayer* wayLayer = nullptr;
+    MapSDK::CMapLayer* wayKeyPointsLayer = nullptr;
+    MapSDK::CMapLayer* relicAreaLayer = nullptr;
+    MapSDK::CMapLayer* itemsLayer = nullptr;
+    Engine::ref_ptr<Engine::Particles::CZeltFile> fieldEffects;
+    Engine::ref_ptr<Engine::Particles::CZeltFile> backEffects;
+    Engine::ref_ptr<Engine::Sound::CSampleLocalManager> sampleManager;
+    Engine::ref_ptr<CSprFile> gameSprites;
+    Engine::ref_ptr<CSprFile> levelSprites;
+    bool moveHintShown = false;
+    Engine::ref_ptr<CFieldItem> items[CELL_COUNT];
+    Engine::ref_ptr<CFieldStaticItem> staticItems[CELL_COUNT];
+    Engine::ref_ptr<CTimeObject> itemDestroyCurve;
+    Engine::ref_ptr<CTimeObject> moveHintTimeline;
+    int fieldWidth = 0;
+    int fieldHeight = 0;
+    std::vector<CWalker> walkers;
+    Engine::ref_ptr<CPlaceFile> gamePlace;
+    CGameApplication* application = nullptr;
+    Engine::ref_ptr<Engine::Controls::CBaseControl> hintDialog;
+    Engine::ref_ptr<Engine::Controls::CBaseControl> hintDialog2;
+    std::vector<Engine::ref_ptr<CCollectedBonus>> collectedBonuses;
+    std::vector<Engine::ref_ptr<CCollectedTool>> collectedTools;
+    std::vector<Engine::ref_ptr<CCollectedRelic>> assembledRelics;
+    std::vector<Engine::ref_ptr<CCollectedRelic>> pendingRelics;
+    std::vector<Engine::ref_ptr<CFlyingScore>> flyingScores;
+    bool cellSelected = false;
+    CCell swapCellA{-1, -1};
+    bool swapBack = false;
+    bool swapRunning = false;
+    CCell swapCellB{-1, -1};
+    float cellWidth = 0.0f;
+    float cellHeight = 0.0f;
+    Engine::ref_ptr<CTimeObject> swapCurve;
+    Engine::ref_ptr<CSprFile> figuresSprites;
+    std::vector<Engine::ref_ptr<CFallingColumn>> fallingColumns;
+    Engine::Geometry::CVector2 scrollOffset;
+    Engine::ref_ptr<Engine::Graphics::MapFile::CMapFile> map;
+    Engine::Graphics::CSprite* selectionSprite = nullptr;
+    CGameSettings* settings = nullptr;
+    MapSDK::CMapLayer* backgroundLayer = nullptr;
+    Engine::ref_ptr<Engine::Graphics::CFont> scoreFont;
+    Engine::ref_ptr<Engine::Graphics::CFont> hintFont;
+    int relicCount = 0;
+    CLevelDesc* levelDesc = nullptr;
+    CLevelPackDesc* packDesc = nullptr;
+    double thinkTime = 0.0;
+    int score = 0;
+    int scoreAtStart = 0;
+    int relicPieceCount = 0;
+    int collectedPieceCount = 0;
+    int pickedPieceCount = 0;
+    Engine::ref_ptr<CCollectedBonus> heldBonus;
+    Engine::ref_ptr<CCollectedBonus> pickedBonus;
+    Engine::ref_ptr<CCollectedTool> selectedTool;
+    int relicCountAtStart = 0;
+    Engine::ref_ptr<CPlaceFile> levelPlace;
+    float relicDoneFade = 0.0f;
+    float relicDoneScale = 1.0f;
+    Engine::Geometry::CVector2 relicDonePos;
+    Engine::Geometry::CVector2 relicDoneCentre;
+    Engine::ref_ptr<CTimeObject> relicDoneTimeline;
+    Engine::ref_ptr<CTimeObject> relicDoneCurves[4];
+    int extraTimeCount = 0;
+    float viewRect[4] = {};
+    Engine::ref_ptr<Engine::CReferenced> roomRef1;
+    Engine::ref_ptr<Engine::CReferenced> roomRef2;
+    Engine::Graphics::PlaceFile::CPlaceLayer* roomLayer = nullptr;
+    Engine::Graphics::PlaceFile::CPlaceSpriteObject* roomTimeIndicator = nullptr;
+    CCell roomPermutation[ROOM_TILES];
+    double roomTimeLeft = 240.0;
+    double roomTimeTotal = 240.0;
+    bool roomSolved = false;
+    double roomWinDelay = 1.0;
+    float exitDoorAmount = 0.0f;
+    float doorAmount = 0.0f;
+    CCell roomPickA{-1, -1};
+    CCell roomPickB{-1, -1};
+    int roomColumns = 0;
+    int roomRows = 0;
+    int roomTileWidth = 0;
+    int roomTileHeight = 0;
+    Engine::Graphics::CSprite* roomPicture = nullptr;
+    Engine::Graphics::CSprite* roomTileSprite = nullptr;
+    Engine::Graphics::CSprite* roomPreviewPicture = nullptr;
+    Engine::Graphics::PlaceFile::CPlaceObject* roomTilesObject = nullptr;
+    Engine::Graphics::PlaceFile::CPlaceObject* roomPreviewObject = nullptr;
+    bool exitRunning = false;
+    bool exitSignal = false;
+    bool roomDoneFlag = false;
+    Engine::ref_ptr<CTimeObject> roomSwapAnim;
+    Engine::ref_ptr<CTimeObject> roomRef3;
+    std::vector<Engine::ref_ptr<CFieldItem>> destroyingItems;
+    bool noMoves = false;
+    Engine::Geometry::CPoint outerViewHalf;
+    CCornerEntry corners[CORNER_ENTRIES];
+
+private:
+    // The door's anchor cell, or false for a cell outside every door.
+    bool FindDoorAnchor(const CCell& cell, CCell& anchor) const;
+    // The room grid's slot of a cell; throws for a grid above 36 tiles or a cell outside it.
+    int RoomSlot(int column, int row) const;
+};

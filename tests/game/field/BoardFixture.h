@@ -1,0 +1,204 @@
+#pragma once
+// A game-state record over a figures library that the tests write, with the level's figure names
+// and settings, and a board built from text rows: each character one cell with its static item,
+// and its item unless the cell is empty. The process-wide generator is seeded, so the items'
+// scatter values repeat. Draws go through the render queue of the recording driver, where the
+// tests read the queued commands.
+
+#include "engine/core/FileManager.h"
+#include "engine/core/Random.h"
+#include "engine/graphics/SpriteBatch.h"
+#include "engine/sprites/SprFileManager.h"
+#include "game/field/GameState.h"
+#include "tests/animsdk/SprTestSupport.h"
+#include "tests/engine/graphics/RenderQueueTestSupport.h"
+#include "tests/engine/graphics/TextureTestSupport.h"
+#include "tests/support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace BoardTest
+{
+
+using Engine::ref_ptr;
+using Engine::Graphics::CSprite;
+using CCell = CGameState::CCell;
+
+constexpr uint32_t BOARD_SEED = 20261213;
+constexpr float CELL_WIDTH = 40.0f;
+constexpr float CELL_HEIGHT = 30.0f;
+
+// Sprites of "spr/figures.spr": name and frame count; every frame is one piece of its own size.
+struct SSpriteSpec
+{
+    const char* name;
+    int frames;
+    int width;
+    int height;
+};
+
+// The figures "red" and "blue" with all their sprites, "stone", a few others the tests draw, and
+// the map references of the way layers.
+inline std::vector<SSpriteSpec> FigureSprites()
+{
+    return {{"red", 1, 40, 30},       {"red_h", 10, 40, 30},   {"red_v", 4, 36, 28},   {"red_g", 3, 40, 30},
+            {"red_g2", 3, 40, 30},    {"blue", 1, 38, 28},     {"blue_h", 10, 38, 28}, {"blue_v", 4, 38, 28},
+            {"blue_g", 3, 38, 28},    {"blue_g2", 3, 38, 28},  {"stone", 1, 40, 30},   {"special", 1, 20, 10},
+            {"glass", 4, 40, 30},     {"earth_0", 1, 40, 30},  {"ground", 3, 40, 30},  {"under", 1, 40, 30},
+            {"bridge", 1, 40, 30},    {"hidden_way", 1, 40, 30}, {"way", 1, 40, 30},   {"corner", 2, 24, 12},
+            {"digits", 3, 8, 12}};
+}
+
+// A library of the specs, each sprite cut from one picture.
+inline std::string FiguresLibrary(const std::vector<SSpriteSpec>& specs)
+{
+    AnimSDK::CAnimFile document;
+    AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
+    AnimSDK::CAnimBitmap* bitmap = SprTest::AddBitmap(
+        document, SprTest::MakeImage(64, 64, [](int x, int y) { return SprTest::RGBA(x * 4, y * 4, 90); }), profile);
+    for (const SSpriteSpec& spec : specs)
+    {
+        std::vector<AnimSDK::CAnimFramePiece> pieces;
+        for (int i = 0; i < spec.frames; ++i)
+            pieces.push_back(SprTest::Piece(bitmap, 0, 0, spec.width, spec.height));
+        SprTest::AddSprite(document, spec.name, pieces);
+    }
+    const SprTest::Bytes bytes = SprTest::WriteLibrary(document);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The queue's recording driver with textures of the bitmaps' sizes.
+class CBoardGraphics : public QueueTest::CQueueGraphics
+{
+public:
+    ref_ptr<Engine::Graphics::CHardwareTexture>
+    CreateHardwareTexture(const Engine::Graphics::STextureDescription& description) override
+    {
+        return GraphicsTest::CreateFakeTexture(this, description, calls);
+    }
+};
+
+class BoardFixture : public ::testing::Test
+{
+public:
+    void SetUp() override { Open(FigureSprites()); }
+    void TearDown() override
+    {
+        m_pState.reset();
+        m_pFigures.Reset();
+        Engine::CFileManager::GetInstance().Clear();
+    }
+
+    // Loads the library of the specs and makes a fresh record over it.
+    void Open(const std::vector<SSpriteSpec>& specs)
+    {
+        m_pState.reset();
+        m_pFigures.Reset();
+        // A new name for every library: the manager shares a loaded file by its name.
+        const std::string path = "spr/figures" + std::to_string(++m_nLibraries) + ".spr";
+        m_Folder.Write(path, FiguresLibrary(specs));
+        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+        files.Clear();
+        files.SetDataFolderMode(true);
+        files.AddFolder(m_Folder.GetPath().c_str());
+        if (!m_Graphics.Queue().IsReady())
+            m_Graphics.SetUpQueue();
+        m_pFigures = m_Graphics.GetSprFileManager()->LoadSprFile(path.c_str(), false);
+        ASSERT_TRUE(m_pFigures);
+        m_Level.m_FigureNames = {"red", "blue"};
+        m_Settings.InsertFloat("score_fly_time", 2.0f);
+        m_Settings.InsertFloat("score_fly_distance", 60.0f);
+        m_pState = std::make_unique<CGameState>(&m_Screen, &m_Application, m_pFigures.Get(), m_pFigures.Get(),
+                                                m_pFigures.Get(), 0, &m_Settings);
+        m_pState->levelDesc = &m_Level;
+        m_pState->cellWidth = CELL_WIDTH;
+        m_pState->cellHeight = CELL_HEIGHT;
+        Engine::CRandom::GetInstance().Seed(BOARD_SEED);
+    }
+
+    // The kind of a board character: 'r' red, 'b' blue, 'J' joker, 'B' bonus 2000, 'C' bonus 2001,
+    // 'S' kind 1000, 'G' glass cube; '.' and '#' hold no item ('#' is a hole).
+    static int KindOf(char c)
+    {
+        static const std::map<char, int> kinds = {{'r', 0},    {'b', 1},    {'J', 2008}, {'B', 2000},
+                                                  {'C', 2001}, {'S', 1000}, {'G', 3000}};
+        auto found = kinds.find(c);
+        return found == kinds.end() ? -1 : found->second;
+    }
+
+    // Rows of equal length: the field's size, a static item in every cell at its cell position.
+    void Board(const std::vector<std::string>& rows)
+    {
+        CGameState& state = *m_pState;
+        state.fieldHeight = static_cast<int>(rows.size());
+        state.fieldWidth = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+        for (int y = 0; y < state.fieldHeight; ++y)
+        {
+            for (int x = 0; x < state.fieldWidth; ++x)
+            {
+                const char c = rows[size_t(y)][size_t(x)];
+                ref_ptr<CFieldStaticItem> ground = new CFieldStaticItem(&state, m_pFigures.Get(), nullptr, nullptr);
+                ground->m_fPosX = x * CELL_WIDTH;
+                ground->m_fPosY = y * CELL_HEIGHT;
+                ground->m_bHole = c == '#';
+                state.SetStaticItem(x, y, ground.Get());
+                const int kind = KindOf(c);
+                if (kind < 0)
+                {
+                    state.SetItem(x, y, nullptr);
+                    continue;
+                }
+                ref_ptr<CFieldItem> item = new CFieldItem(kind, &state, m_pFigures.Get());
+                item->m_fPosX = x * CELL_WIDTH;
+                item->m_fPosY = y * CELL_HEIGHT;
+                state.SetItem(x, y, item.Get());
+            }
+        }
+    }
+
+    CFieldItem& Item(int x, int y) { return *m_pState->GetItem(CCell(x, y)); }
+    CFieldStaticItem& Ground(int x, int y) { return *m_pState->GetStaticItem(CCell(x, y)); }
+    CSprite* Sprite(const char* name) { return m_pFigures->GetSprite(name); }
+
+    // The name of the sprite a queued command draws.
+    std::string NameOf(const Engine::Graphics::ISpriteSource* source) const
+    {
+        for (const SSpriteSpec& spec : FigureSprites())
+        {
+            if (m_pFigures->HasAnimSprite(spec.name) && m_pFigures->GetSprite(spec.name) == source)
+                return spec.name;
+        }
+        return source == nullptr ? "none" : "?";
+    }
+
+    // The commands that `draw` queues into a batch (copied before the batch flushes them).
+    template <class DRAW>
+    std::vector<Engine::Graphics::CDrawCommand> Queued(DRAW draw)
+    {
+        Engine::Graphics::CRenderQueue& queue = m_Graphics.Queue();
+        std::vector<Engine::Graphics::CDrawCommand> commands;
+        Engine::Graphics::CSpriteBatch batch(&m_Graphics);
+        const int before = queue.GetQueuedCount();
+        draw(batch);
+        for (int i = before; i < queue.GetQueuedCount(); ++i)
+            commands.push_back(*queue.GetCommand(i));
+        return commands;
+    }
+
+    Tests::CTestFolder m_Folder;
+    int m_nLibraries = 0;
+    CBoardGraphics m_Graphics;
+    ref_ptr<Engine::Graphics::SprFile::CSprFile> m_pFigures;
+    CLevelDesc m_Level;
+    CGameSettings m_Settings;
+    CPartGame m_Screen;
+    CGameApplication m_Application;
+    std::unique_ptr<CGameState> m_pState;
+};
+
+} // namespace BoardTest
