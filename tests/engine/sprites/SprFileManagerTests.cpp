@@ -277,7 +277,11 @@ TEST_F(SprFiles, TheDetachedFlagIsKeptPerHolderUntilItsLastAcquisitionGoesAndCha
     EXPECT_EQ(m_pManager->GetUseCount("spr/menu.spr"), 3);
     EXPECT_EQ(m_pManager->GetUseCount("spr/font.spr"), 1);
     EXPECT_EQ(screen->GetAcquiredObjects().size(), 3u);
+    EXPECT_EQ(screen->GetDistinctObjects().size(), 2u);
     EXPECT_TRUE(menu->GetBitmap(0)->HasLiveTexture());
+    // The flag set while the dialog did not hold the file was not kept.
+    dialog->GetSprFileNow("spr/font.spr");
+    EXPECT_FALSE(dialog->IsDetached(font.Get()));
 
     // The flag can be taken back; it stays while some acquisition of the file is left here and
     // goes with the last one, so the file held again starts without it.
