@@ -322,9 +322,10 @@ TEST_F(PlaceFiles, DetachingAHoldersListedObjectsFlagsEverySpriteFileOfItsFilesA
     const SprTest::Bytes library = SprTest::TilesLibrary();
     WriteData("spr/more.spr", std::string(library.begin(), library.end()));
     // "both" uses both sprite files, "tiles" one of them; the dialog's "more" shares the other.
-    WriteData("place/both.place", WritePlace("file spr/tiles.spr\nsprite wall\nfile spr/more.spr\nsprite both\nlayer l\n"
-                                             "object sprite a sprite=wall@spr/tiles.spr listed\n"
-                                             "object sprite b sprite=both@spr/more.spr\n"));
+    WriteData("place/both.place",
+              WritePlace("file spr/tiles.spr\nsprite wall\nfile spr/more.spr\nsprite both\nlayer l\n"
+                         "object sprite a sprite=wall@spr/tiles.spr listed\n"
+                         "object sprite b sprite=both@spr/more.spr\n"));
     WriteData("place/tiles.place", WritePlace(MENU));
     WriteData("place/more.place", WritePlace("file spr/more.spr\nsprite wall\nlayer l\nobject sprite c sprite=wall\n"));
     ref_ptr<CPlaceFileLocalManager> screen = new CPlaceFileLocalManager(m_pGraphics.get());
@@ -337,7 +338,9 @@ TEST_F(PlaceFiles, DetachingAHoldersListedObjectsFlagsEverySpriteFileOfItsFilesA
     ref_ptr<CSprFile> tilesSpr = spr->FindObject("spr/tiles.spr");
     ref_ptr<CSprFile> moreSpr = spr->FindObject("spr/more.spr");
     ASSERT_TRUE(tilesSpr && moreSpr);
-    const auto heldBy = [](const CPlaceFile& file) { return file.GetSprFileLocalManager().GetAcquiredObjects().size(); };
+    const auto heldBy = [](const CPlaceFile& file) {
+        return file.GetSprFileLocalManager().GetAcquiredObjects().size();
+    };
     ASSERT_EQ(heldBy(*both), 2u);
     const int tilesUses = spr->GetUseCount("spr/tiles.spr");
     const int moreUses = spr->GetUseCount("spr/more.spr");

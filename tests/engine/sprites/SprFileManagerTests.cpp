@@ -273,7 +273,8 @@ TEST_F(SprFiles, TheDetachedFlagIsKeptPerHolderUntilItsLastAcquisitionGoesAndCha
                  {screen.Get(), nullptr, false}};
     dialog->SetDetached(font.Get(), true);
     for (const auto& c : cases)
-        EXPECT_EQ(c.m_pHolder->IsDetached(c.m_pFile), c.m_bDetached) << (c.m_pHolder == screen.Get()) << " " << c.m_pFile;
+        EXPECT_EQ(c.m_pHolder->IsDetached(c.m_pFile), c.m_bDetached)
+            << (c.m_pHolder == screen.Get() ? "screen " : "dialog ") << c.m_pFile;
     EXPECT_EQ(m_pManager->GetUseCount("spr/menu.spr"), 3);
     EXPECT_EQ(m_pManager->GetUseCount("spr/font.spr"), 1);
     EXPECT_EQ(screen->GetAcquiredObjects().size(), 3u);
