@@ -59,6 +59,13 @@ public:
     // Whether the last RenderEmitters of its file drew some particle.
     bool IsDrawn() const { return m_bDrawn; }
     float GetStartTime() const { return m_fStartTime; }
+    // Starts the emitter's own time again at `time` (seconds of the owner's clock); the finish
+    // rule counts from there too, as from its creation.
+    void SetStartTime(float time)
+    {
+        m_fStartTime = time;
+        m_fLastAliveTime = time;
+    }
     float GetLastAliveTime() const { return m_fLastAliveTime; }
 
 private:

@@ -241,6 +241,15 @@ void CPlaceFile::SetTime(double time)
 
 void CPlaceFile::UpdateParticles(float x, float y, double time, double elapsed)
 {
+    if (m_bFirstParticleUpdate)
+    {
+        // Emitters made while loading start their own time with the first frame that shows them.
+        if (m_pZeltFiles)
+            for (const ref_ptr<Particles::CZeltFile>& file : m_pZeltFiles->GetDistinctObjects())
+                for (const ref_ptr<Particles::CZeltParticleEmitter>& emitter : file->GetEmitters())
+                    emitter->SetStartTime(static_cast<float>(time));
+        m_bFirstParticleUpdate = false;
+    }
     for (CPlaceZeltObject* object : m_ZeltObjects)
         object->Step(x, y, elapsed);
     if (m_pZeltFiles)
@@ -249,6 +258,16 @@ void CPlaceFile::UpdateParticles(float x, float y, double time, double elapsed)
         m_pZeltFiles->UpdateFinished(static_cast<float>(time));
         m_pZeltFiles->RemoveFinishedEmitters();
     }
+}
+
+void CPlaceFile::DetachListedObjects()
+{
+    GetSprFileLocalManager().DetachAll();
+}
+
+SprFile::CSprFileLocalManager& CPlaceFile::GetSprFileLocalManager() const
+{
+    return m_pSpriteLib->GetLocalManager();
 }
 
 ref_ptr<Particles::CZeltFileLocalManager> CPlaceFile::GetZeltFileLocalManager() const

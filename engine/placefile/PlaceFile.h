@@ -43,8 +43,9 @@ class CGraphics;
 class CSpriteBatch;
 namespace SprFile
 {
+class CSprFileLocalManager;
 class CSprSDKSpriteLib;
-}
+} // namespace SprFile
 
 namespace PlaceFile
 {
@@ -103,9 +104,15 @@ public:
     ref_ptr<Scene::CScene> GetScene() const;
     // The scene's time: every animation of the file's objects is evaluated.
     void SetTime(double time);
-    // The per-frame particle step: every Zelt object steps with the offset and the elapsed time,
-    // then the Zelt file local manager moves its files' emitters.
+    // The per-frame particle step. The first call after loading starts every emitter running in
+    // the file's Zelt files at `time`; then every Zelt object steps with the offset and the elapsed
+    // time, and the Zelt file local manager moves its files' emitters.
     void UpdateParticles(float x, float y, double time, double elapsed);
+    bool IsFirstParticleUpdatePending() const { return m_bFirstParticleUpdate; }
+    // Sets the detached flag of every sprite file this file holds; the files stay held and keep
+    // their references. Nothing else follows from the flag.
+    void DetachListedObjects();
+    SprFile::CSprFileLocalManager& GetSprFileLocalManager() const;
     ref_ptr<Particles::CZeltFileLocalManager> GetZeltFileLocalManager() const;
 
     CGraphics* GetGraphics() const { return m_pGraphics; }
@@ -140,6 +147,7 @@ private:
     bool m_bResourcesBound = false;
     bool m_bParticlesReady = false;
     bool m_bMeshesReady = false;
+    bool m_bFirstParticleUpdate = true;
 };
 
 } // namespace PlaceFile

@@ -103,6 +103,13 @@ void CPlaceFileLocalManager::ReleaseAll()
     FreeLists();
 }
 
+void CPlaceFileLocalManager::DetachAllListedObjects()
+{
+    for (const ref_ptr<CPlaceFile>& file : m_Distinct)
+        if (IsLiveObject(file.Get()))
+            file->DetachListedObjects();
+}
+
 void CPlaceFileDelayedLoader::Begin()
 {
     m_nCount = m_pManager->GetObjectCount();

@@ -68,6 +68,8 @@ public:
     void LoadAllPlaceFiles();
     // Gives every acquisition back to the manager and empties the lists.
     void ReleaseAll();
+    // CPlaceFile::DetachListedObjects of every held file.
+    void DetachAllListedObjects();
 
 private:
     ref_ptr<CPlaceFileManager> GetManager() const;

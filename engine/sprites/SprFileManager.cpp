@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 
+#include <algorithm>
+
 namespace Engine
 {
 namespace Graphics
@@ -121,6 +123,8 @@ void CSprFileLocalManager::ReleaseSprFile(CSprFile* file)
     if (ref_ptr<CSprFileManager> manager = m_pGraphics ? m_pGraphics->GetSprFileManager() : nullptr)
         manager->ReleaseSprFile(file);
     RemoveObject(file);
+    if (!Contains(file))
+        SetDetached(file, false);
 }
 
 void CSprFileLocalManager::ReleaseAll()
@@ -135,6 +139,27 @@ void CSprFileLocalManager::LoadAllSprFiles()
     GetManager()->LoadAllSprFiles(true, files);
     for (const ref_ptr<CSprFile>& file : files)
         AddObject(file.Get());
+}
+
+void CSprFileLocalManager::SetDetached(CSprFile* file, bool detached)
+{
+    std::erase_if(m_Detached, [file](const weak_ptr<CSprFile>& held) { return !held.IsAlive() || held.Get() == file; });
+    if (detached && IsLiveObject(file) && Contains(file))
+        m_Detached.push_back(file);
+}
+
+void CSprFileLocalManager::DetachAll()
+{
+    for (const ref_ptr<CSprFile>& file : m_Distinct)
+        SetDetached(file.Get(), true);
+}
+
+bool CSprFileLocalManager::IsDetached(const CSprFile* file) const
+{
+    if (!IsLiveObject(file) || !Contains(file))
+        return false;
+    return std::any_of(m_Detached.begin(), m_Detached.end(),
+                       [file](const weak_ptr<CSprFile>& held) { return held.Get() == file; });
 }
 
 void CSprFileDelayedLoader::Begin()

@@ -60,10 +60,21 @@ public:
     // Every "spr/*.spr" in delayed mode, each acquired once.
     void LoadAllSprFiles();
 
+    // The detached flag of a held file. Setting it changes nothing else: the file stays held with
+    // every acquisition and its textures, and no code reads the flag beyond IsDetached. A file not
+    // held here is left alone; a file loses its flag when its last acquisition here is given back.
+    void SetDetached(CSprFile* file, bool detached);
+    // Every held file detached.
+    void DetachAll();
+    // False for a file not held here.
+    bool IsDetached(const CSprFile* file) const;
+
 private:
     ref_ptr<CSprFileManager> GetManager() const;
 
     CGraphics* m_pGraphics;
+    // The held files whose detached flag is set, each once.
+    std::vector<weak_ptr<CSprFile>> m_Detached;
 };
 
 // One run of delayed loading over the manager's files: for every bitmap without a texture a

@@ -1,7 +1,7 @@
 // The engine's emitters and the frame protocol of their files: each emitter runs at its own time
 // from where its owner put it, is finished once it has had no particles for more than 0.2 s and
 // then leaves its file's list; creation delegates see every new particle; emitters outliving
-// their file are harmless.
+// their file are harmless; an emitter started again counts its time and its finish rule from there.
 #include "engine/particles/ZeltFile.h"
 
 #include "engine/particles/ZeltFileManager.h"
@@ -105,6 +105,36 @@ TEST_F(ZeltEmitters, EmittersRunAtTheirOwnTimeFromTheirPositionAndNoteWhetherThe
                                                    "fire0.RenderAll", "smoke1.RenderAll"}));
     EXPECT_TRUE(fire->IsDrawn());
     EXPECT_FALSE(smoke->IsDrawn());
+}
+
+TEST_F(ZeltEmitters, ANewStartTimeMovesTheEmittersOwnClockAndItsFinishRule)
+{
+    ref_ptr<CZeltFile> file = MakeFile();
+    ref_ptr<CZeltParticleEmitter> silent = file->CreateEmitter("smoke", 1.0f);
+    ref_ptr<CZeltParticleEmitter> burning = file->CreateEmitter("fire", 1.0f);
+    Scripted(burning).m_bHasParticles = true;
+    file->UpdateFinished(1.125f);
+    EXPECT_EQ(burning->GetLastAliveTime(), 1.125f);
+    EXPECT_EQ(silent->GetLastAliveTime(), 1.0f);
+
+    // Started again at 4 s: both count as alive there, whatever they did before.
+    silent->SetStartTime(4.0f);
+    burning->SetStartTime(4.0f);
+    Scripted(burning).m_bHasParticles = false;
+    for (auto* emitter : {&silent, &burning})
+    {
+        EXPECT_EQ((*emitter)->GetStartTime(), 4.0f);
+        EXPECT_EQ((*emitter)->GetLastAliveTime(), 4.0f);
+    }
+    m_Journal.clear();
+    file->Move(4.5f, 0.25f);
+    EXPECT_EQ(m_Journal, (std::vector<std::string>{"smoke0.Move(0.5,0.25,0,0,0,1)", "fire1.Move(0.5,0.25,0,0,0,1)"}));
+    file->UpdateFinished(4.1875f);
+    EXPECT_FALSE(silent->IsFinished());
+    EXPECT_FALSE(burning->IsFinished());
+    file->UpdateFinished(4.25f);
+    EXPECT_TRUE(silent->IsFinished());
+    EXPECT_TRUE(burning->IsFinished());
 }
 
 TEST_F(ZeltEmitters, RemovingAnEmitterTakesItOutOfTheListAndDropsTheCallersReference)

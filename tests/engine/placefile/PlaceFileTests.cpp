@@ -3,7 +3,7 @@
 // do not end where the scene ends, with the document published only while the scene is read;
 // sprites bound at clamped frames, the object lists, the scene standing at time 0 after loading,
 // mesh modifiers applied on the immediate path and by the delayed loader, and local managers that
-// give back exactly what they took.
+// give back exactly what they took and mark the sprite files of their files detached.
 #include "PlaceFileTestSupport.h"
 
 #include "engine/core/MemoryFile.h"
@@ -15,6 +15,7 @@
 #include "placesdk/PlaceMeshObject.h"
 #include "placesdk/PlaceRect.h"
 #include "placesdk/PlainPlaceFactory.h"
+#include "engine/sprites/SprFileManager.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,71 @@ TEST_F(PlaceFiles, LocalManagersGiveBackExactlyWhatTheyTook)
     EXPECT_FALSE(watched.Get());
     // The place file's sprite files went with it.
     EXPECT_EQ(m_pGraphics->GetSprFileManager()->GetUseCount("spr/tiles.spr"), 0);
+}
+
+TEST_F(PlaceFiles, DetachingAHoldersListedObjectsFlagsEverySpriteFileOfItsFilesAndKeepsEveryUse)
+{
+    using Engine::Graphics::SprFile::CSprFile;
+    using Engine::Graphics::SprFile::CSprFileLocalManager;
+    const SprTest::Bytes library = SprTest::TilesLibrary();
+    WriteData("spr/more.spr", std::string(library.begin(), library.end()));
+    // "both" uses both sprite files, "tiles" one of them; the dialog's "more" shares the other.
+    WriteData("place/both.place",
+              WritePlace("file spr/tiles.spr\nsprite wall\nfile spr/more.spr\nsprite both\nlayer l\n"
+                         "object sprite a sprite=wall@spr/tiles.spr listed\n"
+                         "object sprite b sprite=both@spr/more.spr\n"));
+    WriteData("place/tiles.place", WritePlace(MENU));
+    WriteData("place/more.place", WritePlace("file spr/more.spr\nsprite wall\nlayer l\nobject sprite c sprite=wall\n"));
+    ref_ptr<CPlaceFileLocalManager> screen = new CPlaceFileLocalManager(m_pGraphics.get());
+    ref_ptr<CPlaceFileLocalManager> dialog = new CPlaceFileLocalManager(m_pGraphics.get());
+    ref_ptr<CPlaceFile> both = screen->LoadPlaceFile("place/both.place");
+    ref_ptr<CPlaceFile> tiles = screen->LoadPlaceFile("place/tiles.place");
+    screen->LoadPlaceFile("place/tiles.place");
+    ref_ptr<CPlaceFile> more = dialog->LoadPlaceFile("place/more.place");
+    auto spr = m_pGraphics->GetSprFileManager();
+    ref_ptr<CSprFile> tilesSpr = spr->FindObject("spr/tiles.spr");
+    ref_ptr<CSprFile> moreSpr = spr->FindObject("spr/more.spr");
+    ASSERT_TRUE(tilesSpr && moreSpr);
+    const auto heldBy = [](const CPlaceFile& file) {
+        return file.GetSprFileLocalManager().GetAcquiredObjects().size();
+    };
+    ASSERT_EQ(heldBy(*both), 2u);
+    const int tilesUses = spr->GetUseCount("spr/tiles.spr");
+    const int moreUses = spr->GetUseCount("spr/more.spr");
+    EXPECT_FALSE(both->GetSprFileLocalManager().IsDetached(tilesSpr.Get()));
+
+    screen->DetachAllListedObjects();
+    const struct
+    {
+        CPlaceFile* m_pFile;
+        CSprFile* m_pSpr;
+        bool m_bDetached;
+    } cases[] = {{both.Get(), tilesSpr.Get(), true},
+                 {both.Get(), moreSpr.Get(), true},
+                 {tiles.Get(), tilesSpr.Get(), true},
+                 // Held by the dialog only: the flag belongs to the holder, not to the shared file.
+                 {more.Get(), moreSpr.Get(), false},
+                 // Not held by the file at all.
+                 {tiles.Get(), moreSpr.Get(), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.m_pFile->GetSprFileLocalManager().IsDetached(c.m_pSpr), c.m_bDetached)
+            << c.m_pFile->GetFileName().GetString() << " " << c.m_pSpr->GetResourceName().GetString();
+    // Everything stays held and bound.
+    EXPECT_EQ(heldBy(*both), 2u);
+    EXPECT_EQ(heldBy(*tiles), 1u);
+    EXPECT_EQ(spr->GetUseCount("spr/tiles.spr"), tilesUses);
+    EXPECT_EQ(spr->GetUseCount("spr/more.spr"), moreUses);
+    EXPECT_EQ(UseCount("place/tiles.place"), 2);
+    EXPECT_NE(both->GetLayer("l").GetObject("a").AsSpriteObject().GetSprite(), nullptr);
+    EXPECT_NE(both->GetLayer("l").GetObject("b").AsSpriteObject().GetSprite(), nullptr);
+
+    // Giving the files back works as without the flag.
+    both.Reset();
+    tiles.Reset();
+    screen->ReleaseAll();
+    EXPECT_EQ(spr->GetUseCount("spr/tiles.spr"), 0);
+    EXPECT_EQ(spr->GetUseCount("spr/more.spr"), 1);
+    EXPECT_FALSE(more->GetSprFileLocalManager().IsDetached(moreSpr.Get()));
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // Zelt objects of place files: one running emitter in single mode; in multiple mode new running
 // emitters at the emitter rate with the remainder carried, up to the limit, retired by the loop
 // rules; the emitter time advanced by the object unless an animation wrapper drives it; paused
-// while its bounding circle is off the screen; drawn emitter by emitter.
+// while its bounding circle is off the screen; drawn emitter by emitter. The first particle update
+// of a place file starts the emitters already running in its effect files at that update's time.
 #include "PlaceFileTestSupport.h"
 
 #include "engine/particles/ZeltFile.h"
+#include "engine/particles/ZeltFileManager.h"
 #include "engine/particles/ZeltParticleSystem.h"
 #include "engine/placefile/PlaceZeltObject.h"
 #include "placesdk/PlaceZeltObject.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -381,6 +384,59 @@ TEST_F(PlaceParticles, ADelayedFileMakesItsParticleTexturesInTheLoadingRun)
     loader->LoadItem(0);
     EXPECT_FALSE(m_pGraphics->Starting("CreateHardwareTexture").empty());
     EXPECT_TRUE(file->AreParticlesReady());
+}
+
+TEST_F(PlaceParticles, TheFirstParticleUpdateStartsTheEmittersOfTheEffectFilesAtItsTimeAndLaterOnesDoNot)
+{
+    using Engine::Particles::CZeltParticleEmitter;
+    ref_ptr<CPlaceFile> file = Load("place/fx.place");
+    ASSERT_TRUE(file->IsFirstParticleUpdatePending());
+    ref_ptr<Engine::Particles::CZeltFileLocalManager> effects = file->GetZeltFileLocalManager();
+    ASSERT_EQ(effects->GetFileCount(), 2);
+    // Made while loading, at 0.5 s of the loader's clock: per file one emitter that emits nothing
+    // (nothing but its start keeps it alive) and one that bursts its particle when it starts.
+    std::vector<ref_ptr<CZeltParticleEmitter>> made;
+    for (int i = 0; i < effects->GetFileCount(); ++i)
+    {
+        ref_ptr<Engine::Particles::CZeltFile> effect = effects->GetFile(i);
+        const char* name = effect->GetZeltFile()->GetEmitter(0)->GetName();
+        made.push_back(effect->CreateEmitter(name, 0.5f));
+        made.back()->SetEmitting(false);
+        made.push_back(effect->CreateEmitter(name, 0.5f));
+    }
+    const auto listed = [](const ref_ptr<CZeltParticleEmitter>& emitter) {
+        const auto& emitters = emitter->GetFile()->GetEmitters();
+        return std::find(emitters.begin(), emitters.end(), emitter) != emitters.end();
+    };
+
+    file->UpdateParticles(0.0f, 0.0f, 5.0, 0.02);
+    EXPECT_FALSE(file->IsFirstParticleUpdatePending());
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        EXPECT_EQ(made[i]->GetStartTime(), 5.0f) << i;
+        // Their finish rule counts from the new start: none is taken for long idle.
+        EXPECT_GE(made[i]->GetLastAliveTime(), 5.0f) << i;
+        EXPECT_TRUE(listed(made[i])) << i;
+    }
+    // The puff bursts at its own time 0, that is at the first update.
+    const auto puff = std::find_if(made.begin(), made.end(), [](const ref_ptr<CZeltParticleEmitter>& emitter) {
+        return emitter->IsEmitting() && emitter->GetFile()->GetResourceName() == Engine::CString("zelt/puff.zelt");
+    });
+    ASSERT_NE(puff, made.end());
+    EXPECT_TRUE((*puff)->GetEmitter()->HasParticles());
+
+    // Later updates leave start times alone, also those of emitters made after the first one.
+    ref_ptr<Engine::Particles::CZeltFile> first = effects->GetFile(0);
+    ref_ptr<CZeltParticleEmitter> later = first->CreateEmitter(first->GetZeltFile()->GetEmitter(0)->GetName(), 5.05f);
+    file->UpdateParticles(0.0f, 0.0f, 5.125, 0.125);
+    EXPECT_EQ(made[0]->GetStartTime(), 5.0f);
+    EXPECT_EQ(later->GetStartTime(), 5.05f);
+    EXPECT_TRUE(listed(made[0]));
+    // Past the finish timeout after the first update the silent ones go.
+    file->UpdateParticles(0.0f, 0.0f, 5.25, 0.125);
+    EXPECT_FALSE(listed(made[0]));
+    EXPECT_FALSE(listed(made[2]));
+    EXPECT_EQ(made[2]->GetStartTime(), 5.0f);
 }
 
 } // namespace

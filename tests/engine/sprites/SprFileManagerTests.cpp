@@ -1,6 +1,7 @@
 // Sprite files through the graphics object's manager: loaded once per normalised name and shared
 // by use count, textures made at once or by the delayed loader, local managers giving their files
-// back, and the reload after a lost device. Libraries are written by the tests into a data folder.
+// back (a holder may flag its files detached, which changes nothing else), and the reload after a
+// lost device. Libraries are written by the tests into a data folder.
 #include "tests/engine/graphics/TextureTestSupport.h"
 
 #include "engine/core/Exception.h"
@@ -246,6 +247,54 @@ TEST_F(SprFiles, ALocalManagerGivesBackEveryAcquisition)
         EXPECT_EQ(m_pManager->GetUseCount("spr/menu.spr"), 1);
     }
     EXPECT_EQ(m_pManager->GetObjectCount(), 0);
+}
+
+TEST_F(SprFiles, TheDetachedFlagIsKeptPerHolderUntilItsLastAcquisitionGoesAndChangesNoUse)
+{
+    ref_ptr<CSprFileLocalManager> screen = new CSprFileLocalManager(m_pGraphics.get());
+    ref_ptr<CSprFileLocalManager> dialog = new CSprFileLocalManager(m_pGraphics.get());
+    ref_ptr<CSprFile> menu = screen->GetSprFileNow("spr/menu.spr");
+    screen->GetSprFileNow("spr/menu.spr");
+    ref_ptr<CSprFile> font = screen->GetSprFileNow("spr/font.spr");
+    dialog->GetSprFileNow("spr/menu.spr");
+    EXPECT_FALSE(screen->IsDetached(menu.Get()));
+
+    screen->DetachAll();
+    const struct
+    {
+        CSprFileLocalManager* m_pHolder;
+        CSprFile* m_pFile;
+        bool m_bDetached;
+    } cases[] = {{screen.Get(), menu.Get(), true},
+                 {screen.Get(), font.Get(), true},
+                 {dialog.Get(), menu.Get(), false},
+                 // Not held by the dialog: setting the flag there does nothing.
+                 {dialog.Get(), font.Get(), false},
+                 {screen.Get(), nullptr, false}};
+    dialog->SetDetached(font.Get(), true);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.m_pHolder->IsDetached(c.m_pFile), c.m_bDetached)
+            << (c.m_pHolder == screen.Get() ? "screen " : "dialog ") << c.m_pFile;
+    EXPECT_EQ(m_pManager->GetUseCount("spr/menu.spr"), 3);
+    EXPECT_EQ(m_pManager->GetUseCount("spr/font.spr"), 1);
+    EXPECT_EQ(screen->GetAcquiredObjects().size(), 3u);
+    EXPECT_EQ(screen->GetDistinctObjects().size(), 2u);
+    EXPECT_TRUE(menu->GetBitmap(0)->HasLiveTexture());
+    // The flag set while the dialog did not hold the file was not kept.
+    dialog->GetSprFileNow("spr/font.spr");
+    EXPECT_FALSE(dialog->IsDetached(font.Get()));
+
+    // The flag can be taken back; it stays while some acquisition of the file is left here and
+    // goes with the last one, so the file held again starts without it.
+    screen->SetDetached(font.Get(), false);
+    EXPECT_FALSE(screen->IsDetached(font.Get()));
+    screen->ReleaseSprFile(menu.Get());
+    EXPECT_TRUE(screen->IsDetached(menu.Get()));
+    screen->ReleaseSprFile(menu.Get());
+    EXPECT_FALSE(screen->IsDetached(menu.Get()));
+    screen->GetSprFileNow("spr/menu.spr");
+    EXPECT_FALSE(screen->IsDetached(menu.Get()));
+    EXPECT_EQ(m_pManager->GetUseCount("spr/menu.spr"), 2);
 }
 
 TEST_F(SprFiles, ReloadingTexturesUploadsEveryBitmapAgainPriorityFilesFirst)
