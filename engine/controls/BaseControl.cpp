@@ -3,7 +3,10 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Desktop.h"
 #include "engine/core/Exception.h"
+#include "engine/placefile/PlaceObjects.h"
 #include "engine/sprites/Font.h"
+
+#include <iterator>
 
 namespace Engine
 {
@@ -24,7 +27,21 @@ Geometry::CRect Offset(const Geometry::CRect& rect, const Geometry::CPoint& by)
 {
     return Geometry::CRect(rect.left + by.x, rect.top + by.y, rect.right + by.x, rect.bottom + by.y);
 }
+
+// The keywords of the common style bits, in the order they are read.
+constexpr SStyleKeyword BASE_KEYWORDS[] = {
+    {"visible", STYLE_VISIBLE},       {"child", STYLE_CHILD},       {"checked", STYLE_CHECKED},
+    {"tabstop", STYLE_TABSTOP},       {"group", STYLE_GROUP},       {"disabled", STYLE_DISABLED},
+    {"border", STYLE_BORDER},         {"dlgframe", STYLE_DLGFRAME}, {"caption", STYLE_CAPTION},
+    {"thickframe", STYLE_THICKFRAME}, {"clientedge", STYLE_CLIENTEDGE},
+};
+constexpr const char* NO_CLIP_KEYWORD = "no_clip";
 } // namespace
+
+SPlaceObjectRect GetPlaceObjectRect(const Graphics::PlaceFile::CPlaceObject& object)
+{
+    return SPlaceObjectRect{object.GetLeft(), object.GetTop(), object.GetWidth(), object.GetHeight()};
+}
 
 CBaseControl::CBaseControl()
     : m_bHiddenInPass(0), m_bPaintInPass(0), m_dwStyle(0), m_nID(0), m_nPressedCaptionButtons(0), m_nTracking(0),
@@ -264,6 +281,54 @@ void CBaseControl::Create(CControlsManager* manager, CBaseControl* parent, int x
         child.m_pControl = this;
         CControlEvent::Deliver(child, parent);
     }
+}
+
+void CBaseControl::CreateFromPlaceObject(CControlsManager* manager, CBaseControl* parent,
+                                         Graphics::PlaceFile::CPlaceObject* object,
+                                         Graphics::PlaceFile::CPlaceObject* relativeTo, const char* text,
+                                         uint32_t style, int id)
+{
+    m_pManager = manager;
+    SPlaceObjectRect rect = GetPlaceObjectRect(*object);
+    m_pPlaceObject = object;
+    if (relativeTo)
+    {
+        const SPlaceObjectRect origin = GetPlaceObjectRect(*relativeTo);
+        rect.m_nLeft -= origin.m_nLeft;
+        rect.m_nTop -= origin.m_nTop;
+    }
+    Create(manager, parent, rect.m_nLeft, rect.m_nTop, rect.m_nWidth, rect.m_nHeight, text, style, id);
+    ReadStyle();
+}
+
+void CBaseControl::ReadStyle()
+{
+    ReadStyleKeywords(BASE_KEYWORDS, std::size(BASE_KEYWORDS));
+    if (m_pPlaceObject && m_pPlaceObject->HasProperty(NO_CLIP_KEYWORD))
+        m_bNoClip = m_pPlaceObject->GetBoolProperty(NO_CLIP_KEYWORD) ? 1 : 0;
+}
+
+void CBaseControl::ReadStyleKeywords(const SStyleKeyword* keywords, size_t count)
+{
+    if (!m_pPlaceObject)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!m_pPlaceObject->HasProperty(keywords[i].m_pName))
+            continue;
+        if (m_pPlaceObject->GetBoolProperty(keywords[i].m_pName))
+            m_dwStyle |= keywords[i].m_nBits;
+        else
+            m_dwStyle &= ~keywords[i].m_nBits;
+    }
+}
+
+Graphics::PlaceFile::CPlaceSpriteObject* CBaseControl::GetPlaceSpriteObject() const
+{
+    if (!m_pPlaceObject || m_pPlaceObject->GetKind() != PlaceSDK::KIND_SPRITE)
+        return nullptr;
+    auto* object = &m_pPlaceObject->AsSpriteObject();
+    return object->GetSprite() ? object : nullptr;
 }
 
 int CBaseControl::GetFrameInset() const

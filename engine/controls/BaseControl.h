@@ -22,7 +22,8 @@ class CFont;
 namespace PlaceFile
 {
 class CPlaceObject;
-}
+class CPlaceSpriteObject;
+} // namespace PlaceFile
 } // namespace Graphics
 
 namespace Controls
@@ -83,6 +84,24 @@ struct SSize
     int m_nHeight;
 };
 
+// A place object's rectangle in whole pixels: its rounded left and top edges and its rounded width
+// and height, as the place files round them (PlaceObjects.h).
+struct SPlaceObjectRect
+{
+    int m_nLeft;
+    int m_nTop;
+    int m_nWidth;
+    int m_nHeight;
+};
+SPlaceObjectRect GetPlaceObjectRect(const Graphics::PlaceFile::CPlaceObject& object);
+
+// A style keyword of place objects: a bool custom property of the name sets or clears the bits.
+struct SStyleKeyword
+{
+    const char* m_pName;
+    uint32_t m_nBits;
+};
+
 class CBaseControl : public CReferenced
 {
 public:
@@ -97,6 +116,11 @@ public:
 
     // Classes with built-in children create them here (Create, before EVENT_CREATE).
     virtual void CreateChildControls() {}
+    // Reads the style keywords of the place object (none without one): "visible", "child",
+    // "checked", "tabstop", "group", "disabled", "border", "dlgframe", "caption", "thickframe" and
+    // "clientedge" set or clear their bits, "no_clip" the no-clip flag; absent keywords leave them.
+    // Derived classes read the base keywords first, then their own.
+    virtual void ReadStyle();
     virtual bool OnCreate() { return false; }
     virtual bool OnDestroy() { return false; }
     virtual bool OnChildCreated(const ref_ptr<CBaseControl>&) { return false; }
@@ -140,6 +164,13 @@ public:
     // child list, built-in children, then EVENT_CREATE to it and EVENT_CHILDCREATED to the parent.
     virtual void Create(CControlsManager* manager, CBaseControl* parent, int x, int y, int width, int height,
                         const char* text, uint32_t style, int id);
+    // Create over the rectangle of a place object (relative to the top-left of `relativeTo` when
+    // given), keeping the object, then ReadStyle. The frame insets come from `style`: keyword frame
+    // bits change the client rectangle only at the next MoveWindow.
+    virtual void CreateFromPlaceObject(CControlsManager* manager, CBaseControl* parent,
+                                       Graphics::PlaceFile::CPlaceObject* object,
+                                       Graphics::PlaceFile::CPlaceObject* relativeTo, const char* text,
+                                       uint32_t style, int id);
     virtual void Update(double, double) {}
     // The control's own drawing; the base draws the children (the tree pass).
     virtual void Draw(CControlsDrawContext& context);
@@ -253,6 +284,8 @@ public:
     void SetHiddenInPass(bool hidden) { m_bHiddenInPass = hidden ? 1 : 0; }
     bool IsPaintInPass() const { return m_bPaintInPass != 0; }
     Graphics::PlaceFile::CPlaceObject* GetPlaceObject() const { return m_pPlaceObject; }
+    // The place object when it is a sprite object whose sprite is bound; else null.
+    Graphics::PlaceFile::CPlaceSpriteObject* GetPlaceSpriteObject() const;
 
     CControlEventHandlers m_SetFocusHandlers;
     CControlEventHandlers m_SetCursorHandlers;
@@ -282,6 +315,8 @@ protected:
     void TrackStep(const CControlEvent& event);
     // The tree pass over the children (the base Draw).
     void DrawChildren(CControlsDrawContext& context);
+    // Sets or clears the bits of each keyword the place object carries.
+    void ReadStyleKeywords(const SStyleKeyword* keywords, size_t count);
 
     BYTE m_bHiddenInPass;
     BYTE m_bPaintInPass;

@@ -4,12 +4,24 @@
 #include "engine/controls/ControlsDrawing.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/placefile/PlaceObjects.h"
 #include "engine/sprites/Font.h"
+
+#include <iterator>
 
 namespace Engine
 {
 namespace Controls
 {
+
+namespace
+{
+// The keywords of the button bits, in the order they are read.
+constexpr SStyleKeyword BUTTON_KEYWORDS[] = {
+    {"auto_repeat", BUTTON_AUTOREPEAT},       {"radio", BUTTON_RADIO},      {"check", BUTTON_CHECK},
+    {"focus_on_hover", BUTTON_FOCUSONHOVER}, {"default", BUTTON_DEFAULT},
+};
+} // namespace
 
 CButton::CButton() : m_nFrameControlType(0), m_nFrameControlState(0), m_bKeyDown(0), m_bKeyArmed(1), m_bPressed(0)
 {
@@ -19,6 +31,12 @@ CButton::~CButton()
 {
     DeleteAllPointers(m_ClickHandlers);
     m_pRepeatTimer.Reset();
+}
+
+void CButton::ReadStyle()
+{
+    CBaseControl::ReadStyle();
+    ReadStyleKeywords(BUTTON_KEYWORDS, std::size(BUTTON_KEYWORDS));
 }
 
 bool CButton::RefusesInput() const
@@ -260,6 +278,18 @@ int CButton::GetPictureFrame(int frameCount) const
 
 void CButton::Draw(CControlsDrawContext& context)
 {
+    if (Graphics::PlaceFile::CPlaceSpriteObject* picture = GetPlaceSpriteObject())
+    {
+        Graphics::CSprite* sprite = picture->GetSprite();
+        const int frame = GetPictureFrame(sprite->GetFrameCount());
+        if (frame < 0)
+            return;
+        sprite->SetFrame(frame);
+        context.EnableAlphaBlend();
+        context.DrawPlaceObject(*picture, 0, 0, 1.0f);
+        context.Flush();
+        return;
+    }
     CControlsDrawing* painter = m_pManager ? m_pManager->GetPainter() : nullptr;
     if (!painter)
         return;

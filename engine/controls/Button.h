@@ -3,7 +3,8 @@
 // with the release of Space or Enter (keys); with BUTTON_AUTOREPEAT it clicks at the press and
 // then on the manager's repeat timer while the mouse stays over it. A click checks a radio button
 // within its group or toggles a check box, sends EVENT_COMMAND with code 0 to the parent and runs
-// the click handlers. Buttons are drawn by the painter, as a frame control when one is set.
+// the click handlers. A button built from a sprite object shows the sprite frame of its state;
+// others are drawn by the painter, as a frame control when one is set.
 
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/Timer.h"
@@ -40,6 +41,8 @@ public:
     // Deletes the click handlers and releases the repeat timer.
     ~CButton() override;
 
+    // The base keywords, then "auto_repeat", "radio", "check", "focus_on_hover" and "default".
+    void ReadStyle() override;
     bool OnCreate() override { return true; }
     bool OnDestroy() override { return true; }
     bool OnMouseEnter() override;
@@ -57,6 +60,8 @@ public:
     int GetDlgCode() override;
     // A button that is not visible (with its ancestors) drops its press and its key arming.
     void Update(double time, double elapsed) override;
+    // The sprite frame of the state from the place object's sprite (no text), else the painter's
+    // face, frame control or indicator with the text.
     void Draw(CControlsDrawContext& context) override;
     bool OnEvent(CControlEvent& event) override;
 

@@ -2,6 +2,7 @@
 
 #include "engine/controls/BaseControl.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/placefile/PlaceObjects.h"
 #include "engine/sprites/Font.h"
 
 namespace Engine
@@ -140,6 +141,12 @@ void CControlsDrawContext::FillGradient(int x, int y, int width, int height)
 void CControlsDrawContext::Flush()
 {
     m_Batch.FlushIfBatching();
+}
+
+void CControlsDrawContext::DrawPlaceObject(Graphics::PlaceFile::CPlaceObject& object, int x, int y, float alpha)
+{
+    const SPlaceObjectRect rect = GetPlaceObjectRect(object);
+    object.DrawToBatch(m_Batch, static_cast<float>(x - rect.m_nLeft), static_cast<float>(y - rect.m_nTop), true, alpha);
 }
 
 float CControlsDrawContext::GetTextWidth(const Graphics::CFont* font, const CString& text, float scale)

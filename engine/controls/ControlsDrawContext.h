@@ -22,7 +22,11 @@ namespace Engine
 namespace Graphics
 {
 class CFont;
+namespace PlaceFile
+{
+class CPlaceObject;
 }
+} // namespace Graphics
 
 namespace Controls
 {
@@ -80,6 +84,10 @@ public:
     void FillGradient(int x, int y, int width, int height);
     // Draws what is queued.
     void Flush();
+    // Queues a place object into the batch so that its rounded top-left corner lands on (x, y)
+    // relative to the origin, at the alpha. An object hidden in its layout is drawn all the same:
+    // the control shows it.
+    void DrawPlaceObject(Graphics::PlaceFile::CPlaceObject& object, int x, int y, float alpha);
 
     // The width of UTF-8 text in a font at a scale; 0 without a font.
     static float GetTextWidth(const Graphics::CFont* font, const CString& text, float scale);

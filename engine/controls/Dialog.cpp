@@ -1,7 +1,9 @@
 #include "engine/controls/Dialog.h"
 
 #include "engine/controls/Button.h"
+#include "engine/controls/ControlsDrawContext.h"
 #include "engine/controls/ControlsManager.h"
+#include "engine/placefile/PlaceObjects.h"
 
 namespace Engine
 {
@@ -44,6 +46,19 @@ void CDialog::PressDefaultButton(CControlEvent& event)
     ref_ptr<CBaseControl> button = GetDefaultButton();
     if (IsAlive(button.Get()) && !button->HasStyle(STYLE_DISABLED) && !button->IsInactive())
         CControlEvent::Deliver(event, button.Get());
+}
+
+void CDialog::Draw(CControlsDrawContext& context)
+{
+    if (Graphics::PlaceFile::CPlaceSpriteObject* picture = GetPlaceSpriteObject())
+    {
+        // The picture goes through a batch of its own, in desktop coordinates: what the context
+        // holds is drawn first, in its place.
+        context.Flush();
+        context.EnableAlphaBlend();
+        picture->Draw(static_cast<float>(m_ptMoveOffset.x), static_cast<float>(m_ptMoveOffset.y), true, 1.0f);
+    }
+    CBaseControl::Draw(context);
 }
 
 bool CDialog::OnEvent(CControlEvent& event)

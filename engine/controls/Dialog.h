@@ -1,8 +1,9 @@
 #pragma once
 // The window that groups the controls of one layout: keyboard navigation among its children (Tab
 // and Shift+Tab through the tab stops, the arrows to the nearest tab stop in their direction,
-// Enter to the default button), and the first tab stop created takes the focus. Game dialogs
-// derive from it and find their controls in OnInitDialog.
+// Enter to the default button), and the first tab stop created takes the focus. A dialog built from
+// a sprite object draws that sprite where the layout puts it, moved as far as the dialog has been
+// moved. Game dialogs derive from it and find their controls in OnInitDialog.
 
 #include "engine/controls/BaseControl.h"
 
@@ -16,6 +17,8 @@ class CDialog : public CBaseControl
 public:
     static constexpr uint32_t DEFAULT_STYLE = 0;
 
+    // The picture at the layout's place plus the moves made since, then the children.
+    void Draw(CControlsDrawContext& context) override;
     bool OnEvent(CControlEvent& event) override;
     // Called once after every child of the dialog has been built.
     virtual void OnInitDialog() {}

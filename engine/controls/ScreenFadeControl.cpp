@@ -3,6 +3,7 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Desktop.h"
 #include "engine/core/Color.h"
+#include "engine/placefile/PlaceObjects.h"
 
 namespace Engine
 {
@@ -18,6 +19,21 @@ CScreenFadeControl::CScreenFadeControl()
 CScreenFadeControl::~CScreenFadeControl()
 {
     DeleteAllPointers(m_FinishedHandlers);
+}
+
+void CScreenFadeControl::ReadStyle()
+{
+    if (!m_pPlaceObject)
+        return;
+    const Graphics::PlaceFile::CPlaceObject& object = *m_pPlaceObject;
+    if (object.HasProperty("fade_amount"))
+        m_dFadeAmount = object.GetFloatProperty("fade_amount");
+    if (object.HasProperty("fade_duration"))
+        m_fFadeDuration = object.GetFloatProperty("fade_duration");
+    if (object.HasProperty("fade_in_alpha"))
+        m_fFadeInAlpha = object.GetFloatProperty("fade_in_alpha");
+    if (object.HasProperty("fade_out_alpha"))
+        m_fFadeOutAlpha = object.GetFloatProperty("fade_out_alpha");
 }
 
 void CScreenFadeControl::Finish(double end)

@@ -26,6 +26,10 @@ public:
     CScreenFadeControl();
     ~CScreenFadeControl() override;
 
+    // The float properties "fade_amount", "fade_duration", "fade_in_alpha" and "fade_out_alpha" of
+    // the place object that it carries; the style keywords are not read (the style given to Create
+    // stays).
+    void ReadStyle() override;
     void Update(double time, double elapsed) override;
     void Draw(CControlsDrawContext& context) override;
     // The eased amount; the base answers the amount unchanged.

@@ -2,6 +2,7 @@
 
 #include "engine/controls/Button.h"
 #include "engine/controls/ControlsManager.h"
+#include "engine/placefile/PlaceObjects.h"
 #include "engine/sprites/Sprite.h"
 
 #include <cstdint>
@@ -298,10 +299,16 @@ void CProgressBar::SetPicture(Graphics::CSprite* sprite)
     m_pPicture = sprite;
 }
 
+Graphics::CSprite* CProgressBar::GetPicture() const
+{
+    if (Graphics::PlaceFile::CPlaceSpriteObject* object = GetPlaceSpriteObject())
+        return object->GetSprite();
+    return m_pPicture.Get();
+}
+
 void CProgressBar::Draw(CControlsDrawContext& context)
 {
-    Graphics::CSprite* sprite = m_pPicture.Get();
-    if (sprite)
+    if (Graphics::CSprite* sprite = GetPicture())
     {
         const int w = m_rcClient.right - m_rcClient.left;
         const int h = m_rcClient.bottom - m_rcClient.top;

@@ -115,10 +115,11 @@ public:
     // The filled part of `width`: (value - minimum) x width / (maximum - minimum), or the whole
     // width for an empty range or a width of 0.
     int GetProgressWidth(int width) const;
-    // The picture: the sprite of the place object the bar was built from. Two frames show the
-    // filled part in frame 0 and the rest in frame 1, one frame only the filled part.
+    // The picture: the sprite of the place object the bar was built from, else the one set here
+    // (for a bar made by code). Two frames show the filled part in frame 0 and the rest in frame
+    // 1, one frame only the filled part.
     void SetPicture(Graphics::CSprite* sprite);
-    Graphics::CSprite* GetPicture() const { return m_pPicture.Get(); }
+    Graphics::CSprite* GetPicture() const;
 
     int GetMin() const { return m_nMin; }
     int GetMax() const { return m_nMax; }

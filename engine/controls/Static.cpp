@@ -1,15 +1,33 @@
 #include "engine/controls/Static.h"
 
 #include "engine/controls/ControlsDrawContext.h"
+#include "engine/placefile/PlaceObjects.h"
 #include "engine/sprites/Font.h"
 #include "engine/sprites/TextRenderer.h"
+
+#include <iterator>
 
 namespace Engine
 {
 namespace Controls
 {
 
+namespace
+{
+// The keywords of the alignment bits, in the order they are read.
+constexpr SStyleKeyword STATIC_KEYWORDS[] = {
+    {"middle", STATIC_MIDDLE}, {"top", STATIC_TOP},       {"left", STATIC_LEFT},
+    {"right", STATIC_RIGHT},   {"bottom", STATIC_BOTTOM}, {"wordwrap", STATIC_WORDWRAP},
+};
+} // namespace
+
 CStatic::CStatic() : m_dwTextColor(0xFF000000u), m_nFrame(-1) {}
+
+void CStatic::ReadStyle()
+{
+    CBaseControl::ReadStyle();
+    ReadStyleKeywords(STATIC_KEYWORDS, std::size(STATIC_KEYWORDS));
+}
 
 uint32_t CStatic::GetTextLayout(uint32_t style)
 {
@@ -49,6 +67,16 @@ int CStatic::GetPictureFrame(int frameCount) const
 
 void CStatic::Draw(CControlsDrawContext& context)
 {
+    if (Graphics::PlaceFile::CPlaceSpriteObject* picture = GetPlaceSpriteObject())
+    {
+        context.EnableAlphaBlend();
+        Graphics::CSprite* sprite = picture->GetSprite();
+        const int frame = GetPictureFrame(sprite->GetFrameCount());
+        if (frame >= 0)
+            sprite->SetFrame(frame);
+        context.DrawPlaceObject(*picture, 0, 0, 1.0f);
+        context.Flush();
+    }
     ref_ptr<Graphics::CFont> font = GetFont();
     if (!font)
         return;

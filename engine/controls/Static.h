@@ -1,6 +1,7 @@
 #pragma once
-// A picture with a text: the control shows its text in its font and colour, aligned in its whole
-// window by its style bits. It never takes the focus.
+// A picture with a text: the control shows the sprite of its place object (at a frame of its
+// choice) and its text in its font and colour, aligned in its whole window by its style bits. It
+// never takes the focus.
 
 #include "engine/controls/BaseControl.h"
 
@@ -25,6 +26,9 @@ public:
 
     CStatic();
 
+    // The base keywords, then "middle", "top", "left", "right", "bottom" and "wordwrap".
+    void ReadStyle() override;
+    // The picture, then the text.
     void Draw(CControlsDrawContext& context) override;
     // A static has no frame: its client area is its whole window.
     void AdjustWindowRect(Geometry::CRect&) override {}

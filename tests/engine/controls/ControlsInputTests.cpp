@@ -24,7 +24,18 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The nothrow form comes from the same heap, so that the replaced deletes free what it gives.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    if (g_bCounting)
+        ++g_nAllocations;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }

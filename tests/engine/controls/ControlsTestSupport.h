@@ -1,8 +1,9 @@
 #pragma once
 // Doubles for the controls tests: a null driver that keeps every quad it is asked to draw (with
-// its rectangle and corner colours, in drawing order), a scripted input layer that the manager
-// finds through the window record's application, a probe control that writes the events it
-// receives into a journal, and a fixture that puts a manager with its desktop over them.
+// its rectangle and corner colours, in drawing order) and makes textures of its bitmaps' sizes, a
+// scripted input layer that the manager finds through the window record's application, a probe
+// control that writes the events it receives into a journal, and a fixture that puts a manager
+// with its desktop over them.
 
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
@@ -82,6 +83,13 @@ public:
         return out;
     }
 
+    // Textures of the bitmaps' sizes, so that sprite files with pictures load.
+    ref_ptr<Engine::Graphics::CHardwareTexture>
+    CreateHardwareTexture(const Engine::Graphics::STextureDescription& description) override
+    {
+        const Engine::Graphics::CBitmap* bitmap = description.m_pBitmap.Get();
+        return new QueueTest::CSizedHardwareTexture(this, bitmap ? bitmap->GetWidth() : 1, bitmap ? bitmap->GetHeight() : 1);
+    }
     // Gives the line batch its buffers, so that line drawers collect and draw segments.
     void EnableLines() { ASSERT_TRUE(GetLineBatch().CreateBuffers()); }
     // Line lists are kept as segments "x1,y1-x2,y2" in screen coordinates; the rest as quads.
