@@ -320,9 +320,9 @@ void CBaseControl::StartTracking(const CControlEvent& event)
 void CBaseControl::TrackStep(const CControlEvent& event)
 {
     STrackingState& tracking = g_Tracking;
-    auto followBox = [this, &tracking](int hitCode) {
+    auto followBox = [this](int hitCode) {
         const int box = CaptionBoxOf(hitCode);
-        m_nPressedCaptionButtons = box == tracking.m_nPressedBox ? box : 0;
+        m_nPressedCaptionButtons = box == g_Tracking.m_nPressedBox ? box : 0;
     };
     if (event.m_nOriginalKind == EVENT_MOUSEMOVE)
     {

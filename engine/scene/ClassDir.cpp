@@ -199,9 +199,12 @@ ref_ptr<CAnimatable> CClassDir::ReadAnimatableReference(CArchive& archive, uint3
         throw CException("CClassDir::ReadAnimatableReference(...) : FAILED : Unknown class '%s'", name.GetString());
     uint32_t id = archive.ReadDWord();
     std::map<uint32_t, ref_ptr<CAnimatable>>::iterator found = m_Objects.find(id);
-    if (found != m_Objects.end() && CReferenceTarget::IsLive(found->second.Get()) &&
-        typeid(*found->second.Get()) == type->GetNativeType())
-        return found->second;
+    if (found != m_Objects.end() && CReferenceTarget::IsLive(found->second.Get()))
+    {
+        const CAnimatable& earlier = *found->second;
+        if (typeid(earlier) == type->GetNativeType())
+            return found->second;
+    }
 
     CNestingLevel level;
     ref_ptr<CAnimatable> object = CreateObject(type, target);
