@@ -19,8 +19,7 @@ constexpr uint64_t VERTEX_BYTES = 24;
 
 void CPlaceEditableMeshModifier::EnumSprites(SprSDK::CSprSpriteVisitor& visitor)
 {
-    if (m_pSprite)
-        visitor.Visit(m_pSprite, this);
+    ModifierMesh::OfferSprite(visitor, m_pSprite, this);
 }
 
 void CPlaceEditableMeshModifier::Serialize(CArchive& archive, uint32_t)
@@ -46,10 +45,7 @@ void CPlaceEditableMeshModifier::Serialize(CArchive& archive, uint32_t)
         return;
     }
 
-    CArchive::CChunkHeader header;
-    archive.ReadChunkHeader(header);
-    if (header.m_nID != CHUNK_ID)
-        throw Engine::CException(CHUNK_ERROR);
+    ModifierMesh::ReadModifierChunk(archive, CHUNK_ID);
     m_pSprite = ModifierMesh::ReadSpriteID(archive, this);
     const uint32_t vertexCount = archive.ReadDWord();
     if (!ModifierMesh::CountFits(archive, vertexCount, VERTEX_BYTES))

@@ -25,8 +25,7 @@ constexpr uint32_t FLAG_BOTTOM = 8;
 
 void CPlaceMeshHotelFlagModifier::EnumSprites(SprSDK::CSprSpriteVisitor& visitor)
 {
-    if (m_pSprite)
-        visitor.Visit(m_pSprite, this);
+    ModifierMesh::OfferSprite(visitor, m_pSprite, this);
 }
 
 uint32_t CPlaceMeshHotelFlagModifier::GetFlagsWord() const
@@ -66,10 +65,7 @@ void CPlaceMeshHotelFlagModifier::Serialize(CArchive& archive, uint32_t)
         return;
     }
 
-    CArchive::CChunkHeader header;
-    archive.ReadChunkHeader(header);
-    if (header.m_nID != CHUNK_ID)
-        throw Engine::CException("Can't read modifier chunk");
+    const uint32_t version = ModifierMesh::ReadModifierChunk(archive, CHUNK_ID);
     m_pSprite = ModifierMesh::ReadSpriteID(archive, this);
     m_Segments.x = static_cast<int32_t>(archive.ReadDWord());
     m_Segments.y = static_cast<int32_t>(archive.ReadDWord());
@@ -79,14 +75,14 @@ void CPlaceMeshHotelFlagModifier::Serialize(CArchive& archive, uint32_t)
     m_Size.y = archive.ReadFloat();
     m_Start.x = archive.ReadFloat();
     m_Start.y = archive.ReadFloat();
-    if (header.m_nVersion >= 257)
+    if (version >= 257)
     {
         m_fWaveAmp = archive.ReadFloat();
         m_WaveDir.x = archive.ReadFloat();
         m_WaveDir.y = archive.ReadFloat();
         SetFlagsWord(archive.ReadDWord());
     }
-    if (header.m_nVersion >= 258)
+    if (version >= 258)
         m_fSpeed = archive.ReadFloat();
 }
 

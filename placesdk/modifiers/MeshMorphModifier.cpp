@@ -78,8 +78,7 @@ CPlaceMeshMorphModifier::~CPlaceMeshMorphModifier()
 
 void CPlaceMeshMorphModifier::EnumSprites(SprSDK::CSprSpriteVisitor& visitor)
 {
-    if (m_pSprite)
-        visitor.Visit(m_pSprite, this);
+    ModifierMesh::OfferSprite(visitor, m_pSprite, this);
 }
 
 CPlaceMeshMorphModifier::CMorphTarget* CPlaceMeshMorphModifier::AddTarget()

@@ -3,6 +3,7 @@
 #include "animsdk/AnimSprite.h"
 #include "engine/core/Archive.h"
 #include "engine/core/AbstractFile.h"
+#include "engine/core/Exception.h"
 #include "placesdk/PlaceDoc.h"
 #include "placesdk/PlaceModifier.h"
 #include "placesdk/SprSpriteLib.h"
@@ -140,6 +141,21 @@ SprSDK::CSprSprite* ReadSpriteID(Engine::CArchive& archive, const CPlaceBaseModi
 {
     const uint32_t id = archive.ReadDWord();
     return id ? modifier->GetMeshObject()->GetDocument()->FindSpriteByID(id) : nullptr;
+}
+
+void OfferSprite(SprSDK::CSprSpriteVisitor& visitor, SprSDK::CSprSprite*& sprite, CPlaceBaseModifier* modifier)
+{
+    if (sprite)
+        visitor.Visit(sprite, modifier);
+}
+
+uint32_t ReadModifierChunk(Engine::CArchive& archive, uint32_t id)
+{
+    Engine::CArchive::CChunkHeader header;
+    archive.ReadChunkHeader(header);
+    if (header.m_nID != id)
+        throw Engine::CException("Can't read modifier chunk");
+    return header.m_nVersion;
 }
 
 bool CountFits(Engine::CArchive& archive, uint64_t count, uint64_t recordBytes)

@@ -16,6 +16,7 @@ class CArchive;
 namespace SprSDK
 {
 class CSprSprite;
+class CSprSpriteVisitor;
 }
 
 namespace PlaceSDK
@@ -55,6 +56,12 @@ void BuildGridIndices(SPlaceMesh& mesh, int rows, int columns);
 // document, an unknown id giving none.
 void WriteSpriteID(Engine::CArchive& archive, const CPlaceBaseModifier* modifier, const SprSDK::CSprSprite* sprite);
 SprSDK::CSprSprite* ReadSpriteID(Engine::CArchive& archive, const CPlaceBaseModifier* modifier);
+
+// Offers the modifier's sprite field to the visitor when it is set.
+void OfferSprite(SprSDK::CSprSpriteVisitor& visitor, SprSDK::CSprSprite*& sprite, CPlaceBaseModifier* modifier);
+// Reads a chunk header; another id throws Engine::CException "Can't read modifier chunk". Returns
+// the chunk's version.
+uint32_t ReadModifierChunk(Engine::CArchive& archive, uint32_t id);
 
 // Whether `count` records of `recordBytes` each fit in what is left of the stream.
 bool CountFits(Engine::CArchive& archive, uint64_t count, uint64_t recordBytes);
