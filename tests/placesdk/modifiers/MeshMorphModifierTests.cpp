@@ -236,6 +236,9 @@ TEST(MeshMorphModifier, TargetsTellTheLiveWrapperAndReleaseTheirOwn)
     lone->AddTarget();
     lone->RemoveFirstTarget();
     EXPECT_EQ(lone->GetTargets().size(), 1u);
+    // A target gets no wrapper while its modifier has none.
+    lone->GetTargets()[0]->CreateAnimatable();
+    EXPECT_FALSE(lone->GetTargets()[0]->GetAnimatable());
 }
 
 } // namespace
