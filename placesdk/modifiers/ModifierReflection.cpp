@@ -34,12 +34,10 @@ void EditableProperty(Engine::Reflection::CDeclaration<T>& declaration, const ch
 
 void RegisterMeshModifiers()
 {
-    // Rows of the stage in the order the reflection tables list them.
+    // Rows of the stage in the order of the application's registration list (the spline modifiers
+    // between them join later: highlight and noise after the morph, the ray after the editable mesh).
     auto morph = DeclareModifier<CPlaceMeshMorphModifier>("PlaceSDK::CPlaceMeshMorphModifier");
     EditableProperty(morph, "Sprite", &CPlaceMeshMorphModifier::SetSprite, &CPlaceMeshMorphModifier::GetSprite);
-
-    auto editable = DeclareModifier<CPlaceEditableMeshModifier>("PlaceSDK::CPlaceEditableMeshModifier");
-    EditableProperty(editable, "Sprite", &CPlaceEditableMeshModifier::SetSprite, &CPlaceEditableMeshModifier::GetSprite);
 
     typedef CPlaceMeshHotelFlagModifier F;
     auto flag = DeclareModifier<F>("PlaceSDK::CPlaceMeshHotelFlagModifier");
@@ -58,6 +56,9 @@ void RegisterMeshModifiers()
     EditableProperty(flag, "Segments", &F::SetSegments, &F::GetSegments);
     EditableProperty(flag, "Size", &F::SetSize, &F::GetSize);
     EditableProperty(flag, "Start", &F::SetStart, &F::GetStart);
+
+    auto editable = DeclareModifier<CPlaceEditableMeshModifier>("PlaceSDK::CPlaceEditableMeshModifier");
+    EditableProperty(editable, "Sprite", &CPlaceEditableMeshModifier::SetSprite, &CPlaceEditableMeshModifier::GetSprite);
 }
 
 } // namespace PlaceSDK
