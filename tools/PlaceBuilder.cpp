@@ -25,6 +25,10 @@
 #include "placesdk/ZeltLibrary.h"
 #include "placesdk/ani/AniPlaceObjects.h"
 #include "placesdk/ani/AniReflection.h"
+#include "placesdk/modifiers/EditableMeshModifier.h"
+#include "placesdk/modifiers/HotelFlagModifier.h"
+#include "placesdk/modifiers/MeshMorphModifier.h"
+#include "placesdk/modifiers/ModifierReflection.h"
 #include "tools/BuilderText.h"
 
 #include <algorithm>
@@ -178,6 +182,10 @@ public:
             End(words, line);
         else if (keyword == "knot")
             Knot(words, line);
+        else if (keyword == "modifier")
+            Modifier(words, line);
+        else if (keyword == "target")
+            Target(words, line);
         else if (keyword == "scene")
             Scene(words, line);
         else if (keyword == "subscene")
@@ -280,6 +288,155 @@ private:
         {
             throw CException("line %d: '%s' is no value of property '%s'", line, text.c_str(), words[1].c_str());
         }
+    }
+
+    // "modifier <flag|editable|morph> key=value ...": a modifier of the last object, a mesh.
+    void Modifier(const std::vector<std::string>& words, int line)
+    {
+        if (words.size() < 2)
+            throw CException("line %d: 'modifier' takes a kind", line);
+        auto* mesh = dynamic_cast<CPlaceMeshObject*>(m_pObject);
+        if (!mesh)
+            throw CException("line %d: modifier '%s' without a mesh object", line, words[1].c_str());
+        CPlaceBaseMeshModifier* modifier = nullptr;
+        if (words[1] == "flag")
+            modifier = new CPlaceMeshHotelFlagModifier(mesh);
+        else if (words[1] == "editable")
+            modifier = new CPlaceEditableMeshModifier(mesh);
+        else if (words[1] == "morph")
+            modifier = new CPlaceMeshMorphModifier(mesh);
+        else
+            throw CException("line %d: unknown modifier kind '%s'", line, words[1].c_str());
+        m_Factory.AddModifier(mesh, modifier);
+        m_pMorph = dynamic_cast<CPlaceMeshMorphModifier*>(modifier);
+        for (size_t i = 2; i < words.size(); ++i)
+        {
+            const size_t equals = words[i].find('=');
+            if (equals == std::string::npos)
+                throw CException("line %d: modifier key '%s' has no value", line, words[i].c_str());
+            ModifierKey(*modifier, words[i].substr(0, equals), words[i].substr(equals + 1), line);
+        }
+    }
+
+    // Records of `width` numbers separated by ';', each number by ','.
+    std::vector<std::vector<float>> Records(const std::string& text, size_t width, int line, const char* what)
+    {
+        std::vector<std::vector<float>> records;
+        for (const std::string& record : Split(text, ';'))
+            records.push_back(Reals(record, width, width, line, what));
+        return records;
+    }
+
+    std::vector<uint16_t> Indices(const std::string& text, size_t vertices, int line)
+    {
+        std::vector<uint16_t> indices;
+        for (const std::string& part : Split(text, ','))
+        {
+            const double index = Real(part, line, "index");
+            if (index < 0 || index >= double(vertices) || index != double(int(index)))
+                throw CException("line %d: index '%s' is not below the %zu vertices", line, part.c_str(), vertices);
+            indices.push_back(uint16_t(index));
+        }
+        if (indices.size() % 3 != 0)
+            throw CException("line %d: %zu indices are no whole triangles", line, indices.size());
+        return indices;
+    }
+
+    void ModifierKey(CPlaceBaseMeshModifier& modifier, const std::string& key, const std::string& value, int line)
+    {
+        auto* flag = dynamic_cast<CPlaceMeshHotelFlagModifier*>(&modifier);
+        auto* editable = dynamic_cast<CPlaceEditableMeshModifier*>(&modifier);
+        auto* morph = dynamic_cast<CPlaceMeshMorphModifier*>(&modifier);
+        const auto pair = [&](const char* what) {
+            const std::vector<float> v = Reals(value, 2, 2, line, what);
+            return Engine::Geometry::CVector2(v[0], v[1]);
+        };
+        if (key == "sprite")
+        {
+            SprSDK::CSprSprite* sprite = m_References.Find(value, line);
+            if (flag)
+                flag->SetSprite(sprite);
+            else if (editable)
+                editable->SetSprite(sprite);
+            else
+                morph->SetSprite(sprite);
+        }
+        else if (flag && key == "segments")
+        {
+            const Engine::Geometry::CVector2 v = pair("segments");
+            flag->SetSegments(Engine::Geometry::CPoint(int32_t(v.x), int32_t(v.y)));
+        }
+        else if (flag && key == "size")
+            flag->SetSize(pair("size"));
+        else if (flag && key == "start")
+            flag->SetStart(pair("start"));
+        else if (flag && key == "angles")
+        {
+            const Engine::Geometry::CVector2 v = pair("angles");
+            flag->SetXAngle(v.x);
+            flag->SetYAngle(v.y);
+        }
+        else if (flag && key == "wave")
+            flag->SetWaveDir(pair("wave"));
+        else if (flag && key == "amp")
+            flag->SetWaveAmp(float(Real(value, line, "amp")));
+        else if (flag && key == "speed")
+            flag->SetSpeed(float(Real(value, line, "speed")));
+        else if (flag && key == "fix")
+        {
+            uint32_t bits = 0;
+            for (const std::string& edge : Split(value, ','))
+            {
+                const uint32_t bit = edge == "left" ? 1 : edge == "right" ? 2 : edge == "top" ? 4 : edge == "bottom" ? 8 : 0;
+                if (!bit && edge != "none")
+                    throw CException("line %d: unknown flag edge '%s'", line, edge.c_str());
+                bits |= bit;
+            }
+            flag->SetFlagsWord(bits);
+        }
+        else if (editable && key == "vertices")
+        {
+            // x,y,u,v per vertex, white.
+            editable->GetVertices().clear();
+            for (const std::vector<float>& record : Records(value, 4, line, "vertex"))
+            {
+                SPlaceMeshVertex vertex;
+                vertex.x = record[0];
+                vertex.y = record[1];
+                vertex.u = record[2];
+                vertex.v = record[3];
+                editable->GetVertices().push_back(vertex);
+            }
+        }
+        else if (editable && key == "indices")
+            editable->GetIndices() = Indices(value, editable->GetVertices().size(), line);
+        else if (morph && key == "vertices")
+        {
+            // s,t per vertex, white.
+            morph->GetVertices().clear();
+            for (const std::vector<float>& record : Records(value, 2, line, "vertex"))
+                morph->GetVertices().push_back(CPlaceMeshMorphModifier::SMorphVertex{0xFFFFFFFF, record[0], record[1]});
+        }
+        else if (morph && key == "indices")
+            morph->GetIndices() = Indices(value, morph->GetVertices().size(), line);
+        else
+            throw CException("line %d: unknown modifier key '%s'", line, key.c_str());
+    }
+
+    // "target <weight> x,y;x,y;...": a target of the last morph modifier, one position a vertex.
+    void Target(const std::vector<std::string>& words, int line)
+    {
+        Arguments(words, 2, 2, line);
+        if (!m_pMorph)
+            throw CException("line %d: target without a morph modifier", line);
+        const std::vector<std::vector<float>> positions = Records(words[2], 2, line, "position");
+        if (positions.size() != m_pMorph->GetVertices().size())
+            throw CException("line %d: %zu positions for %zu vertices", line, positions.size(), m_pMorph->GetVertices().size());
+        CPlaceMeshMorphModifier::CMorphTarget* target = m_pMorph->AddTarget();
+        target->m_fWeight = float(Real(words[1], line, "weight"));
+        target->AllocatePositions();
+        for (size_t i = 0; i < positions.size(); ++i)
+            target->m_Positions[i] = Engine::Geometry::CVector3(positions[i][0], positions[i][1], 0.0f);
     }
 
     void Layer(const std::vector<std::string>& words, int line)
@@ -629,6 +786,8 @@ private:
     Engine::Scene::CScene& m_Scene;
     CPlaceLayer* m_pLayer = nullptr;
     CPlaceObject* m_pObject = nullptr;
+    // The last morph modifier, which "target" statements fill.
+    CPlaceMeshMorphModifier* m_pMorph = nullptr;
     std::vector<CPlaceGroupObject*> m_Groups;
     std::vector<std::tuple<CPlaceObject*, std::string, int>> m_Parents;
     std::vector<std::tuple<CPlaceCameraObject*, std::vector<std::string>, int>> m_CameraLayers;
@@ -742,7 +901,8 @@ void RegisterTypes()
     Engine::Scene::AddSceneRegistrations(list);
     AddAnimatablePlaceObjectRegistrations(list);
     list.Add(REGISTRATION_PLACE_PROPERTIES, &RegisterCustomPropertyValueTypes)
-        .Add(REGISTRATION_MESH_MODIFIERS, &RegisterModifierBases);
+        .Add(REGISTRATION_MESH_MODIFIERS, &RegisterModifierBases)
+        .Add(REGISTRATION_MESH_MODIFIERS, &RegisterMeshModifiers);
     RegisterAll(list);
 }
 

@@ -23,6 +23,14 @@
 //                                       layers=<layer>,... aspect=n:d fov=radians; splines:
 //                                       closed=0|1
 //   end                                 closes the last group (objects go into a group until then)
+//   modifier <flag|editable|morph> [key=value ...]
+//                                       a modifier of the last object, a mesh; every kind:
+//                                       sprite=<reference>; flags: segments=x,y size=w,h
+//                                       start=x,y angles=x,y (radians) wave=x,y amp=a speed=s
+//                                       fix=top,left,right,bottom|none; editable meshes:
+//                                       vertices=x,y,u,v;... indices=i,j,k,...; morphs:
+//                                       vertices=s,t;... indices=i,j,k,...
+//   target <weight> x,y;x,y;...         a target of the last morph: one position a vertex
 //   knot x y [in-mode out-mode]         a knot of the last spline object, or of the last object's
 //                                       mask (modes 1 linear, 2 smooth; 1 when left out)
 //   scene <name> [start end [forward|reverse|pingpong] [endless]]
@@ -58,7 +66,8 @@ class CScene;
 namespace PlaceBuild
 {
 
-// The registration pass the builder needs (scene classes, custom property values, modifier bases),
+// The registration pass the builder needs (scene classes, custom property values, modifier bases
+// and modifiers),
 // once per process; a program that runs its own pass calls nothing.
 void RegisterTypes();
 

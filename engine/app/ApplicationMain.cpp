@@ -7,6 +7,7 @@
 #include "placesdk/CustomPropertyReflection.h"
 #include "placesdk/PlaceModifier.h"
 #include "placesdk/ani/AniReflection.h"
+#include "placesdk/modifiers/ModifierReflection.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/windows/Windowing.h"
@@ -30,7 +31,8 @@ bool RunRegistrations(const Reflection::CRegistrationList& registrations)
         Scene::AddSceneRegistrations(all);
         AddAnimatablePlaceObjectRegistrations(all);
         all.Add(Reflection::REGISTRATION_PLACE_PROPERTIES, &PlaceSDK::RegisterCustomPropertyValueTypes)
-            .Add(Reflection::REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterModifierBases);
+            .Add(Reflection::REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterModifierBases)
+            .Add(Reflection::REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterMeshModifiers);
         Reflection::RegisterAll(all);
         return true;
     }

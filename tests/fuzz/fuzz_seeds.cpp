@@ -1,7 +1,7 @@
 // Writes the seed corpus of the fuzz targets with the engine's own writers:
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config, <folder>/levels,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
-//                            <folder>/spr, <folder>/map, <folder>/place, <folder>/aniplace, <folder>/wav,
+//                            <folder>/spr, <folder>/map, <folder>/place, <folder>/modifiers, <folder>/aniplace, <folder>/wav,
 //                            <folder>/ogg, <folder>/zelt, <folder>/scene, <folder>/locale
 
 #include "engine/core/Archive.h"
@@ -29,6 +29,7 @@
 
 #include "FuzzArchiveOps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -590,6 +591,30 @@ void WritePlaces()
     }
 }
 
+// Place documents whose mesh objects hold the builder's modifiers, and the same with the flag's
+// chunk marked as its older versions (fewer fields read, the rest left over).
+void WriteModifierPlaces()
+{
+    const std::string description = "file spr/cloth.spr\nsprite banner\nlayer front\n"
+                                    "object mesh flag\nmodifier flag sprite=banner segments=4,3 fix=top,left\n"
+                                    "object mesh tile\nmodifier editable sprite=banner vertices=0,0,0,0;1,0,1,0;0,1,0,1 "
+                                    "indices=0,1,2\n"
+                                    "object mesh blob\nmodifier morph vertices=0,0;1,1;0,1 indices=0,1,2\n"
+                                    "target 1 0,0;1,1;0,1\ntarget 3 2,0;0,2;1,1\nmodifier flag\n";
+    const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(description);
+    Save("modifiers", "three.place", bytes.data(), bytes.size());
+    const uint8_t header[8] = {0x12, 0x23, 0, 0, 0x02, 0x01, 0, 0};
+    for (uint8_t version : {0x00, 0x01})
+    {
+        std::vector<uint8_t> old = bytes;
+        const auto at = std::search(old.begin(), old.end(), header, header + 8);
+        if (at == old.end())
+            continue;
+        at[4] = version;
+        Save("modifiers", version ? "flag257.place" : "flag256.place", old.data(), old.size());
+    }
+}
+
 } // namespace
 
 // Wave files of every sample encoding the engine plays, one with odd-sized chunks, and Ogg
@@ -821,6 +846,7 @@ int main(int argc, char** argv)
     WriteSprLibraries();
     WriteMaps();
     WritePlaces();
+    WriteModifierPlaces();
     WriteSamples();
     WriteEffects();
     WriteScenes();

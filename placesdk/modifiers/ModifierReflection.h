@@ -1,0 +1,33 @@
+#pragma once
+// The reflection of the mesh modifiers: the editing-grid attributes of their properties and the
+// registration of the morph, editable mesh and waving flag modifiers (stage
+// REGISTRATION_MESH_MODIFIERS, after the two bases).
+
+#include "engine/reflection/TypeInfo.h"
+
+namespace PlaceSDK
+{
+
+// The property grid offers the property for editing.
+class CPlacePropGridEditable : public Engine::Reflection::CCustomAttribute
+{
+public:
+    ~CPlacePropGridEditable() override;
+};
+
+// The property grid shows and edits the value times the factor (radians as degrees).
+class CPlacePropGridScale : public Engine::Reflection::CCustomAttribute
+{
+public:
+    explicit CPlacePropGridScale(float scale) : m_fScale(scale) {}
+    ~CPlacePropGridScale() override;
+    float GetScale() const { return m_fScale; }
+
+private:
+    float m_fScale;
+};
+
+// Each concrete modifier with its base, its "pMeshObject" constructor and its properties.
+void RegisterMeshModifiers();
+
+} // namespace PlaceSDK

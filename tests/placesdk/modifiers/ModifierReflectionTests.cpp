@@ -1,0 +1,141 @@
+// The reflection of the modifiers: the bases, the constructors, the properties in order with their
+// accessors and grid attributes, and values reaching the concrete class through a base pointer.
+#include "ModifierTestSupport.h"
+
+#include "engine/reflection/CustomAttribute.h"
+#include "engine/reflection/Members.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "engine/reflection/Value.h"
+#include "placesdk/modifiers/HotelFlagModifier.h"
+#include "placesdk/modifiers/MeshMorphModifier.h"
+#include "placesdk/modifiers/ModifierReflection.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace PlaceSDK;
+using namespace Engine::Reflection;
+using ModifierTest::SMeshDocument;
+
+TEST(ModifierReflection, ClassesPropertiesAndAttributes)
+{
+    struct SCase
+    {
+        const char* m_Name;
+        std::vector<std::string> m_Properties;
+    };
+    const SCase cases[] = {
+        {"PlaceSDK::CPlaceMeshMorphModifier", {"Sprite"}},
+        {"PlaceSDK::CPlaceEditableMeshModifier", {"Sprite"}},
+        {"PlaceSDK::CPlaceMeshHotelFlagModifier",
+         {"Sprite", "FixTop", "FixLeft", "FixRight", "FixBottom", "Speed", "WaveAmp", "XAngle", "YAngle", "WaveDir", "Segments",
+          "Size", "Start"}},
+    };
+    const CTypeInfo* meshBase = GetTypeRegistry().FindTypeByName("PlaceSDK::CPlaceBaseMeshModifier");
+    ASSERT_NE(meshBase, nullptr);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        const CTypeInfo* type = GetTypeRegistry().FindTypeByName(c.m_Name);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->GetBases(), (std::vector<CTypeInfo*>{const_cast<CTypeInfo*>(meshBase)}));
+        EXPECT_FALSE(type->HasRefPtrForm());
+        ASSERT_EQ(type->GetConstructors().size(), 1u);
+        const CParameterList& parameters = type->GetConstructors()[0]->GetParameters();
+        ASSERT_EQ(parameters.size(), 1u);
+        EXPECT_STREQ(parameters[0].m_Name.GetString(), "pMeshObject");
+        EXPECT_EQ(parameters[0].m_pType, TypeOf<CPlaceMeshObject*>());
+
+        std::vector<std::string> names;
+        for (const CPropertyInfo* property : type->GetProperties())
+        {
+            const std::string name = property->GetName().GetString();
+            names.push_back(name);
+            SCOPED_TRACE(name);
+            EXPECT_STREQ(property->GetSetter()->GetName().GetString(), ("Set" + name).c_str());
+            EXPECT_STREQ(property->GetGetter()->GetName().GetString(), ("Get" + name).c_str());
+            ASSERT_EQ(property->GetSetter()->GetParameters().size(), 1u);
+            EXPECT_STREQ(property->GetSetter()->GetParameters()[0].m_Name.GetString(), "value");
+            EXPECT_TRUE(property->GetGetter()->IsConst());
+            EXPECT_NE(property->GetCustomAttribute<CPlacePropGridEditable>(), nullptr);
+            const CPlacePropGridScale* scale = property->GetCustomAttribute<CPlacePropGridScale>();
+            if (name == "XAngle" || name == "YAngle")
+            {
+                ASSERT_NE(scale, nullptr);
+                EXPECT_EQ(scale->GetScale(), 57.29578f);
+            }
+            else
+            {
+                EXPECT_EQ(scale, nullptr);
+            }
+        }
+        EXPECT_EQ(names, c.m_Properties);
+    }
+}
+
+TEST(ModifierReflection, BasesAreAbstractAndBare)
+{
+    SMeshDocument document;
+    CValueList arguments;
+    arguments.push_back(CValue(document.Mesh()));
+    for (const char* name : {"PlaceSDK::CPlaceBaseModifier", "PlaceSDK::CPlaceBaseMeshModifier"})
+    {
+        SCOPED_TRACE(name);
+        const CTypeInfo* type = GetTypeRegistry().FindTypeByName(name);
+        ASSERT_NE(type, nullptr);
+        EXPECT_TRUE(type->GetConstructors().empty());
+        EXPECT_TRUE(type->GetProperties().empty());
+        int thrown = 0;
+        try
+        {
+            type->CreateInstance(arguments);
+        }
+        catch (int code)
+        {
+            thrown = code;
+        }
+        EXPECT_EQ(thrown, 1);
+    }
+    EXPECT_TRUE(GetTypeRegistry().FindTypeByName("PlaceSDK::CPlaceBaseModifier")->GetBases().empty());
+}
+
+TEST(ModifierReflection, ValuesReachTheConcreteClass)
+{
+    SMeshDocument document;
+    CValueList arguments;
+    arguments.push_back(CValue(document.Mesh()));
+    const CTypeInfo* type = GetTypeRegistry().FindTypeByName("PlaceSDK::CPlaceMeshHotelFlagModifier");
+    std::unique_ptr<CPlaceBaseMeshModifier> first(type->CreateObject<CPlaceBaseMeshModifier>(arguments));
+    std::unique_ptr<CPlaceBaseMeshModifier> second(type->CreateObject<CPlaceBaseMeshModifier>(arguments));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    auto* flag = dynamic_cast<CPlaceMeshHotelFlagModifier*>(first.get());
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->GetMeshObject(), document.Mesh());
+
+    // Through a value holding a base pointer.
+    const CValue object(static_cast<CPlaceBaseModifier*>(flag));
+    EXPECT_EQ(object.GetPointeeType(), type);
+    type->FindProperty("Speed")->SetValue(object, CValue(2.5f));
+    EXPECT_EQ(flag->GetSpeed(), 2.5f);
+    type->FindProperty("Segments")->SetValue(object, CValue(Engine::Geometry::CPoint(3, 4)));
+    EXPECT_EQ(flag->GetSegments(), Engine::Geometry::CPoint(3, 4));
+    EXPECT_EQ(type->FindProperty("WaveAmp")->GetValue(object).GetValue<float>(), 0.03f);
+
+    // Sprites: null passes; a sprite's value points at the sprite's own type.
+    SprSDK::CSprSprite* sprite = document.AddSprite("spr/a.spr", "a", 1);
+    CPropertyInfo* property = type->FindProperty("Sprite");
+    property->SetValue(object, CValue(sprite));
+    EXPECT_EQ(flag->GetSprite(), sprite);
+    const CValue held = property->GetValue(object);
+    EXPECT_EQ(held.GetValue<SprSDK::CSprSprite*>(), sprite);
+    EXPECT_EQ(held.GetPointeeType(), TypeOf<SprSDK::CSprSprite>());
+    EXPECT_EQ(held.GetPointeeType(), property->GetValue(object).GetPointeeType());
+    property->SetValue(object, CValue(static_cast<SprSDK::CSprSprite*>(nullptr)));
+    EXPECT_EQ(flag->GetSprite(), nullptr);
+}
+
+} // namespace
