@@ -735,15 +735,19 @@ void DescribeAnimations(const CAniPlaceBaseObject& wrapper, std::ostream& text)
 
 } // namespace
 
-void RegisterTypes()
+Engine::Reflection::CRegistrationList& AddRegistrations(Engine::Reflection::CRegistrationList& list)
 {
     using namespace Engine::Reflection;
-    CRegistrationList list;
     Engine::Scene::AddSceneRegistrations(list);
     AddAnimatablePlaceObjectRegistrations(list);
-    list.Add(REGISTRATION_PLACE_PROPERTIES, &RegisterCustomPropertyValueTypes)
+    return list.Add(REGISTRATION_PLACE_PROPERTIES, &RegisterCustomPropertyValueTypes)
         .Add(REGISTRATION_MESH_MODIFIERS, &RegisterModifierBases);
-    RegisterAll(list);
+}
+
+void RegisterTypes()
+{
+    Engine::Reflection::CRegistrationList list;
+    Engine::Reflection::RegisterAll(AddRegistrations(list));
 }
 
 void BuildDocument(const std::string& description, CPlaceDoc& document, Engine::Scene::CScene& scene)
