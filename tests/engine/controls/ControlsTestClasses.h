@@ -20,8 +20,12 @@ public:
         ++m_nInitCount;
         m_nChildrenAtInit = static_cast<int>(GetChildren().size());
     }
-    // Every command event's control id, in order.
-    
+    // Every command's control id, in order.
+    bool OnCommand(int id, int) override
+    {
+        m_Commands.push_back(id);
+        return true;
+    }
 
     int m_nInitCount = 0;
     int m_nChildrenAtInit = -1;
