@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <iterator>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace
@@ -76,6 +78,20 @@ protected:
         m_pFile = m_Graphics.GetPlaceFileManager()->LoadPlaceFile(name.c_str());
         ASSERT_TRUE(m_pFile);
     }
+    // Loads layer "l" with one object "o<i>" for each case, of the class and values `row` gives
+    // for it (a pair).
+    template <class CASE, size_t N, class ROW>
+    void LoadCases(const CASE (&cases)[N], ROW row)
+    {
+        std::string layout = "layer l\n";
+        for (size_t i = 0; i < N; ++i)
+        {
+            const std::pair<const char*, std::string> object = row(cases[i]);
+            layout += ::Object(CaseName(i).c_str(), "0,0", "10,10", object.first, object.second);
+        }
+        Load(layout);
+    }
+    static std::string CaseName(size_t index) { return Text("o%zu", index); }
     CPlaceLayer& Layer(const char* name = "l") { return m_pFile->GetLayer(name); }
     CPlaceObject& Object(const char* name) { return Layer().GetObject(name); }
 
@@ -130,16 +146,12 @@ TEST_F(Builder, ClassTextsNameControlClassesOrAreRefused)
          "Class 'Engine::Controls::CControlsDrawing::CFrameControlDrawingFlags' " + refusal},
         {"clas Engine::Controls::CStatic", nullptr, "Class 'clas Engine::Controls::CStatic' " + refusal},
     };
-    std::string layout = "layer l\n";
-    int index = 0;
-    for (const auto& c : cases)
-        layout += ::Object(Text("o%d", index++).c_str(), "10,20", "30,40", c.m_pClass);
-    Load(layout);
-    index = 0;
-    for (const auto& c : cases)
+    LoadCases(cases, [](const auto& c) { return std::make_pair(c.m_pClass, std::string()); });
+    for (size_t i = 0; i < std::size(cases); ++i)
     {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.m_pClass);
-        const std::string name = Text("o%d", index++);
+        const std::string name = CaseName(i);
         const int before = m_pParent->GetChildCount();
         if (c.m_pMade)
         {
@@ -227,17 +239,13 @@ TEST_F(Builder, TextsFromTextAndFromTheLocale)
         {"value text_id greeting\nvalue text Own\n", false, nullptr, Text(noLocale.c_str(), "greeting")},
         {"value text_id absent\nvalue text Own\n", true, nullptr, missing},
     };
-    std::string layout = "layer l\n";
-    int index = 0;
-    for (const auto& c : cases)
-        layout += ::Object(Text("o%d", index++).c_str(), "0,0", "10,10", "Engine::Controls::CStatic", c.m_pValues);
-    Load(layout);
-    index = 0;
-    for (const auto& c : cases)
+    LoadCases(cases, [](const auto& c) { return std::make_pair("Engine::Controls::CStatic", std::string(c.m_pValues)); });
+    for (size_t i = 0; i < std::size(cases); ++i)
     {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.m_pValues);
         m_Builder.SetLocaleManager(c.m_bLocale ? &m_Locale : nullptr);
-        const std::string name = Text("o%d", index++);
+        const std::string name = CaseName(i);
         if (c.m_pText)
             EXPECT_EQ(std::string(Build(name.c_str())->GetText().GetString()), c.m_pText);
         else
@@ -261,16 +269,11 @@ TEST_F(Builder, DefaultStylesComeFromTheClassOrItsBases)
         {"ControlsTest::CGameEdit", 0u},
         {"Engine::Controls::CStatic", 0x60000000u},
     };
-    std::string layout = "layer l\n";
-    int index = 0;
-    for (const auto& c : cases)
-        layout += ::Object(Text("o%d", index++).c_str(), "0,0", "10,10", c.m_pClass);
-    Load(layout);
-    index = 0;
-    for (const auto& c : cases)
+    LoadCases(cases, [](const auto& c) { return std::make_pair(c.m_pClass, std::string()); });
+    for (size_t i = 0; i < std::size(cases); ++i)
     {
-        SCOPED_TRACE(c.m_pClass);
-        EXPECT_EQ(Build(Text("o%d", index++).c_str())->GetStyle(), c.m_nStyle);
+        SCOPED_TRACE(cases[i].m_pClass);
+        EXPECT_EQ(Build(CaseName(i).c_str())->GetStyle(), cases[i].m_nStyle);
     }
 }
 
