@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace Engine
 {
@@ -116,14 +118,18 @@ ref_ptr<CDialog> CControlsBuilder::CreateControlsFromPlaceLayer(CBaseControl* pa
     if (type != dialogType && !type->IsSubclassOf(dialogType))
         throw CException("Class '%s' must be derived from Controls::CDialog", name.GetString());
 
-    ref_ptr<CDialog> dialog =
-        static_cast<CDialog*>(CreateControlFromPlaceObject(first, relativeTo, parent).Get());
+    // The copies of every further object, checked before the dialog is made.
+    std::vector<std::pair<CPlaceObject*, int>> children;
     for (size_t i = 1; i < objects.size(); ++i)
     {
-        CPlaceObject* object = CPlaceObject::FromElement(objects[i]);
-        if (!object)
-            continue;
-        const int count = CloneCount(*object);
+        if (CPlaceObject* object = CPlaceObject::FromElement(objects[i]))
+            children.emplace_back(object, CloneCount(*object));
+    }
+
+    ref_ptr<CDialog> dialog =
+        static_cast<CDialog*>(CreateControlFromPlaceObject(first, relativeTo, parent).Get());
+    for (const auto& [object, count] : children)
+    {
         for (int j = 0; j < count; ++j)
         {
             ref_ptr<CBaseControl> child = CreateControlFromPlaceObject(object, first, dialog.Get());

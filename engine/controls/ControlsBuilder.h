@@ -54,8 +54,8 @@ public:
     // The dialog of the layer's first object under `parent`, with the further objects as its
     // children placed relative to the first object, then OnInitDialog. A layer without objects, a
     // first object whose class is not a dialog and a "clone" above MAX_CLONES (or ids beyond int)
-    // are refused before anything is created for them; an exception for a later object leaves the
-    // dialog and the children made so far in the tree, without OnInitDialog.
+    // are refused before anything is created; an exception for a later object's control leaves
+    // the dialog and the children made so far in the tree, without OnInitDialog.
     ref_ptr<CDialog> CreateControlsFromPlaceLayer(CBaseControl* parent, Graphics::PlaceFile::CPlaceLayer* layer,
                                                   Graphics::PlaceFile::CPlaceObject* relativeTo);
 

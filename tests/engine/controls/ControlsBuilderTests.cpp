@@ -213,8 +213,7 @@ TEST_F(Builder, PropertiesOfAnotherTypeAreRefusedByTheGetters)
     getter = ThrownMessage([&] { Layer("dialog").GetObject("row").GetIntProperty("clone"); });
     EXPECT_NE(getter.find("is not of type"), std::string::npos) << getter;
     EXPECT_EQ(ThrownMessage([&] { BuildLayer(nullptr, "dialog"); }), getter);
-    ASSERT_EQ(m_pParent->GetChildCount(), 1);
-    EXPECT_EQ(m_pParent->GetChild(0)->GetChildCount(), 0);
+    EXPECT_EQ(m_pParent->GetChildCount(), 0) << "clone counts are read before the dialog is made";
 }
 
 TEST_F(Builder, TextsFromTextAndFromTheLocale)
@@ -377,23 +376,18 @@ TEST_F(Builder, LayersTheBuilderCannotMakeIntoADialogAreRefusedBeforeCreation)
     {
         const char* m_pLayer;
         std::string m_Message;
-        int m_nDialogs;  // dialogs left under the parent
     } cases[] = {
-        {"empty", "Place layer 'empty' has no objects", 0},
-        {"button", "Class 'Engine::Controls::CButton' must be derived from Controls::CDialog", 0},
-        {"unknown", "Class 'Engine::Controls::CUnknown' must be derived from Controls::CBaseControl", 0},
-        {"many", "Too many clones (" + big + ") of object 'row'", 1},
-        {"overflow", "Too many clones (3) of object 'row'", 1},
+        {"empty", "Place layer 'empty' has no objects"},
+        {"button", "Class 'Engine::Controls::CButton' must be derived from Controls::CDialog"},
+        {"unknown", "Class 'Engine::Controls::CUnknown' must be derived from Controls::CBaseControl"},
+        {"many", "Too many clones (" + big + ") of object 'row'"},
+        {"overflow", "Too many clones (3) of object 'row'"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_pLayer);
         EXPECT_EQ(ThrownMessage([&] { BuildLayer(nullptr, c.m_pLayer); }), c.m_Message);
-        ASSERT_EQ(m_pParent->GetChildCount(), c.m_nDialogs);
-        if (c.m_nDialogs)
-        {
-            EXPECT_EQ(m_pParent->GetChild(0)->GetChildCount(), 0) << "no clone of the refused row was made";
-        }
+        EXPECT_EQ(m_pParent->GetChildCount(), 0) << "not even the dialog was made";
         NewParent();
     }
     EXPECT_EQ(BuildLayer(nullptr, "limit")->GetChildCount(), CControlsBuilder::MAX_CLONES);
