@@ -210,4 +210,26 @@ TEST_F(SampleDialog, APersonClicksThroughTheDialog)
     EXPECT_EQ(DrawnFrame(2), 1);
 }
 
+TEST_F(SampleDialog, TheStaticsShowTheirLocaleTexts)
+{
+    ASSERT_TRUE(m_pDialog);
+    ref_ptr<Engine::Graphics::CFont> font = MakeSymbolFont(&m_Graphics, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ ?:", 8, 8);
+    m_pDialog->SetFont(font.Get(), true);
+    Draw();
+    // Each character of a static's text is one 8 x 8 glyph quad inside the static.
+    for (CBaseControl* text : {m_pDialog->GetChild(0).Get(), m_pDialog->GetChild(1).Get()})
+    {
+        SCOPED_TRACE(text->GetText().GetString());
+        const CRect rect = text->GetScreenRect();
+        int glyphs = 0;
+        for (const SQuadRecord& quad : m_Graphics.Quads())
+            if (quad.m_Rect.right - quad.m_Rect.left == 8 && quad.m_Rect.bottom - quad.m_Rect.top == 8 &&
+                quad.m_Rect.left >= rect.left && quad.m_Rect.right <= rect.right && quad.m_Rect.top >= rect.top &&
+                quad.m_Rect.bottom <= rect.bottom)
+                ++glyphs;
+        EXPECT_GT(glyphs, 0);
+        EXPECT_EQ(glyphs, text->GetText().GetLength());
+    }
+}
+
 } // namespace
