@@ -894,16 +894,20 @@ void DescribeAnimations(const CAniPlaceBaseObject& wrapper, std::ostream& text)
 
 } // namespace
 
-void RegisterTypes()
+Engine::Reflection::CRegistrationList& AddRegistrations(Engine::Reflection::CRegistrationList& list)
 {
     using namespace Engine::Reflection;
-    CRegistrationList list;
     Engine::Scene::AddSceneRegistrations(list);
     AddAnimatablePlaceObjectRegistrations(list);
-    list.Add(REGISTRATION_PLACE_PROPERTIES, &RegisterCustomPropertyValueTypes)
+    return list.Add(REGISTRATION_PLACE_PROPERTIES, &RegisterCustomPropertyValueTypes)
         .Add(REGISTRATION_MESH_MODIFIERS, &RegisterModifierBases)
         .Add(REGISTRATION_MESH_MODIFIERS, &RegisterMeshModifiers);
-    RegisterAll(list);
+}
+
+void RegisterTypes()
+{
+    Engine::Reflection::CRegistrationList list;
+    Engine::Reflection::RegisterAll(AddRegistrations(list));
 }
 
 void BuildDocument(const std::string& description, CPlaceDoc& document, Engine::Scene::CScene& scene)

@@ -48,6 +48,7 @@
 //                                       with a controller of its own
 // Names hold no blanks; numbers are decimal (floats where the key takes them).
 
+#include "engine/reflection/Registration.h"
 #include "placesdk/PlaceDoc.h"
 
 #include <functional>
@@ -70,6 +71,8 @@ namespace PlaceBuild
 // and modifiers),
 // once per process; a program that runs its own pass calls nothing.
 void RegisterTypes();
+// The same stages added to a program's own registration list.
+Engine::Reflection::CRegistrationList& AddRegistrations(Engine::Reflection::CRegistrationList& list);
 
 // Fills an empty document (whose sprite library is set) and scene (a counted object, held by the
 // caller's reference). Throws Engine::CException

@@ -2,6 +2,7 @@
 
 #include "engine/app/StdApplication.h"
 #include "engine/app/SystemUtilities.h"
+#include "engine/controls/ControlsReflection.h"
 #include "engine/core/Exception.h"
 #include "engine/scene/SceneReflection.h"
 #include "placesdk/CustomPropertyReflection.h"
@@ -20,14 +21,15 @@ namespace
 constexpr int EXIT_FAILED = -1;
 
 // The registration pass runs before anything else, as the static initialisers of the types would.
-// The engine's scene classes and controllers, the animatable place objects, the custom property
-// value types of place documents and the mesh-modifier bases take their stages beside the
-// program's own.
+// The engine's controls, scene classes and controllers, the animatable place objects, the custom
+// property value types of place documents and the mesh-modifier bases take their stages beside the
+// program's own (the game's classes come first, in their own stage).
 bool RunRegistrations(const Reflection::CRegistrationList& registrations)
 {
     try
     {
         Reflection::CRegistrationList all = registrations;
+        Controls::AddControlsRegistrations(all);
         Scene::AddSceneRegistrations(all);
         AddAnimatablePlaceObjectRegistrations(all);
         all.Add(Reflection::REGISTRATION_PLACE_PROPERTIES, &PlaceSDK::RegisterCustomPropertyValueTypes)

@@ -17,8 +17,9 @@ typedef CStdApplication* (*ApplicationFactory)();
 // Runs the program and returns its exit code: 0 after a run, and at once when another instance
 // holds the single-instance mutex; -1 when the registration pass or the factory fails. A fatal
 // error during the run ends the process inside (exit code -1). The registration pass runs
-// `registrations` together with the engine's scene stages (REGISTRATION_SCENE and
-// REGISTRATION_SCENE_CONTROLLERS), which the program therefore does not add itself.
+// `registrations` together with the engine's stages (REGISTRATION_CONTROLS, REGISTRATION_SCENE,
+// REGISTRATION_SCENE_CONTROLLERS and the place documents' stages), which the program therefore
+// does not add itself.
 int ApplicationMain(HINSTANCE instance, const char* commandLine, ApplicationFactory create,
                     const Reflection::CRegistrationList& registrations = Reflection::CRegistrationList());
 

@@ -25,6 +25,12 @@ Controls::IControlsManagerService* CStdApplication::CreateControlsManager(Graphi
     return new Controls::CControlsManagerService(graphics);
 }
 
+Controls::IControlsBuilderService* CStdApplication::CreateControlsBuilder(Controls::IControlsManagerService* manager)
+{
+    auto* service = dynamic_cast<Controls::CControlsManagerService*>(manager);
+    return service ? new Controls::CControlsBuilderService(&service->GetManager()) : nullptr;
+}
+
 const BYTE* CApplication::GetKeyTable()
 {
     return m_pInputManager->GetKeyboard().GetKeys();

@@ -3,6 +3,7 @@
 // interface the application frame drives (ApplicationServices.h).
 
 #include "engine/app/ApplicationServices.h"
+#include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/ControlsManager.h"
 
 namespace Engine
@@ -33,6 +34,19 @@ public:
 private:
     CControlsManager m_Manager;
     ref_ptr<Graphics::CFont> m_pSymbolFont;
+};
+
+// The application's controls-builder service: the builder bound to the controls service's
+// manager. It starts without a locale manager; the game hands it one (SetLocaleManager).
+class CControlsBuilderService : public IControlsBuilderService
+{
+public:
+    explicit CControlsBuilderService(CControlsManager* manager) : m_Builder(manager) {}
+
+    CControlsBuilder& GetBuilder() { return m_Builder; }
+
+private:
+    CControlsBuilder m_Builder;
 };
 
 } // namespace Controls

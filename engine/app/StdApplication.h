@@ -189,10 +189,9 @@ public:
     virtual Sound::CSoundDriver* CreateDirectSoundDriver();
     // The controls manager over the graphics object (ControlsAccess.cpp).
     virtual Controls::IControlsManagerService* CreateControlsManager(Graphics::CGraphics* graphics);
-    virtual Controls::IControlsBuilderService* CreateControlsBuilder(Controls::IControlsManagerService*)
-    {
-        return nullptr;
-    }
+    // The controls builder over the manager of the controls service (ControlsAccess.cpp); none
+    // without that service.
+    virtual Controls::IControlsBuilderService* CreateControlsBuilder(Controls::IControlsManagerService* manager);
     // The locale manager of engine/controls (LocaleService.h).
     virtual ILocaleService* CreateLocaleManager();
 

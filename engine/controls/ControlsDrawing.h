@@ -51,7 +51,7 @@ class CControlsDrawing
 {
 public:
     // The reflected states of frame controls.
-    enum CFrameControlDrawingFlags
+    enum CFrameControlDrawingFlags : int
     {
         C_DFCS_CAPTIONCLOSE = 0,
     };

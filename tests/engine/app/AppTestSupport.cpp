@@ -434,8 +434,10 @@ Engine::Controls::IControlsManagerService* CTestApplication::CreateControlsManag
 }
 
 Engine::Controls::IControlsBuilderService*
-CTestApplication::CreateControlsBuilder(Engine::Controls::IControlsManagerService*)
+CTestApplication::CreateControlsBuilder(Engine::Controls::IControlsManagerService* manager)
 {
+    if (m_bRealBuilder)
+        return CStdGameApplication::CreateControlsBuilder(manager);
     return m_bHasBuilder ? new CControlsBuilderDouble() : nullptr;
 }
 

@@ -317,6 +317,7 @@ public:
     bool m_bHasControls = true;
     // The standard application's own controls manager instead of the double.
     bool m_bRealControls = false;
+    bool m_bRealBuilder = false;
     bool m_bControlsCreate = true;
     bool m_bHasBuilder = true;
     bool m_bHasLocale = true;

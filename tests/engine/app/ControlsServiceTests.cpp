@@ -4,6 +4,7 @@
 
 #include "engine/app/ControlsAccess.h"
 #include "engine/controls/Desktop.h"
+#include "engine/controls/LocaleManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/NullGraphics.h"
 
@@ -74,6 +75,39 @@ TEST(ControlsService, TheStartMakesADesktopOverTheScreenThatHearsTheApplications
     application.DestroyServices(false);
     EXPECT_EQ(application.GetControlsManager(), nullptr);
     EXPECT_EQ(control->GetStyle(), 0u) << "the desktop was closed with its tree";
+}
+
+TEST(ControlsService, TheBuilderServiceIsBoundToTheControlsManagerWithoutALocale)
+{
+    const int mask = Engine::SERVICE_CONTROLS | Engine::SERVICE_CONTROLS_BUILDER;
+    {
+        Tests::CLogCapture log;
+        CTestApplication application;
+        application.m_bRealControls = true;
+        application.m_bRealBuilder = true;
+        application.AttachGraphics(new Tests::CNullGraphics(640, 480, &application.GetWindow()));
+        EXPECT_EQ(application.OnCreate(mask), mask);
+        EXPECT_TRUE(log.Contains("Initializing Controls Builder")) << log.Text();
+        auto* controls = dynamic_cast<CControlsManagerService*>(application.GetControlsManager());
+        auto* builder = dynamic_cast<CControlsBuilderService*>(application.GetControlsBuilder());
+        ASSERT_NE(controls, nullptr);
+        ASSERT_NE(builder, nullptr);
+        EXPECT_EQ(builder->GetBuilder().GetControlsManager(), &controls->GetManager());
+        EXPECT_EQ(builder->GetBuilder().GetLocaleManager(), nullptr) << "the game hands the locale over later";
+        Engine::CLocaleManager locale;
+        builder->GetBuilder().SetLocaleManager(&locale);
+        EXPECT_EQ(builder->GetBuilder().GetLocaleManager(), &locale);
+        application.DestroyServices(false);
+        EXPECT_EQ(application.GetControlsBuilder(), nullptr);
+    }
+    // Without the controls service there is no manager to bind: the builder service does not start.
+    CTestApplication application;
+    application.m_bHasControls = false;
+    application.m_bRealBuilder = true;
+    application.AttachGraphics(new Tests::CNullGraphics(640, 480, &application.GetWindow()));
+    EXPECT_EQ(application.OnCreate(mask), 0);
+    EXPECT_EQ(application.GetControlsBuilder(), nullptr);
+    application.DestroyServices(false);
 }
 
 } // namespace

@@ -60,7 +60,8 @@ TEST_F(PlaceFileLoading, TheResourceReportListsTheLivePlaceFiles)
 
 // The program's registration pass (run in a child, where nothing was registered before) declares
 // the custom property value types of place documents and the mesh-modifier bases, so that the
-// game formats and parses property values and reads mesh objects.
+// game formats and parses property values and reads mesh objects, and the controls, so that the
+// controls builder makes dialogs by class name.
 TEST(ApplicationRegistrations, TheProgramsPassDeclaresThePlacePropertyTypesAndModifierBases)
 {
     const int result = RunInChild([] {
@@ -69,7 +70,8 @@ TEST(ApplicationRegistrations, TheProgramsPassDeclaresThePlacePropertyTypesAndMo
             return 2;
         Engine::Reflection::CTypeRegistry& registry = Engine::Reflection::GetTypeRegistry();
         for (const char* name : {"PlaceSDK::CPlaceCustomPropertyEnum", "PlaceSDK::CPlaceCustomPropertyFlags",
-                                 "PlaceSDK::CPlaceCustomPropertyObject", "PlaceSDK::CPlaceBaseMeshModifier"})
+                                 "PlaceSDK::CPlaceCustomPropertyObject", "PlaceSDK::CPlaceBaseMeshModifier",
+                                 "Engine::Controls::CDialog", "Engine::Controls::CButton"})
         {
             if (!registry.FindTypeByName(name))
                 return 3;

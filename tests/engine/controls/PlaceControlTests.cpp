@@ -32,14 +32,6 @@ using Engine::Graphics::PlaceFile::CPlaceFile;
 using Engine::Graphics::PlaceFile::CPlaceObject;
 using Strings = std::vector<std::string>;
 
-class CPlaceRegistration : public ::testing::Environment
-{
-public:
-    void SetUp() override { PlaceBuild::RegisterTypes(); }
-};
-[[maybe_unused]] ::testing::Environment* const g_pRegistration =
-    ::testing::AddGlobalTestEnvironment(new CPlaceRegistration());
-
 // "spr/controls.spr": sprites of one to four frames, each frame 4 x 4 pixels showing one column
 // of pixels at x = its number, so a quad drawn from a frame tells which frame it was; "bar" has
 // two frames 200 x 10 wide.
