@@ -157,6 +157,27 @@ public:
     void GetAreasWithoutMoves(std::vector<int>& out, bool visibleOnly, std::vector<int> areas) const;
 
     // ---------------------------------------------------------------------------------------
+    // Removed items and falling columns, the object lists with their passes and busy tests,
+    // display slot numbers.
+
+    // A live item leaves play: it is marked removed at the time, keeps the cell it left in
+    // m_nLastCellX/Y and joins destroyingItems (the caller empties the cell). Nothing for none.
+    void SetItemRemoved(Engine::ref_ptr<CFieldItem> item, const CCell& cell, double time);
+    // itemDestroyCurve becomes a new straight ramp from 0 to 1 over "item_destroy_time", without
+    // parent, starting at the time.
+    void StartRemoveCurve(double time);
+
+    // ---------------------------------------------------------------------------------------
+    // Connected cells.
+
+    // The start cell first (not tested), then the field cells reachable from it over side
+    // neighbours that pass the test (called with 0), breadth first (right, left, down, up), each
+    // once.
+    std::vector<CCell> CollectConnectedCells(const CCell& start, CCellPredicate predicate) const;
+    // The dynamite charges connected to the start cell, the start cell first; replaces the list.
+    void CollectDynamiteCells(const CCell& start, std::vector<CCell>& cells) const;
+
+    // ---------------------------------------------------------------------------------------
     // Doors and statues. The door operations move from the cell to its door's anchor; for a
     // cell outside every door the tests are false and the writes do nothing.
 
