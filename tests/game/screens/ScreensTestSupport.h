@@ -1,0 +1,131 @@
+#pragma once
+// The fixture of the game screens' tests: the controls tests' manager over the quad-keeping driver
+// (800 x 600 desktop), a sprite library "spr/screens.spr" written by the test and mounted as the
+// only data folder, layouts of the place-file builder loaded as place files, and the controls
+// builder over the manager.
+//
+// The library: "back" one 40 x 30 frame; "one" and "four" with one and four 4 x 4 frames, frame f
+// showing only the pixel column f, so that the quad drawn from a frame tells which frame it was;
+// "thumb" one 6 x 8 frame.
+
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/core/FileManager.h"
+#include "engine/placefile/PlaceFile.h"
+#include "engine/placefile/PlaceFileManager.h"
+#include "engine/placefile/PlaceObjects.h"
+#include "tests/animsdk/SprTestSupport.h"
+#include "tests/engine/controls/ControlsTestSupport.h"
+#include "tests/support/TestFolder.h"
+#include "tools/PlaceBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ScreensTest
+{
+
+using namespace ControlsTest;
+using Engine::Graphics::PlaceFile::CPlaceFile;
+using Engine::Graphics::PlaceFile::CPlaceObject;
+using Strings = std::vector<std::string>;
+
+inline SprTest::Bytes ScreensLibrary()
+{
+    AnimSDK::CAnimFile document;
+    AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
+    AnimSDK::CAnimBitmap* strip =
+        SprTest::AddBitmap(document, SprTest::MakeImage(4, 4, [](int, int) { return SprTest::RGBA(90, 60, 30); }), profile);
+    for (int count : {1, 4})
+    {
+        std::vector<AnimSDK::CAnimFramePiece> pieces;
+        for (int frame = 0; frame < count; ++frame)
+            pieces.push_back(SprTest::Piece(strip, frame, 0, frame + 1, 4, frame, 0));
+        AnimSDK::CAnimSprite* sprite = SprTest::AddSprite(document, count == 1 ? "one" : "four", pieces);
+        for (AnimSDK::CAnimFrame& frame : sprite->m_Frames)
+            frame.m_nWidth = 4;
+    }
+    AnimSDK::CAnimBitmap* back =
+        SprTest::AddBitmap(document, SprTest::MakeImage(40, 30, [](int, int) { return SprTest::RGBA(5, 6, 7); }), profile);
+    SprTest::AddSprite(document, "back", {SprTest::Piece(back, 0, 0, 40, 30)});
+    AnimSDK::CAnimBitmap* thumb =
+        SprTest::AddBitmap(document, SprTest::MakeImage(6, 8, [](int, int) { return SprTest::RGBA(200, 0, 0); }), profile);
+    SprTest::AddSprite(document, "thumb", {SprTest::Piece(thumb, 0, 0, 6, 8)});
+    return SprTest::WriteLibrary(document);
+}
+
+// The place-file builder's statements that bind the library and declare the properties the
+// builder and the controls read.
+inline const char* LayoutHeader()
+{
+    return "file spr/screens.spr\nsprite back\nsprite one\nsprite four\nsprite thumb\n"
+           "declare class string\ndeclare id int\ndeclare text string\ndeclare visible bool\n"
+           "declare child bool\ndeclare disabled bool\ndeclare radio bool\ndeclare check bool\n"
+           "declare checked bool\ndeclare top bool\ndeclare bottom bool\ndeclare left bool\n"
+           "declare right bool\ndeclare middle bool\ndeclare wordwrap bool\n";
+}
+
+class ScreensFixture : public ParentFixture
+{
+protected:
+    ScreensFixture() : m_Builder(&m_Manager) {}
+
+    void SetUp() override
+    {
+        const SprTest::Bytes library = ScreensLibrary();
+        m_Data.Write("spr/screens.spr", std::string(library.begin(), library.end()));
+        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+        files.Clear();
+        files.SetDataFolderMode(true);
+        files.AddFolder(m_Data.GetPath().c_str());
+    }
+    void TearDown() override
+    {
+        // The controls keep plain pointers to the objects: they go before the file.
+        NewParent();
+        const std::vector<ref_ptr<CBaseControl>> top = m_Manager.GetDesktop()->GetChildren();
+        for (const ref_ptr<CBaseControl>& child : top)
+            if (child.Get() != m_pParent.Get())
+                child->Destroy();
+        m_pFile.Reset();
+        Engine::CFileManager::GetInstance().Clear();
+    }
+
+    // Loads a layout of the builder's statements after the header, under a name of its own.
+    void Load(const std::string& layout)
+    {
+        const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(LayoutHeader() + layout);
+        const std::string name = Text("place/screens%d.place", ++m_nLoads);
+        m_Data.Write(name, std::string(bytes.begin(), bytes.end()));
+        m_pFile = m_Graphics.GetPlaceFileManager()->LoadPlaceFile(name.c_str());
+        ASSERT_TRUE(m_pFile);
+    }
+    CPlaceObject& Object(const char* name, const char* layer = "l") { return m_pFile->GetLayer(layer).GetObject(name); }
+
+    // A control of the class made from the object under `parent` (the parent probe when null).
+    template <class CONTROL>
+    ref_ptr<CONTROL> Build(const char* object, uint32_t style, CBaseControl* parent = nullptr,
+                           CPlaceObject* relativeTo = nullptr, const char* text = "", int id = 0)
+    {
+        ref_ptr<CONTROL> control = new CONTROL();
+        control->CreateFromPlaceObject(&m_Manager, parent ? parent : m_pParent.Get(), &Object(object), relativeTo, text,
+                                       style, id);
+        return control;
+    }
+
+    // The quads drawn since the last call.
+    Strings Drawn()
+    {
+        Strings out = m_Graphics.Described();
+        m_Graphics.draws.clear();
+        return out;
+    }
+
+    Tests::CTestFolder m_Data;
+    ref_ptr<CPlaceFile> m_pFile;
+    Engine::Controls::CControlsBuilder m_Builder;
+    int m_nLoads = 0;
+};
+
+} // namespace ScreensTest
