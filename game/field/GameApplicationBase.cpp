@@ -1,6 +1,6 @@
-#include "game/field/PlayScreenServices.h"
+#include "game/field/GameApplicationBase.h"
 
-CPlayerProfile* CGameApplication::GetCurrentProfile() const
+CPlayerProfile* CGameApplicationBase::GetCurrentProfile() const
 {
     if (m_pProfiles == nullptr)
         return nullptr;
