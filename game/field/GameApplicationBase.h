@@ -33,6 +33,10 @@ public:
 
     // The current profile of the store when it is a CPlayerProfile; null otherwise or without one.
     CPlayerProfile* GetCurrentProfile() const;
+    // The pack at that index of m_LevelPacks (a profile's pack index); Engine::CException naming
+    // the index and the pack count when the index is outside the list.
+    const CLevelPackDesc& GetLevelPack(int index) const;
+    CLevelPackDesc& GetLevelPack(int index);
 
     Engine::Graphics::CGraphics* m_pGraphics = nullptr;
     Engine::Particles::CZeltParticleSystem* m_pParticleSystem = nullptr;
