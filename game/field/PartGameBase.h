@@ -18,7 +18,10 @@ class CBaseControl;
 class CPartGameBase
 {
 public:
+    CPartGameBase() : m_bShowCursor(m_bOwnShowCursor) {}
     virtual ~CPartGameBase() {}
+    CPartGameBase(const CPartGameBase&) = delete;
+    CPartGameBase& operator=(const CPartGameBase&) = delete;
 
     // The sound bank part "game" of the screen, which plays every field sound.
     Engine::ref_ptr<Engine::Sound::CSampleBankPart> GetSoundPart() const { return m_pSoundPart; }
@@ -37,9 +40,17 @@ public:
     bool m_bActionConfirmed = false;
     // Room-view flag.
     bool m_bPackEndScene = false;
-    // Pointer flag of the heads-up display.
-    bool m_bShowCursor = false;
+    // Pointer flag of the heads-up display: the screen's own cursor flag (the play screen's cursor
+    // flag of its screen base; a flag of this object's own when it stands alone).
+    bool& m_bShowCursor;
     Engine::ref_ptr<Engine::Graphics::CFont> m_pDialogFont;
     Engine::ref_ptr<Engine::Graphics::CFont> m_pRoomDialogFont;
     Engine::ref_ptr<Engine::Graphics::CFont> m_pStartFont;
+
+protected:
+    // The play screen hands over the cursor flag of its screen base.
+    explicit CPartGameBase(bool& showCursor) : m_bShowCursor(showCursor) {}
+
+private:
+    bool m_bOwnShowCursor = false;
 };
