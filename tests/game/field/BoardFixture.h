@@ -196,8 +196,8 @@ public:
     ref_ptr<Engine::Graphics::SprFile::CSprFile> m_pFigures;
     CLevelDesc m_Level;
     CGameSettings m_Settings;
-    CPartGame m_Screen;
-    CGameApplication m_Application;
+    CPartGameBase m_Screen;
+    CGameApplicationBase m_Application;
     std::unique_ptr<CGameState> m_pState;
 };
 
