@@ -12,7 +12,7 @@
 #include "game/screens/LevelDlgs.h"
 #include "game/screens/MainMenuDlgs.h"
 #include "game/screens/PlayersList.h"
-//BUTTONINC
+#include "game/screens/PuzzleButton.h"
 #include "game/screens/PuzzleDlg.h"
 #include "game/screens/PuzzleEdit.h"
 #include "game/screens/PuzzleMessageDlg.h"
@@ -77,7 +77,7 @@ void RegisterGameClasses()
     // The list class between them is not reflected: the players list converts to the engine list
     // in one step.
     DeclareControl<CPlayersList, CList>("CPlayersList");
-    //BUTTON
+    DeclareControl<CPuzzleButton, CButton>("CPuzzleButton");
     DeclareControl<CPuzzleVolumeSlider, CSlider>("CPuzzleVolumeSlider");
     DeclareControl<CPuzzleScroll, CSlider>("CPuzzleScroll");
 }
