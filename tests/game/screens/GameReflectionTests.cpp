@@ -17,7 +17,7 @@
 #include "game/screens/PuzzleSliders.h"
 #include "game/screens/PuzzleStatic.h"
 #include "tests/game/screens/ScreensTestRegistration.h"
-#include "tests/support/RunTool.h"
+#include "tests/game/screens/SelfRun.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -331,20 +331,11 @@ TEST(GameClasses, TheRegistryIsTheSameWhenTheEngineControlsAreDeclaredFirst)
     }
     Tests::CTestFolder folder;
     const std::string path = folder.File("registry.txt");
-    setenv(REGISTRY_OUT_VARIABLE, path.c_str(), 1);
-    setenv(CONTROLS_FIRST_VARIABLE, "1", 1);
-    const int status = Tests::RunProgram(
-        {"/proc/self/exe", "--gtest_filter=GameClasses.TheRegistryIsTheSameWhenTheEngineControlsAreDeclaredFirst"});
-    unsetenv(REGISTRY_OUT_VARIABLE);
-    unsetenv(CONTROLS_FIRST_VARIABLE);
+    const int status =
+        RunTestInCopy("GameClasses.TheRegistryIsTheSameWhenTheEngineControlsAreDeclaredFirst",
+                      {{REGISTRY_OUT_VARIABLE, path}, {CONTROLS_FIRST_VARIABLE, "1"}}, folder.File("stderr.txt"));
     ASSERT_EQ(status, 0);
-    std::string there;
-    FILE* file = fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof(buffer), file)) > 0;)
-        there.append(buffer, got);
-    fclose(file);
+    const std::string there = ReadWholeFile(path);
     EXPECT_EQ(there, described);
 }
 

@@ -1,6 +1,7 @@
 // The registration pass of this test program (once per process), in the order the game's start
 // runs it: the game's classes first, then the engine's controls and the place-file builder's
-// stages. With CONTROLS_FIRST_VARIABLE set the engine's controls are declared first instead.
+// stages. With CONTROLS_FIRST_VARIABLE set the engine's controls are declared first instead; with
+// NO_REGISTRATION_VARIABLE set nothing is declared here.
 #include "tests/game/screens/ScreensTestRegistration.h"
 
 #include "engine/controls/ControlsReflection.h"
@@ -21,6 +22,8 @@ public:
     void SetUp() override
     {
         using namespace Engine::Reflection;
+        if (getenv(NO_REGISTRATION_VARIABLE))
+            return;
         CRegistrationList list;
         PlaceBuild::AddRegistrations(list);
         if (getenv(CONTROLS_FIRST_VARIABLE))
