@@ -3,18 +3,15 @@
 // (800 x 600 desktop), a sprite library "spr/screens.spr" written by the test and mounted as the
 // only data folder, layouts of the place-file builder loaded as place files, and the controls
 // builder over the manager.
-//
-// The library: "back" one 40 x 30 frame; "one" and "four" with one and four 4 x 4 frames, frame f
-// showing only the pixel column f, so that the quad drawn from a frame tells which frame it was;
-// "thumb" one 6 x 8 frame.
+// (ScreensLibrary.h).
 
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/core/FileManager.h"
 #include "engine/placefile/PlaceFile.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "engine/placefile/PlaceObjects.h"
-#include "tests/animsdk/SprTestSupport.h"
 #include "tests/engine/controls/ControlsTestSupport.h"
+#include "tests/game/screens/ScreensLibrary.h"
 #include "tests/support/TestFolder.h"
 #include "tools/PlaceBuilder.h"
 
@@ -30,41 +27,6 @@ using namespace ControlsTest;
 using Engine::Graphics::PlaceFile::CPlaceFile;
 using Engine::Graphics::PlaceFile::CPlaceObject;
 using Strings = std::vector<std::string>;
-
-inline SprTest::Bytes ScreensLibrary()
-{
-    AnimSDK::CAnimFile document;
-    AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
-    AnimSDK::CAnimBitmap* strip =
-        SprTest::AddBitmap(document, SprTest::MakeImage(4, 4, [](int, int) { return SprTest::RGBA(90, 60, 30); }), profile);
-    for (int count : {1, 4})
-    {
-        std::vector<AnimSDK::CAnimFramePiece> pieces;
-        for (int frame = 0; frame < count; ++frame)
-            pieces.push_back(SprTest::Piece(strip, frame, 0, frame + 1, 4, frame, 0));
-        AnimSDK::CAnimSprite* sprite = SprTest::AddSprite(document, count == 1 ? "one" : "four", pieces);
-        for (AnimSDK::CAnimFrame& frame : sprite->m_Frames)
-            frame.m_nWidth = 4;
-    }
-    AnimSDK::CAnimBitmap* back =
-        SprTest::AddBitmap(document, SprTest::MakeImage(40, 30, [](int, int) { return SprTest::RGBA(5, 6, 7); }), profile);
-    SprTest::AddSprite(document, "back", {SprTest::Piece(back, 0, 0, 40, 30)});
-    AnimSDK::CAnimBitmap* thumb =
-        SprTest::AddBitmap(document, SprTest::MakeImage(6, 8, [](int, int) { return SprTest::RGBA(200, 0, 0); }), profile);
-    SprTest::AddSprite(document, "thumb", {SprTest::Piece(thumb, 0, 0, 6, 8)});
-    return SprTest::WriteLibrary(document);
-}
-
-// The place-file builder's statements that bind the library and declare the properties the
-// builder and the controls read.
-inline const char* LayoutHeader()
-{
-    return "file spr/screens.spr\nsprite back\nsprite one\nsprite four\nsprite thumb\n"
-           "declare class string\ndeclare id int\ndeclare text string\ndeclare visible bool\n"
-           "declare child bool\ndeclare disabled bool\ndeclare radio bool\ndeclare check bool\n"
-           "declare checked bool\ndeclare top bool\ndeclare bottom bool\ndeclare left bool\n"
-           "declare right bool\ndeclare middle bool\ndeclare wordwrap bool\n";
-}
 
 class ScreensFixture : public ParentFixture
 {
