@@ -306,6 +306,12 @@ TEST_F(GameControls, TheVolumeSlidersThumbSitsAtItsOffsetOnATrackWithoutArrows)
 
     EXPECT_NE(Tests::ThrownMessage([&] { slider->SetThumbSprite(sprites.Get(), "nothing"); }).find("'nothing'"),
               std::string::npos);
+
+    // A slider that was given no thumb draws only its picture.
+    NewParent();
+    ref_ptr<CPuzzleVolumeSlider> bare = Build<CPuzzleVolumeSlider>("track", SHOWN);
+    m_Manager.DrawControl(nullptr, nullptr);
+    EXPECT_EQ(m_Graphics.Quads().size(), 1u);
 }
 
 TEST_F(GameControls, ThePlayersListDrawsRowsFromTheScrollPositionCutAtItsBottom)

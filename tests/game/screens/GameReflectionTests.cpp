@@ -333,7 +333,7 @@ TEST(GameClasses, TheRegistryIsTheSameWhenTheEngineControlsAreDeclaredFirst)
     const std::string path = folder.File("registry.txt");
     const int status =
         RunTestInCopy("GameClasses.TheRegistryIsTheSameWhenTheEngineControlsAreDeclaredFirst",
-                      {{REGISTRY_OUT_VARIABLE, path}, {CONTROLS_FIRST_VARIABLE, "1"}}, folder.File("stderr.txt"));
+                      {{REGISTRY_OUT_VARIABLE, path}, {CONTROLS_FIRST_VARIABLE, "1"}});
     ASSERT_EQ(status, 0);
     const std::string there = ReadWholeFile(path);
     EXPECT_EQ(there, described);

@@ -18,6 +18,7 @@
 namespace
 {
 
+// Set in the copy: the file that takes its standard error.
 constexpr const char* DUPLICATE_START_VARIABLE = "MORAVEL_SCREENS_DUPLICATE_START";
 
 // A class of another program part that claims a game class's name.
@@ -41,8 +42,10 @@ Engine::CStdApplication* CountingFactory()
 
 TEST(GameStart, ANameHeldTwiceEndsTheStartWithTheRegistrysMessage)
 {
-    if (getenv(DUPLICATE_START_VARIABLE))
+    if (const char* errors = getenv(DUPLICATE_START_VARIABLE))
     {
+        if (!freopen(errors, "w", stderr))
+            _exit(3);
         Platform::SetDialogAnswer(1);
         Engine::Reflection::CRegistrationList list;
         list.Add(Engine::Reflection::REGISTRATION_GAME_CLASSES, &DeclareImpostor);
@@ -55,8 +58,7 @@ TEST(GameStart, ANameHeldTwiceEndsTheStartWithTheRegistrysMessage)
     Tests::CTestFolder folder;
     const std::string errors = folder.File("stderr.txt");
     const int status = ScreensTest::RunTestInCopy("GameStart.ANameHeldTwiceEndsTheStartWithTheRegistrysMessage",
-                                                  {{DUPLICATE_START_VARIABLE, "1"}, {NO_REGISTRATION_VARIABLE, "1"}},
-                                                  errors);
+                                                  {{DUPLICATE_START_VARIABLE, errors}, {NO_REGISTRATION_VARIABLE, "1"}});
     EXPECT_EQ(status, 255);
     const std::string text = ScreensTest::ReadWholeFile(errors);
     EXPECT_NE(text.find("Duplicate type name found 'CPuzzleDlg'"), std::string::npos) << text;

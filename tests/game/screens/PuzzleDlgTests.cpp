@@ -136,6 +136,18 @@ TEST_F(FadingDialog, AFadeOutAskedDuringAFadeInGetsNoCurveAndEndsWithBothFlagsAt
     dialog->Destroy();
 }
 
+TEST_F(FadingDialog, TheDialogReleasesARunningFadeWhenItGoes)
+{
+    ref_ptr<CPuzzleDlg> dialog = MakeDialog();
+    dialog->FadeIn();
+    dialog->Update(Tick(0), STEP);
+    Engine::weak_ptr<COneTimeEasyCurve<float>> curve = dialog->m_pFadeCurve.Get();
+    ASSERT_TRUE(curve.IsAlive());
+    dialog->Destroy();
+    dialog = nullptr;
+    EXPECT_FALSE(curve.IsAlive());
+}
+
 TEST_F(FadingDialog, ADialogThatNeverFadesStaysOpaqueAndActive)
 {
     ref_ptr<CPuzzleDlg> dialog = MakeDialog();
