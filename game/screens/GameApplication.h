@@ -103,7 +103,7 @@ public:
     void CreatePartGame();
     // After the splash: the level packs, the memory test with the preload, and the main menu's
     // files loaded behind the loading bar.
-    void LoadGameResources();
+    virtual void LoadGameResources();
     // Appends the packs of "xml/levels.xml" to m_LevelPacks.
     void LoadLevels();
     // A new reference to the current screen.
@@ -148,6 +148,8 @@ public:
     static bool PlaySample(Engine::Sound::CSampleBase* sample);
 
 protected:
+    // Asks the main loop to end: the window's close message sets the graphics window's quit flag.
+    virtual void Quit();
     // Builds and initialises a new screen of the kind (the screen's own Init with the application).
     virtual Engine::ref_ptr<CGamePart> MakePart(EPart kind);
     // The creators' sequence for a new screen of the kind; `drawFrames` and `load` choose the
