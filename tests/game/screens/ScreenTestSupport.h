@@ -25,6 +25,8 @@ public:
     ~CScreensApplication() override
     {
         m_pCurrentPart.Reset();
+        m_pCommonSprites.Reset();
+        m_pSprFiles.Reset();
         m_pLoadingPlace.Reset();
         m_pLoadingPlaceFiles.Reset();
     }
@@ -42,6 +44,13 @@ public:
     void SetLoadingBar(bool on) { m_bLoadingBar = on; }
     void SetPreloadAll(bool on) { m_bPreloadAll = on; }
     void SetLoadingFont(Engine::Graphics::CFont* font) { m_pLoadingFont = font; }
+    // The game's cursor over the sprites of the library at `path`.
+    void SetCommonSprites(const char* path)
+    {
+        m_pSprFiles = new Engine::Graphics::SprFile::CSprFileLocalManager(m_pBoardGraphics);
+        m_pCommonSprites = m_pSprFiles->GetSprFileNow(path);
+        m_bCustomCursor = true;
+    }
 
 private:
     BoardTest::CBoardGraphics* m_pBoardGraphics;
