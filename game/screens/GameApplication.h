@@ -5,7 +5,9 @@
 // (OnBeforeTicks), the ticks and the drawing of the current screen with the game's own cursor
 // sprite, the loading frames, and the release of the game's resources at the end (OnDestroyGame).
 // It is also the field's view of the application (CGameApplicationBase), whose members it fills in
-// the first-frame set-up, and offers the screens the settings, the level packs, the common sprites
+// the first-frame set-up (three of them share their names with the engine application's own
+// members: through a CGameApplication write CGameApplicationBase::m_pGraphics, m_pParticleSystem
+// and m_pLocaleManager, or use the engine's getters), and offers the screens the settings, the level packs, the common sprites
 // and sounds and the particle-emitter operations for place layers.
 //
 // Screens (GamePart.h) never replace themselves: they set their exit code and the switcher builds
@@ -103,7 +105,7 @@ public:
     void CreatePartGame();
     // After the splash: the level packs, the memory test with the preload, and the main menu's
     // files loaded behind the loading bar.
-    void LoadGameResources();
+    virtual void LoadGameResources();
     // Appends the packs of "xml/levels.xml" to m_LevelPacks.
     void LoadLevels();
     // A new reference to the current screen.
@@ -148,6 +150,8 @@ public:
     static bool PlaySample(Engine::Sound::CSampleBase* sample);
 
 protected:
+    // Asks the main loop to end: the window's close message sets the graphics window's quit flag.
+    virtual void Quit();
     // Builds and initialises a new screen of the kind (the screen's own Init with the application).
     virtual Engine::ref_ptr<CGamePart> MakePart(EPart kind);
     // The creators' sequence for a new screen of the kind; `drawFrames` and `load` choose the

@@ -59,8 +59,7 @@ void CGameApplication::OnBeforeTicks(double, double)
     {
         if (code == 1)
         {
-            // The message pump sets the window's quit flag and the main loop ends.
-            PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+            Quit();
         }
         else if (code == 2)
         {
@@ -102,6 +101,11 @@ void CGameApplication::OnBeforeTicks(double, double)
             CreatePartMainMenu(true);
         }
     }
+}
+
+void CGameApplication::Quit()
+{
+    PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
 }
 
 ref_ptr<CGamePart> CGameApplication::MakePart(EPart kind)

@@ -7,6 +7,7 @@
 // stay.
 
 #include "engine/core/StdGameConfigFile.h"
+#include "engine/core/StdGamePlayerProfiles.h"
 
 class CGameConfigFile : public Engine::CStdGameConfigFile
 {
@@ -15,4 +16,12 @@ public:
     static constexpr float DEFAULT_SOUND_VOLUME = 0.6f;
 
     CGameConfigFile() : CStdGameConfigFile(GAME_VERSION) { m_fSoundVolume = DEFAULT_SOUND_VOLUME; }
+};
+
+// A profile store that makes the game's profiles: what the application's store does, for the
+// tools and tests that read or write "Moravel.cfg" without an application.
+class CGamePlayerProfiles : public Engine::CStdGamePlayerProfiles
+{
+public:
+    Engine::CStdGamePlayerProfile* CreateProfile() override;
 };
