@@ -20,7 +20,7 @@
 #include "game/screens/PuzzleSliders.h"
 #include "platform/windows/DisplayModes.h"
 #include "tests/engine/sprites/FontTestSupport.h"
-#include "tests/game/screens/ScreensLibrary.h"
+#include "tests/game/screens/DialogTestLibrary.h"
 #include "tests/support/ScriptedInput.h"
 #include "tests/support/TestFolder.h"
 #include "tools/PlaceBuilder.h"
@@ -46,7 +46,7 @@ constexpr int BUTTONS = 6;
 std::string Layout()
 {
     std::ostringstream text;
-    text << ScreensTest::LayoutHeader() << "layer dialog\n"
+    text << DialogTest::LayoutHeader() << "layer dialog\n"
          << "object sprite root at=200,150 size=400,300 pivot=0,0 sprite=back\nvalue class CGameMenuDlg\n"
          << "value visible true\n";
     int id = 1001;
@@ -82,7 +82,7 @@ public:
         if (!m_pGraphics->Create("Game dialog benchmark", &params) || !m_pGraphics->GetRenderQueue().CreateVertexBuffer() ||
             !m_pGraphics->GetRenderQueue().AllocateCommands())
             return;
-        const SprTest::Bytes library = ScreensTest::ScreensLibrary();
+        const SprTest::Bytes library = DialogTest::DialogLibrary();
         m_Data.Write("spr/screens.spr", std::string(library.begin(), library.end()));
         const std::vector<uint8_t> layout = PlaceBuild::BuildPlace(Layout());
         m_Data.Write("place/dialog.place", std::string(layout.begin(), layout.end()));

@@ -3,7 +3,7 @@
 // class names of layouts with their starting styles; the conversions along the hierarchy and the
 // address comparator; the same registry whichever stage runs first; and the pointer and counted
 // boxes of control values.
-#include "ScreensTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include "engine/controls/ControlsReflection.h"
 #include "engine/reflection/Reflector.h"
@@ -32,7 +32,7 @@
 namespace
 {
 
-using namespace ScreensTest;
+using namespace DialogTest;
 using namespace Engine::Controls;
 using namespace Engine::Reflection;
 

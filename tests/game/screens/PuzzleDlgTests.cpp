@@ -2,7 +2,7 @@
 // fade value over the flag and curve states, the background picture at the dialog's opacity with
 // unfaded children, and the owners' opening and closing protocol on layouts of the place-file
 // builder.
-#include "ScreensTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include "engine/core/Color.h"
 #include "game/screens/LevelDlgs.h"
@@ -18,7 +18,7 @@
 namespace
 {
 
-using namespace ScreensTest;
+using namespace DialogTest;
 using Engine::Controls::STATE_INACTIVE;
 using Engine::Controls::STYLE_CHILD;
 using Engine::Controls::STYLE_VISIBLE;
@@ -33,7 +33,7 @@ double Tick(int n)
     return START + n * STEP;
 }
 
-class FadingDialog : public ScreensFixture
+class FadingDialog : public DialogFixture
 {
 protected:
     ref_ptr<CPuzzleDlg> MakeDialog()

@@ -1,9 +1,8 @@
 #pragma once
-// The fixture of the game screens' tests: the controls tests' manager over the quad-keeping driver
-// (800 x 600 desktop), a sprite library "spr/screens.spr" written by the test and mounted as the
-// only data folder, layouts of the place-file builder loaded as place files, and the controls
-// builder over the manager.
-// (ScreensLibrary.h).
+// The fixture of the game dialogs' and controls' tests: the controls tests' manager over the
+// quad-keeping driver (800 x 600 desktop), the sprite library "spr/screens.spr" of
+// DialogTestLibrary.h written by the test and mounted as the only data folder, layouts of the
+// place-file builder loaded as place files, and the controls builder over the manager.
 
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/core/FileManager.h"
@@ -11,7 +10,7 @@
 #include "engine/placefile/PlaceFileManager.h"
 #include "engine/placefile/PlaceObjects.h"
 #include "tests/engine/controls/ControlsTestSupport.h"
-#include "tests/game/screens/ScreensLibrary.h"
+#include "tests/game/screens/DialogTestLibrary.h"
 #include "tests/support/TestFolder.h"
 #include "tools/PlaceBuilder.h"
 
@@ -20,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace ScreensTest
+namespace DialogTest
 {
 
 using namespace ControlsTest;
@@ -28,14 +27,14 @@ using Engine::Graphics::PlaceFile::CPlaceFile;
 using Engine::Graphics::PlaceFile::CPlaceObject;
 using Strings = std::vector<std::string>;
 
-class ScreensFixture : public ParentFixture
+class DialogFixture : public ParentFixture
 {
 protected:
-    ScreensFixture() : m_Builder(&m_Manager) {}
+    DialogFixture() : m_Builder(&m_Manager) {}
 
     void SetUp() override
     {
-        const SprTest::Bytes library = ScreensLibrary();
+        const SprTest::Bytes library = DialogLibrary();
         m_Data.Write("spr/screens.spr", std::string(library.begin(), library.end()));
         Engine::CFileManager& files = Engine::CFileManager::GetInstance();
         files.Clear();
@@ -90,4 +89,4 @@ protected:
     int m_nLoads = 0;
 };
 
-} // namespace ScreensTest
+} // namespace DialogTest
