@@ -228,6 +228,7 @@ TEST(GameClasses, PointersConvertUpAndDownTheHierarchyAndNeverLoseConst)
 
     CValue down = asBase.ConvertTo(TypeOf<CMainMenuDlg*>());
     EXPECT_EQ(down.GetValue<CMainMenuDlg*>(), menu.Get());
+    EXPECT_EQ(down.GetPointeeType(), TypeOf<CMainMenuDlg>());
     CValue downConst = asBase.ConvertTo(TypeOf<const CMainMenuDlg*>());
     EXPECT_EQ(downConst.GetType(), TypeOf<const CMainMenuDlg*>());
     EXPECT_EQ(downConst.GetValue<const CMainMenuDlg*>(), menu.Get());
@@ -246,6 +247,16 @@ TEST(GameClasses, PointersConvertUpAndDownTheHierarchyAndNeverLoseConst)
     CValue dialog = CValue(win.Get()).ConvertTo(TypeOf<CDialog*>());
     EXPECT_EQ(dialog.GetValue<CDialog*>(), win.Get());
     EXPECT_EQ(dialog.GetPointeeType(), TypeOf<CGameWinDlg>());
+
+    // The untyped pointer's conversion takes the address as it is.
+    ref_ptr<CPuzzleButton> button = new CPuzzleButton();
+    const CConverter* fromVoid =
+        GetTypeRegistry().GetVoidPointerConversions().at(TypeOf<void*>()).at(TypeOf<CPuzzleButton*>());
+    CValue typed;
+    fromVoid->Convert(typed, CValue(static_cast<void*>(button.Get())));
+    EXPECT_EQ(typed.GetType(), TypeOf<CPuzzleButton*>());
+    EXPECT_EQ(typed.GetValue<CPuzzleButton*>(), button.Get());
+    EXPECT_EQ(typed.GetPointeeType(), TypeOf<CPuzzleButton>());
 
     // From const only to const.
     const CValue constMenu(static_cast<const CMainMenuDlg*>(menu.Get()));
