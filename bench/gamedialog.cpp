@@ -8,7 +8,6 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/ControlsReflection.h"
 #include "engine/controls/Desktop.h"
-#include "engine/core/FileManager.h"
 #include "engine/graphics/Window.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/placefile/PlaceFileManager.h"
@@ -22,7 +21,7 @@
 #include "tests/engine/sprites/FontTestSupport.h"
 #include "tests/game/screens/DialogTestLibrary.h"
 #include "tests/support/ScriptedInput.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/DataFolder.h"
 #include "tools/PlaceBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -86,10 +85,6 @@ public:
         m_Data.Write("spr/screens.spr", std::string(library.begin(), library.end()));
         const std::vector<uint8_t> layout = PlaceBuild::BuildPlace(Layout());
         m_Data.Write("place/dialog.place", std::string(layout.begin(), layout.end()));
-        CFileManager& files = CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Data.GetPath().c_str());
 
         m_pManager = std::make_unique<CControlsManager>(m_pGraphics.get());
         m_pManager->Create(m_pGraphics.get());
@@ -129,7 +124,6 @@ public:
         if (m_pGraphics)
             m_pGraphics->Destroy();
         m_pGraphics.reset();
-        CFileManager::GetInstance().Clear();
     }
     bool IsReady() const { return m_bReady; }
 
@@ -144,7 +138,7 @@ private:
     Tests::CScriptedInput m_Input;
     CWindow m_Window;
     std::unique_ptr<Graphics::CGraphics_SFTW> m_pGraphics;
-    Tests::CTestFolder m_Data;
+    Tests::CDataFolder m_Data;
     std::unique_ptr<CControlsManager> m_pManager;
     ref_ptr<Graphics::PlaceFile::CPlaceFile> m_pFile;
     ref_ptr<CDialog> m_pDialog;

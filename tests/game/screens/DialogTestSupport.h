@@ -5,13 +5,12 @@
 // place-file builder loaded as place files, and the controls builder over the manager.
 
 #include "engine/controls/ControlsBuilder.h"
-#include "engine/core/FileManager.h"
 #include "engine/placefile/PlaceFile.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "engine/placefile/PlaceObjects.h"
 #include "tests/engine/controls/ControlsTestSupport.h"
 #include "tests/game/screens/DialogTestLibrary.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/DataFolder.h"
 #include "tools/PlaceBuilder.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +35,6 @@ protected:
     {
         const SprTest::Bytes library = DialogLibrary();
         m_Data.Write("spr/screens.spr", std::string(library.begin(), library.end()));
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Data.GetPath().c_str());
     }
     void TearDown() override
     {
@@ -50,7 +45,6 @@ protected:
             if (child.Get() != m_pParent.Get())
                 child->Destroy();
         m_pFile.Reset();
-        Engine::CFileManager::GetInstance().Clear();
     }
 
     // Loads a layout of the builder's statements after the header, under a name of its own.
@@ -83,7 +77,7 @@ protected:
         return out;
     }
 
-    Tests::CTestFolder m_Data;
+    Tests::CDataFolder m_Data;
     ref_ptr<CPlaceFile> m_pFile;
     Engine::Controls::CControlsBuilder m_Builder;
     int m_nLoads = 0;
