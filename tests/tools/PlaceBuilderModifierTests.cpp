@@ -5,6 +5,8 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/reflection/TypeInfo.h"
+#include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Scene.h"
 #include "placesdk/PlaceLayer.h"
 #include "placesdk/PlaceMeshObject.h"
@@ -20,6 +22,10 @@
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <typeinfo>
 
 namespace
 {
@@ -163,6 +169,43 @@ animate pond#1#0 Weight linear 0:100 10:50
     place.m_pScene->SetTime(5.0);
     EXPECT_FLOAT_EQ(ray->GetOffset(), 0.5f);
     EXPECT_FLOAT_EQ(morph->GetTargets()[0]->m_fWeight, 0.75f);
+}
+
+// The mesh sample layout of data/ builds, and every mesh object of it gets a mesh when loaded, with
+// the modifiers' parameters at their controllers' time-0 values.
+TEST_F(PlaceBuilderModifiers, MeshSampleLayout)
+{
+    std::ifstream source(std::string(MORAVEL_SOURCE_DIR) + "/data/meshes/layout.txt");
+    std::stringstream text;
+    text << source.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    SPlaceFile place;
+    place.Read(PlaceBuild::BuildPlace(text.str()));
+    place.m_pScene->SetSubScenesTime(0.0);
+    CPlaceLayer* layer = place.m_Document.GetLayer(0);
+    ASSERT_EQ(layer->GetObjectCount(), 6);
+    std::vector<std::string> kinds;
+    for (CPlaceObject* object : layer->GetObjects())
+    {
+        auto* mesh = static_cast<CPlaceMeshObject*>(object);
+        SCOPED_TRACE(mesh->m_Name.GetString());
+        ASSERT_EQ(mesh->GetModifiers().size(), 1u);
+        kinds.push_back(Engine::Reflection::TypeOf(typeid(*mesh->GetModifiers()[0]))->GetShortName().GetString());
+        mesh->InvalidateModifiers();
+        mesh->ApplyModifiers(0.0, 0.0);
+        const SPlaceMesh& shape = mesh->GetMesh();
+        EXPECT_FALSE(shape.m_Vertices.empty());
+        EXPECT_FALSE(shape.m_Indices.empty());
+        for (uint16_t index : shape.m_Indices)
+            ASSERT_LT(index, shape.m_Vertices.size());
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"CPlaceMeshHotelFlagModifier", "CPlaceEditableMeshModifier", "CPlaceMeshMorphModifier",
+                                               "CPlaceMeshSplineHighlightModifier", "CPlaceMeshSplineRayModifier",
+                                               "CPlaceMeshSplineNoiseModifier"}));
+    auto modifier = [&](int object) { return static_cast<CPlaceMeshObject*>(layer->GetObject(object))->GetModifiers()[0]; };
+    EXPECT_FLOAT_EQ(static_cast<CPlaceMeshSplineHighlightModifier*>(modifier(3))->GetOffset(), 0.25f);
+    EXPECT_FLOAT_EQ(static_cast<CPlaceMeshSplineRayModifier*>(modifier(4))->GetWidth(), 0.03f);
+    EXPECT_FLOAT_EQ(static_cast<CPlaceMeshMorphModifier*>(modifier(2))->GetTargets()[1]->m_fWeight, 0.5f);
 }
 
 TEST_F(PlaceBuilderModifiers, RefusedStatements)
