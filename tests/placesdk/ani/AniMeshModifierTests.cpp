@@ -211,12 +211,13 @@ TEST(AniMeshModifiers, EntriesRoundTripBelowTheMeshWrapper)
     // The noise modifier's wrapper is dropped: the list stores the other two.
     source.m_pMesh->GetModifiers()[0]->ReleaseAnimatable();
     const Bytes document = source.m_Layout.Write();
-    const Bytes scene = WriteWrappers({source.m_pWrapper});
+    // The ray's wrapper a second time in the same archive: only its reference.
+    const Bytes scene = WriteWrappers({source.m_pWrapper, ray->GetAnimatable().Get()});
 
     SLayout target;
     ASSERT_TRUE(target.Read(document));
     int64_t left = -1;
-    std::vector<ref_ptr<CAnimatable>> read = ReadWrappers(scene, 1, &target.m_Document, SCENE_VERSION, &left);
+    std::vector<ref_ptr<CAnimatable>> read = ReadWrappers(scene, 2, &target.m_Document, SCENE_VERSION, &left);
     EXPECT_EQ(left, 0);
     auto* mesh = static_cast<CPlaceMeshObject*>(target.m_Document.GetLayer(0)->GetObject(0));
     ASSERT_EQ(mesh->GetModifiers().size(), 3u);
@@ -227,6 +228,7 @@ TEST(AniMeshModifiers, EntriesRoundTripBelowTheMeshWrapper)
     ASSERT_NE(readRay, nullptr);
     ASSERT_NE(readMorph, nullptr);
     EXPECT_EQ(readRay->GetTarget(), static_cast<Engine::Scene::IAnimatableTarget*>(mesh->GetModifiers()[1]));
+    EXPECT_EQ(read[1].Get(), static_cast<CAnimatable*>(readRay));
     EXPECT_EQ(static_cast<CPlaceMeshSplineRayModifier*>(mesh->GetModifiers()[1])->GetOffset(), AniUnits::PercentIn(30.0f));
     ASSERT_EQ(readMorph->GetSubAnimCount(), 2);
     EXPECT_FALSE(readMorph->GetSubAnim(0));
