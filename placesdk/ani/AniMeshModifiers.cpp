@@ -21,17 +21,6 @@ using Engine::Scene::CAnimatable;
 using Engine::Scene::CReferenceTarget;
 using namespace AniUnits;
 
-namespace
-{
-// The self value and one binding per reflected property.
-template <class T>
-void FinishConstruction(T* wrapper)
-{
-    wrapper->SetSelfValue(Engine::Reflection::CValue(wrapper));
-    wrapper->CreateSubAnims();
-}
-} // namespace
-
 // -------------------------------------------------------------------------------------------------
 // Entries of live sub-anim wrappers
 
@@ -100,7 +89,7 @@ void CAniMeshBaseModifier::DeleteAllReferences()
 CAniMeshSplineHighlightModifier::CAniMeshSplineHighlightModifier(Engine::Scene::IAnimatableTarget* pTarget)
     : CAniMeshModifierOf(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 void CAniMeshSplineHighlightModifier::SetLength(float percent)
@@ -129,7 +118,7 @@ float CAniMeshSplineHighlightModifier::GetOffset() const
 
 CAniMeshSplineRayModifier::CAniMeshSplineRayModifier(Engine::Scene::IAnimatableTarget* pTarget) : CAniMeshModifierOf(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 void CAniMeshSplineRayModifier::SetLength(float percent)
@@ -174,18 +163,18 @@ float CAniMeshSplineRayModifier::GetWidth() const
 CAniMeshSplineNoiseModifier::CAniMeshSplineNoiseModifier(Engine::Scene::IAnimatableTarget* pTarget)
     : CAniMeshModifierOf(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 CAniMeshEditableMeshModifier::CAniMeshEditableMeshModifier(Engine::Scene::IAnimatableTarget* pTarget)
     : CAniMeshModifierOf(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 CAniMeshHotelFlagModifier::CAniMeshHotelFlagModifier(Engine::Scene::IAnimatableTarget* pTarget) : CAniMeshModifierOf(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -194,7 +183,7 @@ CAniMeshHotelFlagModifier::CAniMeshHotelFlagModifier(Engine::Scene::IAnimatableT
 CAniMeshMorphModifierTarget::CAniMeshMorphModifierTarget(Engine::Scene::IAnimatableTarget* pTarget)
     : CAniMeshModifierOf(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 void CAniMeshMorphModifierTarget::SetWeight(float percent)
@@ -211,7 +200,7 @@ float CAniMeshMorphModifierTarget::GetWeight() const
 
 CAniMeshMorphModifier::CAniMeshMorphModifier(Engine::Scene::IAnimatableTarget* pTarget) : CAniMeshModifierOf(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 ref_ptr<Engine::Scene::CController> CAniMeshMorphModifier::GetSubController(int) const

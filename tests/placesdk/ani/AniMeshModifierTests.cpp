@@ -44,17 +44,7 @@ struct SWrappedMesh
     ref_ptr<CAnimatable> m_Held;
 };
 
-// A dependent that records the messages it hears.
-class CListener : public Engine::Scene::CReferenceTarget
-{
-public:
-    int NotifyRefChanged(Engine::Scene::CReferenceTarget*, int message) override
-    {
-        m_Heard.push_back(message);
-        return Engine::Scene::REF_CONTINUE;
-    }
-    std::vector<int> m_Heard;
-};
+using PlaceTest::CListener;
 
 template <class W>
 W* WrapperOf(CPlaceAnimatableTarget* target)
