@@ -142,8 +142,9 @@ void CPlaceMeshSplineHighlightModifier::SetIndexCount(int count)
 
 void CPlaceMeshSplineHighlightModifier::SetVertexCount(int count)
 {
-    int capacity = m_nVertexCapacity;
-    SetGrownCount(m_Vertices, capacity, count);
+    // The vertices and their spline positions share one capacity.
+    int shared = m_nVertexCapacity;
+    SetGrownCount(m_Vertices, shared, count);
     SetGrownCount(m_SplinePositions, m_nVertexCapacity, count);
 }
 
@@ -164,7 +165,6 @@ void CPlaceMeshSplineHighlightModifier::BuildStrip()
     }
 
     std::vector<SPieceArea> areas;
-    std::vector<const AnimSDK::CAnimFramePiece*> pieces;
     const AnimSDK::CAnimSprite* animSprite = m_pSprite ? m_pSprite->GetAnimSprite() : nullptr;
     if (animSprite && animSprite->GetFrameCount() >= 1)
     {

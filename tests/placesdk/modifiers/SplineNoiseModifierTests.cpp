@@ -5,6 +5,7 @@
 
 #include "engine/core/Noise.h"
 #include "engine/core/TriMesh.h"
+#include "placesdk/modifiers/EditableMeshModifier.h"
 #include "placesdk/modifiers/SplineNoiseModifier.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,29 @@ TEST(SplineNoiseModifier, Weights)
     noise.m_pNoise->SetVertexWeights(nullptr);
     EXPECT_TRUE(noise.m_pNoise->GetSourceVertices().empty());
     EXPECT_EQ(noise.m_pNoise->GetVertexWeights(), weights);
+}
+
+// The noise modifier's mesh is written whole whatever an earlier modifier of the mesh object left
+// in its arrays.
+TEST(SplineNoiseModifier, AnEarlierModifierDoesNotShrinkTheNoiseMesh)
+{
+    SNoise noise;
+    noise.m_pNoise->SetMeshRefinements(1);
+    noise.Applied(0.0);
+    const std::vector<uint16_t> indices = noise.m_pNoise->GetSourceIndices();
+    const size_t count = noise.m_pNoise->GetSourceVertices().size();
+    ASSERT_GT(count, 3u);
+    // An editable triangle first in the list: it leaves three vertices before the noise applies.
+    auto* editable = new CPlaceEditableMeshModifier(noise.Mesh());
+    editable->GetVertices().resize(3);
+    editable->GetIndices() = {0, 1, 2};
+    std::vector<CPlaceBaseMeshModifier*>& list = noise.Mesh()->GetModifiers();
+    list.insert(list.begin(), editable);
+    noise.Mesh()->ApplyModifiers(0.5, 0.0);
+    const SPlaceMesh& mesh = noise.Mesh()->GetMesh();
+    EXPECT_EQ(mesh.m_Vertices.size(), count);
+    EXPECT_EQ(mesh.m_Indices, indices);
+    EXPECT_EQ(mesh.m_Subsets[0].m_nTriangles, int(indices.size() / 3));
 }
 
 // A chunk of the given version holding `vertices` vertices (x = i), `weights` weights (0.5 each;
