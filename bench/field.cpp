@@ -17,8 +17,8 @@ constexpr int SIZE = CGameState::FIELD_SIZE;
 template <class CHARGED>
 std::unique_ptr<CGameState> MakeField(CHARGED charged)
 {
-    static CPartGame screen;
-    static CGameApplication application;
+    static CPartGameBase screen;
+    static CGameApplicationBase application;
     static CGameSettings settings;
     auto state = std::make_unique<CGameState>(&screen, &application, nullptr, nullptr, nullptr, 0, &settings);
     state->fieldWidth = SIZE;
