@@ -25,12 +25,7 @@ protected:
     void SetUp() override
     {
         CDataFolderFixture::SetUp();
-        static bool registered = false;
-        if (!registered)
-        {
-            PlaceBuild::RegisterTypes();
-            registered = true;
-        }
+        ScreenTest::RegisterPlaceTypes();
         m_Folder.Write("spr/common.spr", BoardTest::FiguresLibrary({{"cursor", 1, 16, 24}, {"glass", 1, 40, 30}}));
     }
 
