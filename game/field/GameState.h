@@ -192,6 +192,22 @@ public:
     static SprSDK::CSprSprite* GetMapCell(const MapSDK::CMapLayer* layer, int x, int y);
 
     // ---------------------------------------------------------------------------------------
+    // The walker's path, from the map layers "way" (pieces, levers, valves) and "way_key_points"
+    // (start, finish, hidden cells, water, bridges, stairs).
+
+    // Rewrites way record 0 of every field cell from the two layers, makes walker 0 (the only
+    // walker) named `name` with its sprites from `sprites` (a missing sprite throws Engine::CException), traces
+    // its path from the start and marks the bridge and stairs frames and the lever steps.
+    void BuildWalkerPath(const MapSDK::CMapLayer* way, const MapSDK::CMapLayer* keyPoints, CSprFile* sprites,
+                         const char* name);
+    // Way record k of the cell's static item; for a cell outside the field (or k outside the
+    // records) a shared default record.
+    const CWayCell& GetWayCell(int y, int x, int k) const;
+    // Appends to walker k's steps the path from (x, y): each cell once, leaving by the piece's
+    // first open side to an unvisited way cell, else by its second, up to the finish or a dead end.
+    void TraceWalkerPath(int k, int x, int y);
+
+    // ---------------------------------------------------------------------------------------
     // The record (fields in declaration order).
 
     Engine::Graphics::CSprite* statueSprites[STATUES] = {};
