@@ -178,6 +178,17 @@ private:
     CRandom* m_pRandom;
 };
 
+// What stands in for a part's samples in tests: every effect call of a part built over it goes to
+// it, with the values the call carries (PlayFX and PlayFXLooped with their defaults).
+class IFXCallHook
+{
+public:
+    virtual ~IFXCallHook() = default;
+    virtual void OnPlayFX(const char* id, float frequency, float volume, float pan, bool loop) = 0;
+    virtual void OnStopFX(const char* id) = 0;
+    virtual bool OnIsFXPlaying(const char* id) = 0;
+};
+
 // A screen's handle on one part of the bank.
 class CSampleBankPart : public CReferenced
 {
@@ -186,6 +197,9 @@ public:
         : m_pDesc(desc), m_pLocalManager(localManager)
     {
     }
+    // A part without a bank whose effect calls all go to the hook (not owned); it loads and
+    // plays no music.
+    explicit CSampleBankPart(IFXCallHook* hook) : m_pHook(hook) {}
     // Hands playing music over to the bank and lets the part's current track fade out.
     ~CSampleBankPart() override;
 
@@ -214,6 +228,7 @@ private:
     ref_ptr<CSampleBank::CSampleBankPartDesc> m_pDesc;
     ref_ptr<CSampleLocalManager> m_pLocalManager;
     bool m_bLoaded = false;
+    IFXCallHook* m_pHook = nullptr;
 };
 
 } // namespace Sound

@@ -228,6 +228,8 @@ void CSampleBank::CSampleBankPartDesc::HandOverPlayingMusic()
 
 CSampleBankPart::~CSampleBankPart()
 {
+    if (m_pHook)
+        return;
     CSampleBank* bank = m_pDesc->m_pBank;
     // The fader takes and drops references to the same samples: their counts change under the lock.
     CSoundDriverLock lock(bank->GetSoundManager());
@@ -244,7 +246,7 @@ CSampleBankPart::~CSampleBankPart()
 
 void CSampleBankPart::LoadSamples()
 {
-    if (m_bLoaded)
+    if (m_bLoaded || m_pHook)
         return;
     m_pDesc->LoadSamples();
     m_bLoaded = true;
@@ -275,6 +277,8 @@ void CSampleBankPart::PlayFX(const char* id)
 void CSampleBankPart::PlayFXEx(const char* id, float frequency, float volume, float pan, bool loop, uint32_t start,
                                float fadeLevel, float factor1, float factor2)
 {
+    if (m_pHook)
+        return m_pHook->OnPlayFX(id, frequency, volume, pan, loop);
     CSampleBank& bank = *m_pDesc->m_pBank;
     // The mixing thread steps the same voices.
     CSoundDriverLock lock(bank.GetSoundManager());
@@ -294,6 +298,8 @@ void CSampleBankPart::PlayFXEx(const char* id, float frequency, float volume, fl
 
 void CSampleBankPart::PlayFXLooped(const char* id)
 {
+    if (m_pHook)
+        return m_pHook->OnPlayFX(id, 1.0f, 1.0f, 0.0f, true);
     CSampleBank& bank = *m_pDesc->m_pBank;
     CSoundDriverLock lock(bank.GetSoundManager());
     CSampleBank::CSampleBankFX& entry = FindFX(id);
@@ -306,18 +312,24 @@ void CSampleBankPart::PlayFXLooped(const char* id)
 
 void CSampleBankPart::StopFX(const char* id)
 {
+    if (m_pHook)
+        return m_pHook->OnStopFX(id);
     CSoundDriverLock lock(m_pDesc->m_pBank->GetSoundManager());
     GetLiveSample(FindFX(id)).Stop();
 }
 
 bool CSampleBankPart::IsFXPlaying(const char* id)
 {
+    if (m_pHook)
+        return m_pHook->OnIsFXPlaying(id);
     CSoundDriverLock lock(m_pDesc->m_pBank->GetSoundManager());
     return GetLiveSample(FindFX(id)).IsPlaying();
 }
 
 void CSampleBankPart::PlayMusic(const char* id, double position)
 {
+    if (m_pHook)
+        return;
     CSampleBank& bank = *m_pDesc->m_pBank;
     CSoundDriverLock lock(bank.GetSoundManager());
     if (!id)

@@ -157,6 +157,45 @@ public:
     void GetAreasWithoutMoves(std::vector<int>& out, bool visibleOnly, std::vector<int> areas) const;
 
     // ---------------------------------------------------------------------------------------
+    // Removed items and falling columns, the object lists with their passes and busy tests,
+    // display slot numbers.
+
+    // A live item leaves play: it is marked removed at the time, keeps the cell it left in
+    // m_nLastCellX/Y and joins destroyingItems (the caller empties the cell). Nothing for none.
+    void SetItemRemoved(Engine::ref_ptr<CFieldItem> item, const CCell& cell, double time);
+    // itemDestroyCurve becomes a new straight ramp from 0 to 1 over "item_destroy_time", without
+    // parent, starting at the time.
+    void StartRemoveCurve(double time);
+
+    // ---------------------------------------------------------------------------------------
+    // Obstacles and field effects. Each effect is an emitter of fieldEffects started at the time
+    // at the cell's centre on the screen; the field keeps no reference to it (none without an
+    // effect file).
+
+    Engine::Geometry::CVector2 GetCellCenter(int x, int y) const;
+    void PlayWebOffEffect(int x, int y, double time);
+    void PlayGrassOffEffect(int x, int y, double time);
+    void PlayFireOffEffect(int x, int y, double time);
+    void PlayEarthEffect(int x, int y, double time);
+    void PlayStoneEffect(int x, int y, double time);
+    // The live fire emitters of burning cells take the scroll offset as their offset.
+    void PlaceFireEmitters();
+    // The lever at (x, y) that the walker turns: the nearest charge strictly nearer than the
+    // nearest resting stone explodes with its connected charges (the walker waits 0.5 s); else
+    // that stone gets its start order; else the first lattice of every row opens.
+    void PullLever(CWalker& walker, Engine::ref_ptr<CTimeObject> parent, int x, int y, double time);
+
+    // ---------------------------------------------------------------------------------------
+    // Connected cells.
+
+    // The start cell first (not tested), then the field cells reachable from it over side
+    // neighbours that pass the test (called with 0), breadth first (right, left, down, up), each
+    // once.
+    std::vector<CCell> CollectConnectedCells(const CCell& start, CCellPredicate predicate) const;
+    // The dynamite charges connected to the start cell, the start cell first; replaces the list.
+    void CollectDynamiteCells(const CCell& start, std::vector<CCell>& cells) const;
+
+    // ---------------------------------------------------------------------------------------
     // Doors and statues. The door operations move from the cell to its door's anchor; for a
     // cell outside every door the tests are false and the writes do nothing.
 
@@ -324,6 +363,9 @@ public:
     CCornerEntry corners[CORNER_ENTRIES];
 
 private:
+    void PlayCellEffect(const char* name, int x, int y, double time);
+    // A charge and the charges connected to it clear their 3 x 3 blocks.
+    void ExplodeCharges(CWalker& walker, CTimeObject* parent, const CCell& charge, double time);
     // The door's anchor cell, or false for a cell outside every door.
     bool FindDoorAnchor(const CCell& cell, CCell& anchor) const;
     // The room grid's slot of a cell; throws for a grid above 36 tiles or a cell outside it.

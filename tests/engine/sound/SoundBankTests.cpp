@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/XMLFile.h"
 #include "engine/sound/SampleBank.h"
+#include "tests/engine/sound/FXCallRecorder.h"
 #include "tests/engine/sound/ScriptedDriver.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 
@@ -429,3 +430,29 @@ TEST(SoundBankNoDriver, WithoutADriverNothingIsCreated)
 }
 
 } // namespace
+
+TEST(SoundBankPartHook, EffectCallsOfAHookedPartReachTheHookWithTheirValues)
+{
+    SoundTest::CFXCallRecorder recorder;
+    {
+        ref_ptr<CSampleBankPart> part = new CSampleBankPart(&recorder);
+        part->LoadSamples();
+        part->PlayFX("one");
+        EXPECT_EQ(recorder.lastPlay.frequency, 1.0f);
+        EXPECT_EQ(recorder.lastPlay.volume, 1.0f);
+        EXPECT_EQ(recorder.lastPlay.pan, 0.0f);
+        EXPECT_FALSE(recorder.lastPlay.loop);
+        part->PlayFXEx("two", 0.5f, 0.25f, -0.5f, false, 0, 1.0f, 1.0f, 1.0f);
+        EXPECT_EQ(recorder.lastPlay.frequency, 0.5f);
+        EXPECT_EQ(recorder.lastPlay.volume, 0.25f);
+        EXPECT_EQ(recorder.lastPlay.pan, -0.5f);
+        part->PlayFXLooped("three");
+        EXPECT_TRUE(recorder.lastPlay.loop);
+        EXPECT_TRUE(part->IsFXPlaying("three"));
+        part->StopFX("three");
+        EXPECT_FALSE(part->IsFXPlaying("three"));
+        part->PlayMusic("music", 0.0);
+    }
+    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"play one", "play two", "loop three", "playing? three",
+                                                         "stop three", "playing? three"}));
+}

@@ -13,6 +13,7 @@
 #include "tests/animsdk/SprTestSupport.h"
 #include "tests/engine/graphics/RenderQueueTestSupport.h"
 #include "tests/engine/graphics/TextureTestSupport.h"
+#include "tests/engine/sound/FXCallRecorder.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,7 @@ public:
         m_Level.m_FigureNames = {"red", "blue"};
         m_Settings.InsertFloat("score_fly_time", 2.0f);
         m_Settings.InsertFloat("score_fly_distance", 60.0f);
+        m_Screen.m_pSoundPart = new Engine::Sound::CSampleBankPart(&m_Sounds);
         m_pState = std::make_unique<CGameState>(&m_Screen, &m_Application, m_pFigures.Get(), m_pFigures.Get(),
                                                 m_pFigures.Get(), 0, &m_Settings);
         m_pState->levelDesc = &m_Level;
@@ -196,6 +198,8 @@ public:
     ref_ptr<Engine::Graphics::SprFile::CSprFile> m_pFigures;
     CLevelDesc m_Level;
     CGameSettings m_Settings;
+    // The calls of the screen's sound part "game".
+    SoundTest::CFXCallRecorder m_Sounds;
     CPartGame m_Screen;
     CGameApplication m_Application;
     std::unique_ptr<CGameState> m_pState;
