@@ -166,6 +166,53 @@ public:
     // itemDestroyCurve becomes a new straight ramp from 0 to 1 over "item_destroy_time", without
     // parent, starting at the time.
     void StartRemoveCurve(double time);
+    // Sets the stone guard of every cell the column passes (its count plus its drop, down from
+    // its top row).
+    void ReserveFallingColumn(Engine::ref_ptr<CFallingColumn> column);
+    void AddFallingColumn(Engine::ref_ptr<CFallingColumn> column);
+    void AddCollectedTool(Engine::ref_ptr<CCollectedTool> tool);
+    // Erase the first element that is the same live object (a dead or empty element matches a
+    // dead or empty argument); the others keep their order.
+    void RemoveCollectedTool(Engine::ref_ptr<CCollectedTool> tool);
+    void RemoveCollectedBonus(Engine::ref_ptr<CCollectedBonus> bonus);
+    // Takes heldBonus out of collectedBonuses and clears it.
+    void ReleaseUsedBonus();
+
+    // The per-tick passes: each object's step in list order.
+    void UpdateFlyingRelics(Engine::ref_ptr<CTimeObject> parent, double time);
+    void UpdateStones(Engine::ref_ptr<CTimeObject> parent, double time);
+    // Each bonus's step, told whether it is heldBonus and whether it is pickedBonus; a bonus whose
+    // step set m_bExpired leaves the list after its step. A bonus that leaves the list during its
+    // own step is held until the step returns, and the pass goes on with the bonus that followed
+    // it. True when any step returned true.
+    bool UpdateCollectedBonuses(Engine::ref_ptr<CTimeObject> parent, double time, double dt);
+    // The scores take their curves' values; a score whose two curves have ended leaves the list.
+    void UpdateFlyingScores(Engine::ref_ptr<CTimeObject> parent, double time);
+
+    bool AreCollectedToolsBusy() const;
+    bool AreCollectedBonusesBusy() const;
+    bool AreStonesBusy() const;
+    // A hint dialog is open.
+    bool IsHintOpen() const;
+
+    // The flying scores through a batch of the application's graphics.
+    void DrawFlyingScores();
+
+    // The first number given back, else the smallest number not in use; it is then in use.
+    int AllocateSlotNumber();
+    // A number in use is given back; any other number is left alone (it would be handed out
+    // twice).
+    void ReleaseSlotNumber(int number);
+    void ClearSlotNumbers();
+
+    // The carried item's rectangle in field pixels (no scroll offset); empty without an item.
+    Engine::Geometry::CRectF GetCollectedBonusRect(Engine::ref_ptr<CCollectedBonus> bonus) const;
+
+    Engine::ref_ptr<CCollectedTool> GetActiveTool() const { return selectedTool; }
+    Engine::ref_ptr<Engine::Graphics::CFont> GetScoreFont() const { return scoreFont; }
+    Engine::ref_ptr<CSprFile> GetItemSprites() const { return gameSprites; }
+    Engine::ref_ptr<Engine::Particles::CZeltFile> GetZeltFile() const { return fieldEffects; }
+    Engine::ref_ptr<CSprFile> GetFieldSprites() const { return figuresSprites; }
 
     // ---------------------------------------------------------------------------------------
     // Obstacles and field effects. Each effect is an emitter of fieldEffects started at the time

@@ -3,6 +3,10 @@
 
 #include "game/field/GameState.h"
 
+#include "engine/graphics/SpriteBatch.h"
+
+#include <algorithm>
+
 using Engine::ref_ptr;
 
 void CGameState::SetItemRemoved(ref_ptr<CFieldItem> item, const CCell& cell, double time)
@@ -20,4 +24,176 @@ void CGameState::StartRemoveCurve(double time)
 {
     const float duration = settings->GetFloat("item_destroy_time");
     itemDestroyCurve = new CEasyCurve(nullptr, 0.0f, 1.0f, time, duration, 0.0, 0.0);
+}
+
+void CGameState::ReserveFallingColumn(ref_ptr<CFallingColumn> column)
+{
+    if (!IsLive(column))
+        return;
+    for (int i = 0; i < column->m_nCount + column->m_nDrop; ++i)
+    {
+        ref_ptr<CFieldStaticItem> ground = GetStaticItem(CCell(column->m_nColumn, column->m_nTopRow + i));
+        if (IsLive(ground))
+            ground->m_bBlocked = true;
+    }
+}
+
+void CGameState::AddFallingColumn(ref_ptr<CFallingColumn> column)
+{
+    fallingColumns.push_back(column);
+}
+
+void CGameState::AddCollectedTool(ref_ptr<CCollectedTool> tool)
+{
+    collectedTools.push_back(tool);
+}
+
+namespace
+{
+
+// Erases the first element that is the same live object as `object`; a dead or empty element
+// matches a dead or empty object.
+template <class T>
+void EraseSameObject(std::vector<ref_ptr<T>>& list, const ref_ptr<T>& object)
+{
+    T* wanted = IsLive(object) ? object.Get() : nullptr;
+    for (auto it = list.begin(); it != list.end(); ++it)
+    {
+        T* element = IsLive(*it) ? it->Get() : nullptr;
+        if (element == wanted)
+        {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void CGameState::RemoveCollectedTool(ref_ptr<CCollectedTool> tool)
+{
+    EraseSameObject(collectedTools, tool);
+}
+
+void CGameState::RemoveCollectedBonus(ref_ptr<CCollectedBonus> bonus)
+{
+    EraseSameObject(collectedBonuses, bonus);
+}
+
+void CGameState::ReleaseUsedBonus()
+{
+    ref_ptr<CCollectedBonus> used = heldBonus;
+    heldBonus.Reset();
+    EraseSameObject(collectedBonuses, used);
+}
+
+bool CGameState::AreCollectedToolsBusy() const
+{
+    for (const ref_ptr<CCollectedTool>& tool : collectedTools)
+    {
+        if (IsLive(tool) && (IsLive(tool->m_pActionCurve) || tool->m_bApplied || tool->m_bActing))
+            return true;
+    }
+    return false;
+}
+
+bool CGameState::AreCollectedBonusesBusy() const
+{
+    for (const ref_ptr<CCollectedBonus>& bonus : collectedBonuses)
+    {
+        if (IsLive(bonus) && IsLive(bonus->m_pLink))
+            return true;
+    }
+    return false;
+}
+
+bool CGameState::AreStonesBusy() const
+{
+    for (const ref_ptr<CStone>& stone : stones)
+    {
+        if (IsLive(stone) && IsLive(stone->m_pAnimGroup) && !stone->m_pAnimGroup->AreChildrenDone())
+            return true;
+    }
+    return false;
+}
+
+bool CGameState::IsHintOpen() const
+{
+    for (const CHintSlot& slot : hintSlots)
+    {
+        if (IsLive(slot.dialog))
+            return true;
+    }
+    return false;
+}
+
+void CGameState::UpdateFlyingScores(ref_ptr<CTimeObject>, double)
+{
+    for (size_t i = 0; i < flyingScores.size();)
+    {
+        ref_ptr<CFlyingScore> score = flyingScores[i];
+        if (!IsLive(score))
+        {
+            ++i;
+            continue;
+        }
+        score->Update();
+        if (score->IsDone())
+            flyingScores.erase(flyingScores.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+}
+
+void CGameState::DrawFlyingScores()
+{
+    if (!application || !application->m_pGraphics)
+        return;
+    Engine::Graphics::CSpriteBatch batch(application->m_pGraphics);
+    for (const ref_ptr<CFlyingScore>& score : flyingScores)
+    {
+        if (IsLive(score))
+            score->Draw(batch);
+    }
+    batch.FlushIfBatching();
+}
+
+int CGameState::AllocateSlotNumber()
+{
+    int number = 0;
+    if (!freeToolBarSlots.empty())
+    {
+        number = freeToolBarSlots.front();
+        freeToolBarSlots.erase(freeToolBarSlots.begin());
+    }
+    else
+    {
+        while (std::find(usedToolBarSlots.begin(), usedToolBarSlots.end(), number) != usedToolBarSlots.end())
+            ++number;
+    }
+    usedToolBarSlots.push_back(number);
+    return number;
+}
+
+void CGameState::ReleaseSlotNumber(int number)
+{
+    auto used = std::find(usedToolBarSlots.begin(), usedToolBarSlots.end(), number);
+    if (used == usedToolBarSlots.end())
+        return;
+    usedToolBarSlots.erase(used);
+    freeToolBarSlots.push_back(number);
+}
+
+void CGameState::ClearSlotNumbers()
+{
+    freeToolBarSlots.clear();
+    usedToolBarSlots.clear();
+}
+
+Engine::Geometry::CRectF CGameState::GetCollectedBonusRect(ref_ptr<CCollectedBonus> bonus) const
+{
+    if (!IsLive(bonus) || !IsLive(bonus->m_pItem))
+        return Engine::Geometry::CRectF();
+    const CFieldItem& item = *bonus->m_pItem;
+    return Engine::Geometry::CRectF(item.m_fPosX, item.m_fPosY, item.m_fPosX + cellWidth, item.m_fPosY + cellHeight);
 }
