@@ -1,13 +1,18 @@
 #pragma once
 // A board with a walker's way: the figures library also holds the way pieces, the key points,
-// the levers and valves and the sprites of the walker "girl"; a level map is written from two text
-// grids (the layers "way" and "way_key_points"), one character a cell, and loaded through the
-// map-file manager.
+// the levers and valves, the sprites of the walker "girl", the rafts, relic pieces and working
+// pictures of the tools; a level map is written from two text grids (the layers "way" and
+// "way_key_points"), one character a cell, and loaded through the map-file manager. The record
+// has the field's effect file, a game layout with the tool bar's "tool_pos" and a level layout
+// with relic tiles, and the tests drive it with a clock of their own.
 
-#include "BoardFixture.h"
+#include "EffectsFixture.h"
 
 #include "engine/mapfile/MapFileManager.h"
+#include "engine/placefile/PlaceFileManager.h"
+#include "engine/scene/TimeObjects.h"
 #include "tools/MapBuilder.h"
+#include "tools/PlaceBuilder.h"
 
 #include <algorithm>
 #include <string>
@@ -44,8 +49,10 @@ inline std::vector<std::string> WalkerSpriteNames()
     for (const char* suffix : {"_left", "_happy", "_right", "_up", "_down", "_idle", "_idle2", "_idle3",
                                "_turn_lever", "_turn_drosel"})
         names.push_back(std::string("girl") + suffix);
-    names.push_back("lever");
-    names.push_back("drosel");
+    for (const char* other : {"lever", "drosel", "raft", "raft_down", "relic1-1", "relic1-2", "relic1-24", "relic1-25",
+                              "relic2-1", "bonus6", "bonus1_a", "bonus8_a", "bonus5_a", "tool_glow", "sbonus1_a",
+                              "sbonus2_a"})
+        names.push_back(other);
     return names;
 }
 
@@ -72,10 +79,74 @@ inline std::vector<SSpriteSpec> WaySprites()
     return specs;
 }
 
-class WayFixture : public BoardFixture
+// The tool bar's "tool_pos", a 40 x 30 object placed by its centre (400, 10).
+constexpr float TOOL_POS_X = 400.0f;
+constexpr float TOOL_POS_Y = 10.0f;
+constexpr double FLYING_TIME = 1.0;
+
+class WayFixture : public EffectsBoard
 {
 public:
-    void SetUp() override { Open(WaySprites()); }
+    void SetUp() override
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            PlaceBuild::RegisterTypes();
+            registered = true;
+        }
+        EffectsBoard::SetUp();
+        Open(WaySprites());
+        m_pState->fieldEffects = m_pEffectsManager->LoadFile("zelt/field.ezelt", false);
+        m_Settings.InsertFloat("bonus_flying_time", static_cast<float>(FLYING_TIME));
+        m_pState->gamePlace = LoadPlace("layer top_menu\n"
+                                        "object sprite tool_pos sprite=glass at=400,10 size=40,30\n"
+                                        "object sprite bonus9 sprite=glass at=500,10 size=40,30\n"
+                                        "layer bottom_menu\n"
+                                        "object sprite panel sprite=glass at=0,560 size=40,30\n");
+        m_pState->levelPlace = LoadPlace("layer relic_tiles\n"
+                                         "object sprite tile_a sprite=glass at=10,10 size=10,10\n"
+                                         "object sprite tile_b sprite=glass at=30,10 size=10,10\n"
+                                         "layer other\n"
+                                         "object sprite tile_c sprite=glass at=50,10 size=10,10\n");
+        m_pRoot = new Engine::KeyFramer::CEndlessTimeSpan(nullptr, 0.0);
+        m_fTime = 0.0;
+    }
+    void TearDown() override
+    {
+        m_pRoot.Reset();
+        m_pMap.Reset();
+        EffectsBoard::TearDown();
+    }
+
+    // A layout over the figures library.
+    ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> LoadPlace(const std::string& description)
+    {
+        const std::string library = "file spr/figures" + std::to_string(m_nLibraries) + ".spr\nsprite glass\n";
+        const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(library + description);
+        const std::string path = "place/" + std::to_string(++m_nPlaces) + ".place";
+        m_Folder.Write(path, std::string(bytes.begin(), bytes.end()));
+        return m_Graphics.GetPlaceFileManager()->LoadPlaceFile(path.c_str());
+    }
+
+    // One play tick of `dt` seconds: the clock, the walkers in order, the view and the tools.
+    void Tick(double dt)
+    {
+        m_fTime += dt;
+        m_pRoot->Update(m_fTime, dt);
+        CGameState& state = *m_pState;
+        for (size_t i = 0; i < state.walkers.size(); ++i)
+            state.walkers[i].Update(m_pRoot, m_fTime, dt);
+        state.ScrollTowardsWalker(m_pRoot, dt);
+        state.UpdateCollectedTools(m_pRoot, m_fTime, dt);
+    }
+    // Ticks of `dt` until `seconds` have passed.
+    void Run(double seconds, double dt = 0.05)
+    {
+        const int ticks = static_cast<int>(std::lround(seconds / dt));
+        for (int i = 0; i < ticks; ++i)
+            Tick(dt);
+    }
 
     // The map description's layer of a grid; every row as long as the first.
     static std::string Layer(const char* name, const std::vector<std::string>& rows,
@@ -139,7 +210,10 @@ public:
     }
 
     int m_nMaps = 0;
+    int m_nPlaces = 0;
     ref_ptr<Engine::Graphics::MapFile::CMapFile> m_pMap;
+    ref_ptr<CTimeObject> m_pRoot;
+    double m_fTime = 0.0;
 };
 
 } // namespace BoardTest
