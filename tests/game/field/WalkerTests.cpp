@@ -443,3 +443,35 @@ TEST_F(Walkers, TheWalkerFadesUnderTheGameCursor)
     }
     m_Application.m_pInputManager = nullptr;
 }
+
+TEST_F(Walkers, APieceAndASuperBonusOnOneCellAreBothCollectedPieceFirst)
+{
+    Straight(4);
+    CGameState& state = *m_pState;
+    Ground(1, 0).m_nRelicPiece = 33;
+    Ground(1, 0).m_nSuperBonus = 43;
+    Ground(2, 0).m_nSuperBonus = 42; // below 43: none
+    Run(1.0, TICK);
+    TakeEffects();
+    ASSERT_GT(TickUntilArrival(), 0.0);
+    EXPECT_EQ(Ground(1, 0).m_nRelicPiece, 0);
+    EXPECT_EQ(Ground(1, 0).m_nSuperBonus, -1);
+    ASSERT_EQ(state.collectedTools.size(), 1u);
+    EXPECT_EQ(state.collectedTools[0]->m_nKind, 33);
+    ASSERT_EQ(state.collectedBonuses.size(), 1u);
+    const ref_ptr<CCollectedBonus>& bonus = state.collectedBonuses[0];
+    ASSERT_TRUE(bonus->m_pItem);
+    EXPECT_EQ(bonus->m_pItem->m_nKind, 2043);
+    EXPECT_EQ(bonus->m_pItem->m_pSprite, Sprite("sbonus1_a"));
+    // Its button: "bonus9" of the tool bar.
+    const Engine::Geometry::CRect button = state.gamePlace->GetLayer("top_menu").GetObject("bonus9").GetRect();
+    EXPECT_EQ(bonus->m_nTargetX, button.left);
+    EXPECT_EQ(bonus->m_nTargetBottom, button.bottom);
+    // The piece's trail was started before anything of the bonus.
+    const std::vector<std::string> effects = TakeEffects();
+    ASSERT_FALSE(effects.empty());
+    EXPECT_EQ(effects[0].substr(0, 10), "relic2_fly");
+    ASSERT_GT(TickUntilArrival(), 0.0);
+    EXPECT_EQ(state.collectedBonuses.size(), 1u);
+    EXPECT_EQ(Ground(2, 0).m_nSuperBonus, 42);
+}
