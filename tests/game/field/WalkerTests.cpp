@@ -6,6 +6,7 @@
 
 #include "engine/app/InputManager.h"
 #include "engine/controls/BaseControl.h"
+#include "game/field/FieldDrawing.h"
 
 #include <algorithm>
 
@@ -474,4 +475,48 @@ TEST_F(Walkers, APieceAndASuperBonusOnOneCellAreBothCollectedPieceFirst)
     ASSERT_GT(TickUntilArrival(), 0.0);
     EXPECT_EQ(state.collectedBonuses.size(), 1u);
     EXPECT_EQ(Ground(2, 0).m_nSuperBonus, 42);
+}
+
+TEST_F(Walkers, RaftsLieOnTheirStretchesAndUnderAFloatingWalker)
+{
+    // Water stretches of points 1-3 (current) and 5-5 along a straight way; the view is not moved.
+    Straight(7);
+    CGameState& state = *m_pState;
+    CWalker& walker = Walker();
+    state.scrollOffset = CVector2(4.0f, 8.0f);
+    walker.m_WaterStretches = {{1, 3}, {5, 5}};
+    walker.m_nWaterStretch = 0;
+    walker.m_bRaftShown = true;
+    Ground(5, 0).m_fAlpha = 0.25f;
+    struct SCase
+    {
+        int point;
+        float firstX, firstY;
+    } cases[] = {
+        // Before the stretch: on its first cell (bottom-aligned 30-pixel raft, then -3, +25).
+        {0, 40.0f + 4.0f - 3.0f, 8.0f + 25.0f},
+        // On it: under her foot point.
+        {2, 80.0f + 4.0f - 3.0f, 8.0f + 30.0f - 30.0f + 25.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        walker.m_nCurrentStep = c.point;
+        const auto commands = DrawWalker();
+        ASSERT_EQ(commands.size(), 3u) << c.point;
+        EXPECT_EQ(commands[0].m_pSource, Sprite("raft")) << c.point;
+        EXPECT_EQ(commands[0].m_fX, c.firstX) << c.point;
+        EXPECT_EQ(commands[0].m_fY, c.firstY) << c.point;
+        // The other stretch's raft waits at its last cell, with that cell's opacity.
+        EXPECT_EQ(commands[1].m_pSource, Sprite("raft")) << c.point;
+        EXPECT_EQ(commands[1].m_fX, 200.0f + 4.0f - 3.0f) << c.point;
+        EXPECT_EQ(commands[1].m_fY, 8.0f + 25.0f) << c.point;
+        EXPECT_EQ(commands[1].m_Colors[0], FieldColor(0.25f)) << c.point;
+        EXPECT_EQ(commands[2].m_pSource, Sprite("girl_idle")) << c.point;
+    }
+    // A stretch whose last cell leads down shows the raft drawn for vertical water.
+    Way(5, 0).m_nExit2X = 0;
+    Way(5, 0).m_nExit2Y = 1;
+    EXPECT_EQ(DrawWalker()[1].m_pSource, Sprite("raft_down"));
+    walker.m_bRaftShown = false;
+    EXPECT_EQ(DrawWalker().size(), 1u);
 }
