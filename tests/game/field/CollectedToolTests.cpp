@@ -9,18 +9,9 @@ using namespace BoardTest;
 namespace
 {
 
-constexpr double TICK = 0.125;
-
 class CollectedTools : public WayFixture
 {
 public:
-    void SetUp() override
-    {
-        WayFixture::SetUp();
-        // The walkers stay in view: the field does not scroll.
-        const float view[4] = {0.0f, 0.0f, 800.0f, 600.0f};
-        std::copy(view, view + 4, m_pState->viewRect);
-    }
 
     // A tool of the kind on its way from the tool bar to the cell, ordered to fly and to be used.
     ref_ptr<CCollectedTool> Use(int kind, CCell target, const std::vector<CCell>& cells = {})

@@ -16,19 +16,9 @@ using Engine::Geometry::CVector2;
 namespace
 {
 
-// Ticks of an exact binary fraction of a second.
-constexpr double TICK = 0.125;
-
 class Walkers : public WayFixture
 {
 public:
-    void SetUp() override
-    {
-        WayFixture::SetUp();
-        const float view[4] = {0.0f, 0.0f, 800.0f, 600.0f};
-        std::copy(view, view + 4, m_pState->viewRect);
-    }
-
     // A straight way of `length` cells in row 0 of a board `rows` high.
     void Straight(int length, int rows = 1)
     {
