@@ -3,7 +3,6 @@
 
 #include "game/field/GameState.h"
 
-#include "engine/app/Application.h"
 #include "engine/app/InputManager.h"
 #include "engine/core/Exception.h"
 #include "engine/graphics/SpriteBatch.h"

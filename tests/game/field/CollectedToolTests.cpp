@@ -27,20 +27,6 @@ public:
         return tool;
     }
 
-    // Ticks until the condition holds (at most `limit` seconds); the seconds passed, or -1.
-    template <class CONDITION>
-    double TickUntil(CONDITION condition, double limit = 10.0)
-    {
-        const double start = m_fTime;
-        while (m_fTime - start < limit)
-        {
-            Tick(TICK);
-            if (condition())
-                return m_fTime - start;
-        }
-        return -1.0;
-    }
-
     std::vector<std::string> Calls(const std::string& prefix)
     {
         std::vector<std::string> matching;

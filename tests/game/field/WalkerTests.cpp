@@ -406,6 +406,43 @@ TEST_F(Walkers, ATeleportWithoutDestinationStopsAtTheLastPoint)
     EXPECT_DOUBLE_EQ(Walker().m_pStepCurve->GetDuration(), 1.0);
 }
 
+TEST_F(Walkers, ATeleportTakesHerToItsDestinationWhereSheResumesHalfWayThrough)
+{
+    // A teleport door on cells 1-2, its destination on cells 5-6, with a narrow view on the way's
+    // start: she waits until the view has come to her.
+    Straight(9, 2);
+    Door(1, 0, false, true, false);
+    Door(5, 0, false, false, true);
+    CGameState& state = *m_pState;
+    const float view[4] = {0.0f, 0.0f, 100.0f, 600.0f};
+    std::copy(view, view + 4, state.viewRect);
+    Run(1.0, TICK);
+    ASSERT_GT(TickUntilArrival(), 0.0);
+    ASSERT_TRUE(Walker().IsCrossingDoor());
+    for (int i = 0; i < 5 && !Walker().m_bTeleported; ++i)
+    {
+        Tick(TICK);
+        DrawWalker();
+    }
+    EXPECT_EQ(Walker().m_nCurrentStep, 5);
+    EXPECT_TRUE(Walker().m_bWaitForView);
+    EXPECT_FALSE(state.exitSignal);
+    // Out of view she waits; the view glides at 120 pixels a second towards her.
+    Tick(TICK);
+    EXPECT_TRUE(Walker().m_bWaitForView);
+    EXPECT_TRUE(state.IsWalkerOutOfView());
+    EXPECT_FLOAT_EQ(state.scrollOffset.x, -15.0f);
+    ASSERT_GT(TickUntil([&] { return !Walker().m_bWaitForView; }), 0.0);
+    EXPECT_FALSE(state.IsWalkerOutOfView());
+    ASSERT_TRUE(Walker().m_pStepCurve);
+    EXPECT_DOUBLE_EQ(Walker().m_pStepCurve->GetStart(), m_fTime - 0.5);
+    EXPECT_TRUE(Walker().IsCrossingDoor());
+    // Half way through the destination block: in its doorway, and on to its second cell.
+    EXPECT_FLOAT_EQ(Walker().GetStepProgress(), 0.5f);
+    ASSERT_GT(TickUntilArrival(), 0.0);
+    EXPECT_EQ(Walker().m_nCurrentStep, 6);
+}
+
 TEST_F(Walkers, TheWalkerFadesUnderTheGameCursor)
 {
     Straight(3);

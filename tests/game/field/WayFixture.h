@@ -140,6 +140,20 @@ public:
         state.ScrollTowardsWalker(m_pRoot, dt);
         state.UpdateCollectedTools(m_pRoot, m_fTime, dt);
     }
+    // Ticks of TICK until the condition holds (at most `limit` seconds); the seconds passed, or -1.
+    template <class CONDITION>
+    double TickUntil(CONDITION condition, double limit = 10.0)
+    {
+        const double start = m_fTime;
+        while (m_fTime - start < limit)
+        {
+            Tick(TICK);
+            if (condition())
+                return m_fTime - start;
+        }
+        return -1.0;
+    }
+
     // Ticks of `dt` until `seconds` have passed.
     void Run(double seconds, double dt = 0.05)
     {
