@@ -100,6 +100,7 @@ void CGameApplication::OnCreateGame()
     Engine::CLocaleService* locale = dynamic_cast<Engine::CLocaleService*>(GetLocaleManager());
     CGameApplicationBase::m_pLocaleManager = locale ? &locale->GetManager() : nullptr;
     CGameApplicationBase::m_pProfiles = GetPlayerProfiles();
+    m_pMouseInput = &GetInputManager();
 
     // 1. The sound bank.
     m_pSoundBank.reset(new Engine::Sound::CSampleBank(GetSoundManager()));

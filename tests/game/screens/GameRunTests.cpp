@@ -73,6 +73,8 @@ public:
         Engine::Controls::CControlsBuilder* builder = GetGameControlsBuilder();
         const Engine::CLocaleManager* locale = builder ? builder->GetLocaleManager() : nullptr;
         m_Report["builder_locale"] = locale && locale == CGameApplicationBase::m_pLocaleManager ? "1" : "0";
+        // The field reads the mouse through the application's own input layer.
+        m_Report["field_mouse"] = m_pMouseInput == m_pInputManager.get() ? "1" : "0";
         m_Report["system_cursor"] = std::to_string(GetUseSystemCursor());
         m_Report["first_screen"] = dynamic_cast<CPartSplash*>(GetCurrentPart().Get()) ? "splash" : "other";
         m_Report["settings"] = std::to_string(m_Settings.GetFloat("swapping_time"));
@@ -268,6 +270,7 @@ TEST_F(GameRun, TheGameStartsShowsItsScreensAndStopsInOrder)
     EXPECT_EQ(report["arrow_size"], "0");
     EXPECT_EQ(report["list_selection"], "FF441D0A");
     EXPECT_EQ(report["builder_locale"], "1");
+    EXPECT_EQ(report["field_mouse"], "1");
     EXPECT_EQ(report["system_cursor"], "0");
     EXPECT_EQ(report["packs"], "2") << "the level packs are read once the menu exists";
     EXPECT_EQ(report["cursor_on_splash"], "0");
