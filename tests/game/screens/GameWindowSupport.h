@@ -12,6 +12,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
+#include "engine/particles/ZeltParticleSystem.h"
 #include "engine/sound/SampleBank.h"
 #include "game/screens/GameApplication.h"
 #include "game/screens/GameConfigFile.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,9 @@ public:
         m_pConfigFile.reset(new CGameConfigFile());
         m_pConfigFile->SetPlayerProfiles(m_pPlayerProfiles.get());
         CGameApplicationBase::m_pProfiles = m_pPlayerProfiles.get();
+        m_pParticles = std::make_unique<Engine::Particles::CZeltParticleSystem>(m_pModeGraphics);
+        m_pParticles->Init();
+        CGameApplicationBase::m_pParticleSystem = m_pParticles.get();
     }
     ~CWindowedApplication() override
     {
@@ -87,6 +92,7 @@ public:
         m_pSoundBank.reset();
         if (m_pConfigFile)
             m_pConfigFile->SetPlayerProfiles(nullptr);
+        m_pParticles.reset();
     }
 
     // The scripted input stands in for the input layer.
@@ -144,6 +150,7 @@ public:
 
 private:
     CModeGraphics* m_pModeGraphics;
+    std::unique_ptr<Engine::Particles::CZeltParticleSystem> m_pParticles;
     Engine::Sound::ISoundManagerService* m_pSound = nullptr;
 };
 

@@ -1,0 +1,356 @@
+// The main menu on a fake clock, its place file from the place-file builder and its input scripted
+// through the controls manager: the coming in, the first play with the name dialog, play with
+// progress and the continue dialog, the options, the wallpapers and their preview, the players,
+// the quit, the sounds of the sub-dialogs, the drawing order and a play without a current profile.
+#include "MainMenuTestSupport.h"
+
+#include "engine/controls/List.h"
+#include "engine/controls/Slider.h"
+#include "engine/placefile/PlaceObjects.h"
+#include "game/screens/PuzzleSliders.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+using namespace MenuTest;
+using Engine::Controls::STATE_INACTIVE;
+using Engine::Controls::STYLE_CHECKED;
+using Engine::Controls::STYLE_DISABLED;
+using Engine::Controls::STYLE_VISIBLE;
+
+class MainMenu : public MenuFixture
+{
+};
+
+TEST_F(MainMenu, ComesInFromBlackThenPlaysTheSceneWithTheDialogRidingAlong)
+{
+    CPartMainMenu& menu = MakeMenu();
+    EXPECT_NEAR(menu.GetSceneLength(), 1.99, 1e-9);
+    Tick();
+    EXPECT_EQ(CurrentMusic(), "menu_music");
+    ASSERT_NE(menu.GetMainDialog(), nullptr);
+    CMainMenuDlg& dialog = *menu.GetMainDialog();
+    EXPECT_FALSE(menu.m_bShowCursor);
+    EXPECT_TRUE(menu.IsScreenFading());
+    EXPECT_TRUE(dialog.HasStyle(STATE_INACTIVE));
+    EXPECT_FALSE(dialog.HasStyle(STYLE_VISIBLE));
+    for (const auto& child : dialog.GetChildren())
+        EXPECT_FALSE(child->HasStyle(STYLE_VISIBLE)) << child->GetID();
+
+    // Black for a second; the controls show only when it has gone.
+    TickFor(0.98);
+    EXPECT_TRUE(menu.IsScreenFading());
+    EXPECT_FALSE(dialog.GetChildByID(MENU_PLAY)->HasStyle(STYLE_VISIBLE));
+    TickFor(0.04);
+    EXPECT_FALSE(menu.IsScreenFading());
+    EXPECT_TRUE(dialog.HasStyle(STYLE_VISIBLE));
+    for (const auto& child : dialog.GetChildren())
+        EXPECT_TRUE(child->HasStyle(STYLE_VISIBLE)) << child->GetID();
+    EXPECT_TRUE(dialog.HasStyle(STATE_INACTIVE));
+
+    // The scene plays forwards (5 frames a second); the dialog rides with "back_front", which moves
+    // by (10, 5) a frame.
+    for (double wait : {0.5, 0.8})
+    {
+        TickFor(wait);
+        const double e = menu.GetMenuProgress() * menu.GetSceneLength();
+        float left = 0.0f, top = 0.0f;
+        menu.GetPlaceFile()->GetBackFrontObject().GetTopLeft(left, top);
+        EXPECT_NEAR(left, 50.0 * e, 0.01);
+        EXPECT_NEAR(top, 25.0 * e, 0.01);
+        EXPECT_EQ(dialog.GetWindowRect(),
+                  Engine::Geometry::CRect(300 + int(std::floor(left + 0.5f)), 200 + int(std::floor(top + 0.5f)),
+                                          500 + int(std::floor(left + 0.5f)), 350 + int(std::floor(top + 0.5f))));
+        EXPECT_FALSE(menu.m_bShowCursor);
+    }
+    ComeIn();
+    EXPECT_FALSE(dialog.HasStyle(STATE_INACTIVE));
+    EXPECT_EQ(menu.GetMenuProgress(), 1.0f);
+    EXPECT_EQ(menu.m_nExitCode, 0);
+    // The scene rests at 1.99 s: "back_front" at (99.5, 49.75).
+    EXPECT_EQ(dialog.GetWindowRect(), Engine::Geometry::CRect(400, 250, 600, 400));
+}
+
+TEST_F(MainMenu, TheFirstPlayAsksForANameAndPlaysAtOnceWithTheNewProfile)
+{
+    CPartMainMenu& menu = MakeMenu();
+    ComeIn();
+    Click(*menu.GetMainDialog(), MENU_PLAY);
+    ASSERT_NE(menu.GetNameDialog(), nullptr);
+    CEditNameDlg& name = *menu.GetNameDialog();
+    EXPECT_EQ(menu.GetOpenDialog(), &name);
+    EXPECT_EQ(m_App.Controls().GetModalControl(), &name);
+    EXPECT_TRUE(name.m_bFromPlay);
+    EXPECT_EQ(menu.GetPending(), CPartMainMenu::PENDING_SUB_DIALOG);
+    EXPECT_EQ(Plays("open"), 1);
+    WaitForSubDialog();
+
+    // Capitals, at most twelve.
+    Type("anna");
+    EXPECT_EQ(std::string(name.GetName().GetString()), "ANNA");
+    Type("bcdefghij");
+    EXPECT_EQ(std::string(name.GetName().GetString()), "ANNABCDEFGHI");
+    // An empty name, and cancel, change nothing.
+    name.SetName("");
+    Click(name, NAME_OK);
+    Click(name, NAME_CANCEL);
+    TickFor(0.6);
+    EXPECT_EQ(m_App.Profiles().GetProfileCount(), 0);
+    EXPECT_EQ(menu.GetNameDialog(), &name);
+    EXPECT_FALSE(name.m_bFadeOutWanted);
+
+    Click(name, NAME_EDIT);
+    Type("zoe");
+    Click(name, NAME_OK);
+    ASSERT_EQ(m_App.Profiles().GetProfileCount(), 1);
+    CPlayerProfile* profile = m_App.GetCurrentProfile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(std::string(profile->GetName().GetString()), "ZOE");
+    EXPECT_EQ(profile->GetPackIndex(), 0);
+    EXPECT_EQ(profile->GetLevelIndex(), 0);
+    // The name dialog fades out, then the menu goes out to play without the continue dialog.
+    for (int n = 0; n < 200 && menu.m_nExitCode == 0; ++n)
+    {
+        Tick();
+        EXPECT_EQ(menu.GetContinueDialog(), nullptr);
+    }
+    EXPECT_EQ(menu.m_nExitCode, CPartMainMenu::PENDING_PLAY);
+    EXPECT_EQ(menu.GetNameDialog(), nullptr);
+    EXPECT_EQ(CurrentMusic(), "menu_music") << "the music plays on into the game";
+}
+
+TEST_F(MainMenu, PlayWithProgressOffersTheContinueDialog)
+{
+    const struct
+    {
+        int command;
+        int exitCode;
+        int pack;
+        int level;
+    } cases[] = {{CONTINUE_BACK, 0, 2, 4}, {CONTINUE_NEW_GAME, 2, 0, 0}, {CONTINUE_SAVED, 2, 2, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        while (m_App.Profiles().GetProfileCount() > 0)
+            delete m_App.Profiles().RemoveProfileAt(0);
+        CPlayerProfile& profile = m_App.AddProfile("BOB", 2, 4);
+        profile.SetScore(1234);
+        m_App.Profiles().SetCurrentProfile(&profile);
+        CPartMainMenu& menu = MakeMenu();
+        ComeIn();
+        Click(*menu.GetMainDialog(), MENU_PLAY);
+        ASSERT_NE(menu.GetContinueDialog(), nullptr);
+        CContinueMenuDlg& dialog = *menu.GetContinueDialog();
+        EXPECT_EQ(m_App.Controls().GetModalControl(), &dialog);
+        EXPECT_STREQ(dialog.GetChildByID(CONTINUE_SCORE)->GetText().GetString(), "1234");
+        EXPECT_STREQ(dialog.GetChildByID(CONTINUE_LEVEL)->GetText().GetString(), "3-5");
+        WaitForSubDialog();
+        Click(dialog, c.command);
+        for (int n = 0; n < 300 && menu.GetContinueDialog(); ++n)
+            Tick();
+        EXPECT_EQ(menu.GetContinueDialog(), nullptr);
+        TickFor(2.5);
+        EXPECT_EQ(menu.m_nExitCode, c.exitCode);
+        EXPECT_EQ(profile.GetPackIndex(), c.pack);
+        EXPECT_EQ(profile.GetLevelIndex(), c.level);
+        if (c.exitCode == 0)
+        {
+            EXPECT_EQ(menu.GetPending(), CPartMainMenu::PENDING_NONE);
+            EXPECT_FALSE(menu.GetMainDialog()->HasStyle(STATE_INACTIVE));
+        }
+    }
+}
+
+TEST_F(MainMenu, OptionsShowTheVolumesApplySlidersAtOnceAndKeepOrApplyTheDisplay)
+{
+    m_App.Graphics().SetMode(false, 32);
+    m_App.Config().SetMusicVolume(0.29f);
+    m_App.Config().SetSoundVolume(0.5f);
+    CPartMainMenu& menu = MakeMenu();
+    ComeIn();
+    Click(*menu.GetMainDialog(), MENU_OPTIONS);
+    ASSERT_NE(menu.GetOptionsDialog(), nullptr);
+    COptionsDlg* options = menu.GetOptionsDialog();
+    auto slider = [&](int id) -> CPuzzleVolumeSlider& {
+        return dynamic_cast<CPuzzleVolumeSlider&>(*menu.GetOptionsDialog()->GetChildByID(id));
+    };
+    EXPECT_EQ(slider(OPTIONS_MUSIC).GetPosition(), 29);
+    EXPECT_EQ(slider(OPTIONS_SOUND).GetPosition(), 50);
+    EXPECT_TRUE(options->GetChildByID(OPTIONS_TRUE_COLOR)->HasStyle(STYLE_CHECKED));
+    EXPECT_FALSE(options->GetChildByID(OPTIONS_FULL_SCREEN)->HasStyle(STYLE_CHECKED));
+    WaitForSubDialog();
+    // A slider whose position maps to the applied volume changes nothing.
+    m_pManager->SetMusicVolume(0.9f);
+    Tick();
+    EXPECT_EQ(m_pManager->GetMusicVolume(), 0.9f);
+    slider(OPTIONS_MUSIC).SetPosition(70);
+    Tick();
+    EXPECT_NEAR(m_pManager->GetMusicVolume(), 0.7f, 1e-6);
+    EXPECT_NEAR(m_App.Config().GetMusicVolume(), 0.7f, 1e-6);
+    EXPECT_NEAR(m_pManager->GetSoundVolume(), 1.0f, 1e-6) << "the other slider is untouched";
+
+    // Close keeps the display mode and saves the volumes.
+    Click(*options, OPTIONS_CLOSE);
+    WaitForClosed();
+    EXPECT_TRUE(m_App.Graphics().requested.empty());
+    {
+        CGameConfigFile saved;
+        CGamePlayerProfiles profiles;
+        saved.SetPlayerProfiles(&profiles);
+        ASSERT_TRUE(saved.Load((m_Folder / "Moravel.cfg").c_str()));
+        EXPECT_NEAR(saved.GetMusicVolume(), 0.7f, 1e-6);
+        saved.SetPlayerProfiles(nullptr);
+    }
+
+    // OK applies the boxes; the configuration keeps what the display gave (16 bits here).
+    TickFor(0.5);
+    Click(*menu.GetMainDialog(), MENU_OPTIONS);
+    options = menu.GetOptionsDialog();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(slider(OPTIONS_MUSIC).GetPosition(), 70);
+    WaitForSubDialog();
+    Click(*options, OPTIONS_FULL_SCREEN);
+    EXPECT_TRUE(options->GetChildByID(OPTIONS_FULL_SCREEN)->HasStyle(STYLE_CHECKED));
+    Click(*options, OPTIONS_OK);
+    ASSERT_EQ(m_App.Graphics().requested.size(), 1u);
+    EXPECT_TRUE(m_App.Graphics().requested[0].m_bFullScreen);
+    EXPECT_EQ(m_App.Graphics().requested[0].m_nColorBits, 24);
+    EXPECT_TRUE(m_App.Config().GetFullScreen());
+    EXPECT_FALSE(m_App.Config().Get32BitColor());
+    WaitForClosed();
+}
+
+TEST_F(MainMenu, TheWallpapersOpenWithTheProgressAndTheFurthestChecked)
+{
+    const struct
+    {
+        bool profile;
+        int pack;
+        int level;
+        int completion;
+        int enabled;
+        int checked;
+    } cases[] = {{false, 0, 0, 0, 0, -1}, {true, 0, 0, 0, 0, -1}, {true, 0, 1, 0, 0, -1}, {true, 3, 1, 0, 3, 1102},
+                 {true, 3, 2, 0, 4, 1103}, {true, 9, 5, 0, 6, 1105}, {true, 0, 0, 1, 6, 1105}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pack << "," << c.level << "," << c.completion);
+        while (m_App.Profiles().GetProfileCount() > 0)
+            delete m_App.Profiles().RemoveProfileAt(0);
+        if (c.profile)
+        {
+            CPlayerProfile& profile = m_App.AddProfile("EVE", c.pack, c.level);
+            profile.SetCompletion(c.completion);
+            m_App.Profiles().SetCurrentProfile(&profile);
+        }
+        CPartMainMenu& menu = MakeMenu();
+        ComeIn();
+        Click(*menu.GetMainDialog(), MENU_WALLPAPERS);
+        ASSERT_NE(menu.GetWallpaperDialog(), nullptr);
+        CRulesDlg& dialog = *menu.GetWallpaperDialog();
+        int enabled = 0;
+        int checked = -1;
+        for (int id = WALLPAPER_FIRST; id < WALLPAPER_FIRST + WALLPAPER_COUNT; ++id)
+        {
+            if (!dialog.GetChildByID(id)->HasStyle(STYLE_DISABLED))
+                ++enabled;
+            if (dialog.GetChildByID(id)->HasStyle(STYLE_CHECKED))
+                checked = id;
+        }
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(dialog.GetChosenWallpaper(), c.checked < 0 ? -1 : c.checked - WALLPAPER_FIRST);
+        // Without a choice the preview does nothing.
+        if (c.checked < 0)
+        {
+            WaitForSubDialog();
+            Click(dialog, WALLPAPER_PREVIEW);
+            EXPECT_EQ(menu.GetPreviewOpacity(), 0.0f);
+        }
+    }
+}
+
+TEST_F(MainMenu, ThePreviewFadesInIgnoresClicksUntilShownAndFadesOutOnAClick)
+{
+    CPlayerProfile& profile = m_App.AddProfile("EVE", 3, 1);
+    m_App.Profiles().SetCurrentProfile(&profile);
+    CPartMainMenu& menu = MakeMenu();
+    ComeIn();
+    Click(*menu.GetMainDialog(), MENU_WALLPAPERS);
+    CRulesDlg& dialog = *menu.GetWallpaperDialog();
+    WaitForSubDialog();
+    // Another enabled picture may be chosen.
+    Click(dialog, 1101);
+    EXPECT_EQ(dialog.GetChosenWallpaper(), 1);
+    Click(dialog, WALLPAPER_PREVIEW);
+    EXPECT_TRUE(dialog.HasStyle(STATE_INACTIVE));
+    Tick();
+    const float early = menu.GetPreviewOpacity();
+    EXPECT_GT(early, 0.0f);
+    EXPECT_LT(early, 0.5f);
+    // A click during the fade-in is ignored.
+    m_App.m_Input.Poll(10, 10, true);
+    Tick();
+    m_App.m_Input.Poll(10, 10, false);
+    Tick();
+    TickFor(1.0);
+    EXPECT_EQ(menu.GetPreviewOpacity(), 1.0f);
+    // The picture covers the screen at frame 1.
+    m_App.Graphics().draws.clear();
+    menu.Draw();
+    const std::vector<SDrawnQuad> quads = DrawnQuads(m_App.Graphics());
+    ASSERT_FALSE(quads.empty());
+    EXPECT_NEAR(quads.back().right - quads.back().left, 800.0f, 0.01f);
+    EXPECT_NEAR(quads.back().bottom - quads.back().top, 600.0f, 0.01f);
+    // A click anywhere starts the one-second fade-out; then the dialog takes input again.
+    m_App.m_Input.Poll(10, 10, true);
+    Tick();
+    m_App.m_Input.Poll(10, 10, false);
+    TickFor(0.5);
+    EXPECT_GT(menu.GetPreviewOpacity(), 0.0f);
+    EXPECT_LT(menu.GetPreviewOpacity(), 1.0f);
+    TickFor(0.6);
+    EXPECT_EQ(menu.GetPreviewOpacity(), 0.0f);
+    EXPECT_FALSE(dialog.HasStyle(STATE_INACTIVE));
+    EXPECT_EQ(dialog.m_nCommand, 0);
+}
+
+TEST_F(MainMenu, SettingTheWallpaperHandsTheChosenFrameToTheDesktop)
+{
+    // The desktop's settings tool is a stand-in that notes its arguments, in folders of the test.
+    m_Folder.Write("bin/gsettings", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + (m_Folder / "gsettings.txt") + "\"\n");
+    std::filesystem::permissions(m_Folder / "bin/gsettings", std::filesystem::perms::owner_all);
+    Tests::CScopedEnvironment path("PATH", (m_Folder / "bin").c_str());
+    std::filesystem::create_directories(m_Folder / "runtime");
+    std::filesystem::permissions(m_Folder / "runtime", std::filesystem::perms::owner_all);
+    Tests::CScopedEnvironment runtime("XDG_RUNTIME_DIR", (m_Folder / "runtime").c_str());
+    char folder[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(sizeof(folder), folder), 0u);
+    const std::string picture = std::string(folder) + "moravel5.bmp";
+
+    CPlayerProfile& profile = m_App.AddProfile("EVE", 1, 0);
+    profile.SetCompletion(1);
+    m_App.Profiles().SetCurrentProfile(&profile);
+    CPartMainMenu& menu = MakeMenu();
+    ComeIn();
+    Click(*menu.GetMainDialog(), MENU_WALLPAPERS);
+    CRulesDlg& dialog = *menu.GetWallpaperDialog();
+    WaitForSubDialog();
+    Click(dialog, WALLPAPER_SET);
+    EXPECT_EQ(dialog.m_nCommand, 0);
+    std::ifstream written(picture, std::ios::binary);
+    ASSERT_TRUE(written.good()) << picture;
+    std::string header(2, '\0');
+    written.read(header.data(), 2);
+    EXPECT_EQ(header, "BM");
+    std::ifstream noted(m_Folder / "gsettings.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(noted, line));
+    EXPECT_NE(line.find("moravel5.bmp"), std::string::npos) << line;
+}
+
+} // namespace
