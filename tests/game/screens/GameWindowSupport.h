@@ -178,14 +178,16 @@ protected:
         CSoundManagerFixture::TearDown();
     }
 
-    // Writes the locale file and makes it the application's.
+    // Writes the locale file and makes a new locale of it the application's.
     void UseLocale(CWindowedApplication& application, const std::string& document, const char* active = "EN")
     {
         m_Folder.Write("Locale.xml", document);
-        m_Locale.Load("Locale.xml");
-        m_Locale.SetActiveLocale(active);
-        application.SetLocale(&m_Locale);
+        m_pLocale = std::make_unique<Engine::CLocaleManager>();
+        m_pLocale->Load("Locale.xml");
+        m_pLocale->SetActiveLocale(active);
+        application.SetLocale(m_pLocale.get());
     }
+    Engine::CLocaleManager& Locale() { return *m_pLocale; }
     // Builds the layout and writes it as a place file.
     void WritePlace(const std::string& path, const std::string& layout)
     {
@@ -197,7 +199,7 @@ protected:
 
     static inline DWORD s_Clock = 0;
     Tests::CTestFolder m_Folder;
-    Engine::CLocaleManager m_Locale;
+    std::unique_ptr<Engine::CLocaleManager> m_pLocale;
 };
 
 // The application over the fixture, its dialogs closed at the end.

@@ -54,7 +54,7 @@ protected:
                                                                     {"tip_center", 1, 1, 1}}));
         UseLocale(m_App, LOCALE);
         m_pSprites = m_App.GetGraphics()->GetSprFileManager()->LoadSprFile("spr/level.spr", false);
-        m_pFont = m_App.GetGraphics()->CreateFont(m_pSprites.Get(), m_Locale.FindFont("letters"));
+        m_pFont = m_App.GetGraphics()->CreateFont(m_pSprites.Get(), Locale().FindFont("letters"));
     }
     void TearDown() override
     {
@@ -144,7 +144,7 @@ TEST_F(LevelDialogs, TheWinPicturesHoldASecondLongerInTheRussianLocale)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.locale);
-        m_Locale.SetActiveLocale(c.locale);
+        Locale().SetActiveLocale(c.locale);
         ref_ptr<CGameWinDlg> win = MakeFullScreen<CGameWinDlg>();
         win->SetLayer(&file->GetLayer("pictures"));
         win->Update(START, 0.05);
@@ -166,7 +166,7 @@ TEST_F(LevelDialogs, TheWinPicturesHoldASecondLongerInTheRussianLocale)
         EXPECT_TRUE(win->IsAnimationDone());
         win->Destroy();
     }
-    m_Locale.SetActiveLocale("EN");
+    Locale().SetActiveLocale("EN");
 }
 
 TEST_F(LevelDialogs, LateWinPicturesGetANegativeHoldAndStillVanishOnTime)

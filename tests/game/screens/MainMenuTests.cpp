@@ -9,6 +9,7 @@
 #include "engine/placefile/PlaceObjects.h"
 #include "game/screens/PuzzleSliders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -351,6 +352,292 @@ TEST_F(MainMenu, SettingTheWallpaperHandsTheChosenFrameToTheDesktop)
     std::string line;
     ASSERT_TRUE(std::getline(noted, line));
     EXPECT_NE(line.find("moravel5.bmp"), std::string::npos) << line;
+}
+
+namespace
+{
+// The names of the profiles in order.
+std::vector<std::string> Names(Engine::CStdGamePlayerProfiles& profiles)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < profiles.GetProfileCount(); ++i)
+        names.push_back(profiles.GetProfile(i)->GetName().GetString());
+    return names;
+}
+} // namespace
+
+TEST_F(MainMenu, PlayersAreAddedUpToFourAndDeletedDownToOneWithTheFileSaved)
+{
+    for (const char* name : {"Anna", "Bob", "Carl", "Dora"})
+        m_App.AddProfile(name);
+    m_App.Profiles().SetCurrentProfile(m_App.Profiles().GetProfile(1));
+    CPartMainMenu& menu = MakeMenu();
+    ComeIn();
+    Click(*menu.GetMainDialog(), MENU_PLAYERS);
+    ASSERT_NE(menu.GetPlayersDialog(), nullptr);
+    CPlayersDlg& players = *menu.GetPlayersDialog();
+    ASSERT_NE(menu.GetNameDialog(), nullptr);
+    CEditNameDlg& name = *menu.GetNameDialog();
+    EXPECT_FALSE(name.HasStyle(STYLE_VISIBLE));
+    EXPECT_FALSE(name.m_bFromPlay);
+    EXPECT_EQ(m_App.Controls().GetModalControl(), &players);
+    auto& list = dynamic_cast<Engine::Controls::CList&>(*players.GetChildByID(PLAYERS_LIST));
+    ASSERT_EQ(list.GetRowCount(), 4);
+    EXPECT_EQ(players.GetSelectedIndex(), 1);
+    WaitForSubDialog();
+
+    // A fifth is refused.
+    Click(players, PLAYERS_NEW);
+    EXPECT_FALSE(name.HasStyle(STYLE_VISIBLE));
+    // Choosing a row makes its profile current; deleting the last row selects the one above.
+    const Engine::Geometry::CRect rect = list.GetScreenRect();
+    const int rowHeight = list.GetRow(0)->GetHeight();
+    ASSERT_GT(rowHeight, 0);
+    m_App.m_Input.Poll(rect.left + 5, rect.top + 3 * rowHeight + rowHeight / 2, true);
+    Tick();
+    m_App.m_Input.Poll(rect.left + 5, rect.top + 3 * rowHeight + rowHeight / 2, false);
+    Tick();
+    EXPECT_EQ(players.GetSelectedIndex(), 3);
+    EXPECT_EQ(m_App.Profiles().GetCurrentProfile(), m_App.Profiles().GetProfile(3));
+    Click(players, PLAYERS_DELETE);
+    EXPECT_EQ(Names(m_App.Profiles()), (std::vector<std::string>{"Anna", "Bob", "Carl"}));
+    EXPECT_EQ(players.GetSelectedIndex(), 2);
+    EXPECT_EQ(m_App.Profiles().GetCurrentProfile(), m_App.Profiles().GetProfile(2));
+    {
+        CGameConfigFile saved;
+        CGamePlayerProfiles profiles;
+        saved.SetPlayerProfiles(&profiles);
+        ASSERT_TRUE(saved.Load((m_Folder / "Moravel.cfg").c_str()));
+        EXPECT_EQ(Names(profiles), (std::vector<std::string>{"Anna", "Bob", "Carl"}));
+        saved.SetPlayerProfiles(nullptr);
+    }
+
+    // A new name: shown over the players, refused while it differs from one only in case.
+    Click(players, PLAYERS_NEW);
+    EXPECT_TRUE(name.HasStyle(STYLE_VISIBLE));
+    EXPECT_EQ(m_App.Controls().GetModalControl(), &name);
+    TickFor(0.6);
+    Type("anna");
+    Click(name, NAME_OK);
+    EXPECT_EQ(m_App.Profiles().GetProfileCount(), 3);
+    EXPECT_TRUE(name.HasStyle(STYLE_VISIBLE));
+    EXPECT_FALSE(name.m_bFadeOutWanted);
+    Click(name, NAME_EDIT);
+    name.SetName("");
+    Type("eve");
+    Click(name, NAME_OK);
+    EXPECT_EQ(Names(m_App.Profiles()), (std::vector<std::string>{"Anna", "Bob", "Carl", "EVE"}));
+    EXPECT_EQ(players.GetSelectedIndex(), 3);
+    EXPECT_EQ(m_App.Profiles().GetCurrentProfile(), m_App.Profiles().GetProfile(3));
+    TickFor(0.6);
+    EXPECT_FALSE(name.HasStyle(STYLE_VISIBLE));
+    EXPECT_EQ(m_App.Controls().GetModalControl(), &players);
+    EXPECT_FALSE(players.HasStyle(STATE_INACTIVE));
+
+    // Down to one profile, which stays.
+    for (int n = 0; n < 4; ++n)
+        Click(players, PLAYERS_DELETE);
+    EXPECT_EQ(Names(m_App.Profiles()), (std::vector<std::string>{"Anna"}));
+    EXPECT_EQ(list.GetRowCount(), 1);
+    EXPECT_EQ(m_App.Profiles().GetCurrentProfile(), m_App.Profiles().GetProfile(0));
+
+    Click(players, PLAYERS_CLOSE);
+    WaitForClosed();
+    EXPECT_EQ(menu.GetPlayersDialog(), nullptr);
+    EXPECT_EQ(menu.GetNameDialog(), nullptr);
+}
+
+TEST_F(MainMenu, QuittingPlaysTheSceneBackwardsStopsTheMusicAndEndsWithCodeOne)
+{
+    CPartMainMenu& menu = MakeMenu();
+    ComeIn();
+    Click(*menu.GetMainDialog(), MENU_QUIT);
+    EXPECT_EQ(menu.GetPending(), CPartMainMenu::PENDING_QUIT);
+    Tick();
+    EXPECT_TRUE(menu.GetMainDialog()->HasStyle(STATE_INACTIVE));
+    EXPECT_EQ(CurrentMusic(), "");
+    float previous = 1e9f;
+    for (int n = 0; n < 300 && menu.m_nExitCode == 0; ++n)
+    {
+        float left = 0.0f, top = 0.0f;
+        menu.GetPlaceFile()->GetBackFrontObject().GetTopLeft(left, top);
+        EXPECT_LE(left, previous + 1e-3f);
+        previous = left;
+        Tick();
+    }
+    EXPECT_EQ(menu.m_nExitCode, CPartMainMenu::PENDING_QUIT);
+    EXPECT_LT(previous, 5.0f) << "back at the scene's start";
+    EXPECT_NEAR(menu.GetShade(), 1.0f, 1e-6) << "the black has risen";
+    EXPECT_EQ(Plays("open"), 0);
+    EXPECT_EQ(Plays("close"), 0);
+    // Nothing more happens.
+    const double shade = menu.GetShade();
+    TickFor(0.5);
+    EXPECT_EQ(menu.m_nExitCode, CPartMainMenu::PENDING_QUIT);
+    EXPECT_EQ(menu.GetShade(), shade);
+}
+
+TEST_F(MainMenu, ASubDialogOpensAndClosesWithOneSoundEachOverTheShade)
+{
+    CPartMainMenu& menu = MakeMenu();
+    ComeIn();
+    EXPECT_EQ(menu.GetShade(), 0.0f);
+    Click(*menu.GetMainDialog(), MENU_OPTIONS);
+    EXPECT_EQ(Plays("open"), 1);
+    TickFor(0.6);
+    EXPECT_NEAR(menu.GetShade(), 0.6f, 1e-6);
+    WaitForSubDialog();
+    COptionsDlg& options = *menu.GetOptionsDialog();
+    // The main dialog takes no command meanwhile.
+    menu.GetMainDialog()->m_nCommand = MENU_QUIT;
+    Tick();
+    EXPECT_EQ(menu.GetPending(), CPartMainMenu::PENDING_SUB_DIALOG);
+    menu.GetMainDialog()->m_nCommand = 0;
+    Click(options, OPTIONS_CLOSE);
+    Tick();
+    options.m_nCommand = OPTIONS_CLOSE;
+    Tick();
+    WaitForClosed();
+    EXPECT_EQ(Plays("close"), 1);
+    EXPECT_EQ(menu.GetPending(), CPartMainMenu::PENDING_NONE);
+    TickFor(0.4);
+    EXPECT_EQ(menu.GetShade(), 0.0f);
+    EXPECT_EQ(Plays("open"), 1);
+    EXPECT_FALSE(menu.GetMainDialog()->HasStyle(STATE_INACTIVE));
+}
+
+TEST_F(MainMenu, PlayWithProfilesButNoneCurrentPlaysTheFirst)
+{
+    m_App.AddProfile("ANNA");
+    m_App.AddProfile("BOB", 2, 3);
+    ASSERT_EQ(m_App.Profiles().GetCurrentProfile(), nullptr);
+    CPartMainMenu& menu = MakeMenu();
+    ComeIn();
+    Click(*menu.GetMainDialog(), MENU_PLAY);
+    EXPECT_EQ(m_App.Profiles().GetCurrentProfile(), m_App.Profiles().GetProfile(0));
+    EXPECT_EQ(menu.GetPending(), CPartMainMenu::PENDING_PLAY);
+    EXPECT_EQ(menu.GetContinueDialog(), nullptr);
+    TickFor(2.5);
+    EXPECT_EQ(menu.m_nExitCode, CPartMainMenu::PENDING_PLAY);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Drawing
+
+namespace
+{
+// The drawn quads as "WxH" (glyph runs as one "text").
+std::vector<std::string> Shapes(const std::vector<SDrawnQuad>& quads)
+{
+    std::vector<std::string> shapes;
+    for (const SDrawnQuad& quad : quads)
+    {
+        const int width = int(std::lround(quad.right - quad.left));
+        const int height = int(std::lround(quad.bottom - quad.top));
+        std::string shape = width == 8 && height == 12 ? "text" : GraphicsTest::Text("%dx%d", width, height);
+        if (shape == "text" && !shapes.empty() && shapes.back() == "text")
+            continue;
+        shapes.push_back(shape);
+    }
+    return shapes;
+}
+} // namespace
+
+TEST_F(MainMenu, TheFirstFrameShowsTheBackdropUnderFullBlack)
+{
+    CPartMainMenu& menu = MakeMenu();
+    Tick();
+    m_App.Graphics().draws.clear();
+    menu.Draw();
+    const std::vector<SDrawnQuad> quads = DrawnQuads(m_App.Graphics());
+    ASSERT_GE(quads.size(), 2u);
+    EXPECT_EQ(Shapes(quads).front(), "100x50");
+    EXPECT_EQ(Shapes(quads).back(), "800x600");
+    EXPECT_EQ(quads.back().color >> 24, 0xFFu);
+}
+
+TEST_F(MainMenu, TheLayersDialogsAndTextsAreDrawnInTheirOrder)
+{
+    const struct
+    {
+        bool dirtyRects;
+        std::vector<std::string> shapes;
+    } cases[] = {
+        {false,
+         {"100x50", "50x20", "60x30", "200x150", "30x10", "32x12", "34x14", "text", "20x10"}},
+        {true, {"100x50", "60x30", "200x150", "30x10", "32x12", "34x14", "text", "20x10"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dirtyRects);
+        m_App.Graphics().dirtyRects = c.dirtyRects;
+        CPartMainMenu& menu = MakeMenu();
+        ComeIn();
+        m_App.Graphics().draws.clear();
+        menu.Draw();
+        EXPECT_EQ(Shapes(DrawnQuads(m_App.Graphics())), c.shapes);
+    }
+    // A sub-dialog lies over the shade, the main dialog under it.
+    CPartMainMenu& menu = *m_pMenu;
+    Click(*menu.GetMainDialog(), MENU_OPTIONS);
+    WaitForSubDialog();
+    m_App.Graphics().draws.clear();
+    menu.Draw();
+    const std::vector<std::string> shapes = Shapes(DrawnQuads(m_App.Graphics()));
+    const auto shade = std::find(shapes.begin(), shapes.end(), "800x600");
+    ASSERT_NE(shade, shapes.end());
+    EXPECT_NE(std::find(shapes.begin(), shade, "200x150"), shade) << "the main dialog before the shade";
+    EXPECT_NE(std::find(shade, shapes.end(), "300x200"), shapes.end()) << "the options after it";
+}
+
+TEST_F(MainMenu, TheWelcomeNamesTheCurrentPlayerAndTheCopyrightSitsBottomRight)
+{
+    const struct
+    {
+        const char* player;
+        bool copyright;
+    } cases[] = {{nullptr, true}, {"BO", true}, {"ANNA", false}};
+    std::vector<int> welcome;
+    std::vector<float> copyrightLeft;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.player ? c.player : "none");
+        while (m_App.Profiles().GetProfileCount() > 0)
+            delete m_App.Profiles().RemoveProfileAt(0);
+        if (c.player)
+            m_App.Profiles().SetCurrentProfile(&m_App.AddProfile(c.player));
+        UseLocale(m_App, MenuLocale(c.copyright));
+        CPartMainMenu& menu = MakeMenu();
+        ComeIn();
+        m_App.Graphics().draws.clear();
+        menu.Draw();
+        int inBox = 0;
+        float left = 1e9f, right = 0.0f, bottom = 0.0f;
+        for (const SDrawnQuad& quad : DrawnQuads(m_App.Graphics()))
+        {
+            if (std::lround(quad.right - quad.left) != 8 || std::lround(quad.bottom - quad.top) != 12)
+                continue;
+            if (quad.top >= 500.0f && quad.bottom <= 520.0f && quad.left >= 300.0f && quad.right <= 500.0f)
+                ++inBox;
+            else if (quad.bottom > 560.0f)
+            {
+                left = std::min(left, quad.left);
+                right = std::max(right, quad.right);
+                bottom = std::max(bottom, quad.bottom);
+            }
+        }
+        welcome.push_back(inBox);
+        copyrightLeft.push_back(left);
+        EXPECT_NEAR(right, 786.0f, 8.5f);
+        EXPECT_LE(right, 786.5f);
+        EXPECT_NEAR(bottom, 586.0f, 12.5f);
+        EXPECT_LE(bottom, 586.5f);
+    }
+    // "Welcome" has 7 letters; "Hello BO!" and "Hello ANNA!" differ by the two letters of the name.
+    EXPECT_EQ(welcome[0], 7);
+    EXPECT_EQ(welcome[2] - welcome[1], 2);
+    // The built-in notice is longer than "(c) 2026".
+    EXPECT_LT(copyrightLeft[2], copyrightLeft[1] - 100.0f);
 }
 
 } // namespace
