@@ -8,7 +8,6 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/ControlsReflection.h"
 #include "engine/controls/Desktop.h"
-#include "engine/core/FileManager.h"
 #include "engine/graphics/Window.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/placefile/PlaceFileManager.h"
@@ -20,9 +19,9 @@
 #include "game/screens/PuzzleSliders.h"
 #include "platform/windows/DisplayModes.h"
 #include "tests/engine/sprites/FontTestSupport.h"
-#include "tests/game/screens/ScreensLibrary.h"
+#include "tests/game/screens/DialogTestLibrary.h"
 #include "tests/support/ScriptedInput.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/DataFolder.h"
 #include "tools/PlaceBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +45,7 @@ constexpr int BUTTONS = 6;
 std::string Layout()
 {
     std::ostringstream text;
-    text << ScreensTest::LayoutHeader() << "layer dialog\n"
+    text << DialogTest::LayoutHeader() << "layer dialog\n"
          << "object sprite root at=200,150 size=400,300 pivot=0,0 sprite=back\nvalue class CGameMenuDlg\n"
          << "value visible true\n";
     int id = 1001;
@@ -82,14 +81,10 @@ public:
         if (!m_pGraphics->Create("Game dialog benchmark", &params) || !m_pGraphics->GetRenderQueue().CreateVertexBuffer() ||
             !m_pGraphics->GetRenderQueue().AllocateCommands())
             return;
-        const SprTest::Bytes library = ScreensTest::ScreensLibrary();
+        const SprTest::Bytes library = DialogTest::DialogLibrary();
         m_Data.Write("spr/screens.spr", std::string(library.begin(), library.end()));
         const std::vector<uint8_t> layout = PlaceBuild::BuildPlace(Layout());
         m_Data.Write("place/dialog.place", std::string(layout.begin(), layout.end()));
-        CFileManager& files = CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Data.GetPath().c_str());
 
         m_pManager = std::make_unique<CControlsManager>(m_pGraphics.get());
         m_pManager->Create(m_pGraphics.get());
@@ -129,7 +124,6 @@ public:
         if (m_pGraphics)
             m_pGraphics->Destroy();
         m_pGraphics.reset();
-        CFileManager::GetInstance().Clear();
     }
     bool IsReady() const { return m_bReady; }
 
@@ -144,7 +138,7 @@ private:
     Tests::CScriptedInput m_Input;
     CWindow m_Window;
     std::unique_ptr<Graphics::CGraphics_SFTW> m_pGraphics;
-    Tests::CTestFolder m_Data;
+    Tests::CDataFolder m_Data;
     std::unique_ptr<CControlsManager> m_pManager;
     ref_ptr<Graphics::PlaceFile::CPlaceFile> m_pFile;
     ref_ptr<CDialog> m_pDialog;

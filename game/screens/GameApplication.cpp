@@ -5,6 +5,7 @@
 #include "engine/app/LocaleService.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/core/Exception.h"
+#include "engine/core/File.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteBatch.h"
@@ -24,6 +25,17 @@ namespace
 {
 // The controls manager's colour of the selected list row.
 constexpr int LIST_SELECTION_COLOR = 13;
+
+// An interface sound through the sample manager. The sample manager makes a silent sample of a
+// file that is not there, so a missing file is refused here with the file manager's message.
+ref_ptr<Engine::Sound::CSampleBase> LoadInterfaceSound(Engine::Sound::CSampleLocalManager& samples, const char* path)
+{
+    Engine::CFile file;
+    if (!file.Open(path))
+        throw Engine::CException("CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'", path);
+    file.Close();
+    return samples.LoadSample(path);
+}
 } // namespace
 
 CGameApplication::CGameApplication() {}
@@ -145,9 +157,9 @@ void CGameApplication::OnCreateGame()
     m_pCommonSoundPart = m_pSoundBank->GetPart("common");
     if (!m_pCommonSoundPart->IsLoaded())
         m_pCommonSoundPart->LoadSamples();
-    m_pSounds->m_pNameTyping = m_pSamples->LoadSample("ogg/fx/name.ogg");
-    m_pSounds->m_pDoorOpen = m_pSamples->LoadSample("ogg/fx/open_door.ogg");
-    m_pSounds->m_pDoorClose = m_pSamples->LoadSample("ogg/fx/close_door.ogg");
+    m_pSounds->m_pNameTyping = LoadInterfaceSound(*m_pSamples, "ogg/fx/name.ogg");
+    m_pSounds->m_pDoorOpen = LoadInterfaceSound(*m_pSamples, "ogg/fx/open_door.ogg");
+    m_pSounds->m_pDoorClose = LoadInterfaceSound(*m_pSamples, "ogg/fx/close_door.ogg");
     // 14.
     if (Engine::Controls::CControlsBuilder* builder = GetGameControlsBuilder())
         builder->SetLocaleManager(CGameApplicationBase::m_pLocaleManager);

@@ -51,8 +51,10 @@ public:
     // Inactive, m_bFadedIn cleared, the fade-out wished for. Answers whether the wish was still
     // clear, so that an owner plays its closing sound once however often it asks.
     bool FadeOut();
-    // How far the dialog is faded out: 0 fully shown, 1 gone (see the implementation for the order
-    // of the tests).
+    // How far the dialog is faded out, from 0 (fully shown) to 1, tested in this order: 0 once faded
+    // in; 1 once faded out; while a curve runs, 1 - p fading in and p fading out (p the curve's time
+    // progress clamped to 0 .. 1, 0 for no duration); else 1 with the fade-in wished for, 0 with
+    // only the fade-out, 1 with neither.
     float GetFadeValue() const;
     // A fade curve exists and holds a strong reference.
     bool IsFadeRunning() const;

@@ -1,7 +1,7 @@
 // The game's classes made by the controls builder from layouts of the place-file builder: found by
 // their bare names and with a leading "class ", starting from their classes' default styles, the
 // game's list class not to be found, and a dialog layer making the dialog its first object names.
-#include "ScreensTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include "engine/controls/Button.h"
 #include "game/screens/LevelDlgs.h"
@@ -19,9 +19,9 @@
 namespace
 {
 
-using namespace ScreensTest;
+using namespace DialogTest;
 
-TEST_F(ScreensFixture, TheBuilderMakesTheGameControlsByNameWithTheirStartingStyles)
+TEST_F(DialogFixture, TheBuilderMakesTheGameControlsByNameWithTheirStartingStyles)
 {
     const struct
     {
@@ -55,7 +55,7 @@ TEST_F(ScreensFixture, TheBuilderMakesTheGameControlsByNameWithTheirStartingStyl
     }
 }
 
-TEST_F(ScreensFixture, TheGamesListClassIsNotFoundByName)
+TEST_F(DialogFixture, TheGamesListClassIsNotFoundByName)
 {
     Load("layer l\nobject point list at=0,0 size=10,10 pivot=0,0\nvalue class CPuzzleList\n");
     const int before = m_pParent->GetChildCount();
@@ -64,7 +64,7 @@ TEST_F(ScreensFixture, TheGamesListClassIsNotFoundByName)
     EXPECT_EQ(m_pParent->GetChildCount(), before);
 }
 
-TEST_F(ScreensFixture, ADialogLayerMakesTheNamedDialogWithoutStyleAndItsControls)
+TEST_F(DialogFixture, ADialogLayerMakesTheNamedDialogWithoutStyleAndItsControls)
 {
     Load("layer l\nobject point root at=100,100 size=200,100 pivot=0,0\nvalue class class CGameTopMenuDlg\n"
          "object point ok at=110,110 size=50,20 pivot=0,0\nvalue class CPuzzleButton\nvalue id 1002\nvalue visible true\n"

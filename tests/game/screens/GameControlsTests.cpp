@@ -2,7 +2,7 @@
 // frame by state and its centred text, the edit typing capitals, the static's keywords as text
 // layout and its plain text without children, the volume slider's thumb on its track, and the
 // players list cut at its client bottom with the selected row's colour.
-#include "ScreensTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include "engine/controls/Button.h"
 #include "engine/controls/Static.h"
@@ -23,12 +23,12 @@
 namespace
 {
 
-using namespace ScreensTest;
+using namespace DialogTest;
 using namespace Engine::Controls;
 
 constexpr uint32_t SHOWN = STYLE_CHILD | STYLE_VISIBLE;
 
-class GameControls : public ScreensFixture
+class GameControls : public DialogFixture
 {
 protected:
     // The left edge of the quad drawn for a 4 x 4 object at x = 100 tells the frame.

@@ -3,7 +3,7 @@
 // class names of layouts with their starting styles; the conversions along the hierarchy and the
 // address comparator; the same registry whichever stage runs first; and the pointer and counted
 // boxes of control values.
-#include "ScreensTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include "engine/controls/ControlsReflection.h"
 #include "engine/reflection/Reflector.h"
@@ -32,7 +32,7 @@
 namespace
 {
 
-using namespace ScreensTest;
+using namespace DialogTest;
 using namespace Engine::Controls;
 using namespace Engine::Reflection;
 
@@ -228,6 +228,7 @@ TEST(GameClasses, PointersConvertUpAndDownTheHierarchyAndNeverLoseConst)
 
     CValue down = asBase.ConvertTo(TypeOf<CMainMenuDlg*>());
     EXPECT_EQ(down.GetValue<CMainMenuDlg*>(), menu.Get());
+    EXPECT_EQ(down.GetPointeeType(), TypeOf<CMainMenuDlg>());
     CValue downConst = asBase.ConvertTo(TypeOf<const CMainMenuDlg*>());
     EXPECT_EQ(downConst.GetType(), TypeOf<const CMainMenuDlg*>());
     EXPECT_EQ(downConst.GetValue<const CMainMenuDlg*>(), menu.Get());
@@ -246,6 +247,16 @@ TEST(GameClasses, PointersConvertUpAndDownTheHierarchyAndNeverLoseConst)
     CValue dialog = CValue(win.Get()).ConvertTo(TypeOf<CDialog*>());
     EXPECT_EQ(dialog.GetValue<CDialog*>(), win.Get());
     EXPECT_EQ(dialog.GetPointeeType(), TypeOf<CGameWinDlg>());
+
+    // The untyped pointer's conversion takes the address as it is.
+    ref_ptr<CPuzzleButton> button = new CPuzzleButton();
+    const CConverter* fromVoid =
+        GetTypeRegistry().GetVoidPointerConversions().at(TypeOf<void*>()).at(TypeOf<CPuzzleButton*>());
+    CValue typed;
+    fromVoid->Convert(typed, CValue(static_cast<void*>(button.Get())));
+    EXPECT_EQ(typed.GetType(), TypeOf<CPuzzleButton*>());
+    EXPECT_EQ(typed.GetValue<CPuzzleButton*>(), button.Get());
+    EXPECT_EQ(typed.GetPointeeType(), TypeOf<CPuzzleButton>());
 
     // From const only to const.
     const CValue constMenu(static_cast<const CMainMenuDlg*>(menu.Get()));

@@ -57,10 +57,10 @@ TEST(GameStart, ANameHeldTwiceEndsTheStartWithTheRegistrysMessage)
     }
     Tests::CTestFolder folder;
     const std::string errors = folder.File("stderr.txt");
-    const int status = ScreensTest::RunTestInCopy("GameStart.ANameHeldTwiceEndsTheStartWithTheRegistrysMessage",
+    const int status = DialogTest::RunTestInCopy("GameStart.ANameHeldTwiceEndsTheStartWithTheRegistrysMessage",
                                                   {{DUPLICATE_START_VARIABLE, errors}, {NO_REGISTRATION_VARIABLE, "1"}});
     EXPECT_EQ(status, 255);
-    const std::string text = ScreensTest::ReadWholeFile(errors);
+    const std::string text = DialogTest::ReadWholeFile(errors);
     EXPECT_NE(text.find("Duplicate type name found 'CPuzzleDlg'"), std::string::npos) << text;
     EXPECT_NE(text.find("exit code -1, factory calls 0"), std::string::npos) << text;
 }

@@ -2,11 +2,11 @@
 // fade value over the flag and curve states, the background picture at the dialog's opacity with
 // unfaded children, and the owners' opening and closing protocol on layouts of the place-file
 // builder.
-#include "ScreensTestSupport.h"
+#include "DialogTestSupport.h"
 
-#include "engine/controls/Button.h"
 #include "engine/core/Color.h"
 #include "game/screens/LevelDlgs.h"
+#include "game/screens/PuzzleButton.h"
 #include "game/screens/PuzzleDlg.h"
 #include "game/screens/PuzzleStatic.h"
 #include "tests/support/ThrownMessage.h"
@@ -18,7 +18,7 @@
 namespace
 {
 
-using namespace ScreensTest;
+using namespace DialogTest;
 using Engine::Controls::STATE_INACTIVE;
 using Engine::Controls::STYLE_CHILD;
 using Engine::Controls::STYLE_VISIBLE;
@@ -33,7 +33,7 @@ double Tick(int n)
     return START + n * STEP;
 }
 
-class FadingDialog : public ScreensFixture
+class FadingDialog : public DialogFixture
 {
 protected:
     ref_ptr<CPuzzleDlg> MakeDialog()
@@ -288,7 +288,8 @@ protected:
         FadingDialog::SetUp();
         Load("layer menu\nobject point root at=100,100 size=200,100 pivot=0,0\nvalue class CGameMenuDlg\n"
              "value visible true\n"
-             "object point ok at=110,110 size=50,20 pivot=0,0\nvalue class Engine::Controls::CButton\nvalue id 1001\n"
+             "object point ok at=110,110 size=50,20 pivot=0,0\nvalue class CPuzzleButton\nvalue id 1001\n"
+             "value visible true\n"
              "layer plain\nobject point root at=0,0 size=10,10 pivot=0,0\nvalue class Engine::Controls::CDialog\n");
     }
 };
@@ -320,7 +321,7 @@ TEST_F(OpeningDialogs, AButtonsCommandReachesTheDialogOnlyOnceItHasFadedIn)
     CGameMenuDlg* menu = dynamic_cast<CGameMenuDlg*>(OpenPuzzleDialog(slot, m_Builder, *m_pFile, "menu", false, true));
     ASSERT_NE(menu, nullptr);
     ref_ptr<CBaseControl> ok = menu->FindChildByID(1001);
-    ok->ModifyStyle(0, STYLE_VISIBLE);
+    ASSERT_NE(dynamic_cast<CPuzzleButton*>(ok.Get()), nullptr);
     const CRect button = ok->GetScreenRect();
     auto click = [&] {
         Frame(button.left + 5, button.top + 5, true);

@@ -6,6 +6,7 @@
 #include "engine/core/FileManager.h"
 #include "game/screens/GameApplication.h"
 #include "tests/game/field/BoardFixture.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ public:
         m_pCurrentPart.Reset();
         m_pCommonSprites.Reset();
         m_pSprFiles.Reset();
+        m_pPlaceFiles.Reset();
         m_pLoadingPlace.Reset();
         m_pLoadingPlaceFiles.Reset();
     }
@@ -44,10 +46,12 @@ public:
     void SetLoadingBar(bool on) { m_bLoadingBar = on; }
     void SetPreloadAll(bool on) { m_bPreloadAll = on; }
     void SetLoadingFont(Engine::Graphics::CFont* font) { m_pLoadingFont = font; }
-    // The game's cursor over the sprites of the library at `path`.
+    // The game's cursor over the sprites of the library at `path`, with the sprite-file and
+    // place-file managers of the first-frame set-up.
     void SetCommonSprites(const char* path)
     {
         m_pSprFiles = new Engine::Graphics::SprFile::CSprFileLocalManager(m_pBoardGraphics);
+        m_pPlaceFiles = new Engine::Graphics::PlaceFile::CPlaceFileLocalManager(m_pBoardGraphics);
         m_pCommonSprites = m_pSprFiles->GetSprFileNow(path);
         m_bCustomCursor = true;
     }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace ScreensTest
+namespace DialogTest
 {
 
 // The copy's exit status, or -1 when it could not be started or did not exit.
@@ -33,4 +33,4 @@ inline std::string ReadWholeFile(const std::string& path)
     return text.str();
 }
 
-} // namespace ScreensTest
+} // namespace DialogTest

@@ -1,18 +1,16 @@
 #pragma once
-// The fixture of the game screens' tests: the controls tests' manager over the quad-keeping driver
-// (800 x 600 desktop), a sprite library "spr/screens.spr" written by the test and mounted as the
-// only data folder, layouts of the place-file builder loaded as place files, and the controls
-// builder over the manager.
-// (ScreensLibrary.h).
+// The fixture of the game dialogs' and controls' tests: the controls tests' manager over the
+// quad-keeping driver (800 x 600 desktop), the sprite library "spr/screens.spr" of
+// DialogTestLibrary.h written by the test and mounted as the only data folder, layouts of the
+// place-file builder loaded as place files, and the controls builder over the manager.
 
 #include "engine/controls/ControlsBuilder.h"
-#include "engine/core/FileManager.h"
 #include "engine/placefile/PlaceFile.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "engine/placefile/PlaceObjects.h"
 #include "tests/engine/controls/ControlsTestSupport.h"
-#include "tests/game/screens/ScreensLibrary.h"
-#include "tests/support/TestFolder.h"
+#include "tests/game/screens/DialogTestLibrary.h"
+#include "tests/support/DataFolder.h"
 #include "tools/PlaceBuilder.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace ScreensTest
+namespace DialogTest
 {
 
 using namespace ControlsTest;
@@ -28,19 +26,15 @@ using Engine::Graphics::PlaceFile::CPlaceFile;
 using Engine::Graphics::PlaceFile::CPlaceObject;
 using Strings = std::vector<std::string>;
 
-class ScreensFixture : public ParentFixture
+class DialogFixture : public ParentFixture
 {
 protected:
-    ScreensFixture() : m_Builder(&m_Manager) {}
+    DialogFixture() : m_Builder(&m_Manager) {}
 
     void SetUp() override
     {
-        const SprTest::Bytes library = ScreensLibrary();
+        const SprTest::Bytes library = DialogLibrary();
         m_Data.Write("spr/screens.spr", std::string(library.begin(), library.end()));
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Data.GetPath().c_str());
     }
     void TearDown() override
     {
@@ -51,7 +45,6 @@ protected:
             if (child.Get() != m_pParent.Get())
                 child->Destroy();
         m_pFile.Reset();
-        Engine::CFileManager::GetInstance().Clear();
     }
 
     // Loads a layout of the builder's statements after the header, under a name of its own.
@@ -84,10 +77,10 @@ protected:
         return out;
     }
 
-    Tests::CTestFolder m_Data;
+    Tests::CDataFolder m_Data;
     ref_ptr<CPlaceFile> m_pFile;
     Engine::Controls::CControlsBuilder m_Builder;
     int m_nLoads = 0;
 };
 
-} // namespace ScreensTest
+} // namespace DialogTest

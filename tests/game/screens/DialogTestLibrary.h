@@ -1,5 +1,5 @@
 #pragma once
-// The sprite library and layout header of the game screens' tests and benchmark, written by our
+// The sprite library and layout header of the game dialogs' tests and benchmark, written by our
 // own writers. Header-only.
 //
 // The library: "back" one 40 x 30 frame; "one" and "four" with one and four 4 x 4 frames, frame f
@@ -8,10 +8,10 @@
 
 #include "tests/animsdk/SprTestSupport.h"
 
-namespace ScreensTest
+namespace DialogTest
 {
 
-inline SprTest::Bytes ScreensLibrary()
+inline SprTest::Bytes DialogLibrary()
 {
     AnimSDK::CAnimFile document;
     AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
@@ -46,4 +46,4 @@ inline const char* LayoutHeader()
            "declare right bool\ndeclare middle bool\ndeclare wordwrap bool\n";
 }
 
-} // namespace ScreensTest
+} // namespace DialogTest
