@@ -71,10 +71,8 @@ public:
         std::snprintf(colour, sizeof(colour), "%08X", controls ? controls->m_Colors[13] : 0u);
         m_Report["list_selection"] = colour;
         Engine::Controls::CControlsBuilder* builder = GetGameControlsBuilder();
-        m_Report["builder_locale"] =
-            builder && builder->GetLocaleManager() && builder->GetLocaleManager() == CGameApplicationBase::m_pLocaleManager
-                ? "1"
-                : "0";
+        const Engine::CLocaleManager* locale = builder ? builder->GetLocaleManager() : nullptr;
+        m_Report["builder_locale"] = locale && locale == CGameApplicationBase::m_pLocaleManager ? "1" : "0";
         m_Report["system_cursor"] = std::to_string(GetUseSystemCursor());
         m_Report["first_screen"] = dynamic_cast<CPartSplash*>(GetCurrentPart().Get()) ? "splash" : "other";
         m_Report["settings"] = std::to_string(m_Settings.GetFloat("swapping_time"));
@@ -175,19 +173,16 @@ protected:
         m_Folder.Write("game/data/spr/common.spr",
                        BoardTest::FiguresLibrary({{"cursor", 1, 16, 24}, {"digits", 1, 8, 12}}));
         m_Folder.Write("game/data/spr/splash.spr", BoardTest::FiguresLibrary({{"splash0", 1, 64, 64}}));
-        m_Folder.Write("game/data/spr/loading.spr", BoardTest::FiguresLibrary({{"back", 1, 64, 64}, {"spin", 1, 32, 32}}));
-        static bool registered = false;
-        if (!registered)
-        {
-            PlaceBuild::RegisterTypes();
-            registered = true;
-        }
-        const std::vector<uint8_t> place = PlaceBuild::BuildPlace("file spr/loading.spr\nsprite back\nsprite spin\n"
-                                                                  "layer bg\nobject sprite back sprite=back at=400,300 size=64,64\n"
-                                                                  "layer line_bg\nobject sprite fill sprite=back at=400,500 size=64,20\n"
-                                                                  "object sprite line_bg1 sprite=back at=400,500 size=64,20\n"
-                                                                  "layer line\nlayer line2\n"
-                                                                  "object sprite line2 sprite=spin at=400,300 size=32,32\n");
+        m_Folder.Write("game/data/spr/loading.spr",
+                       BoardTest::FiguresLibrary({{"back", 1, 64, 64}, {"spin", 1, 32, 32}}));
+        ScreenTest::RegisterPlaceTypes();
+        const std::vector<uint8_t> place =
+            PlaceBuild::BuildPlace("file spr/loading.spr\nsprite back\nsprite spin\n"
+                                   "layer bg\nobject sprite back sprite=back at=400,300 size=64,64\n"
+                                   "layer line_bg\nobject sprite fill sprite=back at=400,500 size=64,20\n"
+                                   "object sprite line_bg1 sprite=back at=400,500 size=64,20\n"
+                                   "layer line\nlayer line2\n"
+                                   "object sprite line2 sprite=spin at=400,300 size=32,32\n");
         m_Folder.Write("game/data/place/loading.place", std::string(place.begin(), place.end()));
         m_Folder.Write("game/data/xml/game.xml", GameDataBuild::BuildGameSettings("float swapping_time 0.25\n"
                                                                                   "int fall_new_items 2\n"));
