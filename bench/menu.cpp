@@ -6,7 +6,6 @@
 #include "engine/app/ControlsAccess.h"
 #include "engine/controls/ControlsReflection.h"
 #include "engine/controls/LocaleManager.h"
-#include "engine/core/FileManager.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/particles/ZeltParticleSystem.h"
 #include "game/screens/GameApplication.h"
@@ -15,7 +14,7 @@
 #include "game/screens/PartMainMenu.h"
 #include "platform/windows/DisplayModes.h"
 #include "tests/game/screens/MainMenuLayout.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/DataFolder.h"
 #include "tools/PlaceBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -57,10 +56,6 @@ public:
         const std::vector<uint8_t> place = PlaceBuild::BuildPlace(MenuTest::MenuLayout(true, true));
         m_Data.Write("place/mainmenu.place", std::string(place.begin(), place.end()));
         m_Data.Write("Locale.xml", MenuTest::MenuLocale(true));
-        CFileManager& files = CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Data.GetPath().c_str());
 
         auto* controls = new Controls::CControlsManagerService(m_pSoftware);
         m_pControlsManager.reset(controls);
@@ -105,7 +100,6 @@ public:
         m_pParticles.reset();
         if (m_pSoftware)
             m_pSoftware->Destroy();
-        CFileManager::GetInstance().Clear();
     }
     bool IsReady() const { return m_bReady; }
 
@@ -124,7 +118,7 @@ public:
 
 private:
     Graphics::CGraphics_SFTW* m_pSoftware = nullptr;
-    Tests::CTestFolder m_Data;
+    Tests::CDataFolder m_Data;
     CLocaleManager m_Locale;
     std::unique_ptr<Particles::CZeltParticleSystem> m_pParticles;
     ref_ptr<CPartMainMenu> m_pMenu;

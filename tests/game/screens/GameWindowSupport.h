@@ -9,7 +9,6 @@
 #include "engine/app/ControlsAccess.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/controls/LocaleManager.h"
-#include "engine/core/FileManager.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 #include "engine/particles/ZeltParticleSystem.h"
@@ -19,7 +18,7 @@
 #include "tests/engine/controls/ControlsTestSupport.h"
 #include "tests/engine/sound/ScriptedDriver.h"
 #include "tests/game/field/BoardFixture.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/DataFolder.h"
 #include "engine/placefile/PlaceFile.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "tools/PlaceBuilder.h"
@@ -154,18 +153,14 @@ private:
     Engine::Sound::ISoundManagerService* m_pSound = nullptr;
 };
 
-// A test folder mounted as the only data folder, the place builder's types registered, the engine
-// timer on a clock of the test's and a locale file loaded into the application.
+// A test folder mounted as the only data folder, the engine timer on a clock of the test's and a
+// locale file loaded into the application.
 class CGameWindowFixture : public Tests::CSoundManagerFixture
 {
 protected:
     void SetUp() override
     {
         CSoundManagerFixture::SetUp();
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Folder.GetPath().c_str());
         Engine::CSystemTimer::SetClock(&Clock);
         Engine::CSystemTimer::GetInstance().Init();
         s_Clock = 0;
@@ -174,7 +169,6 @@ protected:
     {
         Engine::CSystemTimer::GetInstance().Done();
         Engine::CSystemTimer::SetClock(nullptr);
-        Engine::CFileManager::GetInstance().Clear();
         CSoundManagerFixture::TearDown();
     }
 
@@ -198,7 +192,7 @@ protected:
     static DWORD Clock() { return s_Clock; }
 
     static inline DWORD s_Clock = 0;
-    Tests::CTestFolder m_Folder;
+    Tests::CDataFolder m_Folder;
     std::unique_ptr<Engine::CLocaleManager> m_pLocale;
 };
 
