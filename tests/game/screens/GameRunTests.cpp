@@ -95,9 +95,11 @@ public:
                 m_Report["menu_frame"] = std::to_string(m_nFrames);
                 m_Report["packs"] = std::to_string(m_LevelPacks.size());
             }
-            // A few frames of the menu once it has come in and shows the cursor, then the player
-            // quits.
-            if (menu->m_bShowCursor && m_Report.count("menu_ready_frame") == 0)
+            // A few frames of the menu once it has come in (its first tick hides the cursor, the
+            // end of its coming in shows it again), then the player quits.
+            if (!menu->m_bShowCursor)
+                m_Report["menu_coming_in"] = "1";
+            if (menu->m_bShowCursor && m_Report.count("menu_coming_in") && m_Report.count("menu_ready_frame") == 0)
                 m_Report["menu_ready_frame"] = std::to_string(m_nFrames);
             if (m_Report.count("menu_ready_frame") && m_nFrames - std::atoi(m_Report["menu_ready_frame"].c_str()) >= 5)
                 menu->m_nExitCode = 1;
