@@ -138,7 +138,9 @@ void Register()
     Reflection::RegisterAll(registrations);
 }
 
-void BM_MainMenuUpdate(benchmark::State& state)
+// Runs one frame's step of the menu, come in, per iteration, counted as frames per second.
+template <class STEP>
+void RunMenu(benchmark::State& state, STEP step)
 {
     Register();
     CMenuBenchApplication application;
@@ -149,28 +151,21 @@ void BM_MainMenuUpdate(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        application.Tick();
+        step(application);
         benchmark::ClobberMemory();
     }
     state.counters["frames"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_MainMenuUpdate(benchmark::State& state)
+{
+    RunMenu(state, [](CMenuBenchApplication& application) { application.Tick(); });
 }
 BENCHMARK(BM_MainMenuUpdate);
 
 void BM_MainMenuDrawSoftwareDriver(benchmark::State& state)
 {
-    Register();
-    CMenuBenchApplication application;
-    if (!application.IsReady())
-    {
-        state.SkipWithError("the menu did not come in on the software driver");
-        return;
-    }
-    for (auto _ : state)
-    {
-        application.Frame();
-        benchmark::ClobberMemory();
-    }
-    state.counters["frames"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    RunMenu(state, [](CMenuBenchApplication& application) { application.Frame(); });
 }
 BENCHMARK(BM_MainMenuDrawSoftwareDriver);
 

@@ -29,10 +29,6 @@ namespace
 constexpr float SCREEN_X = CPuzzleMessageLettersDlg::SCREEN_CENTER_X;
 constexpr float SCREEN_Y = CPuzzleMessageLettersDlg::SCREEN_CENTER_Y;
 
-bool IsLive(const Engine::CReferenced* object)
-{
-    return object && object->GetRefCount() >= 1;
-}
 
 // The sprite objects of a layer, in order (the type check throws for another kind of object).
 std::vector<CPlaceSpriteObject*> SpriteObjects(Engine::Graphics::PlaceFile::CPlaceLayer* layer)
@@ -100,7 +96,7 @@ CGameReadyDlg::~CGameReadyDlg()
 
 void CGameReadyDlg::Update(double time, double elapsed)
 {
-    if (!IsLive(m_pLetterRoot.Get()))
+    if (!IsLiveObject(m_pLetterRoot.Get()))
     {
         StartLetterRoot(time, elapsed);
         m_pSlideList = new COneTimeCurveList<float>(m_pLetterRoot.Get(), 0.0);
@@ -181,7 +177,7 @@ void DrawPictures(const std::vector<CPlaceSpriteObject*>& objects, float a, cons
 
 void CGameWinDlg::Update(double time, double elapsed)
 {
-    if (!IsLive(m_pLetterRoot.Get()))
+    if (!IsLiveObject(m_pLetterRoot.Get()))
     {
         StartLetterRoot(time, elapsed);
         const CString code = CGameApplication::GetLocale(*this).GetActiveLocaleName();
@@ -215,7 +211,7 @@ void CGameWinDlg::Draw(Engine::Controls::CControlsDrawContext& context)
 
 void CGameLoseDlg::Update(double time, double elapsed)
 {
-    if (!IsLive(m_pLetterRoot.Get()))
+    if (!IsLiveObject(m_pLetterRoot.Get()))
     {
         StartLetterRoot(time, elapsed);
         const size_t count = SpriteObjects(m_pLayer).size();
@@ -273,7 +269,7 @@ double CGameStatDlg::GetTickPitch(int ticks)
 void CGameStatDlg::Update(double time, double elapsed)
 {
     CPuzzleDlg::Update(time, elapsed);
-    if (!IsLive(m_pTickEvent.Get()))
+    if (!IsLiveObject(m_pTickEvent.Get()))
     {
         m_pTickEvent = new COneTimeEvent(nullptr, time + m_fTickInterval);
         m_nTicks = 0;
@@ -281,21 +277,21 @@ void CGameStatDlg::Update(double time, double elapsed)
     m_pTickEvent->Update(time, elapsed);
     if (m_pTickEvent->IsDue())
     {
-        const bool counting = (IsLive(m_pBonusCurve.Get()) && m_pBonusCurve->IsActive()) ||
-                              (IsLive(m_pCountCurve.Get()) && m_pCountCurve->IsActive());
+        const bool counting = (IsLiveObject(m_pBonusCurve.Get()) && m_pBonusCurve->IsActive()) ||
+                              (IsLiveObject(m_pCountCurve.Get()) && m_pCountCurve->IsActive());
         if (counting && HasStyle(Engine::Controls::STYLE_VISIBLE))
         {
             Engine::ref_ptr<Engine::Sound::CSampleBankPart> sounds = m_pGame ? m_pGame->GetSoundPart() : nullptr;
             if (sounds)
                 sounds->PlayFXEx(STAT_TICK_SOUND, static_cast<float>(GetTickPitch(m_nTicks)), 1.0f, 0.0f, false, 0,
                                  1.0f, 1.0f, 1.0f);
-            if (IsLive(m_pBonusCurve.Get()))
+            if (IsLiveObject(m_pBonusCurve.Get()))
                 ++m_nTicks;
         }
         m_pTickEvent = new COneTimeEvent(nullptr, time + m_fTickInterval);
         m_pTickEvent->Update(time, elapsed);
     }
-    if (!IsLive(m_pCountCurve.Get()))
+    if (!IsLiveObject(m_pCountCurve.Get()))
     {
         m_pCountCurve = new COneTimeEasyCurve<float>(nullptr, 0.0f, static_cast<float>(m_nDestroyed + 0.5), time,
                                                      STAT_COUNT_DURATION, 0.0, 0.0);

@@ -73,6 +73,19 @@ protected:
         while (m_fTime < end)
             Tick();
     }
+    void ClearProfiles()
+    {
+        while (m_App.Profiles().GetProfileCount() > 0)
+            delete m_App.Profiles().RemoveProfileAt(0);
+    }
+    // The one profile of the store, current.
+    CPlayerProfile& OnlyProfile(const char* name, int pack = 0, int level = 0)
+    {
+        ClearProfiles();
+        CPlayerProfile& profile = m_App.AddProfile(name, pack, level);
+        m_App.Profiles().SetCurrentProfile(&profile);
+        return profile;
+    }
     // Ticks until the menu has come in (at most 10 s).
     void ComeIn()
     {

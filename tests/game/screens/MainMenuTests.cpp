@@ -136,11 +136,8 @@ TEST_F(MainMenu, PlayWithProgressOffersTheContinueDialog)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.command);
-        while (m_App.Profiles().GetProfileCount() > 0)
-            delete m_App.Profiles().RemoveProfileAt(0);
-        CPlayerProfile& profile = m_App.AddProfile("BOB", 2, 4);
+        CPlayerProfile& profile = OnlyProfile("BOB", 2, 4);
         profile.SetScore(1234);
-        m_App.Profiles().SetCurrentProfile(&profile);
         CPartMainMenu& menu = MakeMenu();
         ComeIn();
         Click(*menu.GetMainDialog(), MENU_PLAY);
@@ -240,14 +237,10 @@ TEST_F(MainMenu, TheWallpapersOpenWithTheProgressAndTheFurthestChecked)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.pack << "," << c.level << "," << c.completion);
-        while (m_App.Profiles().GetProfileCount() > 0)
-            delete m_App.Profiles().RemoveProfileAt(0);
         if (c.profile)
-        {
-            CPlayerProfile& profile = m_App.AddProfile("EVE", c.pack, c.level);
-            profile.SetCompletion(c.completion);
-            m_App.Profiles().SetCurrentProfile(&profile);
-        }
+            OnlyProfile("EVE", c.pack, c.level).SetCompletion(c.completion);
+        else
+            ClearProfiles();
         CPartMainMenu& menu = MakeMenu();
         ComeIn();
         Click(*menu.GetMainDialog(), MENU_WALLPAPERS);
@@ -277,8 +270,7 @@ TEST_F(MainMenu, TheWallpapersOpenWithTheProgressAndTheFurthestChecked)
 
 TEST_F(MainMenu, ThePreviewFadesInIgnoresClicksUntilShownAndFadesOutOnAClick)
 {
-    CPlayerProfile& profile = m_App.AddProfile("EVE", 3, 1);
-    m_App.Profiles().SetCurrentProfile(&profile);
+    OnlyProfile("EVE", 3, 1);
     CPartMainMenu& menu = MakeMenu();
     ComeIn();
     Click(*menu.GetMainDialog(), MENU_WALLPAPERS);
@@ -333,9 +325,7 @@ TEST_F(MainMenu, SettingTheWallpaperHandsTheChosenFrameToTheDesktop)
     ASSERT_GT(GetTempPathA(sizeof(folder), folder), 0u);
     const std::string picture = std::string(folder) + "moravel5.bmp";
 
-    CPlayerProfile& profile = m_App.AddProfile("EVE", 1, 0);
-    profile.SetCompletion(1);
-    m_App.Profiles().SetCurrentProfile(&profile);
+    OnlyProfile("EVE", 1, 0).SetCompletion(1);
     CPartMainMenu& menu = MakeMenu();
     ComeIn();
     Click(*menu.GetMainDialog(), MENU_WALLPAPERS);
@@ -602,10 +592,10 @@ TEST_F(MainMenu, TheWelcomeNamesTheCurrentPlayerAndTheCopyrightSitsBottomRight)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.player ? c.player : "none");
-        while (m_App.Profiles().GetProfileCount() > 0)
-            delete m_App.Profiles().RemoveProfileAt(0);
         if (c.player)
-            m_App.Profiles().SetCurrentProfile(&m_App.AddProfile(c.player));
+            OnlyProfile(c.player);
+        else
+            ClearProfiles();
         UseLocale(m_App, MenuLocale(c.copyright));
         CPartMainMenu& menu = MakeMenu();
         ComeIn();
