@@ -30,6 +30,12 @@ constexpr float SCREEN_X = CPuzzleMessageLettersDlg::SCREEN_CENTER_X;
 constexpr float SCREEN_Y = CPuzzleMessageLettersDlg::SCREEN_CENTER_Y;
 
 
+// The number of objects of a layer; 0 without a layer.
+size_t ObjectCount(const Engine::Graphics::PlaceFile::CPlaceLayer* layer)
+{
+    return layer ? layer->GetLayer()->GetObjects().size() : 0;
+}
+
 // The sprite objects of a layer, in order (the type check throws for another kind of object).
 std::vector<CPlaceSpriteObject*> SpriteObjects(Engine::Graphics::PlaceFile::CPlaceLayer* layer)
 {
@@ -182,7 +188,7 @@ void CGameWinDlg::Update(double time, double elapsed)
         StartLetterRoot(time, elapsed);
         const CString code = CGameApplication::GetLocale(*this).GetActiveLocaleName();
         const double holdEnd = code == "RU" ? WIN_LONG_HOLD_END : WIN_HOLD_END;
-        const size_t count = SpriteObjects(m_pLayer).size();
+        const size_t count = ObjectCount(m_pLayer);
         for (size_t i = 0; i < count; ++i)
         {
             const double wait = WIN_STAGGER * static_cast<double>(i);
@@ -214,7 +220,7 @@ void CGameLoseDlg::Update(double time, double elapsed)
     if (!IsLiveObject(m_pLetterRoot.Get()))
     {
         StartLetterRoot(time, elapsed);
-        const size_t count = SpriteObjects(m_pLayer).size();
+        const size_t count = ObjectCount(m_pLayer);
         const SCurveSpec curves[] = {
             {0.0f, 1.4f, 0.0, 1.0, 1.0, 1.0},
             {1.4f, 0.85f, 1.0, 0.5, 1.0, 0.0},

@@ -8,6 +8,7 @@
 #include "engine/controls/Slider.h"
 #include "engine/placefile/PlaceObjects.h"
 #include "game/screens/PuzzleSliders.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -435,6 +436,19 @@ TEST_F(MainMenu, PlayersAreAddedUpToFourAndDeletedDownToOneWithTheFileSaved)
     WaitForClosed();
     EXPECT_EQ(menu.GetPlayersDialog(), nullptr);
     EXPECT_EQ(menu.GetNameDialog(), nullptr);
+}
+
+TEST_F(MainMenu, ThePlayersDialogNeedsTheNewPlayerCaptionInTheLocale)
+{
+    std::string locale = MenuLocale(true);
+    const std::string caption = "<string id=\"MENU_CREATE_NEW_PLAYER\">New</string>";
+    locale.erase(locale.find(caption), caption.size());
+    UseLocale(m_App, locale);
+    const std::string expected = Tests::ThrownMessage([&] { Locale().FindStringW("MENU_CREATE_NEW_PLAYER"); });
+    ASSERT_FALSE(expected.empty());
+    CPartMainMenu& menu = MakeMenu();
+    ComeIn();
+    EXPECT_EQ(Tests::ThrownMessage([&] { Click(*menu.GetMainDialog(), MENU_PLAYERS); }), expected);
 }
 
 TEST_F(MainMenu, QuittingPlaysTheSceneBackwardsStopsTheMusicAndEndsWithCodeOne)
