@@ -222,7 +222,7 @@ void CPartMainMenu::Update(double time, double step)
     }
     if (!m_pMainDlg || Alive(m_pOpenDlg))
     {
-        if (m_nPending == PENDING_SUB_DIALOG && HasEnded(m_pMenuCurve) && m_pOpenDlg->m_bFadedIn)
+        if (m_nPending == PENDING_SUB_DIALOG && HasEnded(m_pMenuCurve) && Alive(m_pOpenDlg) && m_pOpenDlg->m_bFadedIn)
             m_pMenuCurve.Reset();
         return;
     }
