@@ -217,6 +217,17 @@ TEST_F(LevelDialogs, TheLosePicturesGrowInPlaceAndAreDoneAfterThreeAndAHalfSecon
     EXPECT_TRUE(lose->IsAnimationDone());
 }
 
+TEST_F(LevelDialogs, APictureThatIsNoSpriteObjectFailsWhenDrawn)
+{
+    ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> file = LoadPlace(
+        "place/point.place", std::string(SPRITES_HEADER) + "layer pictures\nobject point p0 at=100,100 size=40,20\n");
+    ref_ptr<CGameWinDlg> win = MakeFullScreen<CGameWinDlg>();
+    win->SetLayer(&file->GetLayer("pictures"));
+    win->Update(START, 0.05);
+    EXPECT_EQ(win->m_LetterLists.size(), 1u);
+    EXPECT_EQ(Tests::ThrownMessage([&] { Draw(*win); }), "Incompatible region type in 'p0', SpriteObject requested");
+}
+
 TEST_F(LevelDialogs, WinAndLoseWithoutALayerAreDoneAtOnceAndDrawOnlyTheirChildren)
 {
     ref_ptr<CGameWinDlg> win = MakeFullScreen<CGameWinDlg>();
