@@ -98,6 +98,22 @@ public:
     void Finish();
     void ReleaseCurves();
 
+    // One tick: the pick time, the activation of a selected super bonus (bomb 2043, cross
+    // lightning 2044), the flight to the slot and the arrival (an ordinary bonus feeds its tool
+    // slot, a bomb or lightning over its cap and the extra life 2045 end: m_bExpired is set and
+    // the record's pass takes the bonus out). True while the activation runs.
+    bool Update(Engine::ref_ptr<CTimeObject> timeline, bool selected, bool picked, double time, double dt);
+    // The carried item, and the four rays while the cross lightning works.
+    void Draw(bool animate);
+    // "x%d" with the count on the slot.
+    void DrawCount(int count);
+    // The cells from (x, y) on in the direction that lie in the field with no wall, the first
+    // included; 0 from a wall.
+    int CountFreeCells(int x, int y, int dx, int dy) const;
+    // Destroys the items of the n cells from (x, y) on in the direction that a lightning can hit;
+    // true when it hit any.
+    bool BlastLine(CTimeObject* timeline, int n, int x, int y, int dx, int dy);
+
     CGameState* m_pOwner = nullptr;
     Engine::ref_ptr<CFieldItem> m_pItem;
     CGameSettings m_Settings;
@@ -113,6 +129,17 @@ public:
     Engine::ref_ptr<Engine::Particles::CZeltParticleEmitter> m_pEmitter;
     Engine::ref_ptr<Engine::CReferenced> m_pLink;
     bool m_bExpired = false;
+    bool m_bActivationOrder = false;
+    int m_nTargetCellX = 0;
+    int m_nTargetCellY = 0;
+    float m_fPickTime = 0.0f;
+    std::vector<Engine::Geometry::CPoint> m_SweptCells;
+
+private:
+    // The four free counts from the target cell: left, right, up, down.
+    void CountRays(int counts[4]) const;
+    // The item's centre: its position plus half its sprite's frame.
+    Engine::Geometry::CVector2 GetItemCenter() const;
 };
 
 // A relic piece on its way to the relic area.
@@ -123,6 +150,14 @@ public:
                     Engine::Particles::CZeltFile* effects, int index, float startX, float startY, float targetX,
                     float targetY);
     ~CCollectedRelic() override;
+
+    // One tick of the flight over "relic_flying_time" (T): it reaches the target after 0.9 T,
+    // growing to 1.3 and back, and lands at T.
+    void UpdateFlight(Engine::ref_ptr<CTimeObject> parent, double time);
+    // Landed at once, without sound or trail.
+    void SetArrived();
+    // Centred on its position, scaled, faded with the relic-done effect.
+    void Draw();
 
     bool m_bVisible = true;
     Engine::Graphics::CSprite* m_pSprite = nullptr;
@@ -154,6 +189,16 @@ public:
            int row);
     ~CStone() override;
 
+    // One tick: the start once ordered, the arrival, the sweep over the cells it covers.
+    void Update(Engine::ref_ptr<CTimeObject> timeline, double time);
+    void Draw();
+    // The cells a sideways stone rolls.
+    int CountFreeRun() const;
+    // Crushes what the stone covers between the last tick's progress and the run curve's value.
+    void Sweep(Engine::ref_ptr<CTimeObject> timeline, double time);
+    // The run curve's value, 0 without a live one.
+    float GetRunValue() const;
+
     Engine::Graphics::CSprite* m_pSprite = nullptr;
     int m_nSizeX = 0;
     int m_nSizeY = 0;
@@ -165,7 +210,8 @@ public:
     bool m_bStartRoll = false;
     std::vector<Engine::ref_ptr<CTimeObject>> m_Parts;
     Engine::ref_ptr<CTimeObject> m_pAnimGroup;
-    Engine::ref_ptr<CTimeObject> m_pSpringCurve;
+    Engine::ref_ptr<CEasyCurve> m_pSpringCurve;
+    Engine::ref_ptr<CEasyCurve> m_pRunCurve;
     int m_nRunLength = -1;
     bool m_bRolled = false;
     bool m_bArrived = false;
@@ -227,6 +273,11 @@ struct CToolSlot
     // When the slot's tool and `tool` are the same object (a missing or dead one counting as
     // none on either side) the slot is emptied.
     void ReleaseIfObject(Engine::ref_ptr<CCollectedTool> tool);
+    // The indicator rises by half its height a second up to count / capacity; a slot that is full
+    // then makes its tool once. Nothing while the capacity is 0 or less.
+    void Update(Engine::ref_ptr<CTimeObject> timeline, double dt);
+    // The tool of kind 46 + index at the slot's active button, hidden, in the record's tools.
+    void CreateTool();
 
     float fill = 0.0f;
     int count = 0;

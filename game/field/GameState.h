@@ -67,6 +67,7 @@ public:
     typedef Engine::Geometry::CPoint CCell;
     typedef Engine::Graphics::SprFile::CSprFile CSprFile;
     typedef Engine::Graphics::PlaceFile::CPlaceFile CPlaceFile;
+    typedef Engine::Graphics::PlaceFile::CPlaceObject CPlaceObject;
 
     static constexpr int FIELD_SIZE = 128;
     static constexpr int CELL_COUNT = FIELD_SIZE * FIELD_SIZE;
@@ -229,6 +230,40 @@ public:
     Engine::ref_ptr<CSprFile> GetItemSprites() const { return gameSprites; }
     Engine::ref_ptr<Engine::Particles::CZeltFile> GetZeltFile() const { return fieldEffects; }
     Engine::ref_ptr<CSprFile> GetFieldSprites() const { return figuresSprites; }
+
+    // ---------------------------------------------------------------------------------------
+    // Item sprites, bonus buttons and tool slots; the destruction of removed items, the statue
+    // bonuses and the extra life.
+
+    // The level's name of figure kind k (CLevelDesc::GetFigureName's exception outside its list).
+    Engine::CString GetFigureName(int kind) const;
+    // The shared instance of "bonus%d%s" (k + 1, suffix) of figuresSprites.
+    Engine::Graphics::CSprite* GetBonusSprite(int bonus, const char* suffix) const;
+    // The item shows "bonus%d" and "bonus%d_v" (k + 1).
+    void SetBonusSprites(int bonus, Engine::ref_ptr<CFieldItem> item) const;
+    // The sprite object "bonus%d" (k + 1, "_a" when alternate) of gamePlace's layer "top_menu";
+    // null when the object is no sprite object with a sprite. The place file's exception when the
+    // layer or object is missing.
+    CPlaceObject* GetBonusButton(int bonus, bool alternate) const;
+    // Requires the sprite "bonus_b%d" (k) of figuresSprites, then the button's rounded rectangle;
+    // Engine::CException naming the object when the button is no sprite object.
+    Engine::Geometry::CRect& GetBonusButtonRect(Engine::Geometry::CRect& rect, int bonus, bool alternate) const;
+    // Every slot empty (its capacity kept).
+    void ResetToolSlots();
+    // Each slot's step in index order; "bonus_fly_akcent" plays while a bar still rises to within
+    // 0.001 of its target and stops once none does.
+    void UpdateToolSlots(Engine::ref_ptr<CTimeObject> parent, double dt);
+    // One tick of the removed items: each item's destruction (glass in half the time) ends with
+    // its statue bonus, and an ordinary bonus whose slot is not full flies to it ("bonus_fly" once
+    // a call). True when an item finished.
+    bool UpdateDestroyingItems(Engine::ref_ptr<CTimeObject> timeline, double time, double dt);
+    // The first item destroyed on a statue's cells becomes the statue's super bonus (kinds 2043
+    // to 2045 for statues 0 to 2) and flies to "bonus%d" (statue + 9); later items, and statues
+    // without a bonus kind, release nothing.
+    void ReleaseStatueBonus(Engine::ref_ptr<CFieldItem> item, Engine::ref_ptr<CTimeObject> timeline, int x, int y,
+                            double time, double dt);
+    // "bonus_life" and one more life in the current profile.
+    void AddExtraLife();
 
     // ---------------------------------------------------------------------------------------
     // Obstacles and field effects. Each effect is an emitter of fieldEffects started at the time

@@ -197,3 +197,58 @@ Engine::Geometry::CRectF CGameState::GetCollectedBonusRect(ref_ptr<CCollectedBon
     const CFieldItem& item = *bonus->m_pItem;
     return Engine::Geometry::CRectF(item.m_fPosX, item.m_fPosY, item.m_fPosX + cellWidth, item.m_fPosY + cellHeight);
 }
+
+void CGameState::UpdateFlyingRelics(ref_ptr<CTimeObject> parent, double time)
+{
+    for (size_t i = 0; i < assembledRelics.size(); ++i)
+    {
+        ref_ptr<CCollectedRelic> relic = assembledRelics[i];
+        if (IsLive(relic))
+            relic->UpdateFlight(parent, time);
+    }
+}
+
+void CGameState::UpdateStones(ref_ptr<CTimeObject> parent, double time)
+{
+    for (size_t i = 0; i < stones.size(); ++i)
+    {
+        ref_ptr<CStone> stone = stones[i];
+        if (IsLive(stone))
+            stone->Update(parent, time);
+    }
+}
+
+bool CGameState::UpdateCollectedBonuses(ref_ptr<CTimeObject> parent, double time, double dt)
+{
+    bool any = false;
+    for (size_t i = 0; i < collectedBonuses.size();)
+    {
+        // Held through the step: a bomb or lightning that ends takes itself out of the list.
+        const ref_ptr<CCollectedBonus> bonus = collectedBonuses[i];
+        const ref_ptr<CCollectedBonus> following =
+            i + 1 < collectedBonuses.size() ? collectedBonuses[i + 1] : ref_ptr<CCollectedBonus>();
+        if (!IsLive(bonus))
+        {
+            ++i;
+            continue;
+        }
+        const bool selected = IsLive(heldBonus) && heldBonus.Get() == bonus.Get();
+        const bool picked = IsLive(pickedBonus) && pickedBonus.Get() == bonus.Get();
+        if (bonus->Update(parent, selected, picked, time, dt))
+            any = true;
+        auto stepped = std::find(collectedBonuses.begin(), collectedBonuses.end(), bonus);
+        if (stepped != collectedBonuses.end())
+        {
+            if (bonus->m_bExpired)
+                i = size_t(collectedBonuses.erase(stepped) - collectedBonuses.begin());
+            else
+                i = size_t(stepped - collectedBonuses.begin()) + 1;
+            continue;
+        }
+        // The step took the bonus out: go on with the one that followed it.
+        auto next = following ? std::find(collectedBonuses.begin(), collectedBonuses.end(), following)
+                              : collectedBonuses.end();
+        i = size_t(next - collectedBonuses.begin());
+    }
+    return any;
+}

@@ -28,9 +28,12 @@ inline const std::vector<std::string>& FieldEffectNames()
 class EffectsBoard : public BoardFixture
 {
 public:
+    // The sprites of the figures library.
+    virtual std::vector<SSpriteSpec> Sprites() const { return FigureSprites(); }
+
     void SetUp() override
     {
-        BoardFixture::SetUp();
+        Open(Sprites());
         ZeltWrite::SFile file = ParticleTest::SparkEffect();
         const ZeltWrite::SEmitter spark = file.m_Emitters[0];
         file.m_Emitters.clear();
