@@ -354,8 +354,6 @@ public:
 
     // Plays an effect of the screen's "game" sound part (nothing without one).
     void PlayFieldSound(const char* id);
-    // A bonus item's sprites "bonus%d" and "bonus%d_v" (k + 1) of the figures file.
-    void SetBonusSprites(int k, Engine::ref_ptr<CFieldItem> item);
 
     // ---------------------------------------------------------------------------------------
     // Doors and statues. The door operations move from the cell to its door's anchor; for a
