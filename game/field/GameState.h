@@ -356,6 +356,29 @@ public:
     void PlayFieldSound(const char* id);
 
     // ---------------------------------------------------------------------------------------
+    // The level build and the field's border corners.
+
+    // Builds the level of the map (taken by value) for the pack and level records with the scroll
+    // offset (originX, originY): static items and dealt items of every field cell, obstacles,
+    // doors, statues, stones, relic pieces, walkers and the view, the level's relic, the room
+    // puzzle and the lock groups. The deal repeats until no run and a move. Throws
+    // Engine::CException for a missing layer, sprite or layout object, a field above 128 cells, a
+    // level with fewer than two figures, a cell with fewer than three kinds to deal, no accepted
+    // deal in 1000, and a door or statue block that leaves the field (naming the map and cell).
+    void BuildLevel(CLevelPackDesc* packDesc, CLevelDesc* levelDesc,
+                    Engine::ref_ptr<Engine::Graphics::MapFile::CMapFile> map, float originX, float originY);
+    // The scroll offset that centres in `viewRect` the window around (a, b) that shows the most
+    // play cells (the smallest dx + dy among equals).
+    void CentreViewOnCell(int a, int b);
+    // Numbers the groups of at least four connected cells with locks in m_nArea (-1 otherwise).
+    void LabelLockGroups();
+    // The top menu's buttons: 1001 for the field, 1002 and 1003 for the room.
+    void ShowRoomButtons(bool roomMode);
+    // The corner table from the pack's 13 corner sprites, and every cell's entry by its
+    // neighbour mask.
+    void BuildCorners();
+
+    // ---------------------------------------------------------------------------------------
     // Doors and statues. The door operations move from the cell to its door's anchor; for a
     // cell outside every door the tests are false and the writes do nothing.
 
