@@ -65,7 +65,7 @@ std::string Escape(const std::string& text)
 
 } // namespace
 
-SLevel BuildLevel(const std::string& description)
+SLevel BuildLevel(const std::string& description, bool checked)
 {
     std::string library;
     int cellWidth = 40;
@@ -185,18 +185,18 @@ SLevel BuildLevel(const std::string& description)
         mandatory.push_back("tool" + std::to_string(t) + "_count");
     for (const std::string& name : mandatory)
     {
-        if (attribute(name) == nullptr)
+        if (checked && attribute(name) == nullptr)
             throw CException("levelbuild : the level has no '%s'", name.c_str());
     }
     int figures = 0;
     while (attribute("fig" + std::to_string(figures + 1)) && !attribute("fig" + std::to_string(figures + 1))->empty())
         ++figures;
-    if (figures < 2)
+    if (checked && figures < 2)
         throw CException("levelbuild : the level names %d figures, at least two are dealt", figures);
 
     // The cells, as the level build reads them.
     int relicPieces = 0;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height && checked; ++y)
     {
         for (int x = 0; x < width; ++x)
         {
@@ -219,7 +219,7 @@ SLevel BuildLevel(const std::string& description)
             relicPieces += IsRelicPiece(item) ? 1 : 0;
         }
     }
-    if (relicPieces == 0)
+    if (checked && relicPieces == 0)
         throw CException("levelbuild : the board has no relic piece, so the level's relic never completes");
 
     // The map description: the tiles used, then each layer that is required or used.

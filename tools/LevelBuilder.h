@@ -44,6 +44,8 @@ struct SLevel
     std::string subLevel;
 };
 
-SLevel BuildLevel(const std::string& description);
+// Unchecked, the refusals of the level's content are left to the game (the description's own
+// errors still throw): maps for the tests and fuzz seeds of the game's refusals.
+SLevel BuildLevel(const std::string& description, bool checked = true);
 
 } // namespace LevelBuild
