@@ -351,6 +351,13 @@ public:
 
     // Fades the cells in diagonal by diagonal for the appearance progress x in [0, 1].
     void UpdateRowAppear(float x);
+    // The relics of the earlier levels ("relic1" .. "relic<count>" of the level layout's
+    // "relic_tiles"), each at its place and arrived, in the layer's order; relicCount = count.
+    int CreateCollectedRelics(int count);
+    // The tick while the field takes no input: the relic-done effect, then relic flights, tool
+    // slots, the view after the walker, stones, flying scores, collected bonuses, collected tools
+    // and the destruction of removed items, in this order.
+    void UpdateAnimationsOnly(Engine::ref_ptr<CTimeObject> parent, double time, double dt);
 
     // Plays an effect of the screen's "game" sound part (nothing without one).
     void PlayFieldSound(const char* id);
