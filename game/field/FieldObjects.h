@@ -148,10 +148,10 @@ public:
     Engine::ref_ptr<Engine::Particles::CZeltFile> m_pZeltFile;
     Engine::ref_ptr<Engine::Particles::CZeltParticleEmitter> m_pEmitter;
     Engine::ref_ptr<Engine::CReferenced> m_pLink;
-    bool m_bExpired = false;
     bool m_bActivationOrder = false;
     int m_nTargetCellX = 0;
     int m_nTargetCellY = 0;
+    bool m_bExpired = false;
     float m_fPickTime = 0.0f;
     std::vector<Engine::Geometry::CPoint> m_SweptCells;
 

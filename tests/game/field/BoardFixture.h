@@ -52,7 +52,7 @@ inline std::vector<SSpriteSpec> FigureSprites()
             {"blue_g", 3, 38, 28},    {"blue_g2", 3, 38, 28},  {"stone", 1, 40, 30},   {"special", 1, 20, 10},
             {"glass", 4, 40, 30},     {"earth_0", 1, 40, 30},  {"ground", 3, 40, 30},  {"under", 1, 40, 30},
             {"bridge", 1, 40, 30},    {"hidden_way", 1, 40, 30}, {"way", 1, 40, 30},   {"corner", 2, 24, 12},
-            {"digits", 3, 8, 12}};
+            {"digits", 4, 8, 12}};
 }
 
 // A library of the specs, each sprite cut from one picture.

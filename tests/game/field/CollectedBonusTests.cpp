@@ -290,3 +290,50 @@ TEST_F(CollectedBonuses, TheLightningSparesCellsItCannotHit)
         TearDown();
     }
 }
+
+TEST_F(CollectedBonuses, TheLightningIsDrawnAlongItsRaysGrowingWithItsTime)
+{
+    Board({"rrrrrr", "rrrrrr", "rrrrrr", "rrrrrr", "rrBrrr"});
+    CGameState& state = *m_pState;
+    m_Application.m_pGraphics = &m_Graphics;
+    ref_ptr<CCollectedBonus> lightning = Collect(2, 4, 2044);
+    Sprite("bonus1")->SetFrame(1);
+    Activate(lightning, 2, 2, 10.0);
+    // Counts from (2, 2): left 3, right 4, up 3, down 3; the centre (100, 75); e = 0.3 s.
+    At(10.3);
+    m_Graphics.draws.clear();
+    lightning->Draw(false);
+    std::vector<std::pair<float, float>> corners;
+    for (const QueueTest::SDraw& draw : m_Graphics.draws)
+    {
+        for (size_t q = 0; q + 3 < draw.vertices.size(); q += 4)
+        {
+            float x = 1e9f, y = 1e9f;
+            for (size_t v = q; v < q + 4; ++v)
+            {
+                x = std::min(x, draw.vertices[v].x);
+                y = std::min(y, draw.vertices[v].y);
+            }
+            corners.emplace_back(x, y);
+        }
+    }
+    const std::vector<std::pair<float, float>> expected = {{64.0f, 75.0f}, {148.0f, 75.0f}, {100.0f, 48.0f},
+                                                           {100.0f, 102.0f}, {80.0f, 120.0f}};
+    ASSERT_EQ(corners.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR(corners[i].first, expected[i].first, 1e-3) << i;
+        EXPECT_NEAR(corners[i].second, expected[i].second, 1e-3) << i;
+    }
+    EXPECT_EQ(Sprite("bonus1")->GetFrame(), 1) << "the frame is given back";
+    // Without the activation only the item is drawn.
+    state.heldBonus = lightning;
+    lightning->m_pLink.Reset();
+    m_Graphics.draws.clear();
+    lightning->Draw(false);
+    size_t quads = 0;
+    for (const QueueTest::SDraw& draw : m_Graphics.draws)
+        quads += draw.vertices.size() / 4;
+    EXPECT_EQ(quads, 1u);
+    m_Application.m_pGraphics = nullptr;
+}

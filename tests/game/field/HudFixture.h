@@ -1,7 +1,7 @@
 #pragma once
 // A board with the heads-up display's bonus sprites and buttons: the figures library holds
 // "bonus1".."bonus8" with their "_v" sprites, the bars "bonus_b0".."bonus_b10", the statue
-// bonuses "sbonus1".."sbonus5" and a relic; the game layout's layer "top_menu" holds the sprite
+// bonuses "sbonus1".."sbonus5", a relic of odd width and one of even width; the game layout's layer "top_menu" holds the sprite
 // objects "bonus1".."bonus11" (button k + 1 at x = 100 k, y = 10, 30 x 20) and "bonus1_a".."bonus8_a"
 // (at x = 100 k + 50, y = 40), except "bonus3_a", which is a point object.
 
@@ -35,6 +35,7 @@ public:
         for (const std::string& name : names)
             specs.push_back({name.c_str(), 2, 20, 16});
         specs.push_back({"relic", 2, 33, 20});
+        specs.push_back({"relic_even", 2, 34, 20});
         specs.push_back({"spring", 4, 40, 30});
         return specs;
     }

@@ -1,6 +1,7 @@
 // The record as the play screen makes it: over its layouts, effect files and the locale's fonts,
 // and the failures of each of them.
 #include "BoardFixture.h"
+#include "PlaceTypes.h"
 
 #include "engine/controls/LocaleManager.h"
 #include "engine/particles/ZeltParticleSystem.h"
@@ -28,9 +29,9 @@ const char* const LEVEL_PLACE = "layer relic_tiles\n"
                                 "object sprite relic_done sprite=glass at=101,50 size=60,41\n";
 const char* const LOCALE = "<locales active=\"EN\"><locale lang=\"EN\"><fonts>"
                            "<font id=\"game_score_font\" ascent=\"9\" sprite=\"digits\">"
-                           "<char symbol=\"+\"/><char symbol=\"1\"/><char symbol=\"5\"/></font>"
+                           "<char symbol=\"+\"/><char symbol=\"1\"/><char symbol=\"5\"/><char symbol=\"x\"/></font>"
                            "<font id=\"game_hint_font\" ascent=\"9\" sprite=\"digits\">"
-                           "<char symbol=\"+\"/><char symbol=\"1\"/><char symbol=\"5\"/></font>"
+                           "<char symbol=\"+\"/><char symbol=\"1\"/><char symbol=\"5\"/><char symbol=\"x\"/></font>"
                            "</fonts></locale></locales>";
 
 class ScreenRecord : public BoardFixture
@@ -38,12 +39,7 @@ class ScreenRecord : public BoardFixture
 public:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            PlaceBuild::RegisterTypes();
-            registered = true;
-        }
+        RegisterPlaceTypesOnce();
         BoardFixture::SetUp();
         const std::string effect = ZeltWrite::Write(ParticleTest::SparkEffect());
         m_Folder.Write("zelt/game.ezelt", effect);
@@ -205,4 +201,39 @@ TEST_F(ScreenRecord, AFlyingScoreIsDrawnCentredOnItsPointInTheScoreFont)
         EXPECT_FLOAT_EQ(quads[i][2].y - quads[i][0].y, 12.0f) << i;
         EXPECT_EQ(quads[i][0].color >> 24, 127u) << i;
     }
+}
+
+TEST_F(ScreenRecord, TheFlyingScoresAndABonusCountAreDrawnInTheScoreFont)
+{
+    Make(GAME_PLACE, LEVEL_PLACE, LOCALE);
+    CGameState& state = *m_pState;
+    auto glyphs = [&](auto draw) {
+        m_Graphics.draws.clear();
+        draw();
+        std::vector<std::pair<float, float>> corners;
+        for (const QueueTest::SDraw& d : m_Graphics.draws)
+            for (size_t i = 0; i + 3 < d.vertices.size(); i += 4)
+                corners.emplace_back(d.vertices[i].x, d.vertices[i].y);
+        return corners;
+    };
+    const float lineHeight = static_cast<float>(state.scoreFont->GetLineHeight());
+
+    // Two scores, "+15" and "+1", in list order through one batch.
+    ref_ptr<Engine::KeyFramer::CEndlessTimeSpan> root = new Engine::KeyFramer::CEndlessTimeSpan(nullptr, 0.0);
+    state.flyingScores = {new CFlyingScore(m_Settings, root.Get(), 15, state.scoreFont.Get(), 200.0f, 300.0f),
+                          new CFlyingScore(m_Settings, root.Get(), 1, state.scoreFont.Get(), 100.0f, 50.0f)};
+    const auto scores = glyphs([&] { state.DrawFlyingScores(); });
+    const float top1 = 300.0f - std::floor(lineHeight / 2), top2 = 50.0f - std::floor(lineHeight / 2);
+    EXPECT_EQ(scores, (std::vector<std::pair<float, float>>{{188.0f, top1}, {196.0f, top1}, {204.0f, top1},
+                                                            {92.0f, top2}, {100.0f, top2}}));
+
+    // "x15" centred in the slot (200, 10)-(230, 30) moved down by 3 pixels.
+    ref_ptr<CFieldItem> item = new CFieldItem(2043, &state, m_pFigures.Get());
+    ref_ptr<CCollectedBonus> bonus = new CCollectedBonus(m_Settings, &state, item.Get(), nullptr, 200, 10, 230, 30);
+    const auto count = glyphs([&] { bonus->DrawCount(15); });
+    ASSERT_EQ(count.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(count[i].first, 203.0f + 8.0f * float(i)) << i;
+    EXPECT_GT(count[0].second, 13.0f);
+    EXPECT_LT(count[0].second + 12.0f, 33.0f + 1.0f);
 }

@@ -103,11 +103,6 @@ TEST_F(ToolSlots, TheAccentPlaysWhileABarStillRisesAndStopsWhenAllHaveCaughtUp)
 TEST_F(ToolSlots, AFullSlotMakesItsToolOnceAfterTheIndicatorHasCaughtUp)
 {
     CGameState& state = *m_pState;
-    for (int i = 0; i < CGameState::TOOL_SLOTS; ++i)
-    {
-        state.toolSlots[i].index = i;
-        state.toolSlots[i].owner = &state;
-    }
     CToolSlot& slot = state.toolSlots[4];
     slot.capacity = 2;
     slot.count = 2;

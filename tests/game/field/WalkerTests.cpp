@@ -6,6 +6,7 @@
 
 #include "engine/app/InputManager.h"
 #include "engine/controls/BaseControl.h"
+#include "game/field/FieldDrawing.h"
 
 #include <algorithm>
 
@@ -15,19 +16,9 @@ using Engine::Geometry::CVector2;
 namespace
 {
 
-// Ticks of an exact binary fraction of a second.
-constexpr double TICK = 0.125;
-
 class Walkers : public WayFixture
 {
 public:
-    void SetUp() override
-    {
-        WayFixture::SetUp();
-        const float view[4] = {0.0f, 0.0f, 800.0f, 600.0f};
-        std::copy(view, view + 4, m_pState->viewRect);
-    }
-
     // A straight way of `length` cells in row 0 of a board `rows` high.
     void Straight(int length, int rows = 1)
     {
@@ -415,6 +406,43 @@ TEST_F(Walkers, ATeleportWithoutDestinationStopsAtTheLastPoint)
     EXPECT_DOUBLE_EQ(Walker().m_pStepCurve->GetDuration(), 1.0);
 }
 
+TEST_F(Walkers, ATeleportTakesHerToItsDestinationWhereSheResumesHalfWayThrough)
+{
+    // A teleport door on cells 1-2, its destination on cells 5-6, with a narrow view on the way's
+    // start: she waits until the view has come to her.
+    Straight(9, 2);
+    Door(1, 0, false, true, false);
+    Door(5, 0, false, false, true);
+    CGameState& state = *m_pState;
+    const float view[4] = {0.0f, 0.0f, 100.0f, 600.0f};
+    std::copy(view, view + 4, state.viewRect);
+    Run(1.0, TICK);
+    ASSERT_GT(TickUntilArrival(), 0.0);
+    ASSERT_TRUE(Walker().IsCrossingDoor());
+    for (int i = 0; i < 5 && !Walker().m_bTeleported; ++i)
+    {
+        Tick(TICK);
+        DrawWalker();
+    }
+    EXPECT_EQ(Walker().m_nCurrentStep, 5);
+    EXPECT_TRUE(Walker().m_bWaitForView);
+    EXPECT_FALSE(state.exitSignal);
+    // Out of view she waits; the view glides at 120 pixels a second towards her.
+    Tick(TICK);
+    EXPECT_TRUE(Walker().m_bWaitForView);
+    EXPECT_TRUE(state.IsWalkerOutOfView());
+    EXPECT_FLOAT_EQ(state.scrollOffset.x, -15.0f);
+    ASSERT_GT(TickUntil([&] { return !Walker().m_bWaitForView; }), 0.0);
+    EXPECT_FALSE(state.IsWalkerOutOfView());
+    ASSERT_TRUE(Walker().m_pStepCurve);
+    EXPECT_DOUBLE_EQ(Walker().m_pStepCurve->GetStart(), m_fTime - 0.5);
+    EXPECT_TRUE(Walker().IsCrossingDoor());
+    // Half way through the destination block: in its doorway, and on to its second cell.
+    EXPECT_FLOAT_EQ(Walker().GetStepProgress(), 0.5f);
+    ASSERT_GT(TickUntilArrival(), 0.0);
+    EXPECT_EQ(Walker().m_nCurrentStep, 6);
+}
+
 TEST_F(Walkers, TheWalkerFadesUnderTheGameCursor)
 {
     Straight(3);
@@ -442,4 +470,80 @@ TEST_F(Walkers, TheWalkerFadesUnderTheGameCursor)
         EXPECT_NEAR(walker.GetCursorFade(c.x, c.y), c.fade, 1e-6f) << c.name << " " << c.x;
     }
     m_Application.m_pInputManager = nullptr;
+}
+
+TEST_F(Walkers, APieceAndASuperBonusOnOneCellAreBothCollectedPieceFirst)
+{
+    Straight(4);
+    CGameState& state = *m_pState;
+    Ground(1, 0).m_nRelicPiece = 33;
+    Ground(1, 0).m_nSuperBonus = 43;
+    Ground(2, 0).m_nSuperBonus = 42; // below 43: none
+    Run(1.0, TICK);
+    TakeEffects();
+    ASSERT_GT(TickUntilArrival(), 0.0);
+    EXPECT_EQ(Ground(1, 0).m_nRelicPiece, 0);
+    EXPECT_EQ(Ground(1, 0).m_nSuperBonus, -1);
+    ASSERT_EQ(state.collectedTools.size(), 1u);
+    EXPECT_EQ(state.collectedTools[0]->m_nKind, 33);
+    ASSERT_EQ(state.collectedBonuses.size(), 1u);
+    const ref_ptr<CCollectedBonus>& bonus = state.collectedBonuses[0];
+    ASSERT_TRUE(bonus->m_pItem);
+    EXPECT_EQ(bonus->m_pItem->m_nKind, 2043);
+    EXPECT_EQ(bonus->m_pItem->m_pSprite, Sprite("sbonus1_a"));
+    // Its button: "bonus9" of the tool bar.
+    const Engine::Geometry::CRect button = state.gamePlace->GetLayer("top_menu").GetObject("bonus9").GetRect();
+    EXPECT_EQ(bonus->m_nTargetX, button.left);
+    EXPECT_EQ(bonus->m_nTargetBottom, button.bottom);
+    // The piece's trail was started before anything of the bonus.
+    const std::vector<std::string> effects = TakeEffects();
+    ASSERT_FALSE(effects.empty());
+    EXPECT_EQ(effects[0].substr(0, 10), "relic2_fly");
+    ASSERT_GT(TickUntilArrival(), 0.0);
+    EXPECT_EQ(state.collectedBonuses.size(), 1u);
+    EXPECT_EQ(Ground(2, 0).m_nSuperBonus, 42);
+}
+
+TEST_F(Walkers, RaftsLieOnTheirStretchesAndUnderAFloatingWalker)
+{
+    // Water stretches of points 1-3 (current) and 5-5 along a straight way; the view is not moved.
+    Straight(7);
+    CGameState& state = *m_pState;
+    CWalker& walker = Walker();
+    state.scrollOffset = CVector2(4.0f, 8.0f);
+    walker.m_WaterStretches = {{1, 3}, {5, 5}};
+    walker.m_nWaterStretch = 0;
+    walker.m_bRaftShown = true;
+    Ground(5, 0).m_fAlpha = 0.25f;
+    struct SCase
+    {
+        int point;
+        float firstX, firstY;
+    } cases[] = {
+        // Before the stretch: on its first cell (bottom-aligned 30-pixel raft, then -3, +25).
+        {0, 40.0f + 4.0f - 3.0f, 8.0f + 25.0f},
+        // On it: under her foot point.
+        {2, 80.0f + 4.0f - 3.0f, 8.0f + 30.0f - 30.0f + 25.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        walker.m_nCurrentStep = c.point;
+        const auto commands = DrawWalker();
+        ASSERT_EQ(commands.size(), 3u) << c.point;
+        EXPECT_EQ(commands[0].m_pSource, Sprite("raft")) << c.point;
+        EXPECT_EQ(commands[0].m_fX, c.firstX) << c.point;
+        EXPECT_EQ(commands[0].m_fY, c.firstY) << c.point;
+        // The other stretch's raft waits at its last cell, with that cell's opacity.
+        EXPECT_EQ(commands[1].m_pSource, Sprite("raft")) << c.point;
+        EXPECT_EQ(commands[1].m_fX, 200.0f + 4.0f - 3.0f) << c.point;
+        EXPECT_EQ(commands[1].m_fY, 8.0f + 25.0f) << c.point;
+        EXPECT_EQ(commands[1].m_Colors[0], FieldColor(0.25f)) << c.point;
+        EXPECT_EQ(commands[2].m_pSource, Sprite("girl_idle")) << c.point;
+    }
+    // A stretch whose last cell leads down shows the raft drawn for vertical water.
+    Way(5, 0).m_nExit2X = 0;
+    Way(5, 0).m_nExit2Y = 1;
+    EXPECT_EQ(DrawWalker()[1].m_pSource, Sprite("raft_down"));
+    walker.m_bRaftShown = false;
+    EXPECT_EQ(DrawWalker().size(), 1u);
 }

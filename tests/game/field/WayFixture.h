@@ -7,12 +7,12 @@
 // with relic tiles, and the tests drive it with a clock of their own.
 
 #include "EffectsFixture.h"
+#include "PlaceTypes.h"
 
 #include "engine/mapfile/MapFileManager.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "engine/scene/TimeObjects.h"
 #include "tools/MapBuilder.h"
-#include "tools/PlaceBuilder.h"
 
 #include <algorithm>
 #include <string>
@@ -83,18 +83,15 @@ inline std::vector<SSpriteSpec> WaySprites()
 constexpr float TOOL_POS_X = 400.0f;
 constexpr float TOOL_POS_Y = 10.0f;
 constexpr double FLYING_TIME = 1.0;
+// Ticks of an exact binary fraction of a second.
+constexpr double TICK = 0.125;
 
 class WayFixture : public EffectsBoard
 {
 public:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            PlaceBuild::RegisterTypes();
-            registered = true;
-        }
+        RegisterPlaceTypesOnce();
         EffectsBoard::SetUp();
         Open(WaySprites());
         m_pState->fieldEffects = m_pEffectsManager->LoadFile("zelt/field.ezelt", false);
@@ -109,6 +106,9 @@ public:
                                          "object sprite tile_b sprite=glass at=30,10 size=10,10\n"
                                          "layer other\n"
                                          "object sprite tile_c sprite=glass at=50,10 size=10,10\n");
+        // The view rectangle is the whole screen: nothing scrolls unless a test narrows it.
+        const float view[4] = {0.0f, 0.0f, CGameState::SCREEN_WIDTH, CGameState::SCREEN_HEIGHT};
+        std::copy(view, view + 4, m_pState->viewRect);
         m_pRoot = new Engine::KeyFramer::CEndlessTimeSpan(nullptr, 0.0);
         m_fTime = 0.0;
     }
@@ -140,6 +140,20 @@ public:
         state.ScrollTowardsWalker(m_pRoot, dt);
         state.UpdateCollectedTools(m_pRoot, m_fTime, dt);
     }
+    // Ticks of TICK until the condition holds (at most `limit` seconds); the seconds passed, or -1.
+    template <class CONDITION>
+    double TickUntil(CONDITION condition, double limit = 10.0)
+    {
+        const double start = m_fTime;
+        while (m_fTime - start < limit)
+        {
+            Tick(TICK);
+            if (condition())
+                return m_fTime - start;
+        }
+        return -1.0;
+    }
+
     // Ticks of `dt` until `seconds` have passed.
     void Run(double seconds, double dt = 0.05)
     {
