@@ -69,6 +69,11 @@ TEST_F(Stones, AReleasedStoneRunsInOneSecondSweepingWhatItCovers)
     ref_ptr<CStone> stone = AddStone(1, 1, 0, 0, 1);
     ref_ptr<CFieldItem> special = state.GetItem(CCell(1, 1));
     ref_ptr<CFieldItem> grass = state.GetItem(CCell(2, 1));
+    // The special item is being swapped: the stone passing over it drops the swap.
+    state.swapRunning = true;
+    state.swapCellA = CCell(1, 1);
+    state.swapCellB = CCell(1, 0);
+    special->m_bInSwap = true;
 
     Tick(1.0);
     EXPECT_TRUE(m_Sounds.Take().empty());
@@ -87,6 +92,8 @@ TEST_F(Stones, AReleasedStoneRunsInOneSecondSweepingWhatItCovers)
     EXPECT_FLOAT_EQ(stone->m_fProgress, 2.0f);
     EXPECT_EQ(state.GetItem(CCell(1, 1)).Get(), special.Get());
     EXPECT_EQ(state.GetItem(CCell(2, 1)).Get(), grass.Get());
+    EXPECT_FALSE(special->m_bInSwap);
+    EXPECT_EQ(state.swapCellA, CCell(-1, -1));
     EXPECT_TRUE(Ground(3, 1).m_bStone) << "not reached yet";
 
     Tick(3.0);
