@@ -14,6 +14,7 @@
 #include "tests/support/NullGraphics.h"
 #include "tools/PlaceBuilder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -72,6 +73,20 @@ struct SWorld
 
     SWorld()
     {
+        try
+        {
+            Make();
+        }
+        catch (const Engine::CException& error)
+        {
+            // A world that cannot be made is a fault of the target, not of the input.
+            fprintf(stderr, "fuzz_levelbuild: %s\n", error.GetMessage().GetString());
+            std::abort();
+        }
+    }
+
+    void Make()
+    {
         char pattern[] = "/tmp/fuzz_levelbuild_XXXXXX";
         folder = mkdtemp(pattern);
         for (const char* sub : {"/spr", "/map", "/place"})
@@ -89,7 +104,8 @@ struct SWorld
         Engine::CFileManager& files = Engine::CFileManager::GetInstance();
         files.SetDataFolderMode(true);
         files.AddFolder(folder.c_str());
-        sprites = graphics.GetSprFileManager()->LoadSprFile("spr/figures.spr", false);
+        // Delayed: the null driver makes no textures, the build needs none.
+        sprites = graphics.GetSprFileManager()->LoadSprFile("spr/figures.spr", true);
 
         PlaceBuild::RegisterTypes();
         const std::string header = "file spr/figures.spr\nsprite glass\n";
