@@ -23,9 +23,10 @@
 #include "game/field/FieldItem.h"
 #include "game/field/FieldObjects.h"
 #include "game/field/FieldStaticItem.h"
+#include "game/field/GameApplicationBase.h"
 #include "game/field/GameSettings.h"
 #include "game/field/LevelDesc.h"
-#include "game/field/PlayScreenServices.h"
+#include "game/field/PartGameBase.h"
 
 #include <vector>
 
@@ -86,14 +87,14 @@ public:
     // effect files through the application's particle system, makes the fonts "game_score_font"
     // and "game_hint_font" of the application's locale with `gameSprites`, and takes the relic and
     // room objects of the layouts; a missing file, font, layer or object throws Engine::CException.
-    CGameState(CPartGame* gameScreen, CGameApplication* application, CPlaceFile* gamePlace, CPlaceFile* levelPlace,
-               CSprFile* figuresSprites, CSprFile* gameSprites, CSprFile* levelSprites, int packIndex,
-               CGameSettings* settings);
+    CGameState(CPartGameBase* gameScreen, CGameApplicationBase* application, CPlaceFile* gamePlace,
+               CPlaceFile* levelPlace, CSprFile* figuresSprites, CSprFile* gameSprites, CSprFile* levelSprites,
+               int packIndex, CGameSettings* settings);
     // A record over the field's sprite files and settings, without the play screen's layouts,
     // fonts and effect files: what the cell operations and the field objects need (tests and
     // tools build boards on it).
-    CGameState(CPartGame* gameScreen, CGameApplication* application, CSprFile* figuresSprites, CSprFile* gameSprites,
-               CSprFile* levelSprites, int packIndex, CGameSettings* settings);
+    CGameState(CPartGameBase* gameScreen, CGameApplicationBase* application, CSprFile* figuresSprites,
+               CSprFile* gameSprites, CSprFile* levelSprites, int packIndex, CGameSettings* settings);
     // Closes open hint dialogs, then everything else goes.
     ~CGameState();
     CGameState(const CGameState&) = delete;
@@ -510,7 +511,7 @@ public:
     CHintSlot hintSlots[HINT_SLOTS];
     Engine::ref_ptr<CTimeObject> overlayCurve;
     CToolSlot toolSlots[TOOL_SLOTS];
-    CPartGame* gameScreen = nullptr;
+    CPartGameBase* gameScreen = nullptr;
     int destroyedItemCount = 0;
     bool matchCheckPending = false;
     std::vector<int> freeToolBarSlots;
@@ -537,7 +538,7 @@ public:
     int fieldHeight = 0;
     std::vector<CWalker> walkers;
     Engine::ref_ptr<CPlaceFile> gamePlace;
-    CGameApplication* application = nullptr;
+    CGameApplicationBase* application = nullptr;
     Engine::ref_ptr<Engine::Controls::CBaseControl> hintDialog;
     Engine::ref_ptr<Engine::Controls::CBaseControl> hintDialog2;
     std::vector<Engine::ref_ptr<CCollectedBonus>> collectedBonuses;

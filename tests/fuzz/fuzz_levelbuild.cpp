@@ -65,8 +65,8 @@ struct SWorld
     ref_ptr<Engine::Graphics::SprFile::CSprFile> sprites;
     ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> gamePlace;
     ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> levelPlace;
-    CPartGame screen;
-    CGameApplication application;
+    CPartGameBase screen;
+    CGameApplicationBase application;
     CGameSettings settings;
     CLevelDesc level;
     CLevelPackDesc pack;
