@@ -30,6 +30,8 @@
 #include "tests/support/ScriptedInput.h"
 #include "tools/PlaceBuilder.h"
 
+#include "FuzzDocumentChecks.h"
+
 #include <string>
 #include <vector>
 
@@ -37,17 +39,12 @@ namespace
 {
 
 using Engine::ref_ptr;
+using FuzzDocument::Check;
 using Engine::Controls::CBaseControl;
 using Engine::Controls::CDialog;
 using Engine::Graphics::PlaceFile::CPlaceFile;
 using Engine::Graphics::PlaceFile::CPlaceLayer;
 using Engine::Graphics::PlaceFile::CPlaceObject;
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // Made once: the locale of the sample's text ids, read from the data folder.
 Engine::CLocaleManager* g_pLocale = nullptr;
