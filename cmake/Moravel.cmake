@@ -11,6 +11,11 @@ if(MORAVEL_CCACHE)
     set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=20G ${MORAVEL_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+    # The test programs' compilations use a precompiled header, which ccache caches only when it
+    # may ignore the header's macros and time stamps; no test uses __DATE__ or __TIME__.
+    set(MORAVEL_TEST_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        CCACHE_MAXSIZE=20G CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${MORAVEL_CCACHE})
 endif()
 
 set(MORAVEL_WARNINGS -Wall -Wextra)
@@ -73,6 +78,20 @@ endfunction()
 # the same test folder.
 function(moravel_tests)
     find_package(GTest REQUIRED)
+    # GoogleTest's header, parsed once for every test program: an object library of no code makes
+    # the precompiled header with the test programs' flags (position-independent executables, our
+    # warnings) and every test program reuses it. More standard headers in it make it larger to
+    # load than they save.
+    set(holder ${CMAKE_BINARY_DIR}/generated/test_pch.cpp)
+    file(CONFIGURE OUTPUT ${holder} CONTENT "// Holds the test programs' precompiled header.\n")
+    add_library(test_pch OBJECT ${holder})
+    set_target_properties(test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(test_pch PRIVATE ${MORAVEL_WARNINGS} -fPIE)
+    target_link_libraries(test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(test_pch PRIVATE <gtest/gtest.h>)
+    if(MORAVEL_TEST_LAUNCHER)
+        set_target_properties(test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${MORAVEL_TEST_LAUNCHER}")
+    endif()
     foreach(target ${MORAVEL_LIBRARIES})
         get_target_property(folders ${target} MORAVEL_FOLDERS)
         foreach(folder ${folders})
@@ -85,6 +104,10 @@ function(moravel_tests)
             target_compile_options(test_${name} PRIVATE ${MORAVEL_WARNINGS})
             target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
             target_link_libraries(test_${name} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+            target_precompile_headers(test_${name} REUSE_FROM test_pch)
+            if(MORAVEL_TEST_LAUNCHER)
+                set_target_properties(test_${name} PROPERTIES CXX_COMPILER_LAUNCHER "${MORAVEL_TEST_LAUNCHER}")
+            endif()
             add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
                      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
             set_tests_properties(${name} PROPERTIES

@@ -67,6 +67,13 @@ Geometry::CRectF CalcPlaceObjectBounds(const PlaceSDK::CPlaceRect& rect)
 
 int RoundPlaceCoordinate(float value)
 {
+    // Files may hold any float: beyond the bound (or NaN) the int conversion would be undefined,
+    // and sums of a few held coordinates stay inside int.
+    constexpr float BOUND = float(PLACE_COORDINATE_BOUND);
+    if (!(value > -BOUND))
+        return std::isnan(value) ? 0 : -PLACE_COORDINATE_BOUND;
+    if (!(value < BOUND))
+        return PLACE_COORDINATE_BOUND;
     return static_cast<int>(std::floor(value + 0.5f));
 }
 

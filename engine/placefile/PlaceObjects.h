@@ -40,7 +40,10 @@ class CPlaceSpriteObject;
 // Edges of an object's rectangle from its transform record: left = x - px W, right = x - (px - 1) W,
 // top = y - py H, bottom = y - (py - 1) H.
 Geometry::CRectF CalcPlaceObjectBounds(const PlaceSDK::CPlaceRect& rect);
-// floor(v + 0.5).
+// The largest whole-pixel coordinate or size of an object: 2^24, beyond which floats no longer
+// hold every whole number.
+constexpr int PLACE_COORDINATE_BOUND = 1 << 24;
+// floor(v + 0.5), held within +-PLACE_COORDINATE_BOUND; NaN gives 0.
 int RoundPlaceCoordinate(float value);
 
 // Custom property values of a layer or an object, read by name. The declared type decides how a

@@ -2,7 +2,8 @@
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config, <folder>/levels,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
 //                            <folder>/spr, <folder>/map, <folder>/place, <folder>/modifiers, <folder>/aniplace, <folder>/wav,
-//                            <folder>/ogg, <folder>/zelt, <folder>/scene, <folder>/locale, <folder>/levelbuild
+//                            <folder>/ogg, <folder>/zelt, <folder>/scene, <folder>/locale, <folder>/levelbuild,
+//                            <folder>/dialogs
 
 #include "GameFileSeeds.h"
 #include "engine/core/Archive.h"
@@ -35,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -692,6 +695,84 @@ void WriteModifierPlaces()
     }
 }
 
+// Place files of dialog layouts for the controls builder: the sample dialog of data/dialog, a
+// dialog with a control of every class and their style keywords, and layers the builder refuses
+// (no objects, a first object that is no dialog, too many clones, ids beyond int, classes that
+// are no control or cannot be made, a text id the locale lacks, a group among the controls).
+void WriteDialogPlaces()
+{
+    std::ifstream source("data/dialog/layout.txt");
+    std::stringstream sample;
+    sample << source.rdbuf();
+    if (!source || sample.str().empty())
+    {
+        fprintf(stderr, "fuzz_seeds: cannot read data/dialog/layout.txt (run from the project's folder)\n");
+        exit(1);
+    }
+    const std::string declarations =
+        "file spr/dialog.spr\nsprite panel\nsprite push\nsprite check\ndeclare class string\ndeclare id int\n"
+        "declare text string\ndeclare text_id string\ndeclare clone int\ndeclare visible bool\ndeclare child bool\n"
+        "declare tabstop bool\ndeclare group bool\ndeclare border bool\ndeclare caption bool\n"
+        "declare dlgframe bool\ndeclare checked bool\ndeclare check bool\ndeclare radio bool\n"
+        "declare auto_repeat bool\ndeclare default bool\ndeclare wordwrap bool\ndeclare middle bool\n"
+        "declare no_clip bool\ndeclare fade_amount float\ndeclare fade_duration float\n";
+    const std::string every =
+        "layer every\nobject sprite dialog at=100,80 size=500,400 pivot=0,0 sprite=panel\n"
+        "value class Engine::Controls::CDialog\nvalue text Every\nvalue caption true\nvalue border true\n"
+        "value clone 4\n"
+        "object point title at=110,90 size=300,20 pivot=0,0\nvalue class class Engine::Controls::CStatic\n"
+        "value text_id QUIT_QUESTION\nvalue text Own words\nvalue wordwrap true\nvalue middle true\n"
+        "object point name at=110,120 size=200,24 pivot=0,0\nvalue class Engine::Controls::CEdit\nvalue id 3\n"
+        "value text abc\nobject point list at=110,150 size=200,100 pivot=0,0\nvalue class Engine::Controls::CList\n"
+        "value id 4\nvalue border true\nobject point combo at=320,120 size=150,24 pivot=0,0\n"
+        "value class Engine::Controls::CComboBox\nvalue id 5\nobject point menu at=320,150 size=150,80 pivot=0,0\n"
+        "value class Engine::Controls::CMenu\nvalue id 6\nobject point slider at=110,260 size=200,20 pivot=0,0\n"
+        "value class Engine::Controls::CSlider\nvalue id 7\nobject point bar at=110,290 size=200,12 pivot=0,0\n"
+        "value class Engine::Controls::CProgressBar\nobject point fade at=0,0 size=500,400 pivot=0,0\n"
+        "value class Engine::Controls::CScreenFadeControl\nvalue fade_amount 0.5\nvalue fade_duration 2\n"
+        "object sprite row at=320,260 size=40,40 pivot=0,0 sprite=check\nvalue class Engine::Controls::CButton\n"
+        "value id 40\nvalue clone 3\nvalue check true\nvalue group true\nvalue auto_repeat true\n"
+        "object sprite none at=320,310 size=40,40 pivot=0,0 sprite=push\nvalue class Engine::Controls::CButton\n"
+        "value clone 0\nobject sprite less at=320,310 size=40,40 pivot=0,0 sprite=push\n"
+        "value class Engine::Controls::CButton\nvalue clone -2\n"
+        "object sprite ok at=-50,350 size=120,32 pivot=0,0 sprite=push\nvalue class Engine::Controls::CButton\n"
+        "value id 1\nvalue text_id OK\nvalue default true\nvalue no_clip true\n";
+    const std::string refused =
+        "layer empty\n"
+        "layer notdialog\nobject point s at=0,0 size=10,10\nvalue class Engine::Controls::CStatic\n"
+        "layer many\nobject point d at=0,0 size=10,10\nvalue class Engine::Controls::CDialog\n"
+        "object point r at=0,0 size=10,10\nvalue class Engine::Controls::CStatic\nvalue clone 1025\n"
+        "layer ids\nobject point d at=0,0 size=10,10\nvalue class Engine::Controls::CDialog\n"
+        "object point r at=0,0 size=10,10\nvalue class Engine::Controls::CStatic\nvalue id 2147483646\n"
+        "value clone 3\n"
+        "layer editbase\nobject point d at=0,0 size=10,10\nvalue class Engine::Controls::CDialog\n"
+        "object point e at=0,0 size=10,10\nvalue class Engine::Controls::CEditBase\n"
+        "layer unknown\nobject point d at=0,0 size=10,10\nvalue class Engine::Controls::CDialog\n"
+        "object point u at=0,0 size=10,10\nvalue class CStatic\nobject point bare at=0,0 size=10,10\n"
+        "layer base\nobject point d at=0,0 size=10,10\nvalue class Engine::Controls::CBaseControl\n"
+        "layer locale\nobject point d at=0,0 size=10,10\nvalue class Engine::Controls::CDialog\n"
+        "object point t at=0,0 size=10,10\nvalue class Engine::Controls::CStatic\nvalue text_id ABSENT\n"
+        "layer grouped\nobject point d at=0,0 size=10,10\nvalue class Engine::Controls::CDialog\n"
+        "object point s at=0,0 size=10,10\nvalue class Engine::Controls::CStatic\n"
+        "object group extras\nobject point inner at=5,5 size=5,5\nvalue class Engine::Controls::CStatic\nend\n";
+    const struct
+    {
+        const char* m_pName;
+        std::string m_Description;
+    } places[] = {
+        {"sample.place", sample.str()},
+        {"every.place", declarations + every},
+        {"refused.place", declarations + refused},
+        {"single.place", declarations + "layer one\nobject point d at=10,10 size=100,100\n"
+                                        "value class Engine::Controls::CDialog\nvalue visible true\n"},
+    };
+    for (const auto& place : places)
+    {
+        const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(place.m_Description);
+        Save("dialogs", place.m_pName, bytes.data(), bytes.size());
+    }
+}
+
 } // namespace
 
 // Wave files of every sample encoding the engine plays, one with odd-sized chunks, and Ogg
@@ -928,6 +1009,7 @@ int main(int argc, char** argv)
     WriteLevelMaps();
     WritePlaces();
     WriteModifierPlaces();
+    WriteDialogPlaces();
     WriteSamples();
     WriteEffects();
     WriteScenes();

@@ -1,9 +1,10 @@
 // The sample dialog layout of data/dialog as a new user meets it: the layout source built by the
-// place-file builder over a sprite library of the same sprite names made here, loaded as a place
-// file, built by the controls builder under the desktop (its dialog class swapped for the test's
+// place-file builder over the sprite library of SampleDialogSupport.h, loaded as a place file,
+// built by the controls builder under the desktop (its dialog class swapped for the test's
 // journaling dialog), drawn, and driven by scripted input: Tab, Enter and clicks.
 #include "ControlsTestClasses.h"
 #include "ControlsTestSupport.h"
+#include "SampleDialogSupport.h"
 
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/Desktop.h"
@@ -12,7 +13,6 @@
 #include "engine/placefile/PlaceFile.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "engine/placefile/PlaceObjects.h"
-#include "tests/animsdk/SprTestSupport.h"
 #include "tests/support/DataFolder.h"
 #include "tools/PlaceBuilder.h"
 
@@ -31,26 +31,6 @@ using namespace ControlsTest;
 using namespace Engine::Controls;
 using Engine::Graphics::PlaceFile::CPlaceFile;
 
-// "spr/dialog.spr" with the sample's sprite names: every frame 4 x 4 pixels with one column of
-// pixels at x = its number, so a quad drawn from a frame tells which frame it was.
-SprTest::Bytes DialogLibrary()
-{
-    AnimSDK::CAnimFile document;
-    AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
-    AnimSDK::CAnimBitmap* bitmap =
-        SprTest::AddBitmap(document, SprTest::MakeImage(4, 4, [](int, int) { return SprTest::RGBA(10, 20, 30); }), profile);
-    const std::pair<const char*, int> sprites[] = {{"panel", 1}, {"push", 4}, {"radio", 4}, {"check", 4}};
-    for (const auto& [name, count] : sprites)
-    {
-        std::vector<AnimSDK::CAnimFramePiece> pieces;
-        for (int frame = 0; frame < count; ++frame)
-            pieces.push_back(SprTest::Piece(bitmap, frame, 0, frame + 1, 4, frame, 0));
-        for (AnimSDK::CAnimFrame& frame : SprTest::AddSprite(document, name, pieces)->m_Frames)
-            frame.m_nWidth = 4;
-    }
-    return SprTest::WriteLibrary(document);
-}
-
 std::string ReadSource(const char* path)
 {
     std::ifstream file(std::string(MORAVEL_SOURCE_DIR) + "/" + path);
@@ -64,14 +44,9 @@ class SampleDialog : public ControlsFixture
 protected:
     void SetUp() override
     {
-        const SprTest::Bytes library = DialogLibrary();
+        const SprTest::Bytes library = DialogSample::Library();
         m_Files.Write("spr/dialog.spr", std::string(library.begin(), library.end()));
-        m_Files.Write("Locale.xml", "<locales active=\"EN\"><locale lang=\"EN\"><strings>"
-                                    "<string id=\"WINDOW_TITLE\">MORAVEL</string><string id=\"OK\">OK</string>"
-                                    "<string id=\"CANCEL\">CANCEL</string><string id=\"YES\">YES</string>"
-                                    "<string id=\"NO\">NO</string><string id=\"MUSIC\">MUSIC</string>"
-                                    "<string id=\"QUIT_QUESTION\">QUIT THE GAME?</string>"
-                                    "<string id=\"FULL_SCREEN\">FULL SCREEN</string></strings></locale></locales>");
+        m_Files.Write("Locale.xml", DialogSample::LOCALE_XML);
         m_Locale.Load("Locale.xml");
 
         std::string layout = ReadSource("data/dialog/layout.txt");

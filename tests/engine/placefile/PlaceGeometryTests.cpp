@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -77,6 +79,45 @@ TEST(PlaceGeometry, RectanglesRoundEachEdgeOnTheFloatValuesAndKeepWidthsExact)
         EXPECT_FLOAT_EQ(centre.x, (c.x - c.px * width) + width * 0.5f);
         EXPECT_FLOAT_EQ(centre.y, (c.y - c.py * height) + height * 0.5f);
     }
+}
+
+TEST(PlaceGeometry, CoordinatesOutsideTheBoundAreHeldAtItAndNaNGivesZero)
+{
+    using Engine::Graphics::PlaceFile::PLACE_COORDINATE_BOUND;
+    using Engine::Graphics::PlaceFile::RoundPlaceCoordinate;
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float m_Value;
+        int m_nRounded;
+    } cases[] = {
+        {8388607.0f, 8388607},
+        {-8388607.0f, -8388607},
+        {16777216.0f, PLACE_COORDINATE_BOUND},
+        {1.0e9f, PLACE_COORDINATE_BOUND},
+        {1.329e38f, PLACE_COORDINATE_BOUND},
+        {-1.0e9f, -PLACE_COORDINATE_BOUND},
+        {-3.4e38f, -PLACE_COORDINATE_BOUND},
+        {infinity, PLACE_COORDINATE_BOUND},
+        {-infinity, -PLACE_COORDINATE_BOUND},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_Value);
+        EXPECT_EQ(RoundPlaceCoordinate(c.m_Value), c.m_nRounded);
+    }
+
+    // An object of a huge size far off: its right and bottom edges are still sums inside int.
+    ref_ptr<CPlaceFile> file = Built("layer main\nobject point p\n");
+    PlaceSDK::CPlaceObject* element = file->GetDocument().GetLayer(0)->GetObject(0);
+    PlaceSDK::CPlaceRect& rect = element->GetRect();
+    rect.m_Position = {3.0e38f, -infinity, 0.0f};
+    rect.m_Size = {2.0e38f, 1.0e30f, 0.0f};
+    rect.m_Pivot = {0.0f, 0.0f, 0.0f};
+    const CPlaceObject& object = *CPlaceObject::FromElement(element);
+    EXPECT_EQ(object.GetRect(), Engine::Geometry::CRect(PLACE_COORDINATE_BOUND, -PLACE_COORDINATE_BOUND,
+                                                        2 * PLACE_COORDINATE_BOUND, 0));
 }
 
 TEST(PlaceGeometry, OnlySpriteObjectsWithASpriteAreSpriteObjects)
