@@ -313,6 +313,70 @@ public:
     static SprSDK::CSprSprite* GetMapCell(const MapSDK::CMapLayer* layer, int x, int y);
 
     // ---------------------------------------------------------------------------------------
+    // The walker's path, from the map layers "way" (pieces, levers, valves) and "way_key_points"
+    // (start, finish, hidden cells, water, bridges, stairs).
+
+    // Rewrites way record 0 of every field cell from the two layers, makes walker 0 (the only
+    // walker) named `name` with its sprites from `sprites` (a missing sprite throws
+    // Engine::CException), traces its path from the start and marks the bridge and stairs frames
+    // and the lever steps.
+    void BuildWalkerPath(const MapSDK::CMapLayer* way, const MapSDK::CMapLayer* keyPoints, CSprFile* sprites,
+                         const char* name);
+    // Way record k of the cell's static item; for a cell outside the field (or k outside the
+    // records) a shared default record.
+    const CWayCell& GetWayCell(int y, int x, int k) const;
+    // Appends to walker k's steps the path from (x, y): each cell once, leaving by the piece's
+    // first open side to an unvisited way cell, else by its second, up to the finish or a dead end.
+    void TraceWalkerPath(int k, int x, int y);
+
+    // ---------------------------------------------------------------------------------------
+    // The view after the first walker: she stays inside `viewRect`.
+
+    // How far the first walker's foot point lies outside `viewRect` per axis (0 inside; (0, 0)
+    // without walkers).
+    Engine::Geometry::CVector2 GetWalkerViewOffset() const;
+    // There is a walker and the offset is not (0, 0).
+    bool IsWalkerOutOfView() const;
+    // Where pick-ups fly: the centre of the object "tool_pos" of the layer "top_menu" of
+    // `gamePlace` (the place file's exceptions for a missing layer or object; Engine::CException
+    // without the layout).
+    Engine::Geometry::CVector2 GetToolBarPosition() const;
+    // Glides the view towards the first walker: 80 pixels a second, 120 while she waits for the
+    // view; nothing without walkers or while a hint is open.
+    void ScrollTowardsWalker(Engine::ref_ptr<CTimeObject> timeline, double dt);
+    // One scroll step: the offset that puts the walker moved by `move` into `viewRect`, floored
+    // to whole pixels, reached by at most `largestStep` pixels.
+    void ScrollViewBy(const Engine::Geometry::CVector2& move, float largestStep);
+
+    // ---------------------------------------------------------------------------------------
+    // Relic pieces on the field and in the relic area.
+
+    // 31 + the second number of a name "relic%d-%d", else 0.
+    static int ParseRelicPieceCode(const char* name);
+    // Kinds 32 to 45: pieces of the relic (higher kinds laid on the path are tools).
+    static bool IsRelicPieceKind(int kind) { return kind >= 32 && kind <= 45; }
+    // "relic%d-%d" with the current profile's pack index + 1 and kind - 31; empty for kind 0.
+    Engine::CString GetRelicSpriteName(int kind) const;
+    // Every uncovered piece of the visible cells centred on its cell, then the level layout's
+    // layer "bottom_menu" over them.
+    void DrawRelicPieces(Engine::Graphics::CSpriteBatch& batch);
+    // A carried piece has landed: the tool leaves the list, the first waiting relic shows with
+    // the first piece and flies once every expected piece has arrived.
+    void OnRelicPieceArrived(Engine::ref_ptr<CCollectedTool> tool);
+    static bool CompareRelicOrder(Engine::ref_ptr<CCollectedRelic> a, Engine::ref_ptr<CCollectedRelic> b);
+    // The object's place in the layer "relic_tiles" of `levelPlace`; 0 also outside the layer.
+    int GetRelicTileIndex(const Engine::Graphics::PlaceFile::CPlaceObject* object) const;
+
+    // ---------------------------------------------------------------------------------------
+    // Collected tools: every tool's step and draw.
+
+    // Each tool of the list once, in order; a tool that leaves the list during its step (a relic
+    // piece that arrived) does not make the next one skip its tick.
+    void UpdateCollectedTools(Engine::ref_ptr<CTimeObject> timeline, double time, double dt);
+    // Each tool with the pass: 0 from the field drawing, 1 from the heads-up display.
+    void DrawCollectedTools(Engine::Graphics::CSpriteBatch& batch, int pass);
+
+    // ---------------------------------------------------------------------------------------
     // The record (fields in declaration order).
 
     Engine::Graphics::CSprite* statueSprites[STATUES] = {};
