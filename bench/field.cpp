@@ -18,8 +18,8 @@ constexpr int SIZE = CGameState::FIELD_SIZE;
 template <class SETUP>
 std::unique_ptr<CGameState> MakeRecord(SETUP setup)
 {
-    static CPartGame screen;
-    static CGameApplication application;
+    static CPartGameBase screen;
+    static CGameApplicationBase application;
     static CGameSettings settings;
     auto state = std::make_unique<CGameState>(&screen, &application, nullptr, nullptr, nullptr, 0, &settings);
     state->fieldWidth = SIZE;

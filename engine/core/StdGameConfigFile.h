@@ -5,6 +5,7 @@
 // record from it with their version.
 
 #include "engine/core/ConfigFile.h"
+#include "engine/core/MaskedCounter.h"
 
 #include <cstdint>
 
@@ -40,8 +41,8 @@ public:
     void SetMusicVolume(float volume) { m_fMusicVolume = volume; }
 
     // The counter, unmasked; setting it masks it afresh.
-    uint32_t GetCounter() const;
-    void SetCounter(uint32_t value);
+    uint32_t GetCounter() const { return m_Counter.Get(); }
+    void SetCounter(uint32_t value) { m_Counter.Set(value); }
 
     // The store is the application's; the record only serialises it.
     CStdGamePlayerProfiles* GetPlayerProfiles() const { return m_pPlayerProfiles; }
@@ -56,9 +57,7 @@ protected:
     bool m_b32BitColor;
     float m_fSoundVolume;
     float m_fMusicVolume;
-    // Word 0 is a key, word 1 the value XOR the key, word 2 a second copy mixed with the key;
-    // stored in the order word 1, word 2, word 0.
-    uint32_t m_Counter[3];
+    CMaskedCounter m_Counter;
     CStdGamePlayerProfiles* m_pPlayerProfiles;
     bool m_bKeepsProfiles;
 };

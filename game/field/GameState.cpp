@@ -5,8 +5,9 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/particles/ZeltParticleSystem.h"
 
-CGameState::CGameState(CPartGame* gameScreen_, CGameApplication* application_, CSprFile* figuresSprites_,
-                       CSprFile* gameSprites_, CSprFile* levelSprites_, int packIndex_, CGameSettings* settings_)
+CGameState::CGameState(CPartGameBase* gameScreen_, CGameApplicationBase* application_,
+                       CSprFile* figuresSprites_, CSprFile* gameSprites_, CSprFile* levelSprites_, int packIndex_,
+                       CGameSettings* settings_)
     : packIndex(packIndex_)
 {
     for (int k = 0; k < TOOL_SLOTS; ++k)
@@ -22,7 +23,7 @@ CGameState::CGameState(CPartGame* gameScreen_, CGameApplication* application_, C
     settings = settings_;
 }
 
-CGameState::CGameState(CPartGame* gameScreen_, CGameApplication* application_, CPlaceFile* gamePlace_,
+CGameState::CGameState(CPartGameBase* gameScreen_, CGameApplicationBase* application_, CPlaceFile* gamePlace_,
                        CPlaceFile* levelPlace_, CSprFile* figuresSprites_, CSprFile* gameSprites_,
                        CSprFile* levelSprites_, int packIndex_, CGameSettings* settings_)
     : CGameState(gameScreen_, application_, figuresSprites_, gameSprites_, levelSprites_, packIndex_, settings_)

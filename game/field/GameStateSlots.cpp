@@ -191,5 +191,5 @@ void CGameState::AddExtraLife()
 {
     GetSoundPart()->PlayFX("bonus_life");
     if (CPlayerProfile* profile = application ? application->GetCurrentProfile() : nullptr)
-        ++profile->m_nLives;
+        profile->SetLives(profile->GetLives() + 1);
 }

@@ -4,6 +4,7 @@
 //                            <folder>/spr, <folder>/map, <folder>/place, <folder>/modifiers, <folder>/aniplace, <folder>/wav,
 //                            <folder>/ogg, <folder>/zelt, <folder>/scene, <folder>/locale
 
+#include "GameFileSeeds.h"
 #include "engine/core/Archive.h"
 #include "engine/core/ConfigFile.h"
 #include "engine/core/MemoryFile.h"
@@ -842,6 +843,9 @@ int main(int argc, char** argv)
     WriteDocuments();
     WriteConfigs();
     WriteLevels();
+    WriteGameFileSeeds([](const char* target, const std::string& name, const std::string& bytes) {
+        Save(target, name, bytes);
+    });
     WriteImages();
     WriteSprLibraries();
     WriteMaps();

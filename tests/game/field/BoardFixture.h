@@ -200,8 +200,8 @@ public:
     CGameSettings m_Settings;
     // The calls of the screen's sound part "game".
     SoundTest::CFXCallRecorder m_Sounds;
-    CPartGame m_Screen;
-    CGameApplication m_Application;
+    CPartGameBase m_Screen;
+    CGameApplicationBase m_Application;
     std::unique_ptr<CGameState> m_pState;
 };
 

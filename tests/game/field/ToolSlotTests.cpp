@@ -289,11 +289,11 @@ TEST_F(ToolSlots, AnExtraLifeCountsInTheCurrentProfile)
     EXPECT_EQ(m_Sounds.Take(), std::vector<std::string>{"play bonus_life"});
     m_Application.m_pProfiles = &profiles;
     auto* profile = static_cast<CPlayerProfile*>(profiles.CreateProfile());
-    profile->m_nLives = 2;
+    profile->SetLives(2);
     profiles.AddProfile(profile);
     profiles.SetCurrentProfile(profile);
     m_pState->AddExtraLife();
-    EXPECT_EQ(profile->m_nLives, 3);
+    EXPECT_EQ(profile->GetLives(), 3);
     EXPECT_EQ(m_Sounds.Take(), std::vector<std::string>{"play bonus_life"});
     m_Application.m_pProfiles = nullptr;
 }

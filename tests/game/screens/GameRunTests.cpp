@@ -1,0 +1,325 @@
+// The game application started in-process as the game starts it, in a child process on SDL's
+// dummy video and audio drivers and the software graphics driver, over a data folder the tests
+// write with the builders: the first-frame set-up with its log lines, the controls' values and
+// the game's cursor drawn over the screen; the splash, the switch to the main menu with the load
+// after it, the quit and the release. Each file of the first frame missing ends the child with
+// "EXCEPTION FOUND: ..." and exit status 255.
+#include "ScreenTestSupport.h"
+
+#include "engine/app/ApplicationMain.h"
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/ControlsManager.h"
+#include "engine/graphics/software/DeviceObjects_SFTW.h"
+#include "engine/graphics/software/Graphics_SFTW.h"
+#include "game/screens/PartMainMenu.h"
+#include "game/screens/PartSplash.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/windows/Windowing.h"
+#include "tools/GameDataBuilder.h"
+#include "tools/PlaceBuilder.h"
+#include "tools/SoundBankBuilder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+using Report = std::map<std::string, std::string>;
+
+// Where the cursor stands during the run.
+constexpr int MOUSE_X = 300;
+constexpr int MOUSE_Y = 200;
+// The run ends after this many frames whatever happens.
+constexpr int MAX_FRAMES = 600;
+
+std::string g_ReportPath;
+
+// The game with a report: what the first frame set up, the screens it went through, whether the
+// cursor sprite stood where the mouse is.
+class CRunApplication : public CGameApplication
+{
+public:
+    CRunApplication()
+    {
+        SetTitle("Moravel Run Test");
+        SetCompany("Vantaro");
+        SetWindowSize(800, 600);
+        SetMaxFps(500);
+    }
+    ~CRunApplication() override
+    {
+        std::ofstream out(g_ReportPath);
+        for (const auto& entry : m_Report)
+            out << entry.first << " " << entry.second << "\n";
+    }
+
+    void OnCreateGame() override
+    {
+        std::string log = GetLogFilePath().GetString();
+        std::replace(log.begin(), log.end(), '\\', '/');
+        m_Report["log"] = log;
+        CGameApplication::OnCreateGame();
+        Engine::Controls::CControlsManager* controls = GetGameControlsManager();
+        m_Report["scroll_bar_width"] = controls ? std::to_string(controls->m_nScrollBarWidth) : "none";
+        m_Report["arrow_size"] = controls ? std::to_string(controls->m_nScrollArrowSize) : "none";
+        char colour[16];
+        std::snprintf(colour, sizeof(colour), "%08X", controls ? controls->m_Colors[13] : 0u);
+        m_Report["list_selection"] = colour;
+        Engine::Controls::CControlsBuilder* builder = GetGameControlsBuilder();
+        m_Report["builder_locale"] =
+            builder && builder->GetLocaleManager() && builder->GetLocaleManager() == CGameApplicationBase::m_pLocaleManager
+                ? "1"
+                : "0";
+        m_Report["system_cursor"] = std::to_string(GetUseSystemCursor());
+        m_Report["first_screen"] = dynamic_cast<CPartSplash*>(GetCurrentPart().Get()) ? "splash" : "other";
+        m_Report["settings"] = std::to_string(m_Settings.GetFloat("swapping_time"));
+        // SDL's dummy video never gives the window the focus: the window counts as active.
+        OnActivate(true);
+    }
+
+    void OnBeforeTicks(double time, double step) override
+    {
+        ++m_nFrames;
+        NoteCursor();
+        GetInputManager().GetMouse().SetPosition(MOUSE_X, MOUSE_Y);
+        CGameApplication::OnBeforeTicks(time, step);
+        if (auto* menu = dynamic_cast<CPartMainMenu*>(GetCurrentPart().Get()))
+        {
+            if (m_Report.count("menu_frame") == 0)
+            {
+                m_Report["menu_frame"] = std::to_string(m_nFrames);
+                m_Report["packs"] = std::to_string(m_LevelPacks.size());
+            }
+            // A few frames of the menu, then the player quits.
+            if (m_nFrames - std::atoi(m_Report["menu_frame"].c_str()) >= 5)
+                menu->m_nExitCode = 1;
+        }
+        if (m_nFrames >= MAX_FRAMES)
+            PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+    }
+
+    void OnDestroyGame() override
+    {
+        m_Report["frames"] = std::to_string(m_nFrames);
+        CGameApplication::OnDestroyGame();
+    }
+
+private:
+    // Whether the last frame showed the cursor sprite's pixel (2, 2) (colour 8, 8, 90 in the
+    // library's picture) at the mouse less (8, 3) plus (2, 2): noted for the splash and for the
+    // last frame of the other screens.
+    void NoteCursor()
+    {
+        auto* graphics = dynamic_cast<Engine::Graphics::CGraphics_SFTW*>(GetGraphics());
+        if (!graphics || m_nFrames < 3)
+            return;
+        const auto* target =
+            static_cast<const Engine::Graphics::CRenderTarget_SFTW*>(graphics->GetDefaultRenderTarget().Get());
+        auto pixel = [&](int x, int y) {
+            uint32_t value;
+            std::memcpy(&value, target->GetPixels() + y * target->GetPitch() + x * 4, 4);
+            return value & 0x00FFFFFF;
+        };
+        const uint32_t seen = pixel(MOUSE_X - 8 + 2, MOUSE_Y - 3 + 2);
+        const bool shown = seen == 0x08085A || seen == 0x5A0808;
+        // On the splash: shown in any frame; on the menu: shown in the last one.
+        if (dynamic_cast<CPartSplash*>(GetCurrentPart().Get()))
+            m_Report["cursor_on_splash"] = shown || m_Report["cursor_on_splash"] == "1" ? "1" : "0";
+        else
+            m_Report["cursor_on_menu"] = shown ? "1" : "0";
+    }
+
+    Report m_Report;
+    int m_nFrames = 0;
+};
+
+Engine::CStdApplication* MakeRunApplication()
+{
+    return new CRunApplication();
+}
+
+Report ReadReport(const std::string& path)
+{
+    Report report;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const size_t blank = line.find(' ');
+        if (blank != std::string::npos)
+            report[line.substr(0, blank)] = line.substr(blank + 1);
+    }
+    return report;
+}
+
+// Every file the first frame reads: sprites of the common, splash and loading libraries, the
+// loading layout, the two data files, the locale and a sound bank with the interface sounds.
+class GameRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Game = m_Folder / "game";
+        const std::string data = m_Game + "/data";
+        m_Folder.MakeFolder("game/data");
+        m_Folder.MakeFolder("runtime");
+        std::filesystem::permissions(m_Folder / "runtime", std::filesystem::perms::owner_all);
+        m_Folder.Write("game/Settings.xml", "<settings debug_mode=\"1\" timer_multiplier=\"50\">"
+                                            "<graphics driver=\"SFTW\" fullscreen=\"0\" bpp32=\"1\" "
+                                            "window_width=\"800\" window_height=\"600\"/></settings>");
+        m_Folder.Write("game/data/spr/common.spr",
+                       BoardTest::FiguresLibrary({{"cursor", 1, 16, 24}, {"digits", 1, 8, 12}}));
+        m_Folder.Write("game/data/spr/splash.spr", BoardTest::FiguresLibrary({{"splash0", 1, 64, 64}}));
+        m_Folder.Write("game/data/spr/loading.spr", BoardTest::FiguresLibrary({{"back", 1, 64, 64}, {"spin", 1, 32, 32}}));
+        static bool registered = false;
+        if (!registered)
+        {
+            PlaceBuild::RegisterTypes();
+            registered = true;
+        }
+        const std::vector<uint8_t> place = PlaceBuild::BuildPlace("file spr/loading.spr\nsprite back\nsprite spin\n"
+                                                                  "layer bg\nobject sprite back sprite=back at=400,300 size=64,64\n"
+                                                                  "layer line_bg\nobject sprite fill sprite=back at=400,500 size=64,20\n"
+                                                                  "object sprite line_bg1 sprite=back at=400,500 size=64,20\n"
+                                                                  "layer line\nlayer line2\n"
+                                                                  "object sprite line2 sprite=spin at=400,300 size=32,32\n");
+        m_Folder.Write("game/data/place/loading.place", std::string(place.begin(), place.end()));
+        m_Folder.Write("game/data/xml/game.xml", GameDataBuild::BuildGameSettings("float swapping_time 0.25\n"
+                                                                                  "int fall_new_items 2\n"));
+        const std::string tools = " tool1_count=1 tool2_count=1 tool3_count=1 tool4_count=1 tool5_count=1"
+                                  " tool6_count=1 tool7_count=1 tool8_count=1";
+        m_Folder.Write("game/data/xml/levels.xml",
+                       GameDataBuild::BuildLevels("pack corners=1 tool_hint_period=10 anim_fx=end\npage 1\n"
+                                                  "level music=m relics=1 time=60 need_clear=0" + tools + "\n"
+                                                  "pack corners=2 tool_hint_period=10 anim_fx=end\n"));
+        m_Folder.Write("game/data/Locale.xml",
+                       "<locales active=\"EN\"><locale lang=\"EN\"><strings>"
+                       "<string id=\"LOADING_LINE\">1</string></strings><fonts>"
+                       "<font id=\"main_menu_font\" ascent=\"9\" sprite=\"digits\"><char symbol=\"1\"/></font>"
+                       "</fonts></locale></locales>");
+        SoundBankBuild::WriteBank(SoundBankBuild::Build("part common\n"
+                                                        "sample click fx/click.ogg tone=880 length=0.05\n"
+                                                        "part interface\n"
+                                                        "sample name fx/name.ogg tone=440 length=0.05\n"
+                                                        "sample open fx/open_door.ogg noise length=0.05\n"
+                                                        "sample close fx/close_door.ogg noise length=0.05 seed=3\n"),
+                                  data);
+        m_ReportPath = m_Folder / "report.txt";
+    }
+
+    // Runs the game in a child; its exit status, its report and its log.
+    int Run(Report& report, std::string& log)
+    {
+        g_ReportPath = m_ReportPath;
+        std::remove(m_ReportPath.c_str());
+        std::fflush(nullptr);
+        const std::string folder = m_Folder.GetPath();
+        const std::string game = m_Game;
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            setenv("XDG_DATA_HOME", (folder + "/data-home").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (folder + "/config-home").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            Platform::ShutdownUserInterface();
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            Platform::SetForegroundOverride(true);
+            Platform::SetDialogAnswer(8);
+            if (chdir(game.c_str()) != 0)
+                _exit(3);
+            static Engine::Reflection::CRegistrationList registrations;
+            _exit(Engine::ApplicationMain(GetModuleHandleA(nullptr), "", &MakeRunApplication,
+                                          PlaceBuild::AddRegistrations(registrations)));
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child)
+            return -1;
+        report = ReadReport(m_ReportPath);
+        log = report.count("log") ? Tests::CTestFolder::Read(report["log"]) : Tests::CTestFolder::Read(LogPath());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The log path of the child's application, as the start-up makes it.
+    std::string LogPath()
+    {
+        Tests::CScopedEnvironment data("XDG_DATA_HOME", (m_Folder / "data-home").c_str());
+        CRunApplication named;
+        named.SetUseSharedDataFolder(true);
+        named.InitCrashReporter();
+        std::string path = named.GetLogFilePath().GetString();
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path;
+    }
+
+    Tests::CTestFolder m_Folder;
+    std::string m_Game;
+    std::string m_ReportPath;
+};
+
+TEST_F(GameRun, TheGameStartsShowsItsScreensAndStopsInOrder)
+{
+    Report report;
+    std::string log;
+    ASSERT_EQ(Run(report, log), 0) << log;
+    EXPECT_EQ(report["first_screen"], "splash");
+    EXPECT_EQ(report["settings"], "0.250000");
+    EXPECT_EQ(report["scroll_bar_width"], "0");
+    EXPECT_EQ(report["arrow_size"], "0");
+    EXPECT_EQ(report["list_selection"], "FF441D0A");
+    EXPECT_EQ(report["builder_locale"], "1");
+    EXPECT_EQ(report["system_cursor"], "0");
+    EXPECT_EQ(report["packs"], "2") << "the level packs are read once the menu exists";
+    EXPECT_EQ(report["cursor_on_splash"], "0");
+    EXPECT_EQ(report["cursor_on_menu"], "1");
+    EXPECT_LT(std::atoi(report["frames"].c_str()), MAX_FRAMES) << "the menu's quit ended the run";
+
+    size_t at = 0;
+    for (const char* line : {"OnCreateFrame", "[CApplication::ReportResources() begin]", "OnCreateDestroy"})
+    {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+        at = found;
+    }
+}
+
+TEST_F(GameRun, AMissingFileOfTheFirstFrameEndsTheProgram)
+{
+    struct SCase
+    {
+        const char* file;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {"sound.xml", "EXCEPTION FOUND: CFileManager::CFile::Open(...) : FAILED : Can't open file 'sound.xml'"},
+        {"xml/game.xml", "EXCEPTION FOUND: CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/game.xml'"},
+        {"spr/common.spr", "EXCEPTION FOUND: Unable to open .spr file 'spr/common.spr'"},
+        {"place/loading.place", "EXCEPTION FOUND: Unable to open .place file 'place/loading.place'"},
+        {"spr/splash.spr", "EXCEPTION FOUND: Unable to open .spr file 'spr/splash.spr'"},
+        {"ogg/fx/name.ogg",
+         "EXCEPTION FOUND: CFileManager::CFile::Open(...) : FAILED : Can't open file 'ogg/fx/name.ogg'"},
+        {"ogg/fx/open_door.ogg",
+         "EXCEPTION FOUND: CFileManager::CFile::Open(...) : FAILED : Can't open file 'ogg/fx/open_door.ogg'"},
+        {"ogg/fx/close_door.ogg",
+         "EXCEPTION FOUND: CFileManager::CFile::Open(...) : FAILED : Can't open file 'ogg/fx/close_door.ogg'"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string path = m_Game + "/data/" + c.file;
+        const std::string kept = Tests::CTestFolder::Read(path);
+        std::filesystem::remove(path);
+        Report report;
+        std::string log;
+        EXPECT_EQ(Run(report, log), 255);
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        m_Folder.Write(std::string("game/data/") + c.file, kept);
+    }
+}
+
+} // namespace
