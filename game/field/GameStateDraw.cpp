@@ -81,9 +81,9 @@ void CGameState::ForEachVisibleCell(const std::function<void(int, int, CFieldSta
 float CGameState::GetCursorFactor(const Engine::Geometry::CVector2& point) const
 {
     // Without a walker, or while a picture follows the mouse, nothing fades.
-    if (walkers.empty() || !gameScreen || !gameScreen->m_bShowCursor || !application || !application->m_pInputManager)
+    if (walkers.empty() || !gameScreen || !gameScreen->m_bShowCursor || !application || !application->m_pMouseInput)
         return 1.0f;
-    const Engine::Input::CMouseState& mouse = application->m_pInputManager->GetMouse();
+    const Engine::Input::CMouseState& mouse = application->m_pMouseInput->GetMouse();
     const float dx = point.x - static_cast<float>(mouse.GetX());
     const float dy = point.y - static_cast<float>(mouse.GetY());
     const float k = walkers.front().m_sName.EqualsText("girl") ? GIRL_CURSOR_FADE : WALKER_CURSOR_FADE;

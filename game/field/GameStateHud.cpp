@@ -245,9 +245,9 @@ void CGameState::DrawHud()
         Engine::Geometry::CPoint at;
         if (IsLive(selectedTool) && selectedTool->m_bOwnPosition)
             at = selectedTool->GetCellPoint();
-        else if (application->m_pInputManager)
+        else if (application->m_pMouseInput)
         {
-            const Engine::Input::CMouseState& mouse = application->m_pInputManager->GetMouse();
+            const Engine::Input::CMouseState& mouse = application->m_pMouseInput->GetMouse();
             at = Engine::Geometry::CPoint(mouse.GetX(), mouse.GetY());
         }
         if (IsLiveBonus(heldBonus) && heldBonus->m_pItem && heldBonus->m_pItem->m_nKind == HAMMER_KIND)

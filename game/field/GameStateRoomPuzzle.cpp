@@ -296,9 +296,9 @@ void CGameState::UpdateRoom(Engine::ref_ptr<CTimeObject> parent, double time, do
         }
         return;
     }
-    if (roomSwapAnim || roomRef3 || !application || !application->m_pInputManager)
+    if (roomSwapAnim || roomRef3 || !application || !application->m_pMouseInput)
         return;
-    const Engine::Input::CMouseState& mouse = application->m_pInputManager->GetMouse();
+    const Engine::Input::CMouseState& mouse = application->m_pMouseInput->GetMouse();
     if (!mouse.IsButtonDown(0) || mouse.WasButtonDown(0))
         return;
     int column = 0;

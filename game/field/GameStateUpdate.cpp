@@ -35,9 +35,9 @@ struct SButtons
 SButtons ReadButtons(const CGameApplicationBase* application)
 {
     SButtons buttons;
-    if (!application || !application->m_pInputManager)
+    if (!application || !application->m_pMouseInput)
         return buttons;
-    const Engine::Input::CMouseState& mouse = application->m_pInputManager->GetMouse();
+    const Engine::Input::CMouseState& mouse = application->m_pMouseInput->GetMouse();
     buttons.leftDown = mouse.IsButtonDown(0);
     buttons.leftWasDown = mouse.WasButtonDown(0);
     buttons.rightDown = mouse.IsButtonDown(1);

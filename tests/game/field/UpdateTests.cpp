@@ -23,7 +23,7 @@ public:
         m_Settings.InsertFloat("level_move_highlight_fps", 10.0f);
         m_Settings.InsertFloat("level_item_hover_fps", 20.0f);
         m_Settings.InsertFloat("level_think_time", 2.0f);
-        m_Application.m_pInputManager = &m_Input.Get();
+        m_Application.m_pMouseInput = &m_Input.Get();
         m_Screen.m_bAcceptInput = true;
         // The first level's two hint dialogs have been seen.
         m_pState->hintSlots[1].shown = true;
@@ -31,7 +31,7 @@ public:
     }
     void TearDown() override
     {
-        m_Application.m_pInputManager = nullptr;
+        m_Application.m_pMouseInput = nullptr;
         MatchFixture::TearDown();
     }
     // One tick of STEP with the mouse over the cell's middle (or at the point) and the buttons.

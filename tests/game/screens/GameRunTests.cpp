@@ -86,7 +86,7 @@ public:
     {
         ++m_nFrames;
         NoteCursor();
-        GetInputManager().GetMouse().SetPosition(MOUSE_X, MOUSE_Y);
+        m_pInputManager->GetMouse().SetPosition(MOUSE_X, MOUSE_Y);
         CGameApplication::OnBeforeTicks(time, step);
         if (auto* menu = dynamic_cast<CPartMainMenu*>(GetCurrentPart().Get()))
         {
