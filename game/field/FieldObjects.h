@@ -29,6 +29,22 @@ typedef Engine::KeyFramer::CBaseTimeObject CTimeObject;
 typedef Engine::KeyFramer::COneTimeEasyCurve<float> CEasyCurve;
 typedef std::pair<int, int> CCellPair;
 
+// Kind codes of CCollectedTool (32 to 45 are relic pieces).
+enum EToolKind
+{
+    TOOL_MACHETE = 46,
+    TOOL_KEY = 47,
+    TOOL_RAFT = 48,
+    TOOL_BRIDGE = 49,
+    TOOL_EXTINGUISHER = 50,
+    TOOL_TORCH = 51,
+    TOOL_STAIRS = 52,
+    TOOL_PICKAXE = 53,
+    // Breaks stone cells.
+    TOOL_PLAIN = 55,
+    TOOL_MATCH_STICK = 56,
+};
+
 // A tool taken from the field or made by a tool slot, flying to the tool bar and then used.
 class CCollectedTool : public Engine::CReferenced
 {

@@ -362,6 +362,29 @@ public:
 
     // Fades the cells in diagonal by diagonal for the appearance progress x in [0, 1].
     void UpdateRowAppear(float x);
+    // The relics of the earlier levels ("relic1" .. "relic<count>" of the level layout's
+    // "relic_tiles"), each at its place and arrived, in the layer's order; relicCount = count.
+    int CreateCollectedRelics(int count);
+    // The tick while the field takes no input: the relic-done effect, then relic flights, tool
+    // slots, the view after the walker, stones, flying scores, collected bonuses, collected tools
+    // and the destruction of removed items, in this order.
+    void UpdateAnimationsOnly(Engine::ref_ptr<CTimeObject> parent, double time, double dt);
+
+    // The choices of tools and bonuses of a tick (the left button held for the field, its press
+    // edge, the mouse): a collected bonus picked in the bar, a tool chosen for a walker waiting at
+    // an obstacle once the field is quiet, the chosen tool started on a valid target, a held super
+    // bonus applied to the item under the mouse. True when a tool or bonus was engaged.
+    bool UpdateToolsAndBonuses(bool heldForField, bool pressEdge, float mouseX, float mouseY, double time);
+    // Makes the tool the chosen one (a torch lights its flame).
+    void ChooseTool(Engine::ref_ptr<CCollectedTool> tool, double time);
+    // Whether the cell is a target of the tool's kind; with `apply`, the raft's and the bridge's
+    // stretches are handed to the walkers (a match lights at a fire cell whatever `apply`).
+    bool TestToolTarget(CCollectedTool& tool, const CCell& target, double time, bool apply);
+    // Water (raft), bridge or stairs cells of the walkers' ways at the target that still need the
+    // tool; with `apply` the stretch from the target goes to each such walker.
+    bool FindToolSpan(int kind, const CCell& target, bool apply);
+    // The tool at work changes the field once: blasts, work cells, flights; a spent tool leaves.
+    void UpdateToolAtWork(Engine::ref_ptr<CTimeObject> parent, double time);
 
     // Plays an effect of the screen's "game" sound part (nothing without one).
     void PlayFieldSound(const char* id);

@@ -227,10 +227,13 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
     // 12.
     if (ShowFieldTips(bonusAtWork, time))
         return;
-    // 13. A tool in flight or at work holds the field.
+    // 13.
     if (IsLive(selectedTool) && (IsRunningSpan(selectedTool->m_pCurve1) || selectedTool->m_bApplied ||
                                  selectedTool->m_bSpent))
+    {
+        UpdateToolAtWork(parent, time);
         return;
+    }
     // 14.
     OpenFirstHintDialog(parent, bonusAtWork);
     // 15 - 17.
@@ -254,7 +257,7 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
         break;
     }
     // 21.
-    UpdateSelection(buttons.leftDown, buttons.leftWasDown, mx, my, bonusAtWork);
+    const bool heldForField = UpdateSelection(buttons.leftDown, buttons.leftWasDown, mx, my, bonusAtWork);
     // 22.
     if (!hold && !skipSwap)
         UpdateSwap(time, step);
@@ -303,10 +306,12 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
         return;
     }
     // 30.
-    const bool toolEngaged = IsLive(selectedTool) && (selectedTool->m_bApplied || selectedTool->m_bSpent);
-    if (bonusAtWork || toolEngaged)
+    if (bonusAtWork)
         return;
     if (thinkTime < 0.0)
         thinkTime = 0.0;
     thinkTime += step;
+    // A tool or bonus engaged by the player counts as an action: the idle clock starts again.
+    if (UpdateToolsAndBonuses(heldForField, buttons.leftDown && !buttons.leftWasDown, mx, my, time))
+        thinkTime = -1.0;
 }
