@@ -295,6 +295,17 @@ TEST_F(FieldDialogs, ClearingTheLevelClosesEveryHintDialog)
     EXPECT_EQ(m_Manager.GetDesktop()->GetChildCount(), before - 2);
 }
 
+TEST_F(FieldDialogs, TheRecordGoingClosesItsDialogsAndStopsTheLoopingSounds)
+{
+    ASSERT_TRUE(m_pState->ShowTip(true, 5, false, 300, 300, 1.0, -1.0));
+    ASSERT_TRUE(m_pState->OpenFirstHintDialog(m_pClock, false));
+    const int before = m_Manager.GetDesktop()->GetChildCount();
+    m_Sounds.Take();
+    m_pState.reset();
+    EXPECT_EQ(m_Manager.GetDesktop()->GetChildCount(), before - 2);
+    EXPECT_EQ(m_Sounds.Take(), (std::vector<std::string>{"stop byr", "stop girl_water", "stop bonus_fly_akcent"}));
+}
+
 // The room's grid: (0, 0) and (1, 0) hold each other's tiles, (0, 1) and (1, 1) are home.
 class RoomPuzzle : public FieldDialogs
 {
