@@ -25,8 +25,8 @@ struct SWorld
 {
     Tests::CNullGraphics graphics;
     Engine::ref_ptr<Engine::Graphics::SprFile::CSprFile> sprites;
-    CPartGame screen;
-    CGameApplication application;
+    CPartGameBase screen;
+    CGameApplicationBase application;
     CGameSettings settings;
     CLevelDesc level;
 
