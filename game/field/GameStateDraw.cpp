@@ -8,6 +8,7 @@
 #include "engine/mapfile/MapFile.h"
 #include "engine/particles/ZeltFileManager.h"
 #include "engine/placefile/PlaceObjects.h"
+#include "engine/sprites/SprSDKSpriteLib.h"
 #include "game/field/FieldDrawing.h"
 #include "game/field/GameState.h"
 #include "placesdk/SprSpriteLib.h"
@@ -202,6 +203,25 @@ void CGameState::DrawCellContents(CBatch& batch)
     {
         DrawCentredWhere(*this, batch, level->GetSprite("stone"),
                          [](int, int, const CFieldStaticItem& ground) { return ground.m_bStone; });
+    }
+    // The map's objects, each at its cell's corner.
+    if (map && map->GetRefCount() > 0)
+    {
+        if (const MapSDK::CMapLayer* objects = map->FindLayer("objects"))
+        {
+            ForEachVisibleCell([&](int x, int y, CFieldStaticItem& ground) {
+                const auto* tile =
+                    static_cast<const Engine::Graphics::SprFile::CSprSDKSprite*>(GetMapCell(objects, x, y));
+                Engine::Graphics::CSprite* sprite = tile ? tile->GetSprite() : nullptr;
+                if (sprite)
+                    batch.DrawColored(FieldColor(ground.m_fAlpha), sprite, scrollOffset.x + x * cellWidth,
+                                      scrollOffset.y + y * cellHeight);
+            });
+            batch.FlushIfBatching();
+        }
+    }
+    if (level)
+    {
         DrawCentredWhere(*this, batch, level->GetSprite("fire"),
                          [](int, int, const CFieldStaticItem& ground) { return ground.m_bFire; });
         DrawCentredWhere(*this, batch, level->GetSprite("dynamite"),

@@ -5,6 +5,8 @@
 #include "HudFixture.h"
 
 #include "engine/graphics/DrawCommand.h"
+#include "engine/mapfile/MapFileManager.h"
+#include "tools/MapBuilder.h"
 
 #include <algorithm>
 
@@ -123,6 +125,40 @@ TEST_F(FieldDrawing, AStatueReachingIntoTheViewIsDrawnAndOneOnTheFirstRowsIsSkip
     Ground(5, 21).m_nStatue = 0;
     ASSERT_EQ(state.GetVisibleCells().bottom, 20);
     EXPECT_EQ(CountDrawn(60, 45, draw), 1);
+}
+
+TEST_F(FieldDrawing, TheMapsObjectsAreDrawnAtTheirCellsCorners)
+{
+    CGameState& state = *m_pState;
+    Plain(3, 2);
+    const std::string description = "file spr/figures" + std::to_string(m_nLibraries) +
+                                    ".spr\nsprite statue\nlayer objects 3 2 40 30\nrow . statue .\nrow . . statue\n";
+    const std::vector<uint8_t> bytes = MapBuild::BuildMap(description);
+    m_Folder.Write("map/objects.map", std::string(bytes.begin(), bytes.end()));
+    state.map = m_Graphics.GetMapFileManager()->GetMapFile("map/objects.map");
+    ASSERT_TRUE(state.map);
+    state.scrollOffset = Engine::Geometry::CVector2(5.0f, 7.0f);
+    std::vector<std::pair<float, float>> corners;
+    m_Graphics.draws.clear();
+    state.DrawField(&m_Graphics);
+    for (const QueueTest::SDraw& call : m_Graphics.draws)
+    {
+        for (size_t q = 0; q + 4 <= call.vertices.size(); q += 4)
+        {
+            float left = call.vertices[q].x, top = call.vertices[q].y, right = left, bottom = top;
+            for (size_t v = q; v < q + 4; ++v)
+            {
+                left = std::min(left, call.vertices[v].x);
+                top = std::min(top, call.vertices[v].y);
+                right = std::max(right, call.vertices[v].x);
+                bottom = std::max(bottom, call.vertices[v].y);
+            }
+            if (static_cast<int>(right - left + 0.5f) == 60 && static_cast<int>(bottom - top + 0.5f) == 45)
+                corners.push_back({left, top});
+        }
+    }
+    EXPECT_EQ(corners, (std::vector<std::pair<float, float>>{{45.0f, 7.0f}, {85.0f, 37.0f}}));
+    state.map.Reset();
 }
 
 TEST_F(FieldDrawing, WallsAreDrawnOnceAFrameWithAnyNumberOfWalkers)
