@@ -107,15 +107,9 @@ void CPlaceMeshObject::Serialize(CArchive& archive, uint32_t version)
         const CTypeInfo* type = GetTypeRegistry().FindTypeByName(name);
         if (!type)
             throw Engine::CException("Can't find modifier by type name '%s'", name.GetString());
-        CPlaceBaseMeshModifier* modifier = nullptr;
-        try
-        {
-            modifier = type->CreateObject<CPlaceBaseMeshModifier>(arguments);
-        }
-        catch (int)
-        {
-            // The reflection core's failure value: not a mesh modifier, or no constructor from a mesh object.
-        }
+        // A type that is no mesh modifier, or has no constructor from a mesh object, makes the
+        // reflection core throw its failure value (the integer 1) before anything is created.
+        CPlaceBaseMeshModifier* modifier = type->CreateObject<CPlaceBaseMeshModifier>(arguments);
         if (!modifier)
             throw Engine::CException("Can't create modifier of type '%s'", name.GetString());
         try

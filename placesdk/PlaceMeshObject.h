@@ -64,9 +64,10 @@ public:
     // Every modifier's Rebuild (OnSplineChanged), in order.
     void Rebuild() override;
     // Reading creates each modifier by its class name: Engine::CException "Can't find modifier by
-    // type name '%s'" for a name no type bears, "Can't create modifier of type '%s'" for a type
-    // that is not a mesh modifier or cannot be made from a mesh object; the modifier then reads its
-    // chunk and the factory appends it.
+    // type name '%s'" for a name no type bears; a type that is not a mesh modifier or cannot be made
+    // from a mesh object makes the reflection core throw the integer 1 (and "Can't create modifier
+    // of type '%s'" should it answer null); the modifier then reads its chunk, held until the
+    // factory appends it.
     void Serialize(Engine::CArchive& archive, uint32_t version) override;
     // Each modifier's references, in order.
     void EnumSprites(SprSDK::CSprSpriteVisitor& visitor) override;

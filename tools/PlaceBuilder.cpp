@@ -3,8 +3,10 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/reflection/Members.h"
 #include "engine/reflection/Registration.h"
 #include "engine/reflection/TypeInfo.h"
+#include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
 #include "engine/scene/ClassDir.h"
 #include "engine/scene/Controller.h"
@@ -29,6 +31,9 @@
 #include "placesdk/modifiers/HotelFlagModifier.h"
 #include "placesdk/modifiers/MeshMorphModifier.h"
 #include "placesdk/modifiers/ModifierReflection.h"
+#include "placesdk/modifiers/SplineHighlightModifier.h"
+#include "placesdk/modifiers/SplineNoiseModifier.h"
+#include "placesdk/modifiers/SplineRayModifier.h"
 #include "tools/BuilderText.h"
 
 #include <algorithm>
@@ -305,6 +310,12 @@ private:
             modifier = new CPlaceEditableMeshModifier(mesh);
         else if (words[1] == "morph")
             modifier = new CPlaceMeshMorphModifier(mesh);
+        else if (words[1] == "highlight")
+            modifier = new CPlaceMeshSplineHighlightModifier(mesh);
+        else if (words[1] == "ray")
+            modifier = new CPlaceMeshSplineRayModifier(mesh);
+        else if (words[1] == "noise")
+            modifier = new CPlaceMeshSplineNoiseModifier(mesh);
         else
             throw CException("line %d: unknown modifier kind '%s'", line, words[1].c_str());
         m_Factory.AddModifier(mesh, modifier);
@@ -352,15 +363,7 @@ private:
             return Engine::Geometry::CVector2(v[0], v[1]);
         };
         if (key == "sprite")
-        {
-            SprSDK::CSprSprite* sprite = m_References.Find(value, line);
-            if (flag)
-                flag->SetSprite(sprite);
-            else if (editable)
-                editable->SetSprite(sprite);
-            else
-                morph->SetSprite(sprite);
-        }
+            SetModifierProperty(modifier, "Sprite", value, line);
         else if (flag && key == "segments")
         {
             const Engine::Geometry::CVector2 v = pair("segments");
@@ -419,8 +422,30 @@ private:
         }
         else if (morph && key == "indices")
             morph->GetIndices() = Indices(value, morph->GetVertices().size(), line);
+        else if (Engine::Reflection::TypeOf(typeid(modifier))->FindProperty(key.c_str()))
+            SetModifierProperty(modifier, key, value, line);
         else
             throw CException("line %d: unknown modifier key '%s'", line, key.c_str());
+    }
+
+    // A reflected property of the modifier (int, float, bool or sprite) set from its text.
+    void SetModifierProperty(CPlaceBaseMeshModifier& modifier, const std::string& name, const std::string& text, int line)
+    {
+        using namespace Engine::Reflection;
+        CPropertyInfo* property = TypeOf(typeid(modifier))->FindProperty(name.c_str());
+        const CTypeInfo* type = property->GetValueType();
+        CValue value;
+        if (type == TypeOf<float>())
+            value = CValue(float(Real(text, line, name.c_str())));
+        else if (type == TypeOf<int>())
+            value = CValue(int(Number(text, line, INT_MIN, INT_MAX, name.c_str())));
+        else if (type == TypeOf<bool>())
+            value = CValue(Number(text, line, 0, 1, name.c_str()) != 0);
+        else if (type == TypeOf<SprSDK::CSprSprite*>())
+            value = CValue(m_References.Find(text, line));
+        else
+            throw CException("line %d: property '%s' is not set here", line, name.c_str());
+        property->SetValue(CValue(&modifier), value);
     }
 
     // "target <weight> x,y;x,y;...": a target of the last morph modifier, one position a vertex.
@@ -673,15 +698,15 @@ private:
             throw CException("line %d: 'animate' takes an object, a property, a controller kind and keys", line);
         if (!m_pSubScene)
             throw CException("line %d: animation before any sub-scene", line);
-        CPlaceObject* object = FindObject(words[1]);
+        // "mesh#i" is modifier i of a mesh object, "mesh#i#k" target k of that morph modifier.
+        const std::vector<std::string> path = Split(words[1], '#');
+        CPlaceObject* object = FindObject(path[0]);
         if (!object)
-            throw CException("line %d: no object '%s'", line, words[1].c_str());
-        ref_ptr<Engine::Scene::CAnimatable> wrapper = object->GetAnimatable();
-        if (!wrapper)
-        {
-            object->CreateAnimatable();
-            wrapper = object->GetAnimatable();
-        }
+            throw CException("line %d: no object '%s'", line, path[0].c_str());
+        ref_ptr<Engine::Scene::CAnimatable> listed = WrapperOf(*object);
+        ref_ptr<Engine::Scene::CAnimatable> wrapper = listed;
+        if (path.size() > 1)
+            wrapper = ModifierWrapper(*object, path, line);
         if (!wrapper)
             throw CException("line %d: object '%s' cannot be animated", line, words[1].c_str());
         const int index = wrapper->FindSubAnimByName(words[2].c_str());
@@ -707,8 +732,37 @@ private:
                 controller->AttachController(i, dynamic_cast<Engine::Scene::CController*>(component.Get()));
             }
         }
-        m_pSubScene->AddAnimatable(wrapper.Get());
+        // A modifier's wrapper is stored below its mesh object's wrapper, which the sub-scene lists.
+        m_pSubScene->AddAnimatable(listed.Get());
         wrapper->AttachController(index, dynamic_cast<Engine::Scene::CController*>(controller.Get()));
+    }
+
+    // The target's wrapper, made when it has none.
+    static ref_ptr<Engine::Scene::CAnimatable> WrapperOf(CPlaceAnimatableTarget& target)
+    {
+        if (!target.GetAnimatable())
+            target.CreateAnimatable();
+        return target.GetAnimatable();
+    }
+
+    // The wrapper of modifier path[1] of the mesh object (or of target path[2] of that morph).
+    ref_ptr<Engine::Scene::CAnimatable> ModifierWrapper(CPlaceObject& object, const std::vector<std::string>& path, int line)
+    {
+        auto* mesh = dynamic_cast<CPlaceMeshObject*>(&object);
+        if (!mesh || path.size() > 3)
+            throw CException("line %d: '%s' names no modifier", line, path[0].c_str());
+        const int count = static_cast<int>(mesh->GetModifiers().size());
+        if (count == 0)
+            throw CException("line %d: mesh '%s' has no modifier", line, path[0].c_str());
+        CPlaceBaseMeshModifier* modifier = mesh->GetModifiers()[size_t(Number(path[1], line, 0, count - 1, "modifier"))];
+        ref_ptr<Engine::Scene::CAnimatable> wrapper = WrapperOf(*modifier);
+        if (path.size() == 2)
+            return wrapper;
+        auto* morph = dynamic_cast<CPlaceMeshMorphModifier*>(modifier);
+        if (!morph || morph->GetTargets().empty())
+            throw CException("line %d: modifier %s of '%s' has no morph target", line, path[1].c_str(), path[0].c_str());
+        const int targets = static_cast<int>(morph->GetTargets().size());
+        return WrapperOf(*morph->GetTargets()[size_t(Number(path[2], line, 0, targets - 1, "target"))]);
     }
 
     // A key: its time and one value per component.

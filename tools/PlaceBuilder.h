@@ -23,13 +23,15 @@
 //                                       layers=<layer>,... aspect=n:d fov=radians; splines:
 //                                       closed=0|1
 //   end                                 closes the last group (objects go into a group until then)
-//   modifier <flag|editable|morph> [key=value ...]
+//   modifier <flag|editable|morph|highlight|ray|noise> [key=value ...]
 //                                       a modifier of the last object, a mesh; every kind:
-//                                       sprite=<reference>; flags: segments=x,y size=w,h
-//                                       start=x,y angles=x,y (radians) wave=x,y amp=a speed=s
-//                                       fix=top,left,right,bottom|none; editable meshes:
-//                                       vertices=x,y,u,v;... indices=i,j,k,...; morphs:
-//                                       vertices=s,t;... indices=i,j,k,...
+//                                       sprite=<reference>, and its reflected int, float, bool
+//                                       and sprite properties by name (Length=0.3, 3DNoise=1,
+//                                       ShowParticle=1, ParticleSprite=<reference>); flags:
+//                                       segments=x,y size=w,h start=x,y angles=x,y (radians)
+//                                       wave=x,y amp=a speed=s fix=top,left,right,bottom|none;
+//                                       editable meshes: vertices=x,y,u,v;... indices=i,j,k,...;
+//                                       morphs: vertices=s,t;... indices=i,j,k,...
 //   target <weight> x,y;x,y;...         a target of the last morph: one position a vertex
 //   knot x y [in-mode out-mode]         a knot of the last spline object, or of the last object's
 //                                       mask (modes 1 linear, 2 smooth; 1 when left out)
@@ -45,7 +47,10 @@
 //                                       properties take one value a key, bool properties step
 //                                       keys of 0 or 1, vector properties (Position, Zoom, Size,
 //                                       Color, ...) a value for each component, each component
-//                                       with a controller of its own
+//                                       with a controller of its own; <mesh>#i names the
+//                                       wrapper of modifier i of a mesh object and <mesh>#i#k
+//                                       that of target k of that morph modifier (the mesh
+//                                       object's wrapper, which stores them, is listed)
 // Names hold no blanks; numbers are decimal (floats where the key takes them).
 
 #include "engine/reflection/Registration.h"

@@ -56,7 +56,7 @@ public:
     Engine::Input::CInputManager* m_pMouseInput = nullptr;
     // The builder of the game's dialogs (its controls manager gives the desktop): the field's
     // hint bubbles and room dialogs.
-    Engine::Controls::CControlsBuilder* m_pControlsBuilder = nullptr;
+    Engine::Controls::CControlsBuilder* m_pDialogBuilder = nullptr;
     CGameSettings m_Settings;
     std::vector<CLevelPackDesc> m_LevelPacks;
 };

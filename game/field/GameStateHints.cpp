@@ -39,9 +39,9 @@ bool CGameState::AreHintsHidden() const
 
 Engine::Controls::CControlsBuilder& CGameState::RequireControlsBuilder(const char* operation) const
 {
-    if (!application || !application->m_pControlsBuilder || !application->m_pControlsBuilder->GetControlsManager())
+    if (!application || !application->m_pDialogBuilder || !application->m_pDialogBuilder->GetControlsManager())
         throw Engine::CException("CGameState::%s() : FAILED : The application has no controls builder", operation);
-    return *application->m_pControlsBuilder;
+    return *application->m_pDialogBuilder;
 }
 
 Engine::ref_ptr<Engine::Controls::CBaseControl> CGameState::CreateHintDialog(int id)
@@ -53,8 +53,17 @@ Engine::ref_ptr<Engine::Controls::CBaseControl> CGameState::CreateHintDialog(int
     static const char* const LAYER = "hint_dlg";
     Engine::Graphics::PlaceFile::CPlaceLayer& layer = gamePlace->GetLayer(LAYER);
     Engine::ref_ptr<Engine::Controls::CDesktop> desktop = builder.GetControlsManager()->GetDesktop();
-    Engine::ref_ptr<Engine::Controls::CBaseControl> dialog(
-        builder.CreateControlsFromPlaceLayer(desktop.Get(), &layer, nullptr).Get());
+    Engine::ref_ptr<Engine::Controls::CBaseControl> dialog;
+    try
+    {
+        dialog = builder.CreateControlsFromPlaceLayer(desktop.Get(), &layer, nullptr).Get();
+    }
+    catch (const Engine::CException& failure)
+    {
+        // The dialog's own set-up names the control it misses; the layer is named here.
+        throw Engine::CException("CGameState::CreateHintDialog() : FAILED : Layer '%s': %s", LAYER,
+                                 failure.GetMessage().GetString());
+    }
     IFieldHintDialog* hint = GetFieldDialog<IFieldHintDialog>(dialog.Get());
     const int missing = !hint || !GetFieldDialog<IFieldDialog>(dialog.Get()) ? 0
                         : !dialog->FindChildByID(1001) ? 1001

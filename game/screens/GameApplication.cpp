@@ -3,6 +3,7 @@
 #include "engine/app/ControlsAccess.h"
 #include "engine/app/DirectXDrivers.h"
 #include "engine/app/LocaleService.h"
+#include "engine/controls/ControlsManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/Log.h"
@@ -90,6 +91,21 @@ Engine::Controls::CControlsBuilder* CGameApplication::GetGameControlsBuilder() c
     return service ? &service->GetBuilder() : nullptr;
 }
 
+CGameApplication* CGameApplication::FromControl(const Engine::Controls::CBaseControl& control)
+{
+    Engine::Controls::CControlsManager* manager = control.GetManager();
+    Engine::Graphics::CGraphics* graphics = manager ? manager->GetGraphics() : nullptr;
+    return graphics ? dynamic_cast<CGameApplication*>(graphics->GetApplication()) : nullptr;
+}
+
+Engine::CLocaleManager& CGameApplication::GetLocale(const Engine::Controls::CBaseControl& control)
+{
+    CGameApplication* application = FromControl(control);
+    if (!application || !application->CGameApplicationBase::m_pLocaleManager)
+        throw Engine::CException("CGameApplication::GetLocale(...) : FAILED : No locale manager");
+    return *application->CGameApplicationBase::m_pLocaleManager;
+}
+
 void CGameApplication::OnCreateGame()
 {
     // The field's view of the services.
@@ -148,7 +164,7 @@ void CGameApplication::OnCreateGame()
     // 14.
     if (Engine::Controls::CControlsBuilder* builder = GetGameControlsBuilder())
         builder->SetLocaleManager(CGameApplicationBase::m_pLocaleManager);
-    CGameApplicationBase::m_pControlsBuilder = GetGameControlsBuilder();
+    m_pDialogBuilder = GetGameControlsBuilder();
     if (controls)
         controls->m_Colors[LIST_SELECTION_COLOR] = 0xFF441D0A;
     // 15.

@@ -23,12 +23,6 @@ void MoveBy(Engine::Controls::CBaseControl& control, int dx, int dy)
 }
 } // namespace
 
-void CGameHintDlg::OnInitDialog()
-{
-    CPuzzleDlg::OnInitDialog();
-    m_rcOriginal = GetWindowRect();
-}
-
 Engine::Controls::CBaseControl* CGameHintDlg::RequireChild(int id) const
 {
     Engine::ref_ptr<Engine::Controls::CBaseControl> child = FindChildByID(id);

@@ -21,6 +21,7 @@
 // object takes it over; the first is left unbound.
 
 #include "engine/core/GeometryTypes.h"
+#include "engine/reflection/Value.h"
 #include "engine/scene/Animatable.h"
 
 #include <cstdint>
@@ -96,6 +97,15 @@ protected:
     void SetObjectOpacity(float percent);
     float GetObjectOpacity() const;
 };
+
+// The last steps of every wrapper constructor: the self value holding the wrapper, then one
+// binding per reflected property.
+template <class T>
+void AniFinishConstruction(T* wrapper)
+{
+    wrapper->SetSelfValue(Engine::Reflection::CValue(wrapper));
+    wrapper->CreateSubAnims();
+}
 
 // The unit conversions of the wrappers: the product (or quotient) formed in double, rounded once.
 namespace AniUnits

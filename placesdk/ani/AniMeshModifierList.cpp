@@ -8,6 +8,7 @@
 #include "engine/scene/ClassDir.h"
 #include "placesdk/PlaceMeshObject.h"
 #include "placesdk/PlaceModifier.h"
+#include "placesdk/ani/AniMeshModifiers.h"
 #include "placesdk/ani/AniPlaceObjects.h"
 
 #include <typeinfo>
@@ -74,36 +75,11 @@ bool CAniMeshModifierList::Serialize(Engine::CArchive& archive, uint32_t version
 {
     if (archive.IsStoring())
     {
-        std::vector<std::pair<uint32_t, ref_ptr<CAnimatable>>> live;
-        for (int i = 0; i < GetSubAnimCount(); ++i)
-        {
-            ref_ptr<CAnimatable> wrapper = GetSubAnim(i);
-            if (CReferenceTarget::IsLive(wrapper.Get()))
-                live.emplace_back(static_cast<uint32_t>(i), wrapper);
-        }
-        archive.WriteDWord(static_cast<uint32_t>(live.size()));
-        for (const auto& [index, wrapper] : live)
-        {
-            archive.WriteDWord(index);
-            wrapper->Serialize(archive, version);
-        }
+        AniModifierEntries::Store(archive, version, GetSubAnimCount(), [this](int i) { return GetSubAnim(i); });
         return true;
     }
-    Engine::Scene::CClassDir& directory = Engine::Scene::CClassDir::GetInstance();
-    const uint32_t count = archive.ReadDWord();
-    for (uint32_t entry = 0; entry < count; ++entry)
-    {
-        const uint32_t index = archive.ReadDWord();
-        PlaceSDK::CPlaceBaseMeshModifier* modifier =
-            index <= static_cast<uint32_t>(INT32_MAX) ? GetModifier(static_cast<int>(index)) : nullptr;
-        if (!modifier)
-            throw Engine::CException("CAniMeshModifierList::Serialize(...) : FAILED : No modifier %u of %d to animate",
-                                     index, GetSubAnimCount());
-        ref_ptr<CAnimatable> wrapper = directory.ReadAnimatableReference(archive, version, modifier);
-        if (!wrapper)
-            continue;
-        modifier->SetAnimatable(wrapper.Get());
-        AddReference(wrapper.Get(), 0);
-    }
+    AniModifierEntries::Load(archive, version, *this, "modifier", [this](uint32_t index) -> PlaceSDK::CPlaceAnimatableTarget* {
+        return index <= static_cast<uint32_t>(INT32_MAX) ? GetModifier(static_cast<int>(index)) : nullptr;
+    });
     return true;
 }

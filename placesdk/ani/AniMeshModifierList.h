@@ -8,7 +8,7 @@
 // Archive form (inside the mesh wrapper's, no chunk of its own): u32 count of modifiers with a live
 // wrapper, then per such modifier its u32 index and the wrapper's object reference. Reading an
 // index that is not below the mesh object's modifier count, or any entry while the owner wraps no
-// mesh object, throws Engine::CException.
+// mesh object, or whose wrapper class does not serve that modifier, throws Engine::CException.
 
 #include "engine/scene/Animatable.h"
 

@@ -21,14 +21,6 @@ using namespace AniUnits;
 namespace
 {
 
-// The last steps of every wrapper constructor: the self value holding the wrapper, then one
-// binding per reflected property.
-template <class T>
-void FinishConstruction(T* wrapper)
-{
-    wrapper->SetSelfValue(Engine::Reflection::CValue(wrapper));
-    wrapper->CreateSubAnims();
-}
 
 // Reads a chunk header and refuses another id.
 void ReadOwnChunk(Engine::CArchive& archive, uint32_t id)
@@ -50,22 +42,22 @@ PlaceSDK::CZeltEmitter* EmitterOf(const CAniZeltObject& wrapper)
 
 CAniPlaceObject::CAniPlaceObject(Engine::Scene::IAnimatableTarget* pTarget) : CAniPlaceBaseObject(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 CAniGroupObject::CAniGroupObject(Engine::Scene::IAnimatableTarget* pTarget) : CAniPlaceBaseObject(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 CAniPointObject::CAniPointObject(Engine::Scene::IAnimatableTarget* pTarget) : CAniPlaceBaseObject(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 CAniSplineObject::CAniSplineObject(Engine::Scene::IAnimatableTarget* pTarget) : CAniPlaceBaseObject(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -73,7 +65,7 @@ CAniSplineObject::CAniSplineObject(Engine::Scene::IAnimatableTarget* pTarget) : 
 
 CAniCameraObject::CAniCameraObject(Engine::Scene::IAnimatableTarget* pTarget) : CAniPlaceBaseObject(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 PlaceSDK::CPlaceCameraObject* CAniCameraObject::GetCameraObject() const
@@ -103,7 +95,7 @@ float CAniCameraObject::GetFOV() const
 
 CAniSpriteObject::CAniSpriteObject(Engine::Scene::IAnimatableTarget* pTarget) : CAniPlaceBaseObject(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 PlaceSDK::CPlaceSpriteObject* CAniSpriteObject::GetSpriteObject() const
@@ -230,7 +222,7 @@ bool CAniSpriteObject::GetFlipY()
 
 CAniZeltObject::CAniZeltObject(Engine::Scene::IAnimatableTarget* pTarget) : CAniPlaceBaseObject(pTarget)
 {
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 PlaceSDK::CPlaceZeltObject* CAniZeltObject::GetZeltObject() const
@@ -340,7 +332,7 @@ CAniMeshObject::CAniMeshObject(Engine::Scene::IAnimatableTarget* pTarget) : CAni
 {
     m_pModifierList = ref_ptr<CAniMeshModifierList>(new CAniMeshModifierList(this));
     AddReference(m_pModifierList.Get(), 0);
-    FinishConstruction(this);
+    AniFinishConstruction(this);
 }
 
 CAniMeshObject::~CAniMeshObject()

@@ -3,6 +3,7 @@
 #include "engine/reflection/Reflector.h"
 #include "placesdk/PlaceModifier.h"
 #include "placesdk/ani/AniMeshModifierList.h"
+#include "placesdk/ani/AniMeshModifiers.h"
 #include "placesdk/ani/AniPlaceObjects.h"
 
 using Engine::Reflection::Declare;
@@ -21,6 +22,22 @@ void AttachModifierWrapper(CAnimatable* meshWrapper, CAnimatable* modifierWrappe
         mesh->GetModifierList()->AttachModifier(modifierWrapper);
 }
 
+// A new morph target wrapper joins the sub-anims of its morph modifier's wrapper.
+void AttachTargetWrapper(CAnimatable* modifierWrapper, CAnimatable* targetWrapper)
+{
+    if (auto* morph = dynamic_cast<CAniMeshMorphModifier*>(modifierWrapper))
+        morph->AttachTarget(targetWrapper);
+}
+
+// A modifier wrapper class: its name, the base and then the constructor from a target.
+template <class T>
+Engine::Reflection::CDeclaration<T> DeclareModifierWrapper(const char* name)
+{
+    auto declaration = Declare<T>(name, REFLECT_REF_PTR);
+    declaration.VoidPointerConverter().template Base<CAniMeshBaseModifier>().template Constructor<IAnimatableTarget*>("pTarget");
+    return declaration;
+}
+
 // A place-object wrapper class: its name, base and constructor from a target.
 template <class T>
 Engine::Reflection::CDeclaration<T> DeclarePlaceWrapper(const char* name)
@@ -34,6 +51,13 @@ Engine::Reflection::CDeclaration<T> DeclarePlaceWrapper(const char* name)
 
 void RegisterAnimatablePlaceObjects()
 {
+    Declare<CAniMeshBaseModifier>("CAniMeshBaseModifier", REFLECT_REF_PTR).VoidPointerConverter().Base<CAnimatable>();
+    DeclareModifierWrapper<CAniMeshMorphModifierTarget>("CAniMeshMorphModifierTarget")
+        .Property("Weight", &CAniMeshMorphModifierTarget::SetWeight, &CAniMeshMorphModifierTarget::GetWeight);
+    DeclareModifierWrapper<CAniMeshSplineNoiseModifier>("CAniMeshSplineNoiseModifier");
+    DeclareModifierWrapper<CAniMeshMorphModifier>("CAniMeshMorphModifier");
+    DeclareModifierWrapper<CAniMeshEditableMeshModifier>("CAniMeshEditableMeshModifier");
+    DeclareModifierWrapper<CAniMeshHotelFlagModifier>("CAniMeshHotelFlagModifier");
     Declare<CAniMeshModifierList>("CAniMeshModifierList", REFLECT_REF_PTR).VoidPointerConverter().Base<CAnimatable>();
 
     typedef CAniPlaceBaseObject B;
@@ -59,6 +83,16 @@ void RegisterAnimatablePlaceObjects()
     DeclarePlaceWrapper<CAniCameraObject>("CAniCameraObject")
         .Property("FOV", &CAniCameraObject::SetFOV, &CAniCameraObject::GetFOV);
 
+    typedef CAniMeshSplineHighlightModifier H;
+    DeclareModifierWrapper<H>("CAniMeshSplineHighlightModifier")
+        .Property("Length", &H::SetLength, &H::GetLength)
+        .Property("Offset", &H::SetOffset, &H::GetOffset);
+    typedef CAniMeshSplineRayModifier R;
+    DeclareModifierWrapper<R>("CAniMeshSplineRayModifier")
+        .Property("Length", &R::SetLength, &R::GetLength)
+        .Property("Offset", &R::SetOffset, &R::GetOffset)
+        .Property("Width", &R::SetWidth, &R::GetWidth);
+
     typedef CAniSpriteObject S;
     DeclarePlaceWrapper<S>("CAniSpriteObject")
         .Property("Frame", &S::SetFrame, &S::GetFrame)
@@ -78,6 +112,7 @@ void RegisterAnimatablePlaceObjects()
         .Property("NumMultipleEmitters", &Z::SetNumMultipleEmitters, &Z::GetNumMultipleEmitters);
 
     PlaceSDK::CPlaceBaseMeshModifier::SetAttachWrapperFunction(&AttachModifierWrapper);
+    PlaceSDK::CPlaceMeshMorphModifier::SetAttachTargetFunction(&AttachTargetWrapper);
 }
 
 Engine::Reflection::CRegistrationList& AddAnimatablePlaceObjectRegistrations(Engine::Reflection::CRegistrationList& registrations)

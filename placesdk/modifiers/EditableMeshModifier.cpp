@@ -30,17 +30,8 @@ void CPlaceEditableMeshModifier::Serialize(CArchive& archive, uint32_t)
         ModifierMesh::WriteSpriteID(archive, this, m_pSprite);
         archive.WriteDWord(static_cast<uint32_t>(m_Vertices.size()));
         for (const SPlaceMeshVertex& vertex : m_Vertices)
-        {
-            archive.WriteFloat(vertex.x);
-            archive.WriteFloat(vertex.y);
-            archive.WriteFloat(vertex.z);
-            archive.WriteDWord(vertex.color);
-            archive.WriteFloat(vertex.u);
-            archive.WriteFloat(vertex.v);
-        }
-        archive.WriteDWord(static_cast<uint32_t>(m_Indices.size()));
-        for (uint16_t index : m_Indices)
-            archive.WriteWord(index);
+            ModifierMesh::WriteVertex(archive, vertex);
+        ModifierMesh::WriteIndices(archive, m_Indices);
         archive.EndChunk();
         return;
     }
@@ -52,24 +43,8 @@ void CPlaceEditableMeshModifier::Serialize(CArchive& archive, uint32_t)
         throw Engine::CException(CHUNK_ERROR);
     std::vector<SPlaceMeshVertex> vertices(vertexCount);
     for (SPlaceMeshVertex& vertex : vertices)
-    {
-        vertex.x = archive.ReadFloat();
-        vertex.y = archive.ReadFloat();
-        vertex.z = archive.ReadFloat();
-        vertex.color = archive.ReadDWord();
-        vertex.u = archive.ReadFloat();
-        vertex.v = archive.ReadFloat();
-    }
-    const uint32_t indexCount = archive.ReadDWord();
-    if (!ModifierMesh::CountFits(archive, indexCount, 2))
-        throw Engine::CException(CHUNK_ERROR);
-    std::vector<uint16_t> indices(indexCount);
-    for (uint16_t& index : indices)
-    {
-        index = archive.ReadWord();
-        if (index >= vertexCount)
-            throw Engine::CException(CHUNK_ERROR);
-    }
+        ModifierMesh::ReadVertex(archive, vertex);
+    std::vector<uint16_t> indices = ModifierMesh::ReadIndices(archive, vertexCount);
     m_Vertices = std::move(vertices);
     m_Indices = std::move(indices);
 }

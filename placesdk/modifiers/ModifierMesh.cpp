@@ -158,6 +158,48 @@ uint32_t ReadModifierChunk(Engine::CArchive& archive, uint32_t id)
     return header.m_nVersion;
 }
 
+void WriteVertex(Engine::CArchive& archive, const SPlaceMeshVertex& vertex)
+{
+    archive.WriteFloat(vertex.x);
+    archive.WriteFloat(vertex.y);
+    archive.WriteFloat(vertex.z);
+    archive.WriteDWord(vertex.color);
+    archive.WriteFloat(vertex.u);
+    archive.WriteFloat(vertex.v);
+}
+
+void ReadVertex(Engine::CArchive& archive, SPlaceMeshVertex& vertex)
+{
+    vertex.x = archive.ReadFloat();
+    vertex.y = archive.ReadFloat();
+    vertex.z = archive.ReadFloat();
+    vertex.color = archive.ReadDWord();
+    vertex.u = archive.ReadFloat();
+    vertex.v = archive.ReadFloat();
+}
+
+std::vector<uint16_t> ReadIndices(Engine::CArchive& archive, uint32_t vertexCount)
+{
+    const uint32_t count = archive.ReadDWord();
+    if (!CountFits(archive, count, 2))
+        throw Engine::CException("Can't read modifier chunk");
+    std::vector<uint16_t> indices(count);
+    for (uint16_t& index : indices)
+    {
+        index = archive.ReadWord();
+        if (index >= vertexCount)
+            throw Engine::CException("Can't read modifier chunk");
+    }
+    return indices;
+}
+
+void WriteIndices(Engine::CArchive& archive, const std::vector<uint16_t>& indices)
+{
+    archive.WriteDWord(static_cast<uint32_t>(indices.size()));
+    for (uint16_t index : indices)
+        archive.WriteWord(index);
+}
+
 bool CountFits(Engine::CArchive& archive, uint64_t count, uint64_t recordBytes)
 {
     const int64_t left = archive.GetFile().GetBytesLeft();

@@ -7,6 +7,7 @@
 #include "placesdk/PlaceMeshObject.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Engine
 {
@@ -62,6 +63,14 @@ void OfferSprite(SprSDK::CSprSpriteVisitor& visitor, SprSDK::CSprSprite*& sprite
 // Reads a chunk header; another id throws Engine::CException "Can't read modifier chunk". Returns
 // the chunk's version.
 uint32_t ReadModifierChunk(Engine::CArchive& archive, uint32_t id);
+
+// A mesh vertex as the chunks store it: x, y, z, u32 colour, u, v.
+void WriteVertex(Engine::CArchive& archive, const SPlaceMeshVertex& vertex);
+void ReadVertex(Engine::CArchive& archive, SPlaceMeshVertex& vertex);
+// A u32 count and that many u16 indices. Reading throws Engine::CException "Can't read modifier chunk" for a count
+// the rest of the stream cannot hold or an index that is not below `vertexCount`.
+std::vector<uint16_t> ReadIndices(Engine::CArchive& archive, uint32_t vertexCount);
+void WriteIndices(Engine::CArchive& archive, const std::vector<uint16_t>& indices);
 
 // Whether `count` records of `recordBytes` each fit in what is left of the stream.
 bool CountFits(Engine::CArchive& archive, uint64_t count, uint64_t recordBytes);

@@ -1,7 +1,7 @@
 #pragma once
 // The reflection of the mesh modifiers: the editing-grid attributes of their properties and the
-// registration of the morph, editable mesh and waving flag modifiers (stage
-// REGISTRATION_MESH_MODIFIERS, after the two bases).
+// registration of the morph, spline highlight, spline noise, waving flag, editable mesh and spline
+// ray modifiers (stage REGISTRATION_MESH_MODIFIERS, after the two bases).
 
 #include "engine/reflection/TypeInfo.h"
 
@@ -15,7 +15,8 @@ public:
     ~CPlacePropGridEditable() override;
 };
 
-// The property grid shows and edits the value times the factor (radians as degrees).
+// The property grid shows and edits the value times the factor (radians as degrees, fractions as
+// percent).
 class CPlacePropGridScale : public Engine::Reflection::CCustomAttribute
 {
 public:

@@ -12,6 +12,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/reflection/Registration.h"
+#include "placesdk/modifiers/ModifierReflection.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneReflection.h"
 #include "placesdk/CustomPropertyReflection.h"
@@ -125,7 +126,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Engine::Scene::AddSceneRegistrations(registrations);
     AddAnimatablePlaceObjectRegistrations(registrations);
     registrations.Add(REGISTRATION_PLACE_PROPERTIES, &PlaceSDK::RegisterCustomPropertyValueTypes)
-        .Add(REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterModifierBases);
+        .Add(REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterModifierBases)
+        .Add(REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterMeshModifiers);
     RegisterAll(registrations);
     return 0;
 }

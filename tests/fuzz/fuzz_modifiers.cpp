@@ -1,8 +1,9 @@
-// Reads the input as a place document whose mesh objects hold the morph, editable mesh and flag
-// modifiers, then runs the load-time passes (Invalidate, then Apply at time 0) on every mesh object.
-// Bad input may only throw Engine::CException (the place SDK's exceptions derive from it); the
-// mesh each mesh object keeps must be drawable: every index below the vertex count and the
-// subsets' triangles within the index count.
+// Reads the input as a place document whose mesh objects hold mesh modifiers (morph, editable mesh,
+// flag, spline highlight, ray and noise), then runs the load-time passes (Invalidate, then Apply at
+// time 0) on every mesh object. Bad input may only throw Engine::CException (the place SDK's, the
+// tessellation's and the mesh library's exceptions derive from it) or, for a modifier class that
+// is no mesh modifier, the reflection core's integer; the mesh each mesh object keeps must be
+// drawable: every index below the vertex count and the subsets' triangles within the index count.
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
@@ -72,14 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const Engine::CException&)
     {
     }
+    catch (int)
+    {
+    }
     PlaceSDK::CObjectIterator objects(document);
     while (PlaceSDK::CPlaceObject* object = objects.Next())
     {
         auto* mesh = dynamic_cast<PlaceSDK::CPlaceMeshObject*>(object);
         if (!mesh)
             continue;
-        mesh->InvalidateModifiers();
-        mesh->ApplyModifiers(0.0, 0.0);
+        try
+        {
+            mesh->InvalidateModifiers();
+            mesh->ApplyModifiers(0.0, 0.0);
+        }
+        catch (const Engine::CException&)
+        {
+            // A spline the tessellator or the mesh library refuses.
+        }
         CheckMesh(mesh->GetMesh());
     }
     return 0;

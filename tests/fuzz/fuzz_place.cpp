@@ -44,6 +44,11 @@ struct SPlace
         {
             return false;
         }
+        catch (int)
+        {
+            // The reflection core's failure value: a modifier class that is no mesh modifier.
+            return false;
+        }
         return true;
     }
     std::vector<uint8_t> Write()

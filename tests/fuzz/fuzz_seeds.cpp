@@ -623,6 +623,13 @@ void WritePlaces()
                            "animate cloth Opacity step 0:100 1:0\nanimate p Hide step 0:0 1:1\n"
                            "subscene b off\nanimate gem SpriteOffset linear 0:0,0 1:50,50\n"},
         {"one.place", "layer a\nobject point p\nscene s\nsubscene a\nanimate p Angle linear 0:0 1:90\n"},
+        // The wrappers of a ray, a highlight and a morph's targets below their mesh wrappers.
+        {"modifiers.place", "layer a\nobject mesh path size=100,100\nknot 0 0.5\nknot 1 0.5\nmodifier ray\n"
+                            "modifier highlight Segments=3\nobject mesh blob\nmodifier morph vertices=0,0;1,1 indices=0,1,1\n"
+                            "target 1 0,0;1,1\ntarget 2 1,0;0,1\nscene s 0 4\nsubscene a\n"
+                            "animate path#0 Offset linear 0:0 4:50\nanimate path#0 Width const 0:3\n"
+                            "animate path#1 Length linear 0:20 4:60\nanimate blob#0#0 Weight linear 0:100 4:0\n"
+                            "animate blob#0#1 Weight step 0:0 2:100\n"},
     };
     for (const auto& place : places)
     {
@@ -644,6 +651,35 @@ void WriteModifierPlaces()
                                     "target 1 0,0;1,1;0,1\ntarget 3 2,0;0,2;1,1\nmodifier flag\n";
     const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(description);
     Save("modifiers", "three.place", bytes.data(), bytes.size());
+
+    // The spline modifiers over their splines, and their chunks marked as older versions (the
+    // highlight's flags word one byte, the ray without its particle fields, the noise with one
+    // strength and a weight in each vertex record).
+    const std::string splines = "file spr/cloth.spr\nsprite banner\nlayer front\n"
+                                "object mesh path size=100,100\nknot 0 0.5\nknot 1 0.5\n"
+                                "modifier highlight sprite=banner Segments=3\nmodifier ray ShowParticle=1 Segments=4\n"
+                                "object mesh pond size=100,100\nknot 0.1 0.1\nknot 0.9 0.1\nknot 0.5 0.9\n"
+                                "modifier noise sprite=banner MeshRefinements=1\n";
+    const std::vector<uint8_t> spline = PlaceBuild::BuildPlace(splines);
+    Save("modifiers", "splines.place", spline.data(), spline.size());
+    const struct
+    {
+        uint8_t m_Header[8];
+        uint8_t m_nOlder;
+        const char* m_pName;
+    } older[] = {{{0xF5, 0x2C, 0, 0, 0x03, 0x01, 0, 0}, 0x02, "highlight102.place"},
+                 {{0xF4, 0x29, 0, 0, 0x02, 0x01, 0, 0}, 0x01, "ray101.place"},
+                 {{0xF4, 0x22, 0, 0, 0x05, 0x01, 0, 0}, 0x04, "noise104.place"},
+                 {{0xF4, 0x22, 0, 0, 0x05, 0x01, 0, 0}, 0x01, "noise101.place"}};
+    for (const auto& entry : older)
+    {
+        std::vector<uint8_t> old = spline;
+        const auto at = std::search(old.begin(), old.end(), entry.m_Header, entry.m_Header + 8);
+        if (at == old.end())
+            continue;
+        at[4] = entry.m_nOlder;
+        Save("modifiers", entry.m_pName, old.data(), old.size());
+    }
     const uint8_t header[8] = {0x12, 0x23, 0, 0, 0x02, 0x01, 0, 0};
     for (uint8_t version : {0x00, 0x01})
     {

@@ -654,13 +654,6 @@ TEST(PlaceDocFormat, Failures)
          "Can't find modifier by type name 'PlaceTest::CMissing'"},
         {"a modifier name of another letter case", objects({Object(KIND_MESH, 10, MeshBlock(true, {{"placetest::CTestMeshModifier", 0x7E57}}))}),
          "Can't find modifier by type name 'placetest::CTestMeshModifier'"},
-        {"a registered class that is no modifier", objects({Object(KIND_MESH, 10, MeshBlock(true, {{"Engine::CColor", 0x7E57}}))}),
-         "Can't create modifier of type 'Engine::CColor'"},
-        {"a registered class that is no modifier though made from a mesh",
-         objects({Object(KIND_MESH, 10, MeshBlock(true, {{"PlaceTest::CNotAModifier", 0x7E57}}))}),
-         "Can't create modifier of type 'PlaceTest::CNotAModifier'"},
-        {"the abstract base", objects({Object(KIND_MESH, 10, MeshBlock(true, {{"PlaceSDK::CPlaceBaseMeshModifier", 0x7E57}}))}),
-         "Can't create modifier of type 'PlaceSDK::CPlaceBaseMeshModifier'"},
         {"a modifier's own chunk", objects({Object(KIND_MESH, 10, MeshBlock(true, {{"PlaceTest::CTestMeshModifier", 0x7E58}}))}),
          "Can't read modifier chunk"},
         // Cut 30 bytes before the end: 13 bytes into the snap chunk's values.
@@ -690,6 +683,28 @@ TEST(PlaceDocFormat, Failures)
     {
         SCOPED_TRACE(test.m_Name);
         EXPECT_EQ(ReadError(test.m_Build()), test.m_Message);
+    }
+}
+
+// A modifier name that a registered type bears which is no mesh modifier (or cannot be made from a
+// mesh object) stops the reading with the reflection core's failure value, the integer 1.
+TEST(PlaceDocFormat, RegisteredClassesThatAreNoModifiersThrowTheReflectionFailure)
+{
+    for (const char* name : {"Engine::CColor", "PlaceTest::CNotAModifier", "PlaceSDK::CPlaceBaseMeshModifier"})
+    {
+        SCOPED_TRACE(name);
+        const Bytes bytes = OneLayer({Object(KIND_MESH, 10, MeshBlock(true, {{name, 0x7E57}}))}).Build();
+        int thrown = 0;
+        try
+        {
+            SDocument document;
+            document.Read(bytes);
+        }
+        catch (int code)
+        {
+            thrown = code;
+        }
+        EXPECT_EQ(thrown, 1);
     }
 }
 

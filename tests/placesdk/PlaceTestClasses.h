@@ -7,6 +7,7 @@
 #include "engine/core/Archive.h"
 #include "engine/reflection/Registration.h"
 #include "engine/scene/Animatable.h"
+#include "engine/scene/ReferenceTarget.h"
 #include "placesdk/PlaceDoc.h"
 #include "placesdk/PlaceModifier.h"
 #include "placesdk/PlaceObject.h"
@@ -94,6 +95,18 @@ public:
 typedef CTestWrapper<0> CSpriteWrapper;
 typedef CTestWrapper<1> CMeshWrapper;
 typedef CTestWrapper<2> CModifierWrapper;
+
+// A dependent of a reference target that records the messages it hears.
+class CListener : public Engine::Scene::CReferenceTarget
+{
+public:
+    int NotifyRefChanged(Engine::Scene::CReferenceTarget*, int message) override
+    {
+        m_Heard.push_back(message);
+        return Engine::Scene::REF_CONTINUE;
+    }
+    std::vector<int> m_Heard;
+};
 
 // The registrations the place-document test programs share: the scene, the custom property values,
 // the modifier bases, the test modifier, the class that is no modifier and the modifier's test

@@ -5,6 +5,8 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemoryFile.h"
+#include "engine/reflection/TypeInfo.h"
+#include "engine/reflection/TypeRegistry.h"
 #include "engine/scene/Scene.h"
 #include "placesdk/PlaceLayer.h"
 #include "placesdk/PlaceMeshObject.h"
@@ -12,9 +14,18 @@
 #include "placesdk/modifiers/EditableMeshModifier.h"
 #include "placesdk/modifiers/HotelFlagModifier.h"
 #include "placesdk/modifiers/MeshMorphModifier.h"
+#include "placesdk/modifiers/SplineHighlightModifier.h"
+#include "placesdk/modifiers/SplineNoiseModifier.h"
+#include "placesdk/modifiers/SplineRayModifier.h"
+#include "engine/scene/Controller.h"
+#include "placesdk/ani/AniMeshModifiers.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <typeinfo>
 
 namespace
 {
@@ -101,6 +112,102 @@ target 3 2,0;0,2
     EXPECT_FLOAT_EQ(blob->GetMesh().m_Vertices[1].y, 1.75f);
 }
 
+TEST_F(PlaceBuilderModifiers, SplineModifiersAndTheirWrappersReadBack)
+{
+    const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(R"(
+file spr/light.spr
+sprite gleam
+sprite spark
+layer front
+object mesh path size=100,100
+knot 0 0.5
+knot 1 0.5
+modifier highlight sprite=gleam Segments=4 Width=0.05 Length=0.25 BothDirections=0
+modifier ray Sprite=gleam ParticleSprite=spark ShowParticle=1 Length=0.3 ParticleOffset=0.5
+object mesh pond size=100,100
+knot 0.1 0.1
+knot 0.9 0.1
+knot 0.5 0.9
+modifier noise StrenghtX=0.05 StrenghtY=0.1 MeshRefinements=1 3DNoise=1
+modifier morph vertices=0,0;1,1 indices=0,1,1
+target 1 0,0;1,1
+scene s 0 10
+subscene a
+animate path#1 Offset linear 0:0 10:100
+animate pond#1#0 Weight linear 0:100 10:50
+)");
+    SPlaceFile place;
+    place.Read(bytes);
+    CPlaceLayer* layer = place.m_Document.GetLayer(0);
+    auto* path = static_cast<CPlaceMeshObject*>(layer->GetObject(0));
+    ASSERT_EQ(path->GetModifiers().size(), 2u);
+    auto* highlight = dynamic_cast<CPlaceMeshSplineHighlightModifier*>(path->GetModifiers()[0]);
+    auto* ray = dynamic_cast<CPlaceMeshSplineRayModifier*>(path->GetModifiers()[1]);
+    ASSERT_NE(highlight, nullptr);
+    ASSERT_NE(ray, nullptr);
+    EXPECT_EQ(highlight->GetSegments(), 4);
+    EXPECT_EQ(highlight->GetWidth(), 0.05f);
+    EXPECT_FALSE(highlight->GetBothDirections());
+    EXPECT_STREQ(highlight->GetSprite()->GetName().GetString(), "gleam");
+    EXPECT_STREQ(ray->GetParticleSprite()->GetName().GetString(), "spark");
+    EXPECT_TRUE(ray->GetShowParticle());
+    EXPECT_EQ(ray->GetParticleOffset(), 0.5f);
+    auto* pond = static_cast<CPlaceMeshObject*>(layer->GetObject(1));
+    auto* noise = dynamic_cast<CPlaceMeshSplineNoiseModifier*>(pond->GetModifiers()[0]);
+    ASSERT_NE(noise, nullptr);
+    EXPECT_EQ(noise->GetStrenghtY(), 0.1f);
+    EXPECT_EQ(noise->GetMeshRefinements(), 1);
+    EXPECT_TRUE(noise->Get3DNoise());
+
+    // The wrappers came back below the mesh wrappers with their controllers.
+    auto* rayWrapper = dynamic_cast<CAniMeshSplineRayModifier*>(ray->GetAnimatable().Get());
+    ASSERT_NE(rayWrapper, nullptr);
+    EXPECT_TRUE(rayWrapper->GetSubController(1));
+    auto* morph = static_cast<CPlaceMeshMorphModifier*>(pond->GetModifiers()[1]);
+    auto* targetWrapper = dynamic_cast<CAniMeshMorphModifierTarget*>(morph->GetTargets()[0]->GetAnimatable().Get());
+    ASSERT_NE(targetWrapper, nullptr);
+    place.m_pScene->SetTime(5.0);
+    EXPECT_FLOAT_EQ(ray->GetOffset(), 0.5f);
+    EXPECT_FLOAT_EQ(morph->GetTargets()[0]->m_fWeight, 0.75f);
+}
+
+// The mesh sample layout of data/ builds, and every mesh object of it gets a mesh when loaded, with
+// the modifiers' parameters at their controllers' time-0 values.
+TEST_F(PlaceBuilderModifiers, MeshSampleLayout)
+{
+    std::ifstream source(std::string(MORAVEL_SOURCE_DIR) + "/data/meshes/layout.txt");
+    std::stringstream text;
+    text << source.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    SPlaceFile place;
+    place.Read(PlaceBuild::BuildPlace(text.str()));
+    place.m_pScene->SetSubScenesTime(0.0);
+    CPlaceLayer* layer = place.m_Document.GetLayer(0);
+    ASSERT_EQ(layer->GetObjectCount(), 6);
+    std::vector<std::string> kinds;
+    for (CPlaceObject* object : layer->GetObjects())
+    {
+        auto* mesh = static_cast<CPlaceMeshObject*>(object);
+        SCOPED_TRACE(mesh->m_Name.GetString());
+        ASSERT_EQ(mesh->GetModifiers().size(), 1u);
+        kinds.push_back(Engine::Reflection::TypeOf(typeid(*mesh->GetModifiers()[0]))->GetShortName().GetString());
+        mesh->InvalidateModifiers();
+        mesh->ApplyModifiers(0.0, 0.0);
+        const SPlaceMesh& shape = mesh->GetMesh();
+        EXPECT_FALSE(shape.m_Vertices.empty());
+        EXPECT_FALSE(shape.m_Indices.empty());
+        for (uint16_t index : shape.m_Indices)
+            ASSERT_LT(index, shape.m_Vertices.size());
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"CPlaceMeshHotelFlagModifier", "CPlaceEditableMeshModifier", "CPlaceMeshMorphModifier",
+                                               "CPlaceMeshSplineHighlightModifier", "CPlaceMeshSplineRayModifier",
+                                               "CPlaceMeshSplineNoiseModifier"}));
+    auto modifier = [&](int object) { return static_cast<CPlaceMeshObject*>(layer->GetObject(object))->GetModifiers()[0]; };
+    EXPECT_FLOAT_EQ(static_cast<CPlaceMeshSplineHighlightModifier*>(modifier(3))->GetOffset(), 0.25f);
+    EXPECT_FLOAT_EQ(static_cast<CPlaceMeshSplineRayModifier*>(modifier(4))->GetWidth(), 0.03f);
+    EXPECT_FLOAT_EQ(static_cast<CPlaceMeshMorphModifier*>(modifier(2))->GetTargets()[1]->m_fWeight, 0.5f);
+}
+
 TEST_F(PlaceBuilderModifiers, RefusedStatements)
 {
     struct SCase
@@ -117,6 +224,15 @@ TEST_F(PlaceBuilderModifiers, RefusedStatements)
         {"layer a\nobject mesh m\nmodifier morph vertices=0,0\ntarget 1 0,0;1,1", "line 4: 2 positions for 1 vertices"},
         {"layer a\nobject mesh m\ntarget 1 0,0", "line 3: target without a morph modifier"},
         {"layer a\nobject mesh m\nmodifier flag fix=middle", "line 3: unknown flag edge 'middle'"},
+        {"layer a\nobject mesh m\nmodifier ray Colour=1", "line 3: unknown modifier key 'Colour'"},
+        {"layer a\nobject mesh m\nmodifier noise VertexWeights=1", "line 3: property 'VertexWeights' is not set here"},
+        {"layer a\nobject mesh m\nmodifier ray ShowParticle=2", "line 3: ShowParticle '2' is not a number from 0 to 1"},
+        {"layer a\nobject mesh m\nscene s\nsubscene a\nanimate m#0 Offset linear 0:1", "line 5: mesh 'm' has no modifier"},
+        {"layer a\nobject mesh m\nmodifier ray\nscene s\nsubscene a\nanimate m#1 Offset linear 0:1",
+         "line 6: modifier '1' is not a number from 0 to 0"},
+        {"layer a\nobject mesh m\nmodifier ray\nscene s\nsubscene a\nanimate m#0#0 Weight linear 0:1",
+         "line 6: modifier 0 of 'm' has no morph target"},
+        {"layer a\nobject point p\nscene s\nsubscene a\nanimate p#0 Offset linear 0:1", "line 5: 'p' names no modifier"},
     };
     for (const SCase& c : cases)
     {

@@ -3,6 +3,7 @@
 #include "engine/core/Exception.h"
 #include "engine/reflection/Reflector.h"
 #include "engine/reflection/Registration.h"
+#include "placesdk/modifiers/ModifierReflection.h"
 #include "engine/scene/SceneReflection.h"
 #include "placesdk/CustomPropertyReflection.h"
 #include "placesdk/PlaceMeshObject.h"
@@ -141,6 +142,7 @@ public:
         Engine::Scene::AddSceneRegistrations(list);
         list.Add(REGISTRATION_PLACE_PROPERTIES, &PlaceSDK::RegisterCustomPropertyValueTypes)
             .Add(REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterModifierBases)
+            .Add(REGISTRATION_MESH_MODIFIERS, &PlaceSDK::RegisterMeshModifiers)
             .Add(REGISTRATION_MESH_MODIFIERS, &RegisterTestClasses);
         RegisterAll(list);
     }

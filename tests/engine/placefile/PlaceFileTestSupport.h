@@ -1,10 +1,10 @@
 #pragma once
 // Fixtures of the place-file tests: the registration pass of this test program (scene classes,
-// custom property values, mesh-modifier bases, a test modifier and test wrappers), a data folder
-// mounted in data-folder mode with the sprite library "spr/tiles.spr" of the sprite-file tests,
-// place files written by the place-file builder of tools/ (optionally edited through the place
-// SDK before they are written), and a graphics double whose render queue is set up, whose textures
-// are counted and whose vertex buffers are memory.
+// custom property values, mesh-modifier bases, the mesh modifiers, a test modifier and test
+// wrappers), a data folder mounted in data-folder mode with the sprite library "spr/tiles.spr" of
+// the sprite-file tests, place files written by the place-file builder of tools/ (optionally
+// edited through the place SDK before they are written), and a graphics double whose render queue
+// is set up, whose textures are counted and whose vertex buffers are memory.
 
 #include "engine/core/Archive.h"
 #include "engine/core/FileManager.h"

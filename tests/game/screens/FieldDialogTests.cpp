@@ -71,7 +71,7 @@ protected:
         m_Builder.SetLocaleManager(&m_Locale);
 
         m_Application.m_pLocaleManager = &m_Locale;
-        m_Application.m_pControlsBuilder = &m_Builder;
+        m_Application.m_pDialogBuilder = &m_Builder;
         m_Application.m_pMouseInput = &m_Mouse.Get();
         m_Screen.m_pSoundPart = new Engine::Sound::CSampleBankPart(&m_Sounds);
         m_pMenu = Make("menu", 0, 0, 100, 20, Engine::Controls::STYLE_VISIBLE);

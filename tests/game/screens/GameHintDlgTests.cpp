@@ -158,15 +158,15 @@ TEST_F(HintBubble, TheNineTipSpritesComeByName)
     tips.Reset();
 }
 
-TEST_F(DialogFixture, AHintBubbleWithoutItsTwoControlsIsRefusedByEachOperation)
+TEST_F(DialogFixture, AHintBubbleWithoutItsTextControlIsRefusedByEachOperation)
 {
     Load("layer hint_dlg\nobject point bubble at=0,0 size=200,100 pivot=0,0\nvalue class CGameHintDlg\n"
-         "object point text at=10,10 size=120,30 pivot=0,0\nvalue class CPuzzleStatic\nvalue id 1002\n");
+         "object point ok at=10,60 size=40,20 pivot=0,0\nvalue class CPuzzleButton\nvalue id 1001\n");
     ref_ptr<CGameHintDlg> dialog = dynamic_cast<CGameHintDlg*>(
         m_Builder.CreateControlsFromPlaceLayer(m_Manager.GetDesktop().Get(), &m_pFile->GetLayer("hint_dlg"), nullptr).Get());
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Tests::ThrownMessage([&] { dialog->FitText(); }),
-              "CGameHintDlg : FAILED : The hint dialog 'bubble' has no control 1001");
+              "CGameHintDlg : FAILED : The hint dialog 'bubble' has no control 1002");
     EXPECT_THROW(dialog->PlaceAt(10, 10), Engine::CException);
     EXPECT_THROW(dialog->SetTextFont(nullptr), Engine::CException);
     EXPECT_THROW(dialog->SetHintText(1, nullptr), Engine::CException);

@@ -1,6 +1,7 @@
 // A layout of the place-file builder loaded as a place file by the engine's place-file manager and
 // drawn through the software driver at two scene times: the wrappers read from its scene bind to
 // the file's objects and move, fade and turn the sprites; unloading the file leaves no wrapper.
+// Controllers on mesh modifiers give their time-0 values to the mesh the loading applies.
 #include "AniTestSupport.h"
 
 #include "engine/core/FileManager.h"
@@ -9,7 +10,10 @@
 #include "engine/placefile/PlaceFile.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "engine/particles/ZeltParticleSystem.h"
+#include "engine/placefile/PlaceMeshObject.h"
 #include "engine/placefile/PlaceObjects.h"
+#include "placesdk/ani/AniMeshModifiers.h"
+#include "engine/core/ObjectManager.h"
 #include "engine/scene/Scene.h"
 #include "placesdk/PlaceZeltObject.h"
 #include "placesdk/ZeltLibrary.h"
@@ -184,6 +188,95 @@ TEST_F(AniPlaceFile, UnloadingTheFileLeavesNoWrapper)
     for (const auto& wrapper : wrappers)
         EXPECT_TRUE(wrapper.IsAlive());
     // The manager drops the file with its scene and document.
+    m_pManager = nullptr;
+    m_pGraphics->Destroy();
+    m_pGraphics.reset();
+    for (const auto& wrapper : wrappers)
+        EXPECT_FALSE(wrapper.IsAlive());
+}
+
+// A ray whose Offset, and a morph whose second target's Weight, controllers drive.
+const char* const MODIFIERS = R"(layer main
+object mesh ray size=100,100
+knot 0 0.5
+knot 1 0.5
+modifier ray
+object mesh blob
+modifier morph vertices=0,0;1,1 indices=0,1,1
+target 1 0,0;1,1
+target 1 2,0;0,2
+scene s 0 10
+subscene a
+animate ray#0 Offset linear 0:20 10:70
+animate blob#0#1 Weight linear 0:300 10:0
+)";
+
+// The mesh of a file's object: positions of its vertices.
+std::vector<float> Positions(CPlaceFile& file, const char* name)
+{
+    std::vector<float> positions;
+    auto& object = static_cast<PlaceSDK::CPlaceMeshObject&>(*file.GetLayer("main").GetObject(name).GetObject());
+    for (const PlaceSDK::SPlaceMeshVertex& vertex : object.GetMesh().m_Vertices)
+    {
+        positions.push_back(vertex.x);
+        positions.push_back(vertex.y);
+    }
+    return positions;
+}
+
+TEST_F(AniPlaceFile, ModifierParametersAtTimeZeroReachTheLoadedMesh)
+{
+    const std::vector<uint8_t> place = PlaceBuild::BuildPlace(MODIFIERS);
+    m_Data.Write("place/now.place", std::string(place.begin(), place.end()));
+    m_Data.Write("place/later.place", std::string(place.begin(), place.end()));
+    std::vector<Engine::weak_ptr<CAnimatable>> wrappers;
+    {
+        ref_ptr<CPlaceFile> now = m_pManager->LoadPlaceFile("place/now.place");
+        ref_ptr<CPlaceFile> later = m_pManager->LoadPlaceFile("place/later.place", true);
+        ASSERT_TRUE(now && later);
+        EXPECT_TRUE(Positions(*later, "ray").empty());
+        ref_ptr<Engine::IDelayedLoader> loader = m_pManager->CreateDelayedLoader();
+        loader->Begin();
+        for (int i = 0; i < loader->GetItemCount(); ++i)
+            loader->LoadItem(i);
+        loader->End();
+
+        // Offset 20 % at time 0: the ribbon starts a fifth along the spline, on both paths. The
+        // mask is closed: out along the line (0.4 at a fifth) and back (0.6 at 0.7).
+        for (CPlaceFile* file : {now.Get(), later.Get()})
+        {
+            const std::vector<float> ray = Positions(*file, "ray");
+            ASSERT_EQ(ray.size(), 2u * 26u);
+            EXPECT_NEAR(ray[0], 0.4f, 1e-5f);
+            EXPECT_NEAR(ray[2 * 20], 0.6f, 1e-5f);
+            // Weights 1 and 3: a quarter of the first shape and three quarters of the second.
+            const std::vector<float> blob = Positions(*file, "blob");
+            ASSERT_EQ(blob.size(), 4u);
+            EXPECT_FLOAT_EQ(blob[2], 0.25f);
+            EXPECT_FLOAT_EQ(blob[3], 1.75f);
+        }
+        EXPECT_EQ(Positions(*now, "ray"), Positions(*later, "ray"));
+
+        // Later times change the parameters, not the mesh.
+        auto* ray = static_cast<PlaceSDK::CPlaceMeshObject*>(now->GetLayer("main").GetObject("ray").GetObject());
+        auto* modifier = static_cast<PlaceSDK::CPlaceMeshSplineRayModifier*>(ray->GetModifiers()[0]);
+        const std::vector<float> before = Positions(*now, "ray");
+        now->SetTime(5.0);
+        EXPECT_FLOAT_EQ(modifier->GetOffset(), 0.45f);
+        EXPECT_EQ(Positions(*now, "ray"), before);
+
+        for (CPlaceFile* file : {now.Get(), later.Get()})
+        {
+            for (const char* name : {"ray", "blob"})
+            {
+                auto* object = static_cast<PlaceSDK::CPlaceMeshObject*>(file->GetLayer("main").GetObject(name).GetObject());
+                wrappers.emplace_back(object->GetModifiers()[0]->GetAnimatable());
+                EXPECT_TRUE(wrappers.back().IsAlive());
+            }
+        }
+        m_pManager->ReleaseObject(now.Get());
+        m_pManager->ReleaseObject(later.Get());
+    }
     m_pManager = nullptr;
     m_pGraphics->Destroy();
     m_pGraphics.reset();

@@ -54,6 +54,12 @@ TEST(AniReflection, RegistryHoldsEveryClassAsDeclared)
     };
     const std::vector<std::string> none;
     const SClass classes[] = {
+        {"CAniMeshBaseModifier", "Engine::Scene::CAnimatable", false, none},
+        {"CAniMeshMorphModifierTarget", "CAniMeshBaseModifier", true, {"Weight:float const"}},
+        {"CAniMeshSplineNoiseModifier", "CAniMeshBaseModifier", true, none},
+        {"CAniMeshMorphModifier", "CAniMeshBaseModifier", true, none},
+        {"CAniMeshEditableMeshModifier", "CAniMeshBaseModifier", true, none},
+        {"CAniMeshHotelFlagModifier", "CAniMeshBaseModifier", true, none},
         {"CAniMeshModifierList", "Engine::Scene::CAnimatable", false, none},
         {"CAniPlaceBaseObject", "Engine::Scene::CAnimatable", false,
          {"Angle:float const", "Position:Engine::Geometry::CVector2 const", "Position3D:Engine::Geometry::CVector3 const",
@@ -66,6 +72,9 @@ TEST(AniReflection, RegistryHoldsEveryClassAsDeclared)
         {"CAniPointObject", "CAniPlaceBaseObject", true, none},
         {"CAniMeshObject", "CAniPlaceBaseObject", true, {"Opacity:float"}},
         {"CAniCameraObject", "CAniPlaceBaseObject", true, {"FOV:float const"}},
+        {"CAniMeshSplineHighlightModifier", "CAniMeshBaseModifier", true, {"Length:float const", "Offset:float const"}},
+        {"CAniMeshSplineRayModifier", "CAniMeshBaseModifier", true,
+         {"Length:float const", "Offset:float const", "Width:float const"}},
         {"CAniSpriteObject", "CAniPlaceBaseObject", true,
          {"Frame:float", "SpriteOffset:Engine::Geometry::CVector2", "SpriteTile:Engine::Geometry::CVector2", "Opacity:float",
           "FlipX:bool", "FlipY:bool"}},
@@ -126,7 +135,7 @@ TEST(AniReflection, CreationByClassName)
     EXPECT_EQ(unbound->GetRefCount(), 1);
 
     // The bases are not made by name, and a float is no target: the integer 1, nothing made.
-    for (const char* name : {"CAniPlaceBaseObject", "CAniMeshModifierList"})
+    for (const char* name : {"CAniPlaceBaseObject", "CAniMeshModifierList", "CAniMeshBaseModifier"})
     {
         SCOPED_TRACE(name);
         int thrown = 0;

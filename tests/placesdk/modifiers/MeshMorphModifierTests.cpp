@@ -175,17 +175,7 @@ TEST(MeshMorphModifier, RefusedChunks)
     EXPECT_EQ(good.GetTargets().size(), 2u);
 }
 
-// A dependent of a wrapper that records the messages it hears.
-class CListener : public Engine::Scene::CReferenceTarget
-{
-public:
-    int NotifyRefChanged(Engine::Scene::CReferenceTarget*, int message) override
-    {
-        m_Heard.push_back(message);
-        return Engine::Scene::REF_CONTINUE;
-    }
-    std::vector<int> m_Heard;
-};
+using PlaceTest::CListener;
 
 TEST(MeshMorphModifier, TargetsTellTheLiveWrapperAndReleaseTheirOwn)
 {

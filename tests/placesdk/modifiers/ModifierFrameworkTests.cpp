@@ -194,7 +194,7 @@ TEST(ModifierFramework, ARegisteredClassThatIsNoModifierIsRefused)
     const int wrappers = PlaceTest::CSpriteWrapper::s_nAlive;
 
     // In a document: the byte-prefixed name of the first modifier shortened to that class's name;
-    // reading stops at it (the place documents report it with the class name).
+    // reading stops at it with the same failure value, and no wrapper is made.
     SThreeModifiers source;
     Bytes bytes = source.Write();
     const std::string name = "PlaceSDK::CPlaceMeshMorphModifier";
@@ -204,7 +204,17 @@ TEST(ModifierFramework, ARegisteredClassThatIsNoModifierIsRefused)
     *(at - 1) = 16;
     const std::string other = "CAniSpriteObject";
     std::copy(other.begin(), other.end(), at);
-    EXPECT_EQ(PlaceTest::ReadError(bytes), "Can't create modifier of type 'CAniSpriteObject'");
+    thrown = 0;
+    try
+    {
+        PlaceTest::SDocument document;
+        document.Read(bytes);
+    }
+    catch (int code)
+    {
+        thrown = code;
+    }
+    EXPECT_EQ(thrown, 1);
     EXPECT_EQ(PlaceTest::CSpriteWrapper::s_nAlive, wrappers);
 }
 

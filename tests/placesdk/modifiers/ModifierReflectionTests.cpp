@@ -9,8 +9,12 @@
 #include "placesdk/modifiers/HotelFlagModifier.h"
 #include "placesdk/modifiers/MeshMorphModifier.h"
 #include "placesdk/modifiers/ModifierReflection.h"
+#include "placesdk/modifiers/SplineNoiseModifier.h"
+#include "placesdk/modifiers/SplineRayModifier.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -25,13 +29,32 @@ TEST(ModifierReflection, ClassesPropertiesAndAttributes)
     {
         const char* m_Name;
         std::vector<std::string> m_Properties;
+        // The properties the grid shows scaled, and the factor.
+        std::vector<std::string> m_Scaled;
+        float m_fScale;
     };
     const SCase cases[] = {
-        {"PlaceSDK::CPlaceMeshMorphModifier", {"Sprite"}},
-        {"PlaceSDK::CPlaceEditableMeshModifier", {"Sprite"}},
+        {"PlaceSDK::CPlaceMeshMorphModifier", {"Sprite"}, {}, 0.0f},
+        {"PlaceSDK::CPlaceMeshSplineHighlightModifier",
+         {"Sprite", "Segments", "Offset", "Length", "Width", "NormalizeSpline", "BothDirections"},
+         {"Offset", "Length", "Width"},
+         100.0f},
+        {"PlaceSDK::CPlaceMeshSplineNoiseModifier",
+         {"Sprite", "VertexWeights", "Frequency", "Speed", "StrenghtX", "StrenghtY", "MeshRefinements", "MeshOptimizations",
+          "SplineSubdivideDistance", "3DNoise"},
+         {},
+         0.0f},
         {"PlaceSDK::CPlaceMeshHotelFlagModifier",
          {"Sprite", "FixTop", "FixLeft", "FixRight", "FixBottom", "Speed", "WaveAmp", "XAngle", "YAngle", "WaveDir", "Segments",
-          "Size", "Start"}},
+          "Size", "Start"},
+         {"XAngle", "YAngle"},
+         57.29578f},
+        {"PlaceSDK::CPlaceEditableMeshModifier", {"Sprite"}, {}, 0.0f},
+        {"PlaceSDK::CPlaceMeshSplineRayModifier",
+         {"Segments", "Sprite", "Length", "Offset", "Width", "ShowParticle", "ParticleSprite", "ParticleOffset", "ParticleSize",
+          "NormalizeSpline"},
+         {"Length", "Offset", "Width", "ParticleOffset", "ParticleSize"},
+         100.0f},
     };
     const CTypeInfo* meshBase = GetTypeRegistry().FindTypeByName("PlaceSDK::CPlaceBaseMeshModifier");
     ASSERT_NE(meshBase, nullptr);
@@ -58,13 +81,15 @@ TEST(ModifierReflection, ClassesPropertiesAndAttributes)
             EXPECT_STREQ(property->GetGetter()->GetName().GetString(), ("Get" + name).c_str());
             ASSERT_EQ(property->GetSetter()->GetParameters().size(), 1u);
             EXPECT_STREQ(property->GetSetter()->GetParameters()[0].m_Name.GetString(), "value");
-            EXPECT_TRUE(property->GetGetter()->IsConst());
+            // Every getter is const but the vertex weights', which hands out a writable interface.
+            EXPECT_EQ(property->GetGetter()->IsConst(), name != "VertexWeights");
+            EXPECT_FALSE(property->GetSetter()->IsConst());
             EXPECT_NE(property->GetCustomAttribute<CPlacePropGridEditable>(), nullptr);
             const CPlacePropGridScale* scale = property->GetCustomAttribute<CPlacePropGridScale>();
-            if (name == "XAngle" || name == "YAngle")
+            if (std::find(c.m_Scaled.begin(), c.m_Scaled.end(), name) != c.m_Scaled.end())
             {
                 ASSERT_NE(scale, nullptr);
-                EXPECT_EQ(scale->GetScale(), 57.29578f);
+                EXPECT_EQ(scale->GetScale(), c.m_fScale);
             }
             else
             {
@@ -136,6 +161,33 @@ TEST(ModifierReflection, ValuesReachTheConcreteClass)
     EXPECT_EQ(held.GetPointeeType(), property->GetValue(object).GetPointeeType());
     property->SetValue(object, CValue(static_cast<SprSDK::CSprSprite*>(nullptr)));
     EXPECT_EQ(flag->GetSprite(), nullptr);
+}
+
+TEST(ModifierReflection, SplineModifiersThroughTheirProperties)
+{
+    SMeshDocument document;
+    CValueList arguments;
+    arguments.push_back(CValue(document.Mesh()));
+    const CTypeInfo* rayType = GetTypeRegistry().FindTypeByName("PlaceSDK::CPlaceMeshSplineRayModifier");
+    std::unique_ptr<CPlaceBaseMeshModifier> ray(rayType->CreateObject<CPlaceBaseMeshModifier>(arguments));
+    const CValue rayObject(static_cast<CPlaceBaseModifier*>(ray.get()));
+    rayType->FindProperty("ParticleOffset")->SetValue(rayObject, CValue(0.75f));
+    rayType->FindProperty("ShowParticle")->SetValue(rayObject, CValue(true));
+    EXPECT_EQ(static_cast<CPlaceMeshSplineRayModifier*>(ray.get())->GetParticleOffset(), 0.75f);
+    EXPECT_TRUE(static_cast<CPlaceMeshSplineRayModifier*>(ray.get())->GetShowParticle());
+    EXPECT_EQ(rayType->FindProperty("Segments")->GetValue(rayObject).GetValue<int>(), 10);
+
+    // The vertex weights: the embedded interface from a writable object; setting invalidates.
+    const CTypeInfo* noiseType = GetTypeRegistry().FindTypeByName("PlaceSDK::CPlaceMeshSplineNoiseModifier");
+    std::unique_ptr<CPlaceBaseMeshModifier> made(noiseType->CreateObject<CPlaceBaseMeshModifier>(arguments));
+    auto* noise = static_cast<CPlaceMeshSplineNoiseModifier*>(made.get());
+    const CValue noiseObject(noise);
+    CPropertyInfo* weights = noiseType->FindProperty("VertexWeights");
+    EXPECT_EQ(weights->GetValue(noiseObject).GetValue<IPlaceMeshVertexWeights*>(), noise->GetVertexWeights());
+    noiseType->FindProperty("3DNoise")->SetValue(noiseObject, CValue(true));
+    EXPECT_TRUE(noise->Get3DNoise());
+    weights->SetValue(noiseObject, CValue(static_cast<IPlaceMeshVertexWeights*>(nullptr)));
+    EXPECT_EQ(noise->GetVertexWeights()->GetVertexCount(), 0);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "animsdk/AnimBitmap.h"
 #include "engine/core/MemoryFile.h"
 #include "placesdk/PlaceMeshObject.h"
+#include "placesdk/PlaceRect.h"
+#include "placesdk/PlaceSpline.h"
 
 #include <memory>
 
@@ -61,6 +63,27 @@ struct SMeshDocument : PlaceTest::SDocument
         T* modifier = new T(Mesh());
         m_Factory.AddModifier(Mesh(), modifier);
         return modifier;
+    }
+
+    // Gives the mesh object a square rectangle (100 x 100) and a spline through the points with
+    // straight segments, then has the modifiers follow it (Rebuild).
+    PlaceSDK::CPlaceSpline* SetSpline(const std::vector<Engine::Geometry::CVector2>& points, bool closed)
+    {
+        PlaceSDK::CPlaceMeshObject* mesh = Mesh();
+        mesh->GetRect().m_Size = Engine::Geometry::CVector3(100.0f, 100.0f, 0.0f);
+        PlaceSDK::CPlaceSpline* spline = mesh->CreateMask();
+        spline->GetSpline().GetKnots().clear();
+        for (const Engine::Geometry::CVector2& point : points)
+        {
+            Engine::Geometry::CSplineKnot& knot = spline->AddKnot();
+            knot.position = Engine::Geometry::CVector3(point.x, point.y, 0.0f);
+            knot.inMode = PlaceSDK::HANDLE_LINEAR;
+            knot.outMode = PlaceSDK::HANDLE_LINEAR;
+        }
+        spline->GetSpline().SetClosed(closed);
+        spline->RecomputeHandles();
+        mesh->Rebuild();
+        return spline;
     }
 
     std::vector<std::unique_ptr<AnimSDK::CAnimBitmap>> m_Bitmaps;
