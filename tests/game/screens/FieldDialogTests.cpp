@@ -247,6 +247,14 @@ TEST_F(FieldDialogs, AHintLayoutWithoutItsControlsIsRefusedNamingTheLayerAndTheI
               "CGameState::CreateHintDialog() : FAILED : Layer 'hint_dlg' has no control 1002");
     // The half-made dialog is gone again.
     EXPECT_EQ(m_Manager.GetDesktop()->GetChildCount(), 2);
+    // Without the button the bubble's own set-up fails; the layer is named with its message.
+    Load(std::string("layer hint_dlg\n"
+                     "object point bubble at=0,0 size=200,100 pivot=0,0\nvalue class CGameHintDlg\n"
+                     "object point text at=10,10 size=120,30 pivot=0,0\nvalue class CPuzzleStatic\nvalue id 1002\n"));
+    state.gamePlace = m_pFile;
+    const std::string message = Tests::ThrownMessage([&] { state.CreateHintDialog(3); });
+    EXPECT_EQ(message.rfind("CGameState::CreateHintDialog() : FAILED : Layer 'hint_dlg': ", 0), 0u) << message;
+    EXPECT_NE(message.find("1001"), std::string::npos) << message;
     state.gamePlace.Reset();
 }
 
