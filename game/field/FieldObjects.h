@@ -108,6 +108,8 @@ public:
     bool m_bActing = false;
     bool m_bInHand = false;
     bool m_bSpent = false;
+    // The player has been shown the field's tips while the tool was in the bar.
+    bool m_bSeen = false;
 
 private:
     // The effect of a tool in use, `elapsed` seconds after it reached the field.
@@ -421,6 +423,8 @@ public:
     Engine::ref_ptr<CEasyCurve> m_pActionCurve;
     bool m_bActionIsValve = false;
     int m_nWayIndex = 0;
+    // A piece of kinds 1000 to 1999 has left the field at the bottom.
+    bool m_bPieceArrived = false;
 
 private:
     // Starts the step to the next point unless something blocks it; notes the blocks.

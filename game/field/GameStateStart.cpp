@@ -54,23 +54,7 @@ int CGameState::CreateCollectedRelics(int count)
 
 void CGameState::UpdateAnimationsOnly(Engine::ref_ptr<CTimeObject> parent, double time, double dt)
 {
-    if (IsLive(relicDoneTimeline))
-    {
-        relicDoneTimeline->Update(time, dt);
-        auto value = [this](int k) {
-            const CEasyCurve* curve = static_cast<const CEasyCurve*>(relicDoneCurves[k].Get());
-            return curve ? curve->GetValue() : 0.0f;
-        };
-        relicDoneFade = value(0);
-        relicDonePos = Engine::Geometry::CVector2(value(1), value(2));
-        relicDoneScale = value(3);
-    }
-    else
-    {
-        relicDoneFade = 0.0f;
-        relicDoneScale = 1.0f;
-        relicDonePos = relicDoneCentre;
-    }
+    UpdateRelicDoneEffect(time, dt);
     UpdateFlyingRelics(parent, time);
     UpdateToolSlots(parent, dt);
     ScrollTowardsWalker(parent, dt);

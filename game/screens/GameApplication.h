@@ -7,7 +7,8 @@
 // It is also the field's view of the application (CGameApplicationBase), whose members it fills
 // in the first-frame set-up; three of them share their names with the engine application's own
 // members, so through a CGameApplication write CGameApplicationBase::m_pGraphics,
-// m_pParticleSystem and m_pLocaleManager, or use the engine's getters. It offers the screens the
+// m_pParticleSystem and m_pLocaleManager, or use the engine's getters (m_pMouseInput and
+// m_pDialogBuilder are the field's own names). It offers the screens the
 // settings, the level packs, the common sprites and sounds and the particle-emitter operations
 // for place layers.
 //
