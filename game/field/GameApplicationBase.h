@@ -16,6 +16,10 @@ namespace Graphics
 {
 class CGraphics;
 } // namespace Graphics
+namespace Input
+{
+class CInputManager;
+}
 namespace Particles
 {
 class CZeltParticleSystem;
@@ -43,6 +47,8 @@ public:
     Engine::Sound::ISoundManagerService* m_pSoundManager = nullptr;
     Engine::CLocaleManager* m_pLocaleManager = nullptr;
     Engine::CStdGamePlayerProfiles* m_pProfiles = nullptr;
+    // The input layer: the walker fades near the mouse position it holds.
+    Engine::Input::CInputManager* m_pInputManager = nullptr;
     CGameSettings m_Settings;
     std::vector<CLevelPackDesc> m_LevelPacks;
 };

@@ -100,6 +100,7 @@ void CGameApplication::OnCreateGame()
     Engine::CLocaleService* locale = dynamic_cast<Engine::CLocaleService*>(GetLocaleManager());
     CGameApplicationBase::m_pLocaleManager = locale ? &locale->GetManager() : nullptr;
     CGameApplicationBase::m_pProfiles = GetPlayerProfiles();
+    CGameApplicationBase::m_pInputManager = &GetInputManager();
 
     // 1. The sound bank.
     m_pSoundBank.reset(new Engine::Sound::CSampleBank(GetSoundManager()));
@@ -201,7 +202,7 @@ void CGameApplication::Draw()
     graphics->EnableAlphaBlend();
     if (!m_pCommonSprites || m_pCommonSprites->GetRefCount() <= 0)
         return;
-    const Engine::Input::CMouseState& mouse = m_pInputManager->GetMouse();
+    const Engine::Input::CMouseState& mouse = GetInputManager().GetMouse();
     CSpriteBatch batch(graphics);
     batch.DrawColored(0xFFFFFFFFu, m_pCommonSprites->GetSprite("cursor"), static_cast<float>(mouse.GetX() - 8),
                       static_cast<float>(mouse.GetY() - 3));

@@ -1,0 +1,32 @@
+// The level start's appearance of the cells, diagonal by diagonal.
+
+#include "game/field/GameState.h"
+
+#include <algorithm>
+
+void CGameState::UpdateRowAppear(float x)
+{
+    const float t = settings->GetFloat("row_appear_time");
+    const float s = settings->GetFloat("row_appear_step");
+    float total = s * static_cast<float>(fieldWidth + fieldHeight - 1);
+    if (t > s)
+        total = (t - s) + total;
+    const float position = x * total;
+    for (int i = 0; i < fieldHeight; ++i)
+    {
+        for (int j = 0; j < fieldWidth; ++j)
+        {
+            const float start = static_cast<float>(i + j) * s;
+            // Without a fade time a cell shows as soon as its diagonal starts.
+            const float h = t > 0.0f ? static_cast<float>((position - start) / t) : (position >= start ? 1.0f : 0.0f);
+            const float v = std::clamp(h, 0.0f, 1.0f);
+            const CCell cell(j, i);
+            Engine::ref_ptr<CFieldItem> item = GetItem(cell);
+            if (IsLive(item))
+                item->m_fAlpha = v;
+            Engine::ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
+            if (IsLive(ground))
+                ground->m_fAlpha = v;
+        }
+    }
+}
