@@ -3,6 +3,7 @@
 #include "engine/app/ControlsAccess.h"
 #include "engine/app/DirectXDrivers.h"
 #include "engine/app/LocaleService.h"
+#include "engine/controls/ControlsManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/Log.h"
@@ -88,6 +89,21 @@ Engine::Controls::CControlsBuilder* CGameApplication::GetGameControlsBuilder() c
 {
     auto* service = dynamic_cast<Engine::Controls::CControlsBuilderService*>(GetControlsBuilder());
     return service ? &service->GetBuilder() : nullptr;
+}
+
+CGameApplication* CGameApplication::FromControl(const Engine::Controls::CBaseControl& control)
+{
+    Engine::Controls::CControlsManager* manager = control.GetManager();
+    Engine::Graphics::CGraphics* graphics = manager ? manager->GetGraphics() : nullptr;
+    return graphics ? dynamic_cast<CGameApplication*>(graphics->GetApplication()) : nullptr;
+}
+
+Engine::CLocaleManager& CGameApplication::GetLocale(const Engine::Controls::CBaseControl& control)
+{
+    CGameApplication* application = FromControl(control);
+    if (!application || !application->CGameApplicationBase::m_pLocaleManager)
+        throw Engine::CException("CGameApplication::GetLocale(...) : FAILED : No locale manager");
+    return *application->CGameApplicationBase::m_pLocaleManager;
 }
 
 void CGameApplication::OnCreateGame()

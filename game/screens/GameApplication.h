@@ -34,6 +34,7 @@ namespace Engine
 {
 namespace Controls
 {
+class CBaseControl;
 class CControlsManager;
 class CControlsBuilder;
 } // namespace Controls
@@ -110,6 +111,11 @@ public:
     void LoadLevels();
     // A new reference to the current screen.
     Engine::ref_ptr<CGamePart> GetCurrentPart() const { return m_pCurrentPart; }
+    // The game application whose window the control's graphics object draws into; null outside
+    // the game (no manager, no graphics or another application).
+    static CGameApplication* FromControl(const Engine::Controls::CBaseControl& control);
+    // The locale of the application the control draws for; Engine::CException when there is none.
+    static Engine::CLocaleManager& GetLocale(const Engine::Controls::CBaseControl& control);
 
     // ---------------------------------------------------------------------------------------
     // Shared resources and operations.
