@@ -39,7 +39,7 @@ Engine::CString CGameState::GetRelicSpriteName(int kind) const
     if (kind == 0)
         return Engine::CString("");
     const CPlayerProfile* profile = application ? application->GetCurrentProfile() : nullptr;
-    const int pack = profile ? profile->m_nPackIndex : 0;
+    const int pack = profile ? profile->GetPackIndex() : 0;
     return Engine::CString::Format("relic%d-%d", pack + 1, kind - 31);
 }
 

@@ -541,7 +541,7 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
 
     // 15. The room's pictures.
     const CPlayerProfile* profile = application ? application->GetCurrentProfile() : nullptr;
-    const int levelNumber = (profile ? profile->m_nLevelIndex : 0) + 1;
+    const int levelNumber = (profile ? profile->GetLevelIndex() : 0) + 1;
     if (hasDoor)
     {
         roomPicture = levelSprites->GetSprite(CString::Format("room_tiles%d", levelNumber).GetString());

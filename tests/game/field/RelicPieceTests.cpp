@@ -58,7 +58,7 @@ TEST_F(RelicPieces, CodesAreReadFromTileNamesAndNamesMadeBackFromThem)
     EXPECT_EQ(state.GetRelicSpriteName(34), Engine::CString("relic1-3"));
     CTestProfiles profiles;
     CPlayerProfile* profile = new CPlayerProfile();
-    profile->m_nPackIndex = 2;
+    profile->SetPackIndex(2);
     profiles.AddProfile(profile);
     profiles.SetCurrentProfile(profile);
     m_Application.m_pProfiles = &profiles;
