@@ -17,20 +17,6 @@ using Engine::Graphics::CSprite;
 namespace
 {
 
-enum EToolKind
-{
-    TOOL_MACHETE = 46,
-    TOOL_KEY = 47,
-    TOOL_RAFT = 48,
-    TOOL_BRIDGE = 49,
-    TOOL_EXTINGUISHER = 50,
-    TOOL_TORCH = 51,
-    TOOL_STAIRS = 52,
-    TOOL_PICKAXE = 53,
-    TOOL_PLAIN = 55,
-    TOOL_MATCH_STICK = 56,
-};
-
 void FrameSize(const CSprite* sprite, float& width, float& height)
 {
     int w = 0, h = 0;

@@ -29,6 +29,22 @@ typedef Engine::KeyFramer::CBaseTimeObject CTimeObject;
 typedef Engine::KeyFramer::COneTimeEasyCurve<float> CEasyCurve;
 typedef std::pair<int, int> CCellPair;
 
+// Kind codes of CCollectedTool (32 to 45 are relic pieces).
+enum EToolKind
+{
+    TOOL_MACHETE = 46,
+    TOOL_KEY = 47,
+    TOOL_RAFT = 48,
+    TOOL_BRIDGE = 49,
+    TOOL_EXTINGUISHER = 50,
+    TOOL_TORCH = 51,
+    TOOL_STAIRS = 52,
+    TOOL_PICKAXE = 53,
+    // Breaks stone cells.
+    TOOL_PLAIN = 55,
+    TOOL_MATCH_STICK = 56,
+};
+
 // A tool taken from the field or made by a tool slot, flying to the tool bar and then used.
 class CCollectedTool : public Engine::CReferenced
 {
@@ -92,6 +108,8 @@ public:
     bool m_bActing = false;
     bool m_bInHand = false;
     bool m_bSpent = false;
+    // The player has been shown the field's tips while the tool was in the bar.
+    bool m_bSeen = false;
 
 private:
     // The effect of a tool in use, `elapsed` seconds after it reached the field.
@@ -405,6 +423,8 @@ public:
     Engine::ref_ptr<CEasyCurve> m_pActionCurve;
     bool m_bActionIsValve = false;
     int m_nWayIndex = 0;
+    // A piece of kinds 1000 to 1999 has left the field at the bottom.
+    bool m_bPieceArrived = false;
 
 private:
     // Starts the step to the next point unless something blocks it; notes the blocks.

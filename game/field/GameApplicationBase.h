@@ -12,6 +12,10 @@
 namespace Engine
 {
 class CLocaleManager;
+namespace Controls
+{
+class CControlsBuilder;
+}
 namespace Graphics
 {
 class CGraphics;
@@ -47,8 +51,12 @@ public:
     Engine::Sound::ISoundManagerService* m_pSoundManager = nullptr;
     Engine::CLocaleManager* m_pLocaleManager = nullptr;
     Engine::CStdGamePlayerProfiles* m_pProfiles = nullptr;
-    // The input layer: the walker fades near the mouse position it holds.
-    Engine::Input::CInputManager* m_pInputManager = nullptr;
+    // The input layer whose mouse position the walker fades near (none: no fading); the game
+    // application hands its own input manager here.
+    Engine::Input::CInputManager* m_pMouseInput = nullptr;
+    // The builder of the game's dialogs (its controls manager gives the desktop): the field's
+    // hint bubbles and room dialogs.
+    Engine::Controls::CControlsBuilder* m_pControlsBuilder = nullptr;
     CGameSettings m_Settings;
     std::vector<CLevelPackDesc> m_LevelPacks;
 };

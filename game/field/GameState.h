@@ -27,8 +27,18 @@
 #include "game/field/GameSettings.h"
 #include "game/field/LevelDesc.h"
 #include "game/field/PartGameBase.h"
+#include "game/field/PlayerProfile.h"
 
+#include <functional>
 #include <vector>
+
+namespace Engine
+{
+namespace Controls
+{
+class CControlsBuilder;
+}
+} // namespace Engine
 
 class CGameState;
 
@@ -352,6 +362,29 @@ public:
 
     // Fades the cells in diagonal by diagonal for the appearance progress x in [0, 1].
     void UpdateRowAppear(float x);
+    // The relics of the earlier levels ("relic1" .. "relic<count>" of the level layout's
+    // "relic_tiles"), each at its place and arrived, in the layer's order; relicCount = count.
+    int CreateCollectedRelics(int count);
+    // The tick while the field takes no input: the relic-done effect, then relic flights, tool
+    // slots, the view after the walker, stones, flying scores, collected bonuses, collected tools
+    // and the destruction of removed items, in this order.
+    void UpdateAnimationsOnly(Engine::ref_ptr<CTimeObject> parent, double time, double dt);
+
+    // The choices of tools and bonuses of a tick (the left button held for the field, its press
+    // edge, the mouse): a collected bonus picked in the bar, a tool chosen for a walker waiting at
+    // an obstacle once the field is quiet, the chosen tool started on a valid target, a held super
+    // bonus applied to the item under the mouse. True when a tool or bonus was engaged.
+    bool UpdateToolsAndBonuses(bool heldForField, bool pressEdge, float mouseX, float mouseY, double time);
+    // Makes the tool the chosen one (a torch lights its flame).
+    void ChooseTool(Engine::ref_ptr<CCollectedTool> tool, double time);
+    // Whether the cell is a target of the tool's kind; with `apply`, the raft's and the bridge's
+    // stretches are handed to the walkers (a match lights at a fire cell whatever `apply`).
+    bool TestToolTarget(CCollectedTool& tool, const CCell& target, double time, bool apply);
+    // Water (raft), bridge or stairs cells of the walkers' ways at the target that still need the
+    // tool; with `apply` the stretch from the target goes to each such walker.
+    bool FindToolSpan(int kind, const CCell& target, bool apply);
+    // The tool at work changes the field once: blasts, work cells, flights; a spent tool leaves.
+    void UpdateToolAtWork(Engine::ref_ptr<CTimeObject> parent, double time);
 
     // Plays an effect of the screen's "game" sound part (nothing without one).
     void PlayFieldSound(const char* id);
@@ -478,6 +511,145 @@ public:
     // Each tool with the pass: 0 from the field drawing, 1 from the heads-up display.
     void DrawCollectedTools(Engine::Graphics::CSpriteBatch& batch, int pass);
 
+
+    // ---------------------------------------------------------------------------------------
+    // Level clear, retry, stored super bonuses and the profile's records.
+
+    // Super bonus k of the profile is the collected bonus of item kind 2043 + k.
+    static constexpr int SUPER_BONUS_BASE_KIND = 2043;
+    // Stops "byr", "girl_water" and "bonus_fly_akcent".
+    void StopLoopingSounds();
+    // No field cell has ground left to clear.
+    bool AreStaticItemsCleared() const;
+    // The attempt's bookkeeping rewinds: one more retry, the slot numbers cleared, a relic in
+    // flight without a waiting one dropped, the relic count and the hint slots as at the start.
+    void PrepareRetry();
+    // The level's field and objects go (the collected bonuses are finished and stay in the bar,
+    // the assembled relics stay), every hint dialog is closed, the selection, swap, tool and
+    // bonus choice and the map are dropped, and the screen takes input.
+    void ClearLevel();
+    // counts[i - 1] finished collected bonuses of kind 2042 + i ("sbonus%d_a") at button 7 + i.
+    void CreateSuperBonuses(const std::vector<int>& counts);
+    // The hint slots' shown flags and times into the current profile.
+    void SaveHintsToProfile();
+    // Profile counter k = the finished collected bonuses of kind 2043 + k.
+    void SaveCountersToProfile();
+
+    // ---------------------------------------------------------------------------------------
+    // Tips and hint dialogs.
+
+    // The tip of the statue of pack p has the id 24 + p.
+    static constexpr int STATUE_TIP = 24;
+    // The tip of tool slot q has the id 16 + q.
+    static constexpr int TOOL_TIP = 16;
+    // The locale has "hide_hints".
+    bool AreHintsHidden() const;
+    // The hint bubble of the layer "hint_dlg" of `gamePlace` on the desktop ("hint" plays): tip
+    // sprites of `gameSprites`, the screen's dialog font, the text "HINT%d" in `hintFont`, fitted.
+    // Engine::CException naming the layer and the id for a layout without control 1001 or 1002.
+    Engine::ref_ptr<Engine::Controls::CBaseControl> CreateHintDialog(int id);
+    // No item shimmers.
+    void ClearHintHighlight();
+    // One tip (id 0 .. 63; any other id shows nothing): opens when nothing else is open, the
+    // condition holds and it is due (a one-shot tip with a negative delay once; a repeating one
+    // `delay` seconds after its first time), at (x, y), inside the window 100 .. 700 x 100 .. 500
+    // with the position check; closes after its button 1001 and the fade-out. True while open.
+    bool ShowTip(bool condition, int id, bool positionCheck, int x, int y, double time, double delay);
+    // The rounded centre of a cell on the screen.
+    Engine::Geometry::CPoint GetCellTipPoint(const CCell& cell) const;
+    // A tip at the visible cell nearest the middle that passes the test, with the position check.
+    bool ShowCellTip(int id, CCellPredicate predicate, int extra, double time);
+    // The statue tip and the tool slots' tips (while nothing falls), unless a bonus or tool is busy.
+    bool ShowStatueAndToolTips(double time);
+    // The tip of a collected bonus of that kind; -1 for none.
+    static int GetBonusTipId(int kind);
+    // The bonus, relic, glass and encased tips; the tools are marked seen.
+    bool ShowFieldTips(bool bonusAtWork, double time);
+    // The first hint dialog (hint 1) at the item of the first possible move; true when opened.
+    bool OpenFirstHintDialog(Engine::ref_ptr<CTimeObject> parent, bool bonusAtWork);
+    // The second hint dialog (hint 2) at the nearest cleared way cell; true when opened.
+    bool OpenSecondHintDialog(bool bonusAtWork);
+    enum EHintDialogState
+    {
+        HINT_DIALOG_NONE,
+        HINT_DIALOG_OPEN,
+        HINT_DIALOG_CLOSING,
+        HINT_DIALOG_CLOSED
+    };
+    // The closing of a hint dialog of slot `id`: open until its button 1001, then faded out and
+    // closed; the slot keeps its shown flag.
+    EHintDialogState UpdateHintDialogClosing(Engine::ref_ptr<Engine::Controls::CBaseControl>& dialog, int id);
+
+
+    // ---------------------------------------------------------------------------------------
+    // The room wall puzzle's tick and drawing.
+
+    // One room tick: the one-second opening delay, the tip 10 (the clock stands still while it is
+    // open), the clock, the exchange of two chosen tiles (+15 for each tile that reaches home),
+    // the win ("room_wall_win" and the room-done dialog) or the time-out ("GAME_TIMEOUT"), the
+    // closing delay and every walker resumed when the room is done.
+    void UpdateRoom(Engine::ref_ptr<CTimeObject> parent, double time, double step);
+    void DrawRoom(Engine::Graphics::CGraphics* graphics);
+    // The home position of a grid cell under the object "tiles" (its unrounded top-left).
+    Engine::Geometry::CVector2 GetRoomTileHome(int column, int row) const;
+    // Where the tile of a grid cell is drawn: between the two chosen cells while they exchange.
+    Engine::Geometry::CVector2 GetRoomTilePosition(int column, int row) const;
+    // The home cell's piece of `roomPicture` at (x, y).
+    void QueueRoomTilePiece(Engine::Graphics::CSpriteBatch& batch, float x, float y, int homeColumn, int homeRow);
+    // The grid cell under a screen point whose tile is away from home.
+    bool RoomTileFromPoint(int x, int y, int& column, int& row) const;
+    // Sets or clears the inactive bit of the screen's menu control.
+    void SetMenuControlInactive(bool inactive);
+
+
+    // ---------------------------------------------------------------------------------------
+    // The play tick.
+
+    // One tick of the level being played (mouse in window pixels, screen time and tick length):
+    // the room alone while it runs, then the field in its fixed order; a shown tip, an open hint
+    // dialog, a tool at work, a match or a broken glass cube end the tick early.
+    void Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mouseY, double time, double step);
+    // The relic-done effect's values from its curves, or at rest (no fade, scale 1, at the centre).
+    void UpdateRelicDoneEffect(double time, double step);
+    // The right button's press: a chosen tool in the bar goes back, the selection goes, a selected
+    // bonus is dropped ("bonus_cancel" once for a tool or a bonus).
+    void CancelWithRightButton();
+    // The selection sprite's frame at the time by its animation's playback.
+    void UpdateSelectionFrame(double time);
+    // The highlighted items' "_h" frame from the move hint's time line.
+    void UpdateMoveHighlight(double time, double step);
+    // The hover start of the item under the mouse and every item's "_v" frame.
+    void UpdateHoverFrames(double time, float mouseX, float mouseY);
+    // Pieces of kinds 1000 to 1999 in the bottom row or above a cell without ground leave the
+    // field; every walker notes it.
+    void ReleaseLeavingPieces();
+
+
+    // ---------------------------------------------------------------------------------------
+    // The drawing of the play area and the heads-up display.
+
+    // The room view's layers, the room while it is shown, or the field's passes in their order
+    // (each pass flushed before the next).
+    void DrawField(Engine::Graphics::CGraphics* graphics);
+    // Every visible cell's overlay through a batch of the application's graphics.
+    void DrawStaticOverlays();
+    // The relic gauge and percentage, the collected bonuses, the tool slot buttons, the removed
+    // items and the picture that follows the mouse (with the screen's pointer flag and the menu's
+    // inactive bit).
+    void DrawHud();
+    // Seconds since the field's first drawing (the water and the tool slots' glow).
+    static double GetFieldStopwatch();
+    // The cell's centre on the screen.
+    Engine::Geometry::CVector2 GetDrawCellCentre(int x, int y) const;
+    // Each visible cell with its ground, row by row.
+    void ForEachVisibleCell(const std::function<void(int, int, CFieldStaticItem&)>& visit) const;
+    // The opacity factor of a picture near the game's cursor (the first walker's); 1 without a
+    // walker or while a picture follows the mouse.
+    float GetCursorFactor(const Engine::Geometry::CVector2& point) const;
+    // The gauge's full rows of `height` and the percentage; arrivals past the expected count count
+    // as the expected count.
+    void GetRelicGauge(int height, int& fill, int& percent) const;
+
     // ---------------------------------------------------------------------------------------
     // The record (fields in declaration order).
 
@@ -594,7 +766,35 @@ public:
     Engine::Geometry::CPoint outerViewHalf;
     CCornerEntry corners[CORNER_ENTRIES];
 
+    // Set when the first and the second hint dialog open (nothing reads them).
+    bool hintShownFlag = false;
+    bool hintShownFlag2 = false;
+
 private:
+    // Field passes.
+    void DrawStatues(Engine::Graphics::CSpriteBatch& batch);
+    void DrawWaysAndPieces(Engine::Graphics::CSpriteBatch& batch);
+    void DrawCellContents(Engine::Graphics::CSpriteBatch& batch);
+    // The visible items whose kind lies in [first, last] (outside it with `outside`).
+    void DrawItems(Engine::Graphics::CSpriteBatch& batch, int firstKind, int lastKind, bool outside);
+    // Heads-up display parts.
+    void DrawRelicGauge(Engine::Graphics::CGraphics* graphics);
+    void DrawRelicPercent(Engine::Graphics::CGraphics* graphics);
+    void DrawHudBonuses();
+    void DrawToolSlotButtons(Engine::Graphics::CGraphics* graphics);
+    // The picture that follows the mouse (held bonus, then the chosen tool); `withheld` while a
+    // door key or torch works.
+    Engine::Graphics::CSprite* GetPointerPicture(bool& withheld);
+    // A flying 15 at the middle of the cell's tile, and 15 points.
+    void AddRoomTileScore(Engine::ref_ptr<CTimeObject> parent, const CCell& cell);
+    // The letters dialog "GAME_TIMEOUT" over the screen.
+    Engine::ref_ptr<Engine::Controls::CBaseControl> CreateTimeoutDialog();
+    // The dialog of the layer "room_done_dlg" with the room dialog font and the preview picture.
+    Engine::ref_ptr<Engine::Controls::CBaseControl> CreateRoomDoneDialog();
+    // The current profile; Engine::CException naming the operation without one.
+    CPlayerProfile& RequireProfile(const char* operation) const;
+    // The application's controls builder; Engine::CException naming the operation without one.
+    Engine::Controls::CControlsBuilder& RequireControlsBuilder(const char* operation) const;
     void PlayCellEffect(const char* name, int x, int y, double time);
     // A charge and the charges connected to it clear their 3 x 3 blocks.
     void ExplodeCharges(CWalker& walker, CTimeObject* parent, const CCell& charge, double time);

@@ -30,3 +30,37 @@ void CGameState::UpdateRowAppear(float x)
         }
     }
 }
+
+int CGameState::CreateCollectedRelics(int count)
+{
+    Engine::Graphics::PlaceFile::CPlaceLayer& layer = levelPlace->GetLayer("relic_tiles");
+    for (int i = 1; i <= count; ++i)
+    {
+        Engine::Graphics::PlaceFile::CPlaceObject& object =
+            layer.GetObject(Engine::CString::Format("relic%d", i).GetString());
+        const int index = GetRelicTileIndex(&object);
+        const Engine::Geometry::CVector2 centre = object.GetCenterF();
+        Engine::Graphics::PlaceFile::CPlaceSpriteObject& sprite = object.AsSpriteObject();
+        Engine::ref_ptr<CCollectedRelic> relic = new CCollectedRelic(
+            *settings, this, sprite.GetSprite(), fieldEffects.Get(), index, centre.x, centre.y, centre.x, centre.y);
+        // An earlier level's relic rests at its place: arrived, so it never flies in with its sounds.
+        relic->SetArrived();
+        assembledRelics.push_back(relic);
+    }
+    std::stable_sort(assembledRelics.begin(), assembledRelics.end(), CompareRelicOrder);
+    relicCount = count;
+    return count;
+}
+
+void CGameState::UpdateAnimationsOnly(Engine::ref_ptr<CTimeObject> parent, double time, double dt)
+{
+    UpdateRelicDoneEffect(time, dt);
+    UpdateFlyingRelics(parent, time);
+    UpdateToolSlots(parent, dt);
+    ScrollTowardsWalker(parent, dt);
+    UpdateStones(parent, time);
+    UpdateFlyingScores(parent, time);
+    UpdateCollectedBonuses(parent, time, dt);
+    UpdateCollectedTools(parent, time, dt);
+    UpdateDestroyingItems(parent, time, dt);
+}

@@ -138,9 +138,9 @@ float CWalker::GetCursorFade(float x, float y) const
 {
     const CGameState& state = *m_pOwner;
     if (state.gameScreen == nullptr || !state.gameScreen->m_bShowCursor || state.application == nullptr ||
-        state.application->m_pInputManager == nullptr)
+        state.application->m_pMouseInput == nullptr)
         return 1.0f;
-    const Engine::Input::CMouseState& mouse = state.application->m_pInputManager->GetMouse();
+    const Engine::Input::CMouseState& mouse = state.application->m_pMouseInput->GetMouse();
     const float dx = x - static_cast<float>(mouse.GetX());
     const float dy = y - static_cast<float>(mouse.GetY());
     const float k = m_sName.EqualsText("girl") ? 0.7f : 0.8f;

@@ -116,7 +116,7 @@ void CGameApplication::OnCreateGame()
     Engine::CLocaleService* locale = dynamic_cast<Engine::CLocaleService*>(GetLocaleManager());
     CGameApplicationBase::m_pLocaleManager = locale ? &locale->GetManager() : nullptr;
     CGameApplicationBase::m_pProfiles = GetPlayerProfiles();
-    CGameApplicationBase::m_pInputManager = &GetInputManager();
+    CGameApplicationBase::m_pMouseInput = &GetInputManager();
 
     // 1. The sound bank.
     m_pSoundBank.reset(new Engine::Sound::CSampleBank(GetSoundManager()));
@@ -164,6 +164,7 @@ void CGameApplication::OnCreateGame()
     // 14.
     if (Engine::Controls::CControlsBuilder* builder = GetGameControlsBuilder())
         builder->SetLocaleManager(CGameApplicationBase::m_pLocaleManager);
+    CGameApplicationBase::m_pControlsBuilder = GetGameControlsBuilder();
     if (controls)
         controls->m_Colors[LIST_SELECTION_COLOR] = 0xFF441D0A;
     // 15.

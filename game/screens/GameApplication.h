@@ -7,7 +7,8 @@
 // It is also the field's view of the application (CGameApplicationBase), whose members it fills in
 // the first-frame set-up (four of them share their names with the engine application's own
 // members: through a CGameApplication write CGameApplicationBase::m_pGraphics, m_pParticleSystem,
-// m_pLocaleManager and m_pInputManager, or use the engine's getters), and offers the screens the settings, the level packs, the common sprites
+// m_pLocaleManager and m_pControlsBuilder, or use the engine's getters; m_pMouseInput takes the
+// engine's input manager), and offers the screens the settings, the level packs, the common sprites
 // and sounds and the particle-emitter operations for place layers.
 //
 // Screens (GamePart.h) never replace themselves: they set their exit code and the switcher builds

@@ -101,8 +101,11 @@ public:
     CPartGame* m_pGame = nullptr;
 };
 
-// The hint bubble.
-class CGameHintDlg : public CPuzzleDlg
+// The hint bubble: the text child 1002 and the button child 1001 of its layout, a frame of nine
+// tip sprites and the side it stands on. The field fills, fits and places it (IFieldHintDialog);
+// a layout without both children is refused by each of those operations with Engine::CException
+// naming the layer and the missing id.
+class CGameHintDlg : public CPuzzleDlg, public IFieldHintDialog
 {
 public:
     // The bubble's pieces, in this order.
@@ -119,12 +122,28 @@ public:
         TIP_CENTER,
         TIP_PIECE_COUNT
     };
+    static constexpr int BUTTON_ID = 1001;
+    static constexpr int TEXT_ID = 1002;
 
     bool OnCommand(int id, int) override { return StoreCommand(m_nCommand, id); }
     // The nine-piece bubble over the client rectangle, mirrored as the flags say, then the children.
     void Draw(Engine::Controls::CControlsDrawContext& context) override;
-    // Keeps the window rectangle and the distance from control 1001's bottom to the bubble's.
+    // Keeps the window rectangle it starts with (PlaceAt's reference) and the distance from
+    // control 1001's bottom to the bubble's.
     void OnInitDialog() override;
+
+
+    int GetPressedControlId() const override { return m_nCommand; }
+    void SetTipSprites(Engine::Graphics::SprFile::CSprFile* sprites) override;
+    void SetTextFont(Engine::Graphics::CFont* font) override;
+    void SetHintText(int hint, Engine::CLocaleManager* locale) override;
+    // The text measured in its child's client width + 12 (flags 0x141): the text child becomes
+    // (l + 5, t + 10, l + w + 6, t + h + 11), child 1001 moves by the growth (w + 16 - width,
+    // h + 21 - height) and the dialog grows by it to the right and downwards.
+    void FitText() override;
+    // Right of the middle (x > width / 2) the bubble stands left of the point, above the middle
+    // (y < height / 2) below it; the dialog keeps both sides for its drawing.
+    void PlaceAt(int x, int y) override;
 
     int m_nCommand = 0;
     Engine::ref_ptr<Engine::Graphics::CSprite> m_pTipSprites[TIP_PIECE_COUNT];
@@ -133,14 +152,21 @@ public:
     BYTE m_bMirrorX = 0;
     BYTE m_bMirrorY = 0;
     int m_nTextBottom = 0;
+
+private:
+    // Child 1001 or 1002; Engine::CException naming the layer and the id without it.
+    Engine::Controls::CBaseControl* RequireChild(int id) const;
 };
 
-class CRoomDoneMenuDlg : public CPuzzleDlg
+// The room-done menu: the field hands it the preview of the solved wall and reads its command.
+class CRoomDoneMenuDlg : public CPuzzleDlg, public IFieldPictureDialog
 {
 public:
     bool OnCommand(int id, int) override { return StoreCommand(m_nCommand, id); }
     // The dialog, then frame 1 of the wallpaper at the object "wallpaper" of the dialog's layer.
     void Draw(Engine::Controls::CControlsDrawContext& context) override;
+    int GetPressedControlId() const override { return m_nCommand; }
+    void SetPicture(Engine::Graphics::CSprite* picture) override { m_pWallpaper = picture; }
 
     int m_nCommand = 0;
     // The wallpaper picture, set by the play screen.

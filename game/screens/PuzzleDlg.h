@@ -13,6 +13,7 @@
 #include "engine/controls/Dialog.h"
 #include "engine/core/Referenced.h"
 #include "engine/scene/OneTimeCurves.h"
+#include "game/field/FieldDialogs.h"
 
 #include <functional>
 
@@ -31,7 +32,7 @@ class CPlaceFile;
 } // namespace Graphics
 } // namespace Engine
 
-class CPuzzleDlg : public Engine::Controls::CDialog
+class CPuzzleDlg : public Engine::Controls::CDialog, public IFieldDialog
 {
 public:
     // The length of a fade in seconds.
@@ -47,10 +48,13 @@ public:
     void Draw(Engine::Controls::CControlsDrawContext& context) override;
 
     // Inactive, opacity 0, m_bFadedOut cleared, the fade-in wished for.
-    void FadeIn();
+    void FadeIn() override;
     // Inactive, m_bFadedIn cleared, the fade-out wished for. Answers whether the wish was still
     // clear, so that an owner plays its closing sound once however often it asks.
-    bool FadeOut();
+    bool FadeOut() override;
+    bool IsFadedOut() const override { return m_bFadedOut != 0; }
+    // The dialogs that record their commands answer the last one; 0 here.
+    int GetPressedControlId() const override { return 0; }
     // How far the dialog is faded out, from 0 (fully shown) to 1, tested in this order: 0 once faded
     // in; 1 once faded out; while a curve runs, 1 - p fading in and p fading out (p the curve's time
     // progress clamped to 0 .. 1, 0 for no duration); else 1 with the fade-in wished for, 0 with

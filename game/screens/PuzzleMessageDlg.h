@@ -9,6 +9,7 @@
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "engine/scene/OneTimeCurves.h"
+#include "game/field/FieldDialogs.h"
 
 #include <vector>
 
@@ -51,14 +52,16 @@ public:
     float m_fScale = 0.0f;
 };
 
-class CPuzzleMessageLettersDlg : public CPuzzleMessageDlg
+class CPuzzleMessageLettersDlg : public CPuzzleMessageDlg, public IFieldLettersDialog
 {
 public:
     CPuzzleMessageLettersDlg() = default;
     ~CPuzzleMessageLettersDlg() override;
 
     // True without a live root span, or when every letter list under it has run past its end.
-    bool IsAnimationDone() const;
+    bool IsAnimationDone() const override;
+    // The word's locale identifier (m_sTextId).
+    void SetLettersText(const char* textId) override { m_sTextId = textId; }
 
     // The first tick looks the word up (a missing identifier throws) and builds one curve list of
     // five curves per letter, each letter 0.03 s after the one before; every tick advances the root.

@@ -380,3 +380,24 @@ TEST_F(CollectedTools, TheTorchIsDrawnWithTheFieldAndEveryOtherToolWithTheDispla
     EXPECT_EQ(hud[1].m_fY, 0.0f);
     EXPECT_EQ(Sprite("glass")->GetFrame(), 3);
 }
+
+TEST_F(CollectedTools, PiecesLandingInOneTickAreAllHandedOverInIt)
+{
+    // Two relic pieces and a key behind them fly together; the first piece leaves the list in its
+    // own step, and neither the second nor the key loses its tick.
+    Board({"rrr"});
+    CGameState& state = *m_pState;
+    state.relicPieceCount = 2;
+    ref_ptr<CCollectedTool> first = Use(32, CCell(0, 0));
+    ref_ptr<CCollectedTool> second = Use(33, CCell(1, 0));
+    ref_ptr<CCollectedTool> key = Use(47, CCell(2, 0));
+    for (const ref_ptr<CCollectedTool>& piece : {first, second})
+        piece->m_bUseOrder = false;
+    m_Sounds.Take();
+    EXPECT_EQ(TickUntil([&] { return state.collectedPieceCount > 0; }), 1.25);
+    EXPECT_EQ(state.collectedPieceCount, 2);
+    EXPECT_EQ(state.collectedTools, std::vector<ref_ptr<CCollectedTool>>{key});
+    EXPECT_TRUE(key->m_bArrived);
+    const std::vector<std::string> flights = Calls("play relic_piece_fly");
+    EXPECT_EQ(flights, (std::vector<std::string>{"play relic_piece_fly", "play relic_piece_fly"}));
+}

@@ -449,7 +449,7 @@ TEST_F(Walkers, TheWalkerFadesUnderTheGameCursor)
     CWalker& walker = Walker();
     Engine::Input::CInputManager input(nullptr);
     input.GetMouse().SetPosition(200, 100);
-    m_Application.m_pInputManager = &input;
+    m_Application.m_pMouseInput = &input;
     struct SCase
     {
         bool shown;
@@ -469,7 +469,7 @@ TEST_F(Walkers, TheWalkerFadesUnderTheGameCursor)
         walker.m_sName = c.name;
         EXPECT_NEAR(walker.GetCursorFade(c.x, c.y), c.fade, 1e-6f) << c.name << " " << c.x;
     }
-    m_Application.m_pInputManager = nullptr;
+    m_Application.m_pMouseInput = nullptr;
 }
 
 TEST_F(Walkers, APieceAndASuperBonusOnOneCellAreBothCollectedPieceFirst)

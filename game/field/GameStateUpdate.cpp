@@ -1,0 +1,317 @@
+// The play tick of the field: the room phase, the right-button cancel, the walkers and the object
+// passes, the tips and hint dialogs, hover and highlight frames, the destruction, selection and
+// swap, runs, the move hint, pieces leaving at the bottom, matches, falls and the idle clock.
+
+#include "engine/app/InputManager.h"
+#include "engine/sprites/AnimSprite.h"
+#include "engine/sprites/Sprite.h"
+#include "animsdk/AnimSprite.h"
+#include "game/field/GameState.h"
+
+#include <cmath>
+
+namespace
+{
+bool IsLiveTime(const Engine::ref_ptr<CTimeObject>& object)
+{
+    return object && object->GetRefCount() > 0;
+}
+
+bool IsRunningSpan(const Engine::ref_ptr<CTimeObject>& object)
+{
+    const Engine::KeyFramer::CBaseTimeSpan* span = dynamic_cast<const Engine::KeyFramer::CBaseTimeSpan*>(object.Get());
+    return span && span->GetRefCount() > 0 && !span->IsFinished();
+}
+
+// The mouse buttons of this and the previous poll (left, right).
+struct SButtons
+{
+    bool leftDown = false;
+    bool leftWasDown = false;
+    bool rightDown = false;
+    bool rightWasDown = false;
+};
+
+SButtons ReadButtons(const CGameApplicationBase* application)
+{
+    SButtons buttons;
+    if (!application || !application->m_pMouseInput)
+        return buttons;
+    const Engine::Input::CMouseState& mouse = application->m_pMouseInput->GetMouse();
+    buttons.leftDown = mouse.IsButtonDown(0);
+    buttons.leftWasDown = mouse.WasButtonDown(0);
+    buttons.rightDown = mouse.IsButtonDown(1);
+    buttons.rightWasDown = mouse.WasButtonDown(1);
+    return buttons;
+}
+} // namespace
+
+void CGameState::UpdateRelicDoneEffect(double time, double step)
+{
+    if (IsLive(relicDoneTimeline))
+    {
+        relicDoneTimeline->Update(time, step);
+        auto value = [this](int k) {
+            const CEasyCurve* curve = dynamic_cast<const CEasyCurve*>(relicDoneCurves[k].Get());
+            return curve ? curve->GetValue() : 0.0f;
+        };
+        relicDoneFade = value(0);
+        relicDonePos = Engine::Geometry::CVector2(value(1), value(2));
+        relicDoneScale = value(3);
+    }
+    else
+    {
+        relicDoneFade = 0.0f;
+        relicDoneScale = 1.0f;
+        relicDonePos = relicDoneCentre;
+    }
+}
+
+void CGameState::CancelWithRightButton()
+{
+    bool toolCancelled = false;
+    if (IsLive(selectedTool) && !IsRunningSpan(selectedTool->m_pCurve1) && !selectedTool->m_bApplied &&
+        !selectedTool->m_bSpent && selectedTool->m_bArrived)
+    {
+        selectedTool->StopEmitter();
+        selectedTool.Reset();
+        toolCancelled = true;
+    }
+    if (cellSelected)
+    {
+        cellSelected = false;
+        swapCellA = CCell(-1, -1);
+    }
+    if (IsLive(heldBonus) && !heldBonus->m_bActivationOrder && !IsRunningSpan(heldBonus->m_pCurve1))
+    {
+        heldBonus.Reset();
+        PlayFieldSound("bonus_cancel");
+    }
+    else if (toolCancelled)
+        PlayFieldSound("bonus_cancel");
+}
+
+void CGameState::UpdateSelectionFrame(double time)
+{
+    if (!selectionSprite || selectionSprite->GetFrame() < 0)
+        return;
+    Engine::Graphics::SprFile::CAnimSprite* anim = selectionSprite->GetAnimSprite();
+    if (!anim)
+        return;
+    const int frame = anim->GetAnimSprite().m_Playback.GetFrameIndex(time, selectionSprite->GetFrameCount());
+    if (frame >= 0)
+        selectionSprite->SetFrame(frame);
+}
+
+void CGameState::UpdateHoverFrames(double time, float mouseX, float mouseY)
+{
+    const bool swapping = swapRunning;
+    CCell hovered;
+    if (gameScreen && gameScreen->m_bAcceptInput && FindItemAt(mouseX, mouseY, hovered) &&
+        !(swapping && (hovered == swapCellA || hovered == swapCellB)))
+    {
+        Engine::ref_ptr<CFieldItem> item = GetItem(hovered);
+        if (IsLive(item) && !item->m_bRemoved && (item->m_dHoverStart < 0.0 || item->IsVDone()))
+            item->m_dHoverStart = time;
+    }
+    const double fps = settings->GetFloat("level_item_hover_fps");
+    for (int y = 0; y < fieldHeight; ++y)
+    {
+        for (int x = 0; x < fieldWidth; ++x)
+        {
+            const Engine::ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
+            if (!IsLive(item))
+                continue;
+            if (!item->m_bRemoved && item->m_dHoverStart >= 0.0)
+                item->m_nVFrame = static_cast<int>(std::floor((time - item->m_dHoverStart) * fps));
+            else
+                item->m_nVFrame = -1;
+        }
+    }
+}
+
+void CGameState::UpdateMoveHighlight(double time, double step)
+{
+    if (!IsLiveTime(moveHintTimeline))
+        return;
+    moveHintTimeline->Update(time, step);
+    const double fps = settings->GetFloat("level_move_highlight_fps");
+    const int frame = static_cast<int>(
+        std::floor(fps * (moveHintTimeline->GetCurrentTime() - moveHintTimeline->GetStart())));
+    for (int y = 0; y < fieldHeight; ++y)
+    {
+        for (int x = 0; x < fieldWidth; ++x)
+        {
+            const Engine::ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
+            if (IsLive(item) && !item->m_bRemoved && item->m_bShimmer)
+            {
+                item->m_nHTick = frame;
+                item->m_dHoverStart = -1.0;
+            }
+        }
+    }
+}
+
+void CGameState::ReleaseLeavingPieces()
+{
+    for (int x = 0; x < fieldWidth; ++x)
+    {
+        for (int y = 0; y < fieldHeight; ++y)
+        {
+            const Engine::ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
+            if (!IsLive(item) || !item->IsKind1000())
+                continue;
+            bool leaves = y == fieldHeight - 1;
+            if (!leaves)
+            {
+                const Engine::ref_ptr<CFieldStaticItem>& below = staticItems[CellIndex(CCell(x, y + 1))];
+                leaves = !below || below->m_pUnder == nullptr;
+            }
+            if (!leaves)
+                continue;
+            items[CellIndex(CCell(x, y))].Reset();
+            for (CWalker& walker : walkers)
+                walker.m_bPieceArrived = true;
+        }
+    }
+}
+
+void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mouseY, double time, double step)
+{
+    const float mx = static_cast<float>(mouseX);
+    const float my = static_cast<float>(mouseY);
+    // 1. The room runs alone until it has finished.
+    if (exitSignal)
+    {
+        roomDoneFlag = false;
+        exitRunning = true;
+        UpdateRoom(parent, time, step);
+        if (!roomDoneFlag)
+            return;
+        roomDoneFlag = false;
+        roomWinDelay = 1.0;
+        exitRunning = false;
+        exitSignal = false;
+        roomSolved = false;
+    }
+    // 2.
+    ShowRoomButtons(false);
+    // 3.
+    const SButtons buttons = ReadButtons(application);
+    if (buttons.rightDown && !buttons.rightWasDown)
+        CancelWithRightButton();
+    // 4.
+    if (!IsLiveTime(moveHintTimeline))
+        moveHintTimeline = new Engine::KeyFramer::CEndlessTimeSpan(parent.Get(), 0.0);
+    // 5.
+    UpdateRelicDoneEffect(time, step);
+    // 6.
+    for (CWalker& walker : walkers)
+        walker.Update(parent, time, step);
+    // 7.
+    PlaceFireEmitters();
+    UpdateFlyingRelics(parent, time);
+    UpdateToolSlots(parent, step);
+    ScrollTowardsWalker(parent, step);
+    UpdateStones(parent, time);
+    // 8.
+    if (ShowStatueAndToolTips(time))
+        return;
+    // 9.
+    const bool bonusAtWork = UpdateCollectedBonuses(parent, time, step);
+    UpdateCollectedTools(parent, time, step);
+    UpdateFlyingScores(parent, time);
+    // 10.
+    UpdateSelectionFrame(time);
+    // 11. No walker script runs on this field: nothing ends the tick here.
+    // 12.
+    if (ShowFieldTips(bonusAtWork, time))
+        return;
+    // 13.
+    if (IsLive(selectedTool) && (IsRunningSpan(selectedTool->m_pCurve1) || selectedTool->m_bApplied ||
+                                 selectedTool->m_bSpent))
+    {
+        UpdateToolAtWork(parent, time);
+        return;
+    }
+    // 14.
+    OpenFirstHintDialog(parent, bonusAtWork);
+    // 15 - 17.
+    UpdateMoveHighlight(time, step);
+    UpdateHoverFrames(time, mx, my);
+    // 18.
+    if (UpdateHintDialogClosing(hintDialog, 1) == HINT_DIALOG_OPEN)
+        return;
+    // 19.
+    const bool hold = UpdateDestroyingItems(parent, time, step);
+    // 20.
+    bool skipSwap = OpenSecondHintDialog(bonusAtWork);
+    switch (UpdateHintDialogClosing(hintDialog2, 2))
+    {
+    case HINT_DIALOG_OPEN:
+        return;
+    case HINT_DIALOG_CLOSED:
+        skipSwap = true;
+        break;
+    default:
+        break;
+    }
+    // 21.
+    const bool heldForField = UpdateSelection(buttons.leftDown, buttons.leftWasDown, mx, my, bonusAtWork);
+    // 22.
+    if (!hold && !skipSwap)
+        UpdateSwap(time, step);
+    // 23.
+    FindRuns(-1);
+    // 24.
+    if (!fallingColumns.empty())
+        thinkTime = -1.0;
+    // 25.
+    if (settings->GetFloat("level_think_time") < thinkTime && !moveHintShown)
+    {
+        CCell cell;
+        if (ShowMoveHint(cell))
+        {
+            PlayFieldSound("hint_match");
+            moveHintTimeline = new Engine::KeyFramer::CEndlessTimeSpan(parent.Get(), 0.0);
+            moveHintShown = true;
+        }
+    }
+    // 26.
+    if (thinkTime < 0.0 && moveHintShown)
+    {
+        ClearHintHighlight();
+        moveHintTimeline.Reset();
+        moveHintShown = false;
+    }
+    // 27.
+    if (fallingColumns.empty() && !swapRunning)
+        ReleaseLeavingPieces();
+    // 28.
+    bool found = false;
+    ResolveMatches(parent.Get(), hold, found, time);
+    if (found)
+    {
+        StartRemoveCurve(time);
+        PlayFieldSound("match");
+        return;
+    }
+    if (!swapRunning && fallingColumns.empty())
+        ResolveStuckAreas();
+    // 29.
+    if (UpdateFallingColumns(parent.Get()))
+    {
+        StartRemoveCurve(time);
+        PlayFieldSound("match");
+        return;
+    }
+    // 30.
+    if (bonusAtWork)
+        return;
+    if (thinkTime < 0.0)
+        thinkTime = 0.0;
+    thinkTime += step;
+    // A tool or bonus engaged by the player counts as an action: the idle clock starts again.
+    if (UpdateToolsAndBonuses(heldForField, buttons.leftDown && !buttons.leftWasDown, mx, my, time))
+        thinkTime = -1.0;
+}

@@ -1,0 +1,258 @@
+// The play tick through CGameState::Update on small boards with a scripted mouse and a clock the
+// tests move: the right-button cancel, the idle clock and the move hint, hover and highlight
+// frames, pieces leaving at the bottom, and a swap, its match, the falls and the refill.
+#include "MatchFixture.h"
+#include "ScriptedMouse.h"
+
+#include <cmath>
+
+using namespace BoardTest;
+
+namespace
+{
+
+// A binary fraction: the clock's sums stay exact.
+constexpr double STEP = 0.125;
+
+class Update : public MatchFixture
+{
+public:
+    void SetUp() override
+    {
+        MatchFixture::SetUp();
+        m_Settings.InsertFloat("level_move_highlight_fps", 10.0f);
+        m_Settings.InsertFloat("level_item_hover_fps", 20.0f);
+        m_Settings.InsertFloat("level_think_time", 2.0f);
+        m_Application.m_pMouseInput = &m_Input.Get();
+        m_Screen.m_bAcceptInput = true;
+        // The first level's two hint dialogs have been seen.
+        m_pState->hintSlots[1].shown = true;
+        m_pState->hintSlots[2].shown = true;
+    }
+    void TearDown() override
+    {
+        m_Application.m_pMouseInput = nullptr;
+        MatchFixture::TearDown();
+    }
+    // One tick of STEP with the mouse over the cell's middle (or at the point) and the buttons.
+    void Tick(float x, float y, bool left = false, bool right = false)
+    {
+        m_Input.Poll(static_cast<int>(x), static_cast<int>(y), left, right);
+        Advance(STEP);
+        m_pState->Update(m_pRoot, static_cast<int>(x), static_cast<int>(y), m_dTime, STEP);
+    }
+    void TickAtCell(int cx, int cy, bool left = false, bool right = false)
+    {
+        Tick(cx * CELL_WIDTH + CELL_WIDTH / 2, cy * CELL_HEIGHT + CELL_HEIGHT / 2, left, right);
+    }
+    // A tool of kind 46 resting in the bar.
+    ref_ptr<CCollectedTool> RestingTool()
+    {
+        ref_ptr<CCollectedTool> tool = new CCollectedTool(Sprite("special"), m_pState.get(), 46, 0, 0.0f, 0.0f, 0.0f, 0.0f);
+        tool->m_bArrived = true;
+        return tool;
+    }
+    ref_ptr<CCollectedBonus> HeldBonus()
+    {
+        ref_ptr<CFieldItem> item = new CFieldItem(2043, m_pState.get(), m_pFigures.Get());
+        ref_ptr<CCollectedBonus> bonus = new CCollectedBonus(m_Settings, m_pState.get(), item.Get(), nullptr, 0, 0, 10, 10);
+        bonus->Finish();
+        return bonus;
+    }
+
+    // The field's sounds since the last call, without the tool bar's accent stopping on every tick.
+    std::vector<std::string> Sounds()
+    {
+        std::vector<std::string> sounds;
+        for (const std::string& sound : m_Sounds.Take())
+            if (sound != "stop bonus_fly_akcent")
+                sounds.push_back(sound);
+        return sounds;
+    }
+
+    CMouseScript m_Input;
+};
+
+// A board without a run and with one possible move: the 0 at (2, 1) up completes row 0.
+const std::vector<std::string> QUIET = {"0012", "3403", "1234", "4321"};
+
+TEST_F(Update, TheRightButtonsPressCancelsTheChoiceAndSoundsOnlyForAToolOrABonus)
+{
+    struct
+    {
+        const char* name;
+        bool selection;
+        bool tool;
+        bool bonus;
+        std::vector<std::string> sounds;
+    } cases[] = {
+        {"selection only", true, false, false, {}},
+        {"tool in the bar", false, true, false, {"play bonus_cancel"}},
+        {"held bonus", false, false, true, {"play bonus_cancel"}},
+        {"all three", true, true, true, {"play bonus_cancel"}},
+    };
+    for (const auto& c : cases)
+    {
+        Field(QUIET);
+        CGameState& state = *m_pState;
+        state.cellSelected = c.selection;
+        state.swapCellA = c.selection ? CCell(1, 1) : CCell(-1, -1);
+        state.selectedTool = c.tool ? RestingTool() : nullptr;
+        state.heldBonus = c.bonus ? HeldBonus() : nullptr;
+        Sounds();
+        // The mouse rests away from the field.
+        Tick(700.0f, 500.0f, false, true);
+        EXPECT_FALSE(state.cellSelected) << c.name;
+        EXPECT_EQ(state.swapCellA, CCell(-1, -1)) << c.name;
+        EXPECT_FALSE(state.selectedTool) << c.name;
+        EXPECT_FALSE(state.heldBonus) << c.name;
+        EXPECT_EQ(Sounds(), c.sounds) << c.name;
+        // The button goes up before the next case.
+        Tick(700.0f, 500.0f);
+    }
+}
+
+TEST_F(Update, OnlyThePressEdgeOfTheRightButtonCancelsAndABonusOnItsWayStays)
+{
+    Field(QUIET);
+    CGameState& state = *m_pState;
+    Tick(700.0f, 500.0f, false, true);
+    // The button still held: no edge.
+    state.heldBonus = HeldBonus();
+    Tick(700.0f, 500.0f, false, true);
+    EXPECT_TRUE(state.heldBonus);
+    // A bonus whose motion runs is kept on the next press.
+    state.heldBonus->m_pCurve1 = new CEasyCurve(m_pRoot.Get(), 0.0f, 1.0f, 0.0, 5.0, 0.0, 0.0);
+    Tick(700.0f, 500.0f, false, false);
+    Tick(700.0f, 500.0f, false, true);
+    EXPECT_TRUE(state.heldBonus);
+    Sounds();
+}
+
+TEST_F(Update, TheIdleClockRestartsAtZeroAndTheMoveHintComesStrictlyAfterTheThinkTime)
+{
+    Field(QUIET);
+    CGameState& state = *m_pState;
+    // The player acted in this tick: the first idle tick counts from 0.
+    state.thinkTime = -1.0;
+    Tick(700.0f, 500.0f);
+    EXPECT_DOUBLE_EQ(state.thinkTime, STEP);
+
+    // At exactly the think time nothing is highlighted yet.
+    state.thinkTime = 2.0;
+    Sounds();
+    Tick(700.0f, 500.0f);
+    EXPECT_FALSE(state.moveHintShown);
+    EXPECT_TRUE(Sounds().empty());
+    EXPECT_DOUBLE_EQ(state.thinkTime, 2.0 + STEP);
+    Tick(700.0f, 500.0f);
+    EXPECT_TRUE(state.moveHintShown);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"play hint_match"});
+    int shimmering = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            shimmering += Item(x, y).m_bShimmer ? 1 : 0;
+    EXPECT_EQ(shimmering, 2);
+
+    // The highlight frame follows the hint's time line at 10 frames a second: 5 after 0.5 s.
+    for (int n = 0; n < 4; ++n)
+        Tick(700.0f, 500.0f);
+    for (int y = 0; y < 4; ++y)
+    {
+        for (int x = 0; x < 4; ++x)
+        {
+            if (Item(x, y).m_bShimmer)
+            {
+                EXPECT_EQ(Item(x, y).m_nHTick, 5) << x << "," << y;
+            }
+        }
+    }
+
+    // Reset in a tick: the highlight goes in that tick.
+    state.thinkTime = -1.0;
+    Tick(700.0f, 500.0f);
+    EXPECT_FALSE(state.moveHintShown);
+    EXPECT_FALSE(state.moveHintTimeline);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_FALSE(Item(x, y).m_bShimmer);
+    EXPECT_DOUBLE_EQ(state.thinkTime, STEP);
+}
+
+TEST_F(Update, TheItemUnderTheMouseStartsItsHoverAndEveryItemTakesItsHoverFrame)
+{
+    Field(QUIET);
+    TickAtCell(1, 2);
+    const double start = m_dTime;
+    EXPECT_EQ(Item(1, 2).m_dHoverStart, start);
+    EXPECT_EQ(Item(1, 2).m_nVFrame, 0);
+    EXPECT_EQ(Item(0, 0).m_nVFrame, -1);
+    // The mouse moves on; the hovered item keeps counting its frames at 20 a second.
+    TickAtCell(3, 3);
+    TickAtCell(3, 3);
+    EXPECT_EQ(Item(1, 2).m_dHoverStart, start);
+    EXPECT_EQ(Item(1, 2).m_nVFrame, static_cast<int>(std::floor((m_dTime - start) * 20.0)));
+    EXPECT_GE(Item(3, 3).m_dHoverStart, 0.0);
+    // Without field input nothing starts to hover.
+    m_Screen.m_bAcceptInput = false;
+    TickAtCell(0, 1);
+    EXPECT_LT(Item(0, 1).m_dHoverStart, 0.0);
+    EXPECT_EQ(Item(0, 1).m_nVFrame, -1);
+}
+
+TEST_F(Update, PiecesLeaveAtTheBottomOrAboveACellWithoutGroundWhileNothingMoves)
+{
+    // 'S' are kind 1000 pieces: one on the bottom row, one above a cell without ground, one above
+    // ground.
+    Board({"rbS", "bSr", "Srb", "rbr"});
+    CGameState& state = *m_pState;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x)
+            Ground(x, y).m_pUnder = Sprite("under");
+    Ground(1, 2).m_pUnder = nullptr;
+    // The bottom row holds one.
+    ref_ptr<CFieldItem> bottom = new CFieldItem(1000, &state, m_pFigures.Get());
+    state.SetItem(2, 3, bottom.Get());
+    state.walkers.emplace_back(&state);
+
+    Tick(700.0f, 500.0f);
+    EXPECT_FALSE(state.GetItem(CCell(2, 3)));
+    EXPECT_FALSE(state.GetItem(CCell(1, 1)));
+    EXPECT_TRUE(state.GetItem(CCell(2, 0)));
+    EXPECT_TRUE(state.GetItem(CCell(0, 2)));
+    EXPECT_TRUE(state.walkers[0].m_bPieceArrived);
+}
+
+TEST_F(Update, ASwapMatchesFallsAndRefillsThroughTheTickAlone)
+{
+    Field(QUIET);
+    CGameState& state = *m_pState;
+    // Press on the 0 at (2, 1) and drag it onto (2, 0).
+    TickAtCell(2, 1, true);
+    EXPECT_TRUE(state.cellSelected);
+    TickAtCell(2, 0, true);
+    EXPECT_TRUE(state.swapRunning);
+    std::vector<std::string> sounds;
+    bool matched = false;
+    for (int n = 0; n < 200; ++n)
+    {
+        TickAtCell(3, 3, false);
+        for (const std::string& sound : Sounds())
+        {
+            sounds.push_back(sound);
+            matched = matched || sound == "play match";
+        }
+        if (matched && state.fallingColumns.empty() && state.destroyingItems.empty() && !state.swapRunning)
+            break;
+    }
+    EXPECT_TRUE(matched);
+    EXPECT_TRUE(state.fallingColumns.empty());
+    EXPECT_TRUE(state.destroyingItems.empty());
+    EXPECT_GT(state.score, 0);
+    // Every cell holds an item again, and none of the board's runs is left.
+    for (const std::string& row : Kinds())
+        EXPECT_EQ(row.find('.'), std::string::npos) << row;
+    EXPECT_FALSE(state.FindMatchedRuns(-1));
+}
+
+} // namespace

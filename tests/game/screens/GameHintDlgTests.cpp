@@ -1,0 +1,177 @@
+// The hint bubble's operations that the field calls: its tip sprites, text font and localized
+// text on child 1002, the fit of the dialog to its text and the placing beside a desktop point on
+// either side of the screen's middle lines; a layout without its two children is refused.
+#include "DialogTestSupport.h"
+
+#include "engine/controls/LocaleManager.h"
+#include "engine/sprites/SprFileManager.h"
+#include "engine/sprites/TextRenderer.h"
+#include "game/screens/LevelDlgs.h"
+#include "tests/game/field/BoardFixture.h"
+#include "tests/support/ThrownMessage.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace DialogTest;
+using Engine::Geometry::CRect;
+
+const char* const HINT_LAYOUT = "layer hint_dlg\n"
+                                "object point bubble at=100,100 size=200,100 pivot=0,0\nvalue class CGameHintDlg\n"
+                                "object point text at=110,110 size=120,30 pivot=0,0\nvalue class CPuzzleStatic\n"
+                                "value id 1002\nvalue visible true\n"
+                                "object point ok at=150,160 size=40,20 pivot=0,0\nvalue class CPuzzleButton\n"
+                                "value id 1001\nvalue visible true\n";
+
+const char* const LOCALE = "<locales active=\"EN\"><locale lang=\"EN\"><strings>"
+                           "<string id=\"HINT7\">AB AB</string></strings></locale></locales>";
+
+class HintBubble : public DialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        Load(HINT_LAYOUT);
+        m_pDialog = dynamic_cast<CGameHintDlg*>(
+            m_Builder.CreateControlsFromPlaceLayer(m_Manager.GetDesktop().Get(), &m_pFile->GetLayer("hint_dlg"), nullptr)
+                .Get());
+        ASSERT_TRUE(m_pDialog);
+    }
+    void TearDown() override
+    {
+        if (m_pDialog)
+            m_pDialog->Destroy();
+        m_pDialog.Reset();
+        DialogFixture::TearDown();
+    }
+    CBaseControl& Child(int id) { return *m_pDialog->GetChildByID(id); }
+    static std::vector<int> Edges(const CRect& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+    ref_ptr<CGameHintDlg> m_pDialog;
+};
+
+TEST_F(HintBubble, ThePlaceAtTheInitialisationIsKept)
+{
+    EXPECT_EQ(Edges(m_pDialog->m_rcOriginal), (std::vector<int>{100, 100, 300, 200}));
+}
+
+TEST_F(HintBubble, TheBubbleStandsOnTheSideAwayFromTheScreensMiddle)
+{
+    struct
+    {
+        int x;
+        int y;
+        bool right;
+        bool top;
+        std::vector<int> dialog;
+        int buttonDown;
+        int textDown;
+    } cases[] = {
+        // Lower right: shifted left by its width plus twice its first left, the button 2 lower.
+        {500, 400, true, false, {200, 500, 400, 600}, 2, 0},
+        // On the middle lines: the left half and the lower half.
+        {400, 300, false, false, {500, 400, 700, 500}, 2, 0},
+        // Upper left: below the point, the button 10 and the text 14 lower.
+        {150, 120, false, true, {250, 320, 450, 420}, 10, 14},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x * 1000 + c.y);
+        m_pDialog->Destroy();
+        m_pDialog = dynamic_cast<CGameHintDlg*>(
+            m_Builder.CreateControlsFromPlaceLayer(m_Manager.GetDesktop().Get(), &m_pFile->GetLayer("hint_dlg"), nullptr)
+                .Get());
+        const CRect button = Child(1001).GetWindowRect();
+        const CRect text = Child(1002).GetWindowRect();
+        m_pDialog->PlaceAt(c.x, c.y);
+        EXPECT_EQ(m_pDialog->m_bMirrorX != 0, c.right);
+        EXPECT_EQ(m_pDialog->m_bMirrorY != 0, c.top);
+        const CRect placed = m_pDialog->GetWindowRect();
+        EXPECT_EQ(Edges(placed), c.dialog);
+        // The children keep their places within the dialog apart from the vertical nudges.
+        EXPECT_EQ(Edges(Child(1001).GetWindowRect()),
+                  (std::vector<int>{button.left, button.top + c.buttonDown, button.right, button.bottom + c.buttonDown}));
+        EXPECT_EQ(Edges(Child(1002).GetWindowRect()),
+                  (std::vector<int>{text.left, text.top + c.textDown, text.right, text.bottom + c.textDown}));
+    }
+}
+
+TEST_F(HintBubble, TheTextFromTheLocaleInItsFontSizesTheDialog)
+{
+    m_Data.Write("Locale.xml", LOCALE);
+    Engine::CLocaleManager locale;
+    locale.Load("Locale.xml");
+    locale.SetActiveLocale("EN");
+    ref_ptr<Engine::Graphics::CFont> font = ControlsTest::MakeSymbolFont(&m_Graphics, u"AB ", 6, 10);
+    m_pDialog->SetTextFont(font.Get());
+    m_pDialog->SetHintText(7, &locale);
+    EXPECT_STREQ(Child(1002).GetText().GetString(), "AB AB");
+    EXPECT_EQ(Child(1002).GetFont().Get(), font.Get());
+    EXPECT_THROW(m_pDialog->SetHintText(8, &locale), Engine::CException);
+
+    // The size the text takes in the child's client width + 12.
+    const CRect text = Child(1002).GetWindowRect();
+    const CRect client = Child(1002).GetClientRect();
+    Engine::Graphics::CTextRenderer renderer(&m_Graphics);
+    renderer.SetFont(font.Get());
+    float mw = 0.0f;
+    float mh = 0.0f;
+    renderer.MeasureTextUTF8("AB AB", static_cast<float>(client.right - client.left + 12), mw, mh);
+    const int w = static_cast<int>(mw);
+    const int h = static_cast<int>(mh);
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    const CRect button = Child(1001).GetWindowRect();
+    const int dx = (w + 16) - (text.right - text.left);
+    const int dy = (h + 21) - (text.bottom - text.top);
+
+    m_pDialog->FitText();
+    EXPECT_EQ(Edges(Child(1002).GetWindowRect()),
+              (std::vector<int>{text.left + 5, text.top + 10, text.left + w + 6, text.top + h + 11}));
+    EXPECT_EQ(Edges(Child(1001).GetWindowRect()),
+              (std::vector<int>{button.left + dx, button.top + dy, button.right + dx, button.bottom + dy}));
+    EXPECT_EQ(Edges(m_pDialog->GetWindowRect()), (std::vector<int>{100, 100, 300 + dx, 200 + dy}));
+}
+
+TEST_F(HintBubble, TheNineTipSpritesComeByName)
+{
+    m_Data.Write("spr/tips.spr", BoardTest::FiguresLibrary({{"tip_center", 1, 8, 8},
+                                                             {"tip_left", 1, 8, 8},
+                                                             {"tip_right", 1, 8, 8},
+                                                             {"tip_top", 1, 8, 8},
+                                                             {"tip_bottom", 1, 8, 8},
+                                                             {"tip_left_top", 1, 8, 8},
+                                                             {"tip_right_top", 1, 8, 8},
+                                                             {"tip_left_bottom", 1, 8, 8},
+                                                             {"tip_right_bottom", 1, 8, 8}}));
+    ref_ptr<Engine::Graphics::SprFile::CSprFile> tips = m_Graphics.GetSprFileManager()->LoadSprFile("spr/tips.spr", false);
+    ASSERT_TRUE(tips);
+    m_pDialog->SetTipSprites(tips.Get());
+    EXPECT_EQ(m_pDialog->m_pTipSprites[CGameHintDlg::TIP_CENTER].Get(), tips->GetSprite("tip_center"));
+    EXPECT_EQ(m_pDialog->m_pTipSprites[CGameHintDlg::TIP_LEFT_TOP].Get(), tips->GetSprite("tip_left_top"));
+    EXPECT_EQ(m_pDialog->m_pTipSprites[CGameHintDlg::TIP_RIGHT_BOTTOM].Get(), tips->GetSprite("tip_right_bottom"));
+    m_pDialog->Destroy();
+    m_pDialog.Reset();
+    tips.Reset();
+}
+
+TEST_F(DialogFixture, AHintBubbleWithoutItsTwoControlsIsRefusedByEachOperation)
+{
+    Load("layer hint_dlg\nobject point bubble at=0,0 size=200,100 pivot=0,0\nvalue class CGameHintDlg\n"
+         "object point text at=10,10 size=120,30 pivot=0,0\nvalue class CPuzzleStatic\nvalue id 1002\n");
+    ref_ptr<CGameHintDlg> dialog = dynamic_cast<CGameHintDlg*>(
+        m_Builder.CreateControlsFromPlaceLayer(m_Manager.GetDesktop().Get(), &m_pFile->GetLayer("hint_dlg"), nullptr).Get());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Tests::ThrownMessage([&] { dialog->FitText(); }),
+              "CGameHintDlg : FAILED : The hint dialog 'bubble' has no control 1001");
+    EXPECT_THROW(dialog->PlaceAt(10, 10), Engine::CException);
+    EXPECT_THROW(dialog->SetTextFont(nullptr), Engine::CException);
+    EXPECT_THROW(dialog->SetHintText(1, nullptr), Engine::CException);
+    EXPECT_THROW(dialog->SetTipSprites(nullptr), Engine::CException);
+    dialog->Destroy();
+}
+
+} // namespace
