@@ -29,9 +29,11 @@ namespace
 constexpr float SCREEN_X = CPuzzleMessageLettersDlg::SCREEN_CENTER_X;
 constexpr float SCREEN_Y = CPuzzleMessageLettersDlg::SCREEN_CENTER_Y;
 
-bool IsLive(const Engine::CReferenced* object)
+
+// The number of objects of a layer; 0 without a layer.
+size_t ObjectCount(const Engine::Graphics::PlaceFile::CPlaceLayer* layer)
 {
-    return object && object->GetRefCount() >= 1;
+    return layer ? layer->GetLayer()->GetObjects().size() : 0;
 }
 
 // The sprite objects of a layer, in order (the type check throws for another kind of object).
@@ -100,7 +102,7 @@ CGameReadyDlg::~CGameReadyDlg()
 
 void CGameReadyDlg::Update(double time, double elapsed)
 {
-    if (!IsLive(m_pLetterRoot.Get()))
+    if (!IsLiveObject(m_pLetterRoot.Get()))
     {
         StartLetterRoot(time, elapsed);
         m_pSlideList = new COneTimeCurveList<float>(m_pLetterRoot.Get(), 0.0);
@@ -181,12 +183,12 @@ void DrawPictures(const std::vector<CPlaceSpriteObject*>& objects, float a, cons
 
 void CGameWinDlg::Update(double time, double elapsed)
 {
-    if (!IsLive(m_pLetterRoot.Get()))
+    if (!IsLiveObject(m_pLetterRoot.Get()))
     {
         StartLetterRoot(time, elapsed);
         const CString code = CGameApplication::GetLocale(*this).GetActiveLocaleName();
         const double holdEnd = code == "RU" ? WIN_LONG_HOLD_END : WIN_HOLD_END;
-        const size_t count = SpriteObjects(m_pLayer).size();
+        const size_t count = ObjectCount(m_pLayer);
         for (size_t i = 0; i < count; ++i)
         {
             const double wait = WIN_STAGGER * static_cast<double>(i);
@@ -215,10 +217,10 @@ void CGameWinDlg::Draw(Engine::Controls::CControlsDrawContext& context)
 
 void CGameLoseDlg::Update(double time, double elapsed)
 {
-    if (!IsLive(m_pLetterRoot.Get()))
+    if (!IsLiveObject(m_pLetterRoot.Get()))
     {
         StartLetterRoot(time, elapsed);
-        const size_t count = SpriteObjects(m_pLayer).size();
+        const size_t count = ObjectCount(m_pLayer);
         const SCurveSpec curves[] = {
             {0.0f, 1.4f, 0.0, 1.0, 1.0, 1.0},
             {1.4f, 0.85f, 1.0, 0.5, 1.0, 0.0},
@@ -273,7 +275,7 @@ double CGameStatDlg::GetTickPitch(int ticks)
 void CGameStatDlg::Update(double time, double elapsed)
 {
     CPuzzleDlg::Update(time, elapsed);
-    if (!IsLive(m_pTickEvent.Get()))
+    if (!IsLiveObject(m_pTickEvent.Get()))
     {
         m_pTickEvent = new COneTimeEvent(nullptr, time + m_fTickInterval);
         m_nTicks = 0;
@@ -281,21 +283,21 @@ void CGameStatDlg::Update(double time, double elapsed)
     m_pTickEvent->Update(time, elapsed);
     if (m_pTickEvent->IsDue())
     {
-        const bool counting = (IsLive(m_pBonusCurve.Get()) && m_pBonusCurve->IsActive()) ||
-                              (IsLive(m_pCountCurve.Get()) && m_pCountCurve->IsActive());
+        const bool counting = (IsLiveObject(m_pBonusCurve.Get()) && m_pBonusCurve->IsActive()) ||
+                              (IsLiveObject(m_pCountCurve.Get()) && m_pCountCurve->IsActive());
         if (counting && HasStyle(Engine::Controls::STYLE_VISIBLE))
         {
             Engine::ref_ptr<Engine::Sound::CSampleBankPart> sounds = m_pGame ? m_pGame->GetSoundPart() : nullptr;
             if (sounds)
                 sounds->PlayFXEx(STAT_TICK_SOUND, static_cast<float>(GetTickPitch(m_nTicks)), 1.0f, 0.0f, false, 0,
                                  1.0f, 1.0f, 1.0f);
-            if (IsLive(m_pBonusCurve.Get()))
+            if (IsLiveObject(m_pBonusCurve.Get()))
                 ++m_nTicks;
         }
         m_pTickEvent = new COneTimeEvent(nullptr, time + m_fTickInterval);
         m_pTickEvent->Update(time, elapsed);
     }
-    if (!IsLive(m_pCountCurve.Get()))
+    if (!IsLiveObject(m_pCountCurve.Get()))
     {
         m_pCountCurve = new COneTimeEasyCurve<float>(nullptr, 0.0f, static_cast<float>(m_nDestroyed + 0.5), time,
                                                      STAT_COUNT_DURATION, 0.0, 0.0);

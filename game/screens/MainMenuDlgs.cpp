@@ -3,6 +3,7 @@
 #include "engine/controls/ControlsDrawContext.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Edit.h"
+#include "engine/controls/LocaleManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/placefile/PlaceObjects.h"
 #include "engine/sound/SoundManager.h"
@@ -318,6 +319,8 @@ void CPlayersDlg::OnInitDialog()
 {
     Engine::Controls::CList& list = GetList();
     list.SetFont(MainMenuFont(*this).Get(), false);
+    // The new-player caption must exist in the locale, though nothing shows it.
+    CGameApplication::GetLocale(*this).FindStringW("MENU_CREATE_NEW_PLAYER");
     Engine::CStdGamePlayerProfiles& profiles = ProfilesOf(*this);
     for (int i = 0; i < profiles.GetProfileCount(); ++i)
     {

@@ -51,11 +51,10 @@ const char* const MUSIC = "menu";
 const char* const OPEN_SOUND = "window_open";
 const char* const CLOSE_SOUND = "window_close";
 
-// Drops a curve that is not alive any more.
 template <class T>
 bool Alive(const ref_ptr<T>& object)
 {
-    return object && object->GetRefCount() >= 1;
+    return IsLiveObject(object.Get());
 }
 
 bool HasEnded(const ref_ptr<Engine::KeyFramer::COneTimeEasyCurve<float>>& curve)
@@ -174,12 +173,12 @@ double CPartMainMenu::GetSceneLength() const
 
 float CPartMainMenu::GetPreviewOpacity() const
 {
-    if (!IsLive(m_pPreviewIn.Get()) && !IsLive(m_pPreviewOut.Get()))
+    if (!IsLiveObject(m_pPreviewIn.Get()) && !IsLiveObject(m_pPreviewOut.Get()))
         return 0.0f;
     float opacity = 1.0f;
-    if (IsLive(m_pPreviewIn.Get()))
+    if (IsLiveObject(m_pPreviewIn.Get()))
         opacity = m_pPreviewIn->GetValue();
-    if (IsLive(m_pPreviewOut.Get()))
+    if (IsLiveObject(m_pPreviewOut.Get()))
         opacity = m_pPreviewOut->GetValue();
     return opacity;
 }
@@ -190,7 +189,7 @@ float CPartMainMenu::GetPreviewOpacity() const
 void CPartMainMenu::Update(double time, double step)
 {
     for (CCurve* curve : {m_pPreviewIn.Get(), m_pScreenFade.Get(), m_pPreviewOut.Get()})
-        if (IsLive(curve))
+        if (IsLiveObject(curve))
             curve->Update(time, step);
     if (HasEnded(m_pPreviewIn) && m_pApp->IsMouseButtonDown(0) && !m_pApp->WasMouseButtonDown(0))
     {
@@ -223,7 +222,7 @@ void CPartMainMenu::Update(double time, double step)
     }
     if (!m_pMainDlg || Alive(m_pOpenDlg))
     {
-        if (m_nPending == PENDING_SUB_DIALOG && HasEnded(m_pMenuCurve) && m_pOpenDlg->m_bFadedIn)
+        if (m_nPending == PENDING_SUB_DIALOG && HasEnded(m_pMenuCurve) && Alive(m_pOpenDlg) && m_pOpenDlg->m_bFadedIn)
             m_pMenuCurve.Reset();
         return;
     }

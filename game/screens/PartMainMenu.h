@@ -68,7 +68,7 @@ public:
     CPlayersDlg* GetPlayersDialog() const { return m_pPlayersDlg.Get(); }
     // The wallpaper preview's opacity now: 0 without a preview curve.
     float GetPreviewOpacity() const;
-    bool IsScreenFading() const { return IsLive(m_pScreenFade.Get()); }
+    bool IsScreenFading() const { return IsLiveObject(m_pScreenFade.Get()); }
     Engine::ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> GetPlaceFile() const { return m_pPlaceFile; }
 
     int m_nExitCode = 0;
@@ -77,8 +77,6 @@ protected:
     typedef Engine::KeyFramer::COneTimeEasyCurve<float> CCurve;
     typedef Engine::ref_ptr<CCurve> CCurveRef;
     typedef Engine::ref_ptr<Engine::Particles::CZeltFileLocalManager> CEmittersRef;
-
-    static bool IsLive(const Engine::CReferenced* object) { return object && object->GetRefCount() >= 1; }
 
     // Update's parts, in their order.
     void StartMenu(double time, double step);

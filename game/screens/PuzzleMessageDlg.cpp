@@ -7,6 +7,7 @@
 #include "engine/sprites/Sprite.h"
 #include "game/screens/GameApplication.h"
 #include "game/screens/GameDrawing.h"
+#include "game/screens/PuzzleDlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,10 +30,6 @@ constexpr float LONG_WORD_SCALE = 0.6f;
 constexpr double LETTER_ALPHA_RATE = 0.9;
 constexpr double LETTER_ALPHA_END = 5.0;
 
-bool IsLive(const Engine::CReferenced* object)
-{
-    return object && object->GetRefCount() >= 1;
-}
 
 float ListValue(const COneTimeCurveList<float>* list)
 {
@@ -56,7 +53,7 @@ CPuzzleMessageDlg::~CPuzzleMessageDlg()
 
 void CPuzzleMessageDlg::Update(double time, double elapsed)
 {
-    if (!IsLive(m_pRoot.Get()))
+    if (!IsLiveObject(m_pRoot.Get()))
     {
         m_pRoot = new CEndlessTimeSpan(nullptr, time);
         m_pRoot->Update(time, elapsed);
@@ -97,7 +94,7 @@ CPuzzleMessageLettersDlg::~CPuzzleMessageLettersDlg() = default;
 
 bool CPuzzleMessageLettersDlg::IsAnimationDone() const
 {
-    if (!IsLive(m_pLetterRoot.Get()))
+    if (!IsLiveObject(m_pLetterRoot.Get()))
         return true;
     return m_pLetterRoot->AreChildrenDone();
 }
@@ -142,7 +139,7 @@ float CPuzzleMessageLettersDlg::FlightAlpha(double rising, double falling)
 
 void CPuzzleMessageLettersDlg::Update(double time, double elapsed)
 {
-    if (!IsLive(m_pLetterRoot.Get()))
+    if (!IsLiveObject(m_pLetterRoot.Get()))
     {
         const Engine::CWideString& word = LookUpWord(m_sTextId);
         StartLetterRoot(time, elapsed);

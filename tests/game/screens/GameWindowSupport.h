@@ -9,16 +9,16 @@
 #include "engine/app/ControlsAccess.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/controls/LocaleManager.h"
-#include "engine/core/FileManager.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
+#include "engine/particles/ZeltParticleSystem.h"
 #include "engine/sound/SampleBank.h"
 #include "game/screens/GameApplication.h"
 #include "game/screens/GameConfigFile.h"
 #include "tests/engine/controls/ControlsTestSupport.h"
 #include "tests/engine/sound/ScriptedDriver.h"
 #include "tests/game/field/BoardFixture.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/DataFolder.h"
 #include "engine/placefile/PlaceFile.h"
 #include "engine/placefile/PlaceFileManager.h"
 #include "tools/PlaceBuilder.h"
@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
         m_pConfigFile.reset(new CGameConfigFile());
         m_pConfigFile->SetPlayerProfiles(m_pPlayerProfiles.get());
         CGameApplicationBase::m_pProfiles = m_pPlayerProfiles.get();
+        m_pParticles = std::make_unique<Engine::Particles::CZeltParticleSystem>(m_pModeGraphics);
+        m_pParticles->Init();
+        CGameApplicationBase::m_pParticleSystem = m_pParticles.get();
     }
     ~CWindowedApplication() override
     {
@@ -89,6 +93,7 @@ public:
         m_pSoundBank.reset();
         if (m_pConfigFile)
             m_pConfigFile->SetPlayerProfiles(nullptr);
+        m_pParticles.reset();
     }
 
     // The scripted input stands in for the input layer.
@@ -146,21 +151,18 @@ public:
 
 private:
     CModeGraphics* m_pModeGraphics;
+    std::unique_ptr<Engine::Particles::CZeltParticleSystem> m_pParticles;
     Engine::Sound::ISoundManagerService* m_pSound = nullptr;
 };
 
-// A test folder mounted as the only data folder, the place builder's types registered, the engine
-// timer on a clock of the test's and a locale file loaded into the application.
+// A test folder mounted as the only data folder, the engine timer on a clock of the test's and a
+// locale file loaded into the application.
 class CGameWindowFixture : public Tests::CSoundManagerFixture
 {
 protected:
     void SetUp() override
     {
         CSoundManagerFixture::SetUp();
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Folder.GetPath().c_str());
         Engine::CSystemTimer::SetClock(&Clock);
         Engine::CSystemTimer::GetInstance().Init();
         s_Clock = 0;
@@ -169,18 +171,19 @@ protected:
     {
         Engine::CSystemTimer::GetInstance().Done();
         Engine::CSystemTimer::SetClock(nullptr);
-        Engine::CFileManager::GetInstance().Clear();
         CSoundManagerFixture::TearDown();
     }
 
-    // Writes the locale file and makes it the application's.
+    // Writes the locale file and makes a new locale of it the application's.
     void UseLocale(CWindowedApplication& application, const std::string& document, const char* active = "EN")
     {
         m_Folder.Write("Locale.xml", document);
-        m_Locale.Load("Locale.xml");
-        m_Locale.SetActiveLocale(active);
-        application.SetLocale(&m_Locale);
+        m_pLocale = std::make_unique<Engine::CLocaleManager>();
+        m_pLocale->Load("Locale.xml");
+        m_pLocale->SetActiveLocale(active);
+        application.SetLocale(m_pLocale.get());
     }
+    Engine::CLocaleManager& Locale() { return *m_pLocale; }
     // Builds the layout and writes it as a place file.
     void WritePlace(const std::string& path, const std::string& layout)
     {
@@ -191,8 +194,8 @@ protected:
     static DWORD Clock() { return s_Clock; }
 
     static inline DWORD s_Clock = 0;
-    Tests::CTestFolder m_Folder;
-    Engine::CLocaleManager m_Locale;
+    Tests::CDataFolder m_Folder;
+    std::unique_ptr<Engine::CLocaleManager> m_pLocale;
 };
 
 // The application over the fixture, its dialogs closed at the end.

@@ -54,7 +54,7 @@ protected:
                                                                     {"tip_center", 1, 1, 1}}));
         UseLocale(m_App, LOCALE);
         m_pSprites = m_App.GetGraphics()->GetSprFileManager()->LoadSprFile("spr/level.spr", false);
-        m_pFont = m_App.GetGraphics()->CreateFont(m_pSprites.Get(), m_Locale.FindFont("letters"));
+        m_pFont = m_App.GetGraphics()->CreateFont(m_pSprites.Get(), Locale().FindFont("letters"));
     }
     void TearDown() override
     {
@@ -144,7 +144,7 @@ TEST_F(LevelDialogs, TheWinPicturesHoldASecondLongerInTheRussianLocale)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.locale);
-        m_Locale.SetActiveLocale(c.locale);
+        Locale().SetActiveLocale(c.locale);
         ref_ptr<CGameWinDlg> win = MakeFullScreen<CGameWinDlg>();
         win->SetLayer(&file->GetLayer("pictures"));
         win->Update(START, 0.05);
@@ -166,7 +166,7 @@ TEST_F(LevelDialogs, TheWinPicturesHoldASecondLongerInTheRussianLocale)
         EXPECT_TRUE(win->IsAnimationDone());
         win->Destroy();
     }
-    m_Locale.SetActiveLocale("EN");
+    Locale().SetActiveLocale("EN");
 }
 
 TEST_F(LevelDialogs, LateWinPicturesGetANegativeHoldAndStillVanishOnTime)
@@ -215,6 +215,17 @@ TEST_F(LevelDialogs, TheLosePicturesGrowInPlaceAndAreDoneAfterThreeAndAHalfSecon
     EXPECT_FALSE(lose->IsAnimationDone());
     lose->Update(START + 3.51, 0.05);
     EXPECT_TRUE(lose->IsAnimationDone());
+}
+
+TEST_F(LevelDialogs, APictureThatIsNoSpriteObjectFailsWhenDrawn)
+{
+    ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> file = LoadPlace(
+        "place/point.place", std::string(SPRITES_HEADER) + "layer pictures\nobject point p0 at=100,100 size=40,20\n");
+    ref_ptr<CGameWinDlg> win = MakeFullScreen<CGameWinDlg>();
+    win->SetLayer(&file->GetLayer("pictures"));
+    win->Update(START, 0.05);
+    EXPECT_EQ(win->m_LetterLists.size(), 1u);
+    EXPECT_EQ(Tests::ThrownMessage([&] { Draw(*win); }), "Incompatible region type in 'p0', SpriteObject requested");
 }
 
 TEST_F(LevelDialogs, WinAndLoseWithoutALayerAreDoneAtOnceAndDrawOnlyTheirChildren)

@@ -36,7 +36,7 @@ protected:
         m_Folder.Write("spr/msg.spr", BoardTest::FiguresLibrary({{"glyphs", 12, 10, 20}, {"picture", 1, 40, 20}}));
         UseLocale(m_App, LOCALE);
         m_pSprites = m_App.GetGraphics()->GetSprFileManager()->LoadSprFile("spr/msg.spr", false);
-        m_pFont = m_App.GetGraphics()->CreateFont(m_pSprites.Get(), m_Locale.FindFont("letters"));
+        m_pFont = m_App.GetGraphics()->CreateFont(m_pSprites.Get(), Locale().FindFont("letters"));
     }
     void TearDown() override
     {
@@ -146,7 +146,7 @@ TEST_F(Messages, AnEmptyWordIsDoneAtOnceAndAMissingOneThrowsAtTheFirstTick)
     EXPECT_TRUE(Draw(*empty).empty());
 
     ref_ptr<CPuzzleMessageLettersDlg> missing = MakeLetters("NO_SUCH_WORD");
-    const std::string expected = Tests::ThrownMessage([&] { m_Locale.FindStringW("NO_SUCH_WORD"); });
+    const std::string expected = Tests::ThrownMessage([&] { Locale().FindStringW("NO_SUCH_WORD"); });
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Tests::ThrownMessage([&] { missing->Update(START, 0.02); }), expected);
     empty->Destroy();
