@@ -1,0 +1,229 @@
+// The play screen's level flow over the real field: the level start, the ready word, the clock,
+// the time-out with its retry and game over, the game menu and the exits.
+
+#include "PlayScreenFixture.h"
+
+#include "engine/controls/Desktop.h"
+#include "engine/mapfile/MapFile.h"
+
+namespace
+{
+using namespace PlayScreenTest;
+using Engine::Controls::STATE_INACTIVE;
+using Engine::Controls::STYLE_VISIBLE;
+
+// A level the walker cannot finish: no way leads from the start to the relic.
+const std::vector<std::string> BLOCKED = {"......", "S....F", "......"};
+
+class PlayScreenFlow : public PlayScreenFixture
+{
+protected:
+    // Ticks until the ready word has gone and play runs.
+    void UntilPlay()
+    {
+        ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_bReadyDone; }, 10.0));
+    }
+    // Ticks until nothing moves on the field any more (the first pieces leave and the columns
+    // above them fall in the first ticks of play).
+    void UntilIdle()
+    {
+        TickFor(1.0);
+        ASSERT_TRUE(TickUntil([&] { return m_pScreen->IsFieldIdle(); }, 10.0));
+    }
+};
+
+TEST_F(PlayScreenFlow, TheFirstTickStartsTheProfilesLevelWithItsScoreHintsAndEarlierRelics)
+{
+    WritePack({BLOCKED, BLOCKED, BLOCKED}, {300.0f, 200.0f, 100.0f});
+    m_App.m_LevelPacks[0].m_Levels[0].m_nRelics = 2;
+    m_App.m_LevelPacks[0].m_Levels[1].m_nRelics = 3;
+    m_pProfile->SetLevelIndex(2);
+    m_pProfile->SetScore(420);
+    m_pProfile->m_HintShown[5] = true;
+    m_pProfile->m_HintTimes[5] = 7.5;
+    Open();
+    Tick();
+    CPartGame& screen = *m_pScreen;
+    ASSERT_TRUE(screen.m_pTopMenu);
+    EXPECT_EQ(screen.m_pTopMenuDlg, screen.m_pTopMenu.Get());
+    EXPECT_EQ(screen.m_pTopMenu->GetFont().Get(), screen.m_pTopMenuFont.Get());
+    EXPECT_TRUE(screen.m_bFirstAppear);
+    ASSERT_TRUE(screen.m_pLevelMap);
+    EXPECT_STREQ(screen.m_pLevelMap->GetResourceName().GetString(),
+                 Engine::MakeResourceName("map/levels/level1-3.map").GetString());
+    const CGameState& state = *screen.m_pGameState;
+    EXPECT_EQ(state.levelDesc, &m_App.m_LevelPacks[0].m_Levels[2]);
+    EXPECT_EQ(state.relicCountAtStart, 5);
+    EXPECT_EQ(state.score, 420);
+    EXPECT_EQ(state.scoreAtStart, 420);
+    EXPECT_EQ(screen.m_dShownScore, 420.0);
+    EXPECT_TRUE(state.hintSlots[5].shown);
+    EXPECT_EQ(state.hintSlots[5].time, 7.5);
+    EXPECT_TRUE(state.hintSlotsAtStart[5].shown);
+    EXPECT_DOUBLE_EQ(screen.m_dTimeLeft, 100.0);
+    // The first level fades the background in from black.
+    EXPECT_GT(screen.m_fBackgroundFade, 0.5f);
+}
+
+TEST_F(PlayScreenFlow, AProfilePastThePacksLastLevelPlaysTheLastLevelsMap)
+{
+    WritePack({BLOCKED, BLOCKED}, {300.0f, 200.0f});
+    m_pProfile->SetLevelIndex(5);
+    Open();
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pLevelMap);
+    EXPECT_STREQ(m_pScreen->m_pLevelMap->GetResourceName().GetString(),
+                 Engine::MakeResourceName("map/levels/level1-2.map").GetString());
+    EXPECT_EQ(m_pScreen->m_pGameState->levelDesc, &m_App.m_LevelPacks[0].m_Levels[1]);
+    EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, 200.0);
+}
+
+TEST_F(PlayScreenFlow, TheClockWaitsForTheReadyWordAndRunsOnlyWithTheTopMenuAlone)
+{
+    WritePack({BLOCKED}, {300.0f});
+    Open();
+    Tick();
+    EXPECT_EQ(m_Sound.Count("play get_ready"), 0);
+    UntilPlay();
+    EXPECT_EQ(m_Sound.Count("play get_ready"), 1);
+    EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, 300.0);
+    TickFor(1.0);
+    EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, 299.0);
+    // Another dialog on the desktop holds it.
+    PressTopMenu(1002);
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pGameMenuDlg);
+    const double held = m_pScreen->m_dTimeLeft;
+    TickFor(1.0);
+    EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, held);
+}
+
+TEST_F(PlayScreenFlow, TheShownScoreMovesOneStepATickTowardsTheScore)
+{
+    WritePack({BLOCKED}, {300.0f});
+    Open();
+    UntilPlay();
+    UntilIdle();
+    struct SCase
+    {
+        double shown;
+        int score;
+        double next;
+    };
+    const SCase cases[] = {{95, 100, 100}, {80, 100, 90}, {100, 100, 100}, {130, 100, 120}, {105, 100, 100}};
+    for (const SCase& c : cases)
+    {
+        m_pScreen->m_dShownScore = c.shown;
+        m_pScreen->m_pGameState->score = c.score;
+        Tick();
+        EXPECT_DOUBLE_EQ(m_pScreen->m_dShownScore, c.next) << c.shown << " -> " << c.score;
+    }
+}
+
+TEST_F(PlayScreenFlow, ATimeOutCostsALifeAndRetriesTheLevelWithMoreTimeAndNoSave)
+{
+    WritePack({BLOCKED}, {15.0f});
+    m_pProfile->SetLives(1);
+    Open();
+    UntilPlay();
+    UntilIdle();
+    // A hint seen in the failed attempt is undone by the retry.
+    m_pScreen->m_pGameState->hintSlots[3].shown = true;
+    m_pScreen->m_pGameState->hintSlots[3].time = 4.0;
+    // Time exactly 0 is no time-out.
+    m_pScreen->m_dTimeLeft = TICK;
+    Tick();
+    EXPECT_EQ(m_pScreen->m_dTimeLeft, 0.0);
+    EXPECT_FALSE(m_pScreen->m_pLoseDlg);
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pLoseDlg);
+    EXPECT_STREQ(m_pScreen->m_pLoseDlg->m_sTextId.GetString(), "GAME_TIMEOUT");
+    EXPECT_EQ(m_pProfile->GetLives(), 0);
+    EXPECT_EQ(m_Sound.Count("play time_out"), 1);
+    ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_nPhase == CPartGame::PHASE_PLAY && m_pScreen->m_pLevelTime; }, 10));
+    EXPECT_EQ(m_pScreen->m_pGameState->extraTimeCount, 1);
+    EXPECT_FLOAT_EQ(m_pScreen->GetLevelTime(), 165.0f);
+    EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, 165.0);
+    EXPECT_FALSE(m_pScreen->m_bFirstAppear);
+    EXPECT_FALSE(m_pScreen->m_pGameState->hintSlots[3].shown);
+    EXPECT_EQ(m_pScreen->m_pGameState->hintSlots[3].time, 0.0);
+    EXPECT_EQ(ConfigBytes(), "");
+}
+
+TEST_F(PlayScreenFlow, AtNoLivesTheGameIsOverTheResetIsSavedAndTheScreenEndsWithCodeTwo)
+{
+    WritePack({BLOCKED, BLOCKED}, {15.0f, 15.0f});
+    m_pProfile->SetLives(0);
+    m_pProfile->SetLevelIndex(1);
+    m_pProfile->SetScore(50);
+    Open();
+    UntilPlay();
+    UntilIdle();
+    m_pScreen->m_pGameState->score = 70;
+    m_pScreen->m_dTimeLeft = 0.0;
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pLoseDlg);
+    EXPECT_STREQ(m_pScreen->m_pLoseDlg->m_sTextId.GetString(), "GAME_OVER");
+    ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pExitFadeCurve; }, 10));
+    // The game-over reset is what the file holds: the level's score is not written back over it.
+    EXPECT_EQ(m_pProfile->GetScore(), 0);
+    EXPECT_EQ(m_pProfile->GetLevelIndex(), 0);
+    EXPECT_EQ(m_pProfile->GetLives(), CPlayerProfile::START_LIVES);
+    const std::string saved = ConfigBytes();
+    EXPECT_FALSE(saved.empty());
+    EXPECT_TRUE(m_pScreen->m_pTopMenu->HasStyle(STATE_INACTIVE));
+    // No level is built during the fade; the code comes when it has run its second.
+    TickFor(0.5);
+    EXPECT_FALSE(m_pScreen->m_pLevelMap);
+    EXPECT_EQ(m_pScreen->m_nExitCode, 0);
+    TickFor(0.75);
+    EXPECT_EQ(m_pScreen->m_nExitCode, CPartGame::EXIT_GAME_OVER);
+    EXPECT_FALSE(m_pScreen->m_pLevelMap);
+    EXPECT_EQ(ConfigBytes(), saved);
+}
+
+TEST_F(PlayScreenFlow, TheGameMenuOpensDimsCancelsAndConfirmsTheQuit)
+{
+    WritePack({BLOCKED}, {300.0f});
+    Open();
+    UntilPlay();
+    // Escape opens it at rest.
+    m_pKeyboard->down = {1};
+    Tick();
+    m_pKeyboard->down.clear();
+    ASSERT_TRUE(m_pScreen->m_pGameMenuDlg);
+    EXPECT_FALSE(m_pScreen->m_pGameMenuDlg->FindChildByID(1003)->HasStyle(STYLE_VISIBLE));
+    EXPECT_TRUE(m_pScreen->m_pGameMenuDlg->FindChildByID(1004)->HasStyle(STYLE_VISIBLE));
+    EXPECT_EQ(m_Sound.Count("stop byr"), 1);
+    TickFor(0.5);
+    EXPECT_NEAR(m_pScreen->m_fDim, 0.6f, 1e-6);
+    // Cancel.
+    static_cast<CGameMenuDlg*>(m_pScreen->m_pGameMenuDlg.Get())->m_nCommand = 1002;
+    Tick();
+    EXPECT_FALSE(m_pScreen->m_pGameMenuDlg);
+    EXPECT_FALSE(m_pScreen->m_pTopMenu->HasStyle(STATE_INACTIVE));
+    TickFor(0.5);
+    EXPECT_EQ(m_pScreen->m_fDim, 0.0f);
+    // The room's command opens it with its own text; confirming it is the field's.
+    PressTopMenu(1003);
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pGameMenuDlg);
+    EXPECT_TRUE(m_pScreen->m_pGameMenuDlg->FindChildByID(1003)->HasStyle(STYLE_VISIBLE));
+    static_cast<CGameMenuDlg*>(m_pScreen->m_pGameMenuDlg.Get())->m_nCommand = 1001;
+    Tick();
+    EXPECT_FALSE(m_pScreen->m_pGameMenuDlg);
+    EXPECT_TRUE(m_pScreen->m_bActionConfirmed);
+    // The menu's quit: code 3 after the fade, the file untouched.
+    PressTopMenu(1001);
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pGameMenuDlg);
+    static_cast<CGameMenuDlg*>(m_pScreen->m_pGameMenuDlg.Get())->m_nCommand = 1001;
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pExitFadeCurve);
+    EXPECT_EQ(m_pScreen->m_nExitCode, 0);
+    TickFor(1.25);
+    EXPECT_EQ(m_pScreen->m_nExitCode, CPartGame::EXIT_MENU);
+    EXPECT_EQ(ConfigBytes(), "");
+}
+
+} // namespace
