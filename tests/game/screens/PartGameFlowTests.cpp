@@ -135,8 +135,7 @@ TEST_F(PlayScreenFlow, ATimeOutCostsALifeAndRetriesTheLevelWithMoreTimeAndNoSave
     Tick();
     EXPECT_EQ(m_pScreen->m_dTimeLeft, 0.0);
     EXPECT_FALSE(m_pScreen->m_pLoseDlg);
-    Tick();
-    ASSERT_TRUE(m_pScreen->m_pLoseDlg);
+    ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pLoseDlg; }, 5.0));
     EXPECT_STREQ(m_pScreen->m_pLoseDlg->m_sTextId.GetString(), "GAME_TIMEOUT");
     EXPECT_EQ(m_pProfile->GetLives(), 0);
     EXPECT_EQ(m_Sound.Count("play time_out"), 1);
@@ -161,8 +160,8 @@ TEST_F(PlayScreenFlow, AtNoLivesTheGameIsOverTheResetIsSavedAndTheScreenEndsWith
     UntilIdle();
     m_pScreen->m_pGameState->score = 70;
     m_pScreen->m_dTimeLeft = 0.0;
-    Tick();
-    ASSERT_TRUE(m_pScreen->m_pLoseDlg);
+    // The time-out waits for the field to come to rest.
+    ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pLoseDlg; }, 5.0));
     EXPECT_STREQ(m_pScreen->m_pLoseDlg->m_sTextId.GetString(), "GAME_OVER");
     ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pExitFadeCurve; }, 10));
     // The game-over reset is what the file holds: the level's score is not written back over it.
