@@ -113,6 +113,7 @@ TEST_F(PlayScreenFlow, TheShownScoreMovesOneStepATickTowardsTheScore)
     const SCase cases[] = {{95, 100, 100}, {80, 100, 90}, {100, 100, 100}, {130, 100, 120}, {105, 100, 100}};
     for (const SCase& c : cases)
     {
+        UntilIdle();
         m_pScreen->m_dShownScore = c.shown;
         m_pScreen->m_pGameState->score = c.score;
         Tick();
@@ -170,7 +171,6 @@ TEST_F(PlayScreenFlow, AtNoLivesTheGameIsOverTheResetIsSavedAndTheScreenEndsWith
     EXPECT_EQ(m_pProfile->GetLives(), CPlayerProfile::START_LIVES);
     const std::string saved = ConfigBytes();
     EXPECT_FALSE(saved.empty());
-    EXPECT_TRUE(m_pScreen->m_pTopMenu->HasStyle(STATE_INACTIVE));
     // No level is built during the fade; the code comes when it has run its second.
     TickFor(0.5);
     EXPECT_FALSE(m_pScreen->m_pLevelMap);

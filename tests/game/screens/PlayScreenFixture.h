@@ -88,6 +88,21 @@ inline std::string ScreenLocale()
 inline std::vector<BoardTest::SSpriteSpec> ScreenSprites()
 {
     std::vector<BoardTest::SSpriteSpec> specs = BoardTest::LevelSprites();
+    std::vector<std::string> more = {"bonus6", "bonus_b_line", "bridge", "bridge2", "door", "door_teleport",
+                                     "door_teleport_dest", "drosel", "dynamite", "fire", "lattice", "lever",
+                                     "portal", "room_tile", "sbonus1", "selection", "spring", "stairs", "stone",
+                                     "tool_indicator", "water"};
+    for (int k = 0; k <= 9; ++k)
+    {
+        more.push_back("bonus" + std::to_string(k) + "_v");
+        more.push_back("bonus_b" + std::to_string(k));
+    }
+    static std::vector<std::string> names;
+    for (const std::string& name : more)
+        if (std::none_of(specs.begin(), specs.end(), [&](const BoardTest::SSpriteSpec& spec) { return name == spec.name; }))
+            names.push_back(name);
+    for (const std::string& name : names)
+        specs.push_back({name.c_str(), 2, 40, 30});
     for (const BoardTest::SSpriteSpec& extra :
          std::vector<BoardTest::SSpriteSpec>{{"lama1", 3, 40, 30},
                                              {"lama2", 3, 40, 30},
@@ -110,8 +125,13 @@ inline std::string GameLayout()
                        "layer scroll\n"
                        "object sprite inner_scroll sprite=glass at=400,300 size=800,600\n"
                        "object sprite outer_scroll sprite=glass at=400,300 size=200,150\n"
+                       "layer canvas\n"
+                       "layer bottom_menu\n"
+                       "object sprite panel sprite=glass at=0,560 size=40,30\n"
                        "layer top_menu\n"
                        "object sprite tool_pos sprite=glass at=400,10 size=40,30\n"
+                       "object sprite tool_indicator sprite=glass at=450,10 size=40,30\n"
+                       "object sprite tool_indicator_percent sprite=glass at=450,40 size=40,20\n"
                        "object sprite bonus_bg sprite=glass at=100,20 size=40,30\n"
                        "object sprite budda sprite=glass at=700,20 size=40,30\n"
                        "object sprite top_menu_bg sprite=glass at=400,20 size=40,30\n"
@@ -123,6 +143,7 @@ inline std::string GameLayout()
                        "object sprite life_count sprite=glass at=530,10 size=20,20\n"
                        "object sprite Level_Number_Area sprite=glass at=300,30 size=80,20\n"
                        "object sprite score_area sprite=glass at=200,30 size=80,20\n"
+                       "layer room_marker\n"
                        "layer room\n"
                        "object sprite tiles sprite=glass at=100,100 size=40,30\n"
                        "object sprite preview sprite=glass at=600,100 size=40,30\n"
@@ -132,6 +153,14 @@ inline std::string GameLayout()
                        "declare class string\ndeclare id int\ndeclare visible bool\n"
                        "layer top_menu_dlg\n"
                        "object point root at=0,0 size=800,40 pivot=0,0\nvalue class CGameTopMenuDlg\nvalue visible true\n";
+    // The heads-up buttons of the bonuses, plain and alternate.
+    const size_t room = text.find("layer room_marker\n");
+    std::string buttons;
+    for (int k = 1; k <= 24; ++k)
+        for (const char* suffix : {"", "_a"})
+            buttons += "object sprite bonus" + std::to_string(k) + suffix + " sprite=glass at=" +
+                       std::to_string(20 * k) + ",60 size=16,16\n";
+    text.replace(room, std::string("layer room_marker\n").size(), buttons);
     for (int id = 1001; id <= 1003; ++id)
         text += "object point top" + std::to_string(id) + " at=" + std::to_string((id - 1000) * 50) +
                 ",0 size=40,20 pivot=0,0\nvalue class CPuzzleButton\nvalue id " + std::to_string(id) +
@@ -287,7 +316,7 @@ protected:
         m_pScreen->m_pSoundPart = new Engine::Sound::CSampleBankPart(&m_Sound);
     }
 
-    // One frame: the keyboard polled, the controls and then the screen ticked.
+    // One frame: the keyboard polled, the controls and then the screen ticked, and the frame drawn.
     void Tick()
     {
         m_pInput->GetKeyboard().Poll();
@@ -295,6 +324,8 @@ protected:
         try
         {
             m_pScreen->Update(m_dTime, TICK);
+            m_App.Graphics().draws.clear();
+            m_pScreen->Draw();
         }
         catch (const Engine::CException& error)
         {
