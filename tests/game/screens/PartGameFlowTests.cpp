@@ -226,3 +226,119 @@ TEST_F(PlayScreenFlow, TheGameMenuOpensDimsCancelsAndConfirmsTheQuit)
 }
 
 } // namespace
+
+namespace
+{
+using namespace PlayScreenTest;
+
+// A level the walker finishes alone: the way leads from the start to the relic piece.
+const std::vector<std::string> WALK = {"......", "S----F", "......"};
+
+class PlayScreenLevelEnd : public PlayScreenFixture
+{
+protected:
+    // Plays until the statistics count.
+    void UntilStatistics()
+    {
+        ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pStatDlg != nullptr; }, 120.0));
+    }
+};
+
+TEST_F(PlayScreenLevelEnd, AWalkedLevelIsWonCountedAndClosingTheStatisticsSavesTheNextLevel)
+{
+    WritePack({WALK, WALK}, {300.0f, 300.0f});
+    m_pProfile->SetScore(40);
+    Open();
+    UntilStatistics();
+    EXPECT_EQ(m_Sound.Count("play level_end"), 1);
+    CGameStatDlg& statistics = *m_pScreen->m_pStatDlg;
+    EXPECT_EQ(statistics.m_pGame, m_pScreen.Get());
+    EXPECT_EQ(statistics.m_nDestroyed, m_pScreen->m_pGameState->destroyedItemCount);
+    EXPECT_EQ(statistics.m_nSecondsLeft, static_cast<int>(m_pScreen->m_dTimeLeft));
+    EXPECT_EQ(statistics.m_nSecondsUsed, 300 - static_cast<int>(std::ceil(m_pScreen->m_dTimeLeft)));
+    EXPECT_EQ(statistics.m_nStartScore, 40);
+    const int expected = statistics.m_nDestroyed * 10 + statistics.m_nSecondsLeft + statistics.m_nScore;
+    TickFor(3.0);
+    statistics.m_bDone = 1;
+    Tick();
+    EXPECT_EQ(m_pScreen->m_pStatDlg, nullptr);
+    EXPECT_EQ(m_pProfile->GetLevelIndex(), 1);
+    EXPECT_EQ(m_pProfile->GetScore(), expected);
+    EXPECT_FALSE(ConfigBytes().empty());
+    // The next level starts without the background fade.
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pLevelTime);
+    EXPECT_EQ(m_pScreen->m_fBackgroundFade, 0.0f);
+    EXPECT_EQ(m_pScreen->m_pGameState->scoreAtStart, expected);
+}
+
+TEST_F(PlayScreenLevelEnd, TheFinalScoreAddsTenADestroyedItemAndTheWholeSecondsLeft)
+{
+    struct SCase
+    {
+        int destroyed;
+        double left;
+        int score;
+        float levelTime;
+        int used;
+        int total;
+    };
+    const SCase cases[] = {{12, 37.9, 500, 300.0f, 262, 657}, {0, 0.4, 0, 300.0f, 299, 0}, {3, -2.0, 7, 60.0f, 60, 37}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.destroyed << " items, " << c.left << " s, " << c.score);
+        WritePack({WALK, WALK}, {c.levelTime, c.levelTime});
+        m_pProfile->SetLevelIndex(0);
+        Open();
+        ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pWinDlg; }, 120.0));
+        // The level's end as the inputs of the table.
+        m_pScreen->m_pGameState->destroyedItemCount = c.destroyed;
+        m_pScreen->m_dTimeLeft = c.left;
+        m_pScreen->m_pGameState->score = c.score;
+        ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pStatDlg != nullptr; }, 30.0));
+        CGameStatDlg& statistics = *m_pScreen->m_pStatDlg;
+        EXPECT_EQ(statistics.m_nSecondsUsed, c.used);
+        EXPECT_EQ(statistics.m_nSecondsLeft, static_cast<int>(std::max(c.left, 0.0)));
+        statistics.m_bDone = 1;
+        Tick();
+        EXPECT_EQ(m_pProfile->GetScore(), c.total);
+        m_pScreen.Reset();
+        for (const ref_ptr<Engine::Controls::CBaseControl>& child : m_App.Controls().GetDesktop()->GetChildren())
+            child->Destroy();
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlayScreenLevelEnd, ThePacksLastLevelPlaysTheEndAndLeavesForTheStoryBookShowingTheFinishedLevel)
+{
+    WritePack({WALK}, {300.0f});
+    m_App.m_LevelPacks[0].m_sAnimFx = "pack_fanfare";
+    m_App.m_LevelPacks.emplace_back(m_App.m_LevelPacks[0]);
+    Open();
+    ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pWinDlg; }, 120.0));
+    EXPECT_EQ(m_pScreen->m_nPhase, CPartGame::PHASE_PACK_WON);
+    EXPECT_EQ(m_Sound.Count("play level_pack_end"), 1);
+    UntilStatistics();
+    m_pScreen->m_pStatDlg->m_bDone = 1;
+    Tick();
+    EXPECT_TRUE(m_pScreen->m_bPackEnd);
+    EXPECT_TRUE(m_pScreen->m_bPackEndScene);
+    EXPECT_EQ(m_Sound.Count("play pack_fanfare"), 1);
+    ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pExitFadeCurve; }, 5.0));
+    // The layout's scene (one second) has played to its end.
+    EXPECT_NEAR(m_pScreen->m_dPackEndSceneTime, 0.999, 1e-9);
+    EXPECT_EQ(m_pScreen->m_nShownPack, 0);
+    EXPECT_EQ(m_pScreen->m_nShownLevel, 0);
+    EXPECT_EQ(m_pProfile->GetPackIndex(), 1);
+    EXPECT_EQ(m_pProfile->GetLevelIndex(), 0);
+    EXPECT_FALSE(ConfigBytes().empty());
+    TickFor(1.25);
+    EXPECT_EQ(m_pScreen->m_nExitCode, CPartGame::EXIT_STORY);
+    EXPECT_EQ(m_Sound.Count("play pack_fanfare"), 1);
+}
+
+} // namespace

@@ -199,7 +199,9 @@ inline std::string LevelLayout()
            "object sprite relic5 sprite=glass at=90,10 size=10,10\n"
            "object sprite relic6 sprite=glass at=110,10 size=10,10\n"
            "layer relic_done\n"
-           "object sprite relic_done sprite=glass at=101,50 size=60,41\n";
+           "object sprite relic_done sprite=glass at=101,50 size=60,41\n"
+           // The pack's closing scene: one second at the default rate of 5.
+           "scene closing 0 5\n";
 }
 
 class PlayScreenFixture : public GameWindowTest::CDialogWindowFixture
@@ -216,7 +218,9 @@ protected:
         for (const char* path : {"spr/figures.spr", "spr/common.spr", "spr/game.spr", "spr/level1.spr"})
             m_Folder.Write(path, library);
         ZeltWrite::SFile effect = ParticleTest::SparkEffect();
-        for (const char* name : {"time_line", "fire"})
+        for (const char* name : {"time_line", "fire", "bonus2_fly", "bonus_fly", "byr", "dirty", "dynamite", "earth",
+                                 "fire_off", "lattice", "match", "match_stick", "relic2_fly", "relic_fly", "stone",
+                                 "torch", "travka_off", "web_off", "win_life"})
         {
             effect.m_Emitters.push_back(effect.m_Emitters.front());
             effect.m_Emitters.back().m_Name = name;
@@ -295,7 +299,15 @@ protected:
             description += BoardTest::LevelStatement();
             for (const std::string& row : boards[i])
                 description += "row " + row + "\n";
-            const LevelBuild::SLevel level = LevelBuild::BuildLevel(description);
+            LevelBuild::SLevel level;
+            try
+            {
+                level = LevelBuild::BuildLevel(description);
+            }
+            catch (const Engine::CException& error)
+            {
+                FAIL() << error.GetMessage().GetString();
+            }
             m_Folder.Write("map/levels/level1-" + std::to_string(i + 1) + ".map",
                            std::string(level.map.begin(), level.map.end()));
             std::string copy = level.subLevel;
