@@ -5,6 +5,7 @@
 
 #include "engine/controls/Desktop.h"
 #include "engine/mapfile/MapFile.h"
+#include "tests/support/ThrownMessage.h"
 
 namespace
 {
@@ -339,6 +340,118 @@ TEST_F(PlayScreenLevelEnd, ThePacksLastLevelPlaysTheEndAndLeavesForTheStoryBookS
     TickFor(1.25);
     EXPECT_EQ(m_pScreen->m_nExitCode, CPartGame::EXIT_STORY);
     EXPECT_EQ(m_Sound.Count("play pack_fanfare"), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlayScreenFlow, TheLowTimeSoundComesEveryTwoSecondsOnlyWhilePlayRunsLow)
+{
+    WritePack({BLOCKED}, {100.0f});
+    Open();
+    Tick();
+    // While the time bar fills (its first two seconds) the time is never low.
+    for (int i = 0; i < 12; ++i)
+    {
+        m_pScreen->m_dTimeLeft = 5.0;
+        Tick();
+    }
+    EXPECT_EQ(m_Sound.Count("play time_low"), 0);
+    UntilPlay();
+    UntilIdle();
+    // Below a fifth of the level's time: every two seconds.
+    m_pScreen->m_dTimeLeft = 19.0;
+    std::vector<double> times;
+    for (double t = 0; t < 9.0; t += TICK)
+    {
+        const int before = m_Sound.Count("play time_low");
+        Tick();
+        if (m_Sound.Count("play time_low") > before)
+            times.push_back(m_dTime);
+    }
+    ASSERT_GE(times.size(), 4u);
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_DOUBLE_EQ(times[i] - times[i - 1], 2.0);
+    // After the time has run out: no more.
+    m_pScreen->m_dTimeLeft = 0.0;
+    ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pLoseDlg; }, 5.0));
+    const int after = m_Sound.Count("play time_low");
+    TickFor(4.0);
+    EXPECT_EQ(m_Sound.Count("play time_low"), after);
+}
+
+} // namespace
+
+namespace
+{
+
+class PlayScreenFrames : public PlayScreenFixture
+{
+protected:
+    // The level layout with drifting clouds and one swinging decoration.
+    void WriteScenery()
+    {
+        std::string layout = LevelLayout();
+        layout.insert(layout.find("layer background\n"),
+                      "declare velocity float\ndeclare angle_speed float\ndeclare angle_amp float\n");
+        layout += "layer clouds\nobject sprite cloud sprite=glass at=100,100 size=40,30\nvalue velocity 10.0\n"
+                  "layer active_background\nobject sprite leaf sprite=glass at=300,100 size=40,30\n"
+                  "value angle_speed 1.0\nvalue angle_amp 10.0\n";
+        WritePlace("place/level1.place", layout);
+    }
+    size_t Quads()
+    {
+        m_App.Graphics().draws.clear();
+        m_pScreen->Draw();
+        return GameWindowTest::DrawnQuads(m_App.Graphics()).size();
+    }
+};
+
+TEST_F(PlayScreenFrames, TheSoftwareDriverDrawsNeitherCloudsNorSwingingDecorations)
+{
+    WriteScenery();
+    WritePack({BLOCKED}, {300.0f});
+    Open();
+    Tick();
+    m_App.Graphics().dirtyRects = false;
+    const size_t accelerated = Quads();
+    m_App.Graphics().dirtyRects = true;
+    const size_t software = Quads();
+    // The cloud's copy on the screen (the two a screen's width away fall outside it) and the
+    // decoration.
+    EXPECT_EQ(accelerated - software, 2u);
+}
+
+TEST_F(PlayScreenFrames, TheLevelNumbersTextIsRefusedUnlessItHoldsOnlyIntegerConversions)
+{
+    WritePack({BLOCKED}, {300.0f});
+    struct SCase
+    {
+        const char* text;
+        bool drawn;
+    };
+    const SCase cases[] = {{"%d-%d", true}, {"%02d.%d", true}, {"%s", false}, {"%n", false}, {"%d%d%d", false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::string locale = ScreenLocale();
+        const std::string standard = "<string id=\"GAME_LEVEL_NUMBER\">%d-%d</string>";
+        locale.replace(locale.find(standard), standard.size(),
+                       std::string("<string id=\"GAME_LEVEL_NUMBER\">") + c.text + "</string>");
+        UseLocale(m_App, locale);
+        m_pScreen.Reset();
+        Open();
+        m_pScreen->Update(0.0, TICK);
+        const std::string message = Tests::ThrownMessage([&] { m_pScreen->Draw(); });
+        if (c.drawn)
+            EXPECT_EQ(message, "<nothing thrown>");
+        else
+            EXPECT_NE(message.find("GAME_LEVEL_NUMBER"), std::string::npos) << message;
+        for (const ref_ptr<Engine::Controls::CBaseControl>& child : m_App.Controls().GetDesktop()->GetChildren())
+            child->Destroy();
+    }
 }
 
 } // namespace
