@@ -17,6 +17,7 @@
 #include "game/field/GameState.h"
 #include "game/field/PlayerProfile.h"
 #include "game/screens/GameApplication.h"
+#include "game/screens/GameDrawing.h"
 #include "game/screens/LevelDlgs.h"
 #include "game/screens/PuzzleMessageDlg.h"
 
@@ -104,27 +105,19 @@ void CPartGame::Init(CGameApplication* application)
     // 8.
     m_pGameSprites = m_pSpriteFiles->LoadSprFile("spr/game.spr");
     // 9.
-    Engine::CLocaleManager* locale = application->CGameApplicationBase::m_pLocaleManager;
-    if (!locale)
-        throw Engine::CException("CPartGame::Init(...) : FAILED : No locale manager");
-    const struct
-    {
-        ref_ptr<Engine::Graphics::CFont>* m_pSlot;
-        const char* m_pName;
-        Engine::Graphics::SprFile::CSprFile* m_pSprites;
-    } fonts[] = {
-        {&m_pMenuFont, "main_menu_font", m_pCommonSprites.Get()},
-        {&m_pStartFont, "game_start_font", m_pCommonSprites.Get()},
-        {&m_pMainFont, "game_main_font", m_pGameSprites.Get()},
-        {&m_pScoreFont, "game_score_font", m_pGameSprites.Get()},
-        {&m_pScoreBigFont, "game_score_big_font", m_pCommonSprites.Get()},
-        {&m_pTopMenuFont, "main_menu_font", m_pCommonSprites.Get()},
-        {&m_pSmallFont, "main_menu_small_font", m_pCommonSprites.Get()},
-        {&m_pDialogFont, "game_dlg_font", m_pGameSprites.Get()},
-        {&m_pHintFont, "game_hint_font", m_pGameSprites.Get()},
-    };
-    for (const auto& font : fonts)
-        *font.m_pSlot = m_pGraphics->CreateFont(font.m_pSprites, locale->FindFont(font.m_pName));
+    CreateLocaleFonts(*m_pGraphics, application->CGameApplicationBase::m_pLocaleManager,
+                      {
+                          {&m_pMenuFont, "main_menu_font", m_pCommonSprites.Get()},
+                          {&m_pStartFont, "game_start_font", m_pCommonSprites.Get()},
+                          {&m_pMainFont, "game_main_font", m_pGameSprites.Get()},
+                          {&m_pScoreFont, "game_score_font", m_pGameSprites.Get()},
+                          {&m_pScoreBigFont, "game_score_big_font", m_pCommonSprites.Get()},
+                          {&m_pTopMenuFont, "main_menu_font", m_pCommonSprites.Get()},
+                          {&m_pSmallFont, "main_menu_small_font", m_pCommonSprites.Get()},
+                          {&m_pDialogFont, "game_dlg_font", m_pGameSprites.Get()},
+                          {&m_pHintFont, "game_hint_font", m_pGameSprites.Get()},
+                      },
+                      "CPartGame::Init(...)");
     // 10.
     m_pLevelPack = &application->GetLevelPack(pack);
     // 11.

@@ -94,11 +94,7 @@ int ClampFrame(Engine::Graphics::CSprite& sprite, int frame)
 
 void CPartGame::FillScreen(float alpha)
 {
-    const Engine::Graphics::CGraphics::CParams& params = m_pGraphics->GetParams();
-    Engine::Graphics::CSpriteBatch batch(m_pGraphics);
-    QueueSprite(batch, m_pBlank.Get(), 0.0f, 0.0f, static_cast<float>(params.m_nWidth),
-                static_cast<float>(params.m_nHeight), BlackWithAlpha(alpha), 0, false);
-    batch.FlushIfBatching();
+    ::FillScreen(*m_pGraphics, m_pBlank.Get(), alpha);
 }
 
 void CPartGame::Draw()

@@ -281,12 +281,7 @@ void CPartHistory::Finish()
 
 void CPartHistory::FillScreen(float alpha)
 {
-    Engine::Graphics::CGraphics* graphics = m_pApplication->GetGraphics();
-    const Engine::Graphics::CGraphics::CParams& params = graphics->GetParams();
-    Engine::Graphics::CSpriteBatch batch(graphics);
-    QueueSprite(batch, m_pBlank.Get(), 0.0f, 0.0f, static_cast<float>(params.m_nWidth),
-                static_cast<float>(params.m_nHeight), BlackWithAlpha(alpha), 0, false);
-    batch.FlushIfBatching();
+    ::FillScreen(*m_pApplication->GetGraphics(), m_pBlank.Get(), alpha);
 }
 
 void CPartHistory::Draw()
