@@ -5,6 +5,7 @@
 #include "game/screens/PartHistory.h"
 
 #include "engine/controls/Desktop.h"
+#include "engine/scene/Scene.h"
 #include "game/field/PlayerProfile.h"
 #include "game/screens/GameApplication.h"
 #include "game/screens/GameConfigFile.h"
@@ -76,7 +77,9 @@ protected:
                   "layer map\nobject sprite map at=0,0 size=40,30 pivot=0,0 sprite=back\n"
                   "layer levels\nobject sprite level0 at=10,10 size=4,4 pivot=0,0 sprite=four\n"
                   "layer points\nobject sprite point1 at=20,20 size=4,4 pivot=0,0 sprite=one\n"
-                  "layer points2\nobject sprite point2 at=30,30 size=4,4 pivot=0,0 sprite=one\n";
+                  "layer points2\nobject sprite point2 at=30,30 size=4,4 pivot=0,0 sprite=one\n"
+                  // The book's opening: one second at the default rate of 5.
+                  "scene book 0 5\n";
         Load(layout);
     }
     void TearDown() override
@@ -214,6 +217,29 @@ TEST_F(StoryBook, BackOnTheFirstPageGoesToTheMenuAndTheLastPacksFinishResetsTheP
     EXPECT_EQ(Buttons(), "1000 1004 ");
     TickFor(1.2);
     EXPECT_EQ(m_pScreen->m_nExitCode, CPartHistory::COMMAND_MENU);
+}
+
+TEST_F(StoryBook, TheBookOpensFromItsStartOnlyAtTheGamesFirstLevel)
+{
+    struct SCase
+    {
+        int pack;
+        int level;
+        double offset;
+    };
+    // The scene's time is the screen's clock, plus one pass of the opening once the game has begun.
+    const SCase cases[] = {{0, 0, 0.0}, {0, 2, 1.0}, {1, 0, 1.0}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(Text("pack %d, level %d", c.pack, c.level));
+        m_dTime = 0.0;
+        Open({{0}, {1}}, c.pack);
+        m_pApp->m_pProfile->SetLevelIndex(c.level);
+        TickFor(0.5);
+        const double elapsed = m_pScreen->m_pClock->GetCurrentTime() - m_pScreen->m_pClock->GetStart();
+        EXPECT_NEAR(m_pFile->GetScene()->m_PlaybackTime.m_fTime, elapsed + c.offset, 1e-9);
+        m_pScreen->m_pPager->Destroy();
+    }
 }
 
 TEST_F(StoryBook, ThePageShownStaysInsideTheChapter)
