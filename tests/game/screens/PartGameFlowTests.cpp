@@ -455,3 +455,51 @@ TEST_F(PlayScreenFrames, TheLevelNumbersTextIsRefusedUnlessItHoldsOnlyIntegerCon
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PlayScreenFlow, EscapeWaitsForTheFieldToRestWhileTheTopMenusCommandsOpenTheMenuAtAnyTime)
+{
+    WritePack({BLOCKED}, {300.0f});
+    Open();
+    UntilPlay();
+    UntilIdle();
+    CGameState& state = *m_pScreen->m_pGameState;
+    // A stone that rolls for a long while.
+    ref_ptr<CStone> stone = new CStone(1, &state, 1, state.gameSprites->GetSprite("stone"), 1, 0, 0, 0);
+    stone->m_pAnimGroup = new Engine::KeyFramer::CEndlessTimeSpan(m_pScreen->m_pRootTime.Get(), 0.0);
+    ref_ptr<CPartGame::CCurve> roll = new CPartGame::CCurve(stone->m_pAnimGroup.Get(), 0.0f, 1.0f, 0.0, 100.0, 0.0, 0.0);
+    state.stones.push_back(stone);
+    auto closeMenu = [&] {
+        static_cast<CGameMenuDlg*>(m_pScreen->m_pGameMenuDlg.Get())->m_nCommand = 1002;
+        Tick();
+        ASSERT_FALSE(m_pScreen->m_pGameMenuDlg);
+    };
+    m_pKeyboard->down = {1};
+    Tick();
+    m_pKeyboard->down.clear();
+    Tick();
+    EXPECT_FALSE(m_pScreen->m_pGameMenuDlg) << "Escape while a stone rolls";
+    PressTopMenu(1001);
+    Tick();
+    EXPECT_FALSE(m_pScreen->m_pGameMenuDlg) << "the menu button while a stone rolls";
+    PressTopMenu(1002);
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pGameMenuDlg) << "the restart button while a stone rolls";
+    // Never opened twice: another press leaves the same menu.
+    CPuzzleDlg* menu = m_pScreen->m_pGameMenuDlg.Get();
+    PressTopMenu(1003);
+    Tick();
+    EXPECT_EQ(m_pScreen->m_pGameMenuDlg.Get(), menu);
+    closeMenu();
+    // At rest again, Escape opens it.
+    state.stones.clear();
+    PressTopMenu(0);
+    m_pKeyboard->down = {1};
+    Tick();
+    m_pKeyboard->down.clear();
+    EXPECT_TRUE(m_pScreen->m_pGameMenuDlg);
+}
+
+} // namespace
