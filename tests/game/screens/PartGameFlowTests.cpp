@@ -7,6 +7,8 @@
 #include "engine/mapfile/MapFile.h"
 #include "tests/support/ThrownMessage.h"
 
+#include <functional>
+
 namespace
 {
 using namespace PlayScreenTest;
@@ -500,6 +502,46 @@ TEST_F(PlayScreenFlow, EscapeWaitsForTheFieldToRestWhileTheTopMenusCommandsOpenT
     Tick();
     m_pKeyboard->down.clear();
     EXPECT_TRUE(m_pScreen->m_pGameMenuDlg);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PlayScreenFlow, TheClockStandsStillWhileAHintIsOpenARelicFliesOrTheRoomRuns)
+{
+    WritePack({BLOCKED}, {300.0f});
+    Open();
+    UntilPlay();
+    UntilIdle();
+    CGameState& state = *m_pScreen->m_pGameState;
+    ref_ptr<CCollectedRelic> relic = new CCollectedRelic(m_App.m_Settings, &state, state.gameSprites->GetSprite("glass"),
+                                                         nullptr, 0, 0.0f, 0.0f, 10.0f, 10.0f);
+    ref_ptr<Engine::Controls::CBaseControl> hint = new Engine::Controls::CBaseControl();
+    const struct
+    {
+        const char* name;
+        std::function<void(bool)> set;
+    } holds[] = {
+        {"a hint dialog", [&](bool on) { state.hintSlots[7].dialog = on ? hint : nullptr; }},
+        {"a flying relic",
+         [&](bool on) {
+             relic->m_bFlying = on;
+             state.assembledRelics = {relic};
+         }},
+        {"the room", [&](bool on) { state.exitRunning = on; }},
+    };
+    EXPECT_FALSE(m_pScreen->IsClockHeld());
+    for (const auto& hold : holds)
+    {
+        hold.set(true);
+        EXPECT_TRUE(m_pScreen->IsClockHeld()) << hold.name;
+        EXPECT_FALSE(m_pScreen->IsFieldIdle() && hold.name != std::string("the room")) << hold.name;
+        hold.set(false);
+        EXPECT_FALSE(m_pScreen->IsClockHeld()) << hold.name;
+    }
+    state.assembledRelics.clear();
 }
 
 } // namespace
