@@ -62,12 +62,7 @@ CGameState::CGameState(CPartGameBase* gameScreen_, CGameApplicationBase* applica
 
 CGameState::~CGameState()
 {
-    for (Engine::ref_ptr<Engine::Controls::CBaseControl>* dialog : {&hintDialog, &hintDialog2})
-    {
-        if (Engine::Controls::CBaseControl::IsAlive(dialog->Get()))
-            (*dialog)->Destroy();
-        dialog->Reset();
-    }
+    ClearLevel();
 }
 
 Engine::ref_ptr<CFieldItem> CGameState::GetItem(const CCell& cell) const

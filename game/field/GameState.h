@@ -798,6 +798,10 @@ private:
     void PlayCellEffect(const char* name, int x, int y, double time);
     // A charge and the charges connected to it clear their 3 x 3 blocks.
     void ExplodeCharges(CWalker& walker, CTimeObject* parent, const CCell& charge, double time);
+    // The charges connected to `charge` clear their 3 x 3 blocks (items that are no bonus or piece
+    // leave, grass, stones, lattices and holes go), then "dynamite_explosion"; set off by the match
+    // stick a block's swap is cancelled, by a lever its ground layers wear.
+    void BlastCharges(const CCell& charge, CTimeObject* parent, double time, bool byMatchStick);
     // The door's anchor cell, or false for a cell outside every door.
     bool FindDoorAnchor(const CCell& cell, CCell& anchor) const;
     // The room grid's slot of a cell; throws for a grid above 36 tiles or a cell outside it.

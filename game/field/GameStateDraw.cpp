@@ -8,6 +8,7 @@
 #include "engine/mapfile/MapFile.h"
 #include "engine/particles/ZeltFileManager.h"
 #include "engine/placefile/PlaceObjects.h"
+#include "engine/sprites/SprSDKSpriteLib.h"
 #include "game/field/FieldDrawing.h"
 #include "game/field/GameState.h"
 #include "placesdk/SprSpriteLib.h"
@@ -29,6 +30,20 @@ constexpr uint32_t DRAW_FLIP_VERTICAL = 2;
 bool IsNamed(const SprSDK::CSprSprite* sprite, const char* name)
 {
     return sprite && sprite->GetName().EqualsText(name);
+}
+
+// One pass: the sprite centred on every visible cell that passes the test, with the cell's
+// opacity, then flushed.
+void DrawCentredWhere(const CGameState& state, CBatch& batch, Engine::Graphics::CSprite* sprite,
+                      const std::function<bool(int, int, const CFieldStaticItem&)>& test)
+{
+    state.ForEachVisibleCell([&](int x, int y, CFieldStaticItem& ground) {
+        if (!test(x, y, ground))
+            return;
+        const Engine::Geometry::CVector2 c = state.GetDrawCellCentre(x, y);
+        batch.DrawColoredCentered(FieldColor(ground.m_fAlpha), sprite, c.x, c.y);
+    });
+    batch.FlushIfBatching();
 }
 
 // A live place layer of the file, or null.
@@ -93,10 +108,11 @@ float CGameState::GetCursorFactor(const Engine::Geometry::CVector2& point) const
 void CGameState::DrawStatues(CBatch& batch)
 {
     // A statue's number sits on the bottom-left cell of its 3 x 3 block: the anchors whose block
-    // meets the visible range are those down to one row below it and up to two columns left of it.
+    // meets the visible range lie from its first row to two rows below it and from two columns
+    // left of it to its last column. Anchors on the first two rows have no block above them.
     const Engine::Geometry::CRect view = GetVisibleCells();
     const int y0 = std::max(view.top, 2);
-    const int y1 = std::min(view.bottom + 1, fieldHeight);
+    const int y1 = std::min(view.bottom + 2, fieldHeight);
     const int x0 = std::max(view.left - 2, 0);
     const int x1 = std::min(view.right, fieldWidth);
     for (int y = y0; y < y1; ++y)
@@ -185,30 +201,31 @@ void CGameState::DrawCellContents(CBatch& batch)
     };
     if (level)
     {
-        Engine::Graphics::CSprite* stone = level->GetSprite("stone");
-        pass([&](int x, int y, CFieldStaticItem& ground) {
-            if (ground.m_bStone)
-            {
-                const Engine::Geometry::CVector2 c = GetDrawCellCentre(x, y);
-                batch.DrawColoredCentered(FieldColor(ground.m_fAlpha), stone, c.x, c.y);
-            }
-        });
-        Engine::Graphics::CSprite* fire = level->GetSprite("fire");
-        pass([&](int x, int y, CFieldStaticItem& ground) {
-            if (ground.m_bFire)
-            {
-                const Engine::Geometry::CVector2 c = GetDrawCellCentre(x, y);
-                batch.DrawColoredCentered(FieldColor(ground.m_fAlpha), fire, c.x, c.y);
-            }
-        });
-        Engine::Graphics::CSprite* dynamite = level->GetSprite("dynamite");
-        pass([&](int x, int y, CFieldStaticItem& ground) {
-            if (ground.m_bDynamite)
-            {
-                const Engine::Geometry::CVector2 c = GetDrawCellCentre(x, y);
-                batch.DrawColoredCentered(FieldColor(ground.m_fAlpha), dynamite, c.x, c.y);
-            }
-        });
+        DrawCentredWhere(*this, batch, level->GetSprite("stone"),
+                         [](int, int, const CFieldStaticItem& ground) { return ground.m_bStone; });
+    }
+    // The map's objects, each at its cell's corner.
+    if (map && map->GetRefCount() > 0)
+    {
+        if (const MapSDK::CMapLayer* objects = map->FindLayer("objects"))
+        {
+            ForEachVisibleCell([&](int x, int y, CFieldStaticItem& ground) {
+                const auto* tile =
+                    static_cast<const Engine::Graphics::SprFile::CSprSDKSprite*>(GetMapCell(objects, x, y));
+                Engine::Graphics::CSprite* sprite = tile ? tile->GetSprite() : nullptr;
+                if (sprite)
+                    batch.DrawColored(FieldColor(ground.m_fAlpha), sprite, scrollOffset.x + x * cellWidth,
+                                      scrollOffset.y + y * cellHeight);
+            });
+            batch.FlushIfBatching();
+        }
+    }
+    if (level)
+    {
+        DrawCentredWhere(*this, batch, level->GetSprite("fire"),
+                         [](int, int, const CFieldStaticItem& ground) { return ground.m_bFire; });
+        DrawCentredWhere(*this, batch, level->GetSprite("dynamite"),
+                         [](int, int, const CFieldStaticItem& ground) { return ground.m_bDynamite; });
     }
     pass([&](int x, int y, CFieldStaticItem& ground) {
         Engine::Graphics::CSprite* tile = nullptr;
@@ -296,15 +313,10 @@ void CGameState::DrawField(Engine::Graphics::CGraphics* graphics)
     DrawStatues(batch);
     batch.FlushIfBatching();
     // 5, 6.
-    Engine::Graphics::CSprite* portal = relicAreaLayer ? gameSprites->GetSprite("portal") : nullptr;
-    ForEachVisibleCell([&](int x, int y, CFieldStaticItem& ground) {
-        if (portal && IsNamed(GetMapCell(relicAreaLayer, x, y), "portal"))
-        {
-            const Engine::Geometry::CVector2 c = GetDrawCellCentre(x, y);
-            batch.DrawColoredCentered(FieldColor(ground.m_fAlpha), portal, c.x, c.y);
-        }
-    });
-    batch.FlushIfBatching();
+    if (relicAreaLayer)
+        DrawCentredWhere(*this, batch, gameSprites->GetSprite("portal"), [this](int x, int y, const CFieldStaticItem&) {
+            return IsNamed(GetMapCell(relicAreaLayer, x, y), "portal");
+        });
     if (itemsLayer)
     {
         ForEachVisibleCell([&](int x, int y, CFieldStaticItem& ground) {
@@ -391,17 +403,8 @@ void CGameState::DrawField(Engine::Graphics::CGraphics* graphics)
     graphics->SetBlendPair(Engine::Graphics::BLEND_SRC_ALPHA, Engine::Graphics::BLEND_INV_SRC_ALPHA);
     // 32.
     if (relicAreaLayer)
-    {
-        Engine::Graphics::CSprite* lattice = gameSprites->GetSprite("lattice");
-        ForEachVisibleCell([&](int x, int y, CFieldStaticItem& ground) {
-            if (ground.m_bLattice)
-            {
-                const Engine::Geometry::CVector2 c = GetDrawCellCentre(x, y);
-                batch.DrawColoredCentered(FieldColor(ground.m_fAlpha), lattice, c.x, c.y);
-            }
-        });
-        batch.FlushIfBatching();
-    }
+        DrawCentredWhere(*this, batch, gameSprites->GetSprite("lattice"),
+                         [](int, int, const CFieldStaticItem& ground) { return ground.m_bLattice; });
     // 33.
     DrawFlyingScores();
 }

@@ -22,7 +22,7 @@ void CloseDialog(Engine::ref_ptr<Engine::Controls::CBaseControl>& dialog)
 
 void CGameState::StopLoopingSounds()
 {
-    Engine::ref_ptr<Engine::Sound::CSampleBankPart> part = GetSoundPart();
+    Engine::ref_ptr<Engine::Sound::CSampleBankPart> part = gameScreen ? GetSoundPart() : nullptr;
     if (!part)
         return;
     for (const char* name : LOOPING_SOUNDS)

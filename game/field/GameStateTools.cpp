@@ -295,53 +295,7 @@ void CGameState::UpdateToolAtWork(ref_ptr<CTimeObject> parent, double time)
         {
         case TOOL_MATCH_STICK:
         {
-            std::vector<CCell> charges;
-            CollectDynamiteCells(target, charges);
-            const double elapsed = GetElapsedTime(parent.Get());
-            bool removed = false;
-            for (const CCell& charge : charges)
-            {
-                ref_ptr<CFieldStaticItem> centre = GetStaticItem(charge);
-                if (!IsLive(centre))
-                    continue;
-                PlayCellEffect("dynamite", charge.x, charge.y, time);
-                centre->m_bDynamite = false;
-                for (int y = charge.y - 1; y <= charge.y + 1; ++y)
-                {
-                    for (int x = charge.x - 1; x <= charge.x + 1; ++x)
-                    {
-                        const CCell cell(x, y);
-                        if (!IsInField(cell))
-                            continue;
-                        CancelSwapAt(cell);
-                        ref_ptr<CFieldItem> item = GetItem(cell);
-                        if (IsLive(item))
-                        {
-                            if (item->m_bOnEarth)
-                            {
-                                PlayEarthEffect(x, y, time);
-                                item->m_bOnEarth = false;
-                            }
-                            if (!item->IsKind1000() && !item->IsBonus())
-                            {
-                                SetItemRemoved(item, cell, elapsed);
-                                SetItem(x, y, nullptr);
-                                removed = true;
-                            }
-                        }
-                        ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
-                        if (IsLive(ground))
-                        {
-                            if (ground->m_bStone)
-                                PlayStoneEffect(x, y, time);
-                            ground->m_bLattice = ground->m_bStone = ground->m_bHole = false;
-                        }
-                    }
-                }
-            }
-            PlayFieldSound("dynamite_explosion");
-            if (removed)
-                StartRemoveCurve(time);
+            BlastCharges(target, parent.Get(), time, true);
             done();
             tool->ReleaseCurves();
             tool->m_bVisible = false;

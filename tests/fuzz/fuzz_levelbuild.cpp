@@ -14,6 +14,7 @@
 #include "tests/support/NullGraphics.h"
 #include "tools/PlaceBuilder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -64,13 +65,27 @@ struct SWorld
     ref_ptr<Engine::Graphics::SprFile::CSprFile> sprites;
     ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> gamePlace;
     ref_ptr<Engine::Graphics::PlaceFile::CPlaceFile> levelPlace;
-    CPartGame screen;
-    CGameApplication application;
+    CPartGameBase screen;
+    CGameApplicationBase application;
     CGameSettings settings;
     CLevelDesc level;
     CLevelPackDesc pack;
 
     SWorld()
+    {
+        try
+        {
+            Make();
+        }
+        catch (const Engine::CException& error)
+        {
+            // A world that cannot be made is a fault of the target, not of the input.
+            fprintf(stderr, "fuzz_levelbuild: %s\n", error.GetMessage().GetString());
+            std::abort();
+        }
+    }
+
+    void Make()
     {
         char pattern[] = "/tmp/fuzz_levelbuild_XXXXXX";
         folder = mkdtemp(pattern);
@@ -89,7 +104,8 @@ struct SWorld
         Engine::CFileManager& files = Engine::CFileManager::GetInstance();
         files.SetDataFolderMode(true);
         files.AddFolder(folder.c_str());
-        sprites = graphics.GetSprFileManager()->LoadSprFile("spr/figures.spr", false);
+        // Delayed: the null driver makes no textures, the build needs none.
+        sprites = graphics.GetSprFileManager()->LoadSprFile("spr/figures.spr", true);
 
         PlaceBuild::RegisterTypes();
         const std::string header = "file spr/figures.spr\nsprite glass\n";

@@ -121,6 +121,8 @@ public:
         m_pState->cellWidth = CELL_WIDTH;
         m_pState->cellHeight = CELL_HEIGHT;
         Engine::CRandom::GetInstance().Seed(BOARD_SEED);
+        // The record replaced stopped its looping sounds: the log starts with the new one.
+        m_Sounds.Take();
     }
 
     // The kind of a board character: 'r' red, 'b' blue, 'J' joker, 'B' bonus 2000, 'C' bonus 2001,

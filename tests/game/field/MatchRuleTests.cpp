@@ -4,6 +4,8 @@
 #include "MatchFixture.h"
 
 #include <functional>
+#include <set>
+#include <tuple>
 
 using namespace BoardTest;
 
@@ -344,4 +346,63 @@ TEST_F(MatchRules, VisibleAreasLeaveABorderOfThreeCells)
     Ground(3, 3).m_nArea = -1;
     Ground(4, 4).m_nArea = -1;
     EXPECT_TRUE(state.GetVisibleAreas().empty());
+}
+
+TEST_F(MatchRules, MoveSearchFindsExactlyTheSwapsThatMakeALine)
+{
+    // Random boards of three kinds against a plain simulation: a mover's item, put into its
+    // neighbour's cell, makes a line of three with two other items of its kind that does not pass
+    // through the mover's own cell.
+    for (uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        SetUp();
+        Engine::CRandom random(seed);
+        std::vector<std::string> rows(6, std::string(7, '0'));
+        for (std::string& row : rows)
+            for (char& c : row)
+                c = char('0' + random.Next() % 3);
+        Field(rows);
+        const int w = 7, h = 6;
+        auto kind = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? -1 : rows[size_t(y)][size_t(x)] - '0'; };
+        std::set<std::tuple<int, int, int>> expected;
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < w; ++x)
+            {
+                for (int dir = 0; dir < 4; ++dir)
+                {
+                    const Engine::Geometry::CPoint step = GetDirectionOffset(dir);
+                    const int tx = x + step.x, ty = y + step.y;
+                    if (kind(tx, ty) < 0)
+                        continue;
+                    const int k = kind(x, y);
+                    for (int axis = 0; axis < 2; ++axis)
+                    {
+                        const int ax = axis == 0 ? 1 : 0, ay = 1 - ax;
+                        for (int start = -2; start <= 0; ++start)
+                        {
+                            bool line = true;
+                            for (int i = start; i < start + 3; ++i)
+                            {
+                                const int cx = tx + i * ax, cy = ty + i * ay;
+                                if (cx == x && cy == y)
+                                    line = false;
+                                else if (i != 0 && kind(cx, cy) != k)
+                                    line = false;
+                            }
+                            if (line)
+                                expected.insert({x, y, dir});
+                        }
+                    }
+                }
+            }
+        }
+        std::vector<CMoveRecord> moves;
+        m_pState->FindPossibleMoves(moves, false, false, -1);
+        std::set<std::tuple<int, int, int>> found;
+        for (const CMoveRecord& move : moves)
+            found.insert({move.x, move.y, move.m_nDir});
+        EXPECT_EQ(found, expected) << seed;
+        EXPECT_EQ(m_pState->FindPossibleMoves(moves, true, false, -1), !expected.empty()) << seed;
+    }
 }

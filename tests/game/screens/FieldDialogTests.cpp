@@ -295,6 +295,74 @@ TEST_F(FieldDialogs, ClearingTheLevelClosesEveryHintDialog)
     EXPECT_EQ(m_Manager.GetDesktop()->GetChildCount(), before - 2);
 }
 
+TEST_F(FieldDialogs, TheRecordGoingClosesItsDialogsAndStopsTheLoopingSounds)
+{
+    ASSERT_TRUE(m_pState->ShowTip(true, 5, false, 300, 300, 1.0, -1.0));
+    ASSERT_TRUE(m_pState->OpenFirstHintDialog(m_pClock, false));
+    const int before = m_Manager.GetDesktop()->GetChildCount();
+    m_Sounds.Take();
+    m_pState.reset();
+    EXPECT_EQ(m_Manager.GetDesktop()->GetChildCount(), before - 2);
+    EXPECT_EQ(m_Sounds.Take(), (std::vector<std::string>{"stop byr", "stop girl_water", "stop bonus_fly_akcent"}));
+}
+
+TEST_F(FieldDialogs, AShownTipEndsTheTickBeforeTheFieldReadsTheMouse)
+{
+    CGameState& state = *m_pState;
+    // A 3 x 3 field of two figures in a chequer: no run.
+    CLevelDesc level;
+    level.m_FigureNames = {"red", "blue"};
+    state.levelDesc = &level;
+    state.fieldWidth = 3;
+    state.fieldHeight = 3;
+    for (int y = 0; y < 3; ++y)
+    {
+        for (int x = 0; x < 3; ++x)
+        {
+            ref_ptr<CFieldStaticItem> ground = new CFieldStaticItem(&state, m_pSprites.Get(), nullptr, nullptr);
+            ground->m_fPosX = x * 40.0f;
+            ground->m_fPosY = y * 30.0f;
+            ground->m_pUnder = m_pSprites->GetSprite("under");
+            state.SetStaticItem(x, y, ground.Get());
+            ref_ptr<CFieldItem> item = new CFieldItem((x + y) % 2, &state, m_pSprites.Get());
+            item->m_fPosX = ground->m_fPosX;
+            item->m_fPosY = ground->m_fPosY;
+            state.SetItem(x, y, item.Get());
+        }
+    }
+    for (const char* name : {"level_move_highlight_fps", "level_item_hover_fps", "swapping_time", "item_destroy_time"})
+        m_Settings.InsertFloat(name, 1.0f);
+    m_Settings.InsertFloat("level_think_time", 100.0f);
+    m_Settings.InsertFloat("fall_acceleration", 2000.0f);
+    m_Settings.InsertInt("fall_new_items", 2);
+    m_Screen.m_bAcceptInput = true;
+    // The first level's dialogs were seen; the statue tip of pack 0 was not.
+    state.hintSlots[1].shown = true;
+    state.hintSlots[2].shown = true;
+    auto tick = [&](bool left) {
+        m_Mouse.Poll(60, 45, left);
+        Advance(0.125);
+        state.Update(m_pClock, 60, 45, m_dTime, 0.125);
+    };
+
+    tick(true);
+    CGameHintDlg* tip = Hint(state.hintSlots[CGameState::STATUE_TIP].dialog);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(state.hintSlots[CGameState::STATUE_TIP].anchor, CCell(720, 40));
+    EXPECT_FALSE(state.cellSelected);
+    tick(false);
+    tick(true);
+    EXPECT_FALSE(state.cellSelected);
+    EXPECT_EQ(state.thinkTime, 0.0);
+    // Closed: the same press now selects the cell under the mouse.
+    Confirm(*tip, tip->m_nCommand);
+    tick(false);
+    tick(true);
+    EXPECT_TRUE(state.cellSelected);
+    EXPECT_EQ(state.swapCellA, CCell(1, 1));
+    state.ClearLevel();
+}
+
 // The room's grid: (0, 0) and (1, 0) hold each other's tiles, (0, 1) and (1, 1) are home.
 class RoomPuzzle : public FieldDialogs
 {
