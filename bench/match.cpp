@@ -6,7 +6,9 @@
 //    them falling with the refill from the top until they have landed; the counter "ticks" is the
 //    number of ticks it takes, so a tick costs the time divided by it.
 #include "engine/scene/TimeObjects.h"
+#include "game/field/GameApplicationBase.h"
 #include "game/field/GameState.h"
+#include "game/field/PartGameBase.h"
 #include "tests/animsdk/SprTestSupport.h"
 #include "tests/support/NullGraphics.h"
 

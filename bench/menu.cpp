@@ -61,7 +61,8 @@ public:
         m_pControlsManager.reset(controls);
         controls->Create(m_pSoftware);
         auto* builder = new Controls::CControlsBuilderService(&controls->GetManager());
-        m_pControlsBuilder.reset(builder);
+        CApplication::m_pControlsBuilder.reset(builder);
+        m_pDialogBuilder = &builder->GetBuilder();
         m_Locale.Load("Locale.xml");
         m_Locale.SetActiveLocale("EN");
         CGameApplicationBase::m_pLocaleManager = &m_Locale;
@@ -95,7 +96,7 @@ public:
         m_pCurrentPart.Reset();
         if (m_pConfigFile)
             m_pConfigFile->SetPlayerProfiles(nullptr);
-        m_pControlsBuilder.reset();
+        CApplication::m_pControlsBuilder.reset();
         m_pControlsManager.reset();
         m_pParticles.reset();
         if (m_pSoftware)

@@ -219,7 +219,7 @@ void CGameApplication::Draw()
     graphics->EnableAlphaBlend();
     if (!m_pCommonSprites || m_pCommonSprites->GetRefCount() <= 0)
         return;
-    const Engine::Input::CMouseState& mouse = m_pInputManager->GetMouse();
+    const Engine::Input::CMouseState& mouse = GetInputManager().GetMouse();
     CSpriteBatch batch(graphics);
     batch.DrawColored(0xFFFFFFFFu, m_pCommonSprites->GetSprite("cursor"), static_cast<float>(mouse.GetX() - 8),
                       static_cast<float>(mouse.GetY() - 3));

@@ -1,7 +1,11 @@
 #include "game/screens/GameDrawing.h"
 
+#include "engine/controls/LocaleManager.h"
 #include "engine/core/Color.h"
+#include "engine/core/Exception.h"
+#include "engine/graphics/Graphics.h"
 #include "engine/graphics/SpriteSource.h"
+#include "engine/sprites/Font.h"
 
 namespace
 {
@@ -40,4 +44,22 @@ void QueueSprite(Engine::Graphics::CSpriteBatch& batch, Engine::Graphics::ISprit
     command->m_nFlags = flags;
     command->m_bCentered = centred ? 1 : 0;
     batch.CommitCommand();
+}
+
+void FillScreen(Engine::Graphics::CGraphics& graphics, Engine::Graphics::ISpriteSource* blank, float alpha)
+{
+    const Engine::Graphics::CGraphics::CParams& params = graphics.GetParams();
+    Engine::Graphics::CSpriteBatch batch(&graphics);
+    QueueSprite(batch, blank, 0.0f, 0.0f, static_cast<float>(params.m_nWidth), static_cast<float>(params.m_nHeight),
+                BlackWithAlpha(alpha), 0, false);
+    batch.FlushIfBatching();
+}
+
+void CreateLocaleFonts(Engine::Graphics::CGraphics& graphics, Engine::CLocaleManager* locale,
+                       std::initializer_list<SLocaleFont> fonts, const char* owner)
+{
+    if (!locale)
+        throw Engine::CException("%s : FAILED : No locale manager", owner);
+    for (const SLocaleFont& font : fonts)
+        *font.m_pSlot = graphics.CreateFont(font.m_pSprites, locale->FindFont(font.m_pName));
 }

@@ -23,6 +23,14 @@ void MoveBy(Engine::Controls::CBaseControl& control, int dx, int dy)
 }
 } // namespace
 
+void CGameHintDlg::OnInitDialog()
+{
+    CPuzzleDlg::OnInitDialog();
+    m_rcOriginal = GetWindowRect();
+    // The bubble cannot work without its button: the throwing lookup names the missing id.
+    m_nTextBottom = GetScreenRect().bottom - GetChildByID(BUTTON_ID)->GetScreenRect().bottom;
+}
+
 Engine::Controls::CBaseControl* CGameHintDlg::RequireChild(int id) const
 {
     Engine::ref_ptr<Engine::Controls::CBaseControl> child = FindChildByID(id);

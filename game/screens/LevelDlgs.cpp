@@ -344,12 +344,6 @@ void CGameStatDlg::Draw(Engine::Controls::CControlsDrawContext& context)
 // -------------------------------------------------------------------------------------------------
 // Hint bubble
 
-void CGameHintDlg::OnInitDialog()
-{
-    m_rcOriginal = m_rcWindow;
-    m_nTextBottom = GetScreenRect().bottom - GetChildByID(1001)->GetScreenRect().bottom;
-}
-
 void CGameHintDlg::Draw(Engine::Controls::CControlsDrawContext& context)
 {
     context.EnableAlphaBlend();

@@ -128,8 +128,10 @@ public:
     bool OnCommand(int id, int) override { return StoreCommand(m_nCommand, id); }
     // The nine-piece bubble over the client rectangle, mirrored as the flags say, then the children.
     void Draw(Engine::Controls::CControlsDrawContext& context) override;
-    // Keeps the window rectangle and the distance from control 1001's bottom to the bubble's.
+    // Keeps the window rectangle it starts with (PlaceAt's reference) and the distance from
+    // control 1001's bottom to the bubble's.
     void OnInitDialog() override;
+
 
     int GetPressedControlId() const override { return m_nCommand; }
     void SetTipSprites(Engine::Graphics::SprFile::CSprFile* sprites) override;

@@ -133,25 +133,17 @@ void CPartMainMenu::Init(CGameApplication* application)
     m_pSpriteManager = new Engine::Graphics::SprFile::CSprFileLocalManager(graphics);
     m_pMenuSprites = m_pSpriteManager->LoadSprFile(MENU_SPRITES);
     m_pCommonSprites = m_pSpriteManager->LoadSprFile(COMMON_SPRITES);
-    Engine::CLocaleManager* locale = application->CGameApplicationBase::m_pLocaleManager;
-    if (!locale)
-        throw Engine::CException("CPartMainMenu::Init(...) : FAILED : No locale manager");
-    const struct
-    {
-        ref_ptr<Engine::Graphics::CFont>* m_pSlot;
-        const char* m_pName;
-        Engine::Graphics::SprFile::CSprFile* m_pSprites;
-    } fonts[] = {
-        {&m_pMenuFont, "main_menu_font", m_pCommonSprites.Get()},
-        {&m_pBigFont, "main_menu_big_font", m_pCommonSprites.Get()},
-        {&m_pBig2Font, "main_menu_big2_font", m_pCommonSprites.Get()},
-        {&m_pSmallFont, "main_menu_small_font", m_pCommonSprites.Get()},
-        {&m_pPlayerFont, "main_menu_player_font", m_pCommonSprites.Get()},
-        {&m_pTitleFont, "menu_title_font", m_pMenuSprites.Get()},
-        {&m_pScoreFont, "game_score_big_font", m_pCommonSprites.Get()},
-    };
-    for (const auto& font : fonts)
-        *font.m_pSlot = graphics->CreateFont(font.m_pSprites, locale->FindFont(font.m_pName));
+    CreateLocaleFonts(*graphics, application->CGameApplicationBase::m_pLocaleManager,
+                      {
+                          {&m_pMenuFont, "main_menu_font", m_pCommonSprites.Get()},
+                          {&m_pBigFont, "main_menu_big_font", m_pCommonSprites.Get()},
+                          {&m_pBig2Font, "main_menu_big2_font", m_pCommonSprites.Get()},
+                          {&m_pSmallFont, "main_menu_small_font", m_pCommonSprites.Get()},
+                          {&m_pPlayerFont, "main_menu_player_font", m_pCommonSprites.Get()},
+                          {&m_pTitleFont, "menu_title_font", m_pMenuSprites.Get()},
+                          {&m_pScoreFont, "game_score_big_font", m_pCommonSprites.Get()},
+                      },
+                      "CPartMainMenu::Init(...)");
     m_pSampleManager = new Engine::Sound::CSampleLocalManager(application->CGameApplicationBase::m_pSoundManager);
     m_pBlank = new Engine::Graphics::CPlainSprite(graphics);
 }
@@ -649,11 +641,7 @@ void CPartMainMenu::OpenPlayersDialog()
 
 void CPartMainMenu::FillScreen(Engine::Graphics::CGraphics& graphics, float alpha)
 {
-    const Engine::Graphics::CGraphics::CParams& params = graphics.GetParams();
-    Engine::Graphics::CSpriteBatch batch(&graphics);
-    QueueSprite(batch, m_pBlank.Get(), 0.0f, 0.0f, static_cast<float>(params.m_nWidth),
-                static_cast<float>(params.m_nHeight), BlackWithAlpha(alpha), 0, false);
-    batch.FlushIfBatching();
+    ::FillScreen(graphics, m_pBlank.Get(), alpha);
 }
 
 void CPartMainMenu::RenderEmitters(const CEmittersRef& emitters)

@@ -88,7 +88,7 @@ public:
     {
         ++m_nFrames;
         NoteCursor();
-        m_pInputManager->GetMouse().SetPosition(MOUSE_X, MOUSE_Y);
+        GetInputManager().GetMouse().SetPosition(MOUSE_X, MOUSE_Y);
         CGameApplication::OnBeforeTicks(time, step);
         if (auto* menu = dynamic_cast<CPartMainMenu*>(GetCurrentPart().Get()))
         {

@@ -73,7 +73,9 @@ public:
         auto* controls = new Engine::Controls::CControlsManagerService(m_pModeGraphics);
         m_pControlsManager.reset(controls);
         controls->Create(m_pModeGraphics);
-        m_pControlsBuilder.reset(new Engine::Controls::CControlsBuilderService(&controls->GetManager()));
+        auto* builder = new Engine::Controls::CControlsBuilderService(&controls->GetManager());
+        CApplication::m_pControlsBuilder.reset(builder);
+        m_pDialogBuilder = &builder->GetBuilder();
         m_pPlayerProfiles.reset(new CGamePlayerProfiles());
         m_pConfigFile.reset(new CGameConfigFile());
         m_pConfigFile->SetPlayerProfiles(m_pPlayerProfiles.get());
