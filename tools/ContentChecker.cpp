@@ -1,0 +1,503 @@
+#include "tools/ContentChecker.h"
+
+#include "animsdk/AnimFile.h"
+#include "animsdk/AnimSprite.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/File.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/core/XMLElement.h"
+#include "engine/core/XMLFile.h"
+#include "particles/ZeltParticleLibrary.h"
+#include "tools/BuilderText.h"
+#include "tools/MapBuilder.h"
+#include "tools/PlaceBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace ContentCheck
+{
+namespace
+{
+
+// An effect file's bytes as the particle library's stream.
+class CByteStream : public ZeltParticles::IZeltFileIO
+{
+public:
+    explicit CByteStream(const std::string& bytes) : m_Bytes(bytes) {}
+    int Read(void* buffer, int size) override
+    {
+        const int count = std::max(0, std::min(size, int(m_Bytes.size()) - m_nPosition));
+        std::memcpy(buffer, m_Bytes.data() + m_nPosition, size_t(count));
+        m_nPosition += count;
+        return count;
+    }
+    int Write(const void*, int) override { return 0; }
+    int Seek(int offset, int origin) override
+    {
+        const int base = origin == 0 ? 0 : origin == 1 ? m_nPosition : int(m_Bytes.size());
+        m_nPosition = std::clamp(base + offset, 0, int(m_Bytes.size()));
+        return 0;
+    }
+    int Tell() override { return m_nPosition; }
+
+private:
+    const std::string& m_Bytes;
+    int m_nPosition = 0;
+};
+
+std::unique_ptr<Engine::CXMLFile> ParseXml(std::string& bytes)
+{
+    Engine::CMemoryFile file(bytes.data(), int(bytes.size()));
+    auto xml = std::make_unique<Engine::CXMLFile>();
+    if (!xml->Parse(file) || !xml->GetRoot())
+        return nullptr;
+    return xml;
+}
+
+// Every element of the tree named `name`, depth first.
+void Collect(const Engine::CXMLElement* element, const char* name, std::vector<const Engine::CXMLElement*>& found)
+{
+    if (element->GetName() == name)
+        found.push_back(element);
+    for (int i = 0; i < element->GetChildCount(); ++i)
+        Collect(element->GetChild(i), name, found);
+}
+
+std::string Attribute(const Engine::CXMLElement* element, const char* name)
+{
+    const int index = element->GetAttributes().FindAttribute(name);
+    return index < 0 ? std::string() : std::string(element->GetAttributes().GetAt(index).GetValue().GetString());
+}
+
+struct SPlace
+{
+    // Layer -> its objects.
+    std::map<std::string, std::set<std::string>> m_Layers;
+    std::vector<std::string> m_LayerOrder;
+    // Referenced sprites (file, sprite) and emitters (file, emitter).
+    std::vector<std::pair<std::string, std::string>> m_Sprites;
+    std::vector<std::pair<std::string, std::string>> m_Emitters;
+    bool m_bEndless = false;
+};
+
+class CChecker
+{
+public:
+    explicit CChecker(const Reader& read) : m_Read(read) {}
+
+    std::vector<std::string> Run()
+    {
+        for (const SName& name : FixedNames())
+            Ask(name.m_pFile, name.m_pKind, name.m_pName);
+        Levels();
+        Places();
+        Fonts();
+        return m_Lines;
+    }
+
+private:
+    void Line(const std::string& line)
+    {
+        if (std::find(m_Lines.begin(), m_Lines.end(), line) == m_Lines.end())
+            m_Lines.push_back(line);
+    }
+    void Report(const std::string& file, const std::string& kind, const std::string& name)
+    {
+        Line(file + ": " + kind + " '" + name + "'");
+    }
+    void Rule(const std::string& file, const std::string& what, const std::string& where)
+    {
+        Line(file + ": rule '" + what + "'" + (where.empty() ? "" : " (" + where + ")"));
+    }
+
+    // The file's bytes; a missing file is reported once as the pak's and answers null.
+    const std::string* File(const std::string& name)
+    {
+        auto found = m_Files.find(name);
+        if (found == m_Files.end())
+        {
+            std::string bytes;
+            const bool present = m_Read(name, bytes);
+            found = m_Files.emplace(name, present ? std::make_unique<std::string>(std::move(bytes)) : nullptr).first;
+        }
+        if (!found->second)
+            Report("Moravel.pak", "file", name);
+        return found->second.get();
+    }
+
+    const SPlace* Place(const std::string& name)
+    {
+        auto found = m_Places.find(name);
+        if (found != m_Places.end())
+            return found->second.get();
+        std::unique_ptr<SPlace> place;
+        if (const std::string* bytes = File(name))
+        {
+            place = std::make_unique<SPlace>();
+            try
+            {
+                const std::string text =
+                    PlaceBuild::DescribePlace(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+                std::string layer;
+                std::string library;
+                std::map<std::string, std::string> references;
+                BuildText::ForEachStatement(text, [&](const std::vector<std::string>& words, int) {
+                    if (words[0] == "file" && words.size() > 1)
+                        library = words[1];
+                    else if (words[0] == "sprite" && words.size() > 1)
+                    {
+                        references[words[1]] = library;
+                        references[words[1] + "@" + library] = library;
+                    }
+                    else if (words[0] == "layer" && words.size() > 1)
+                    {
+                        layer = words[1];
+                        place->m_Layers[layer];
+                        place->m_LayerOrder.push_back(layer);
+                    }
+                    else if (words[0] == "object" && words.size() > 2)
+                    {
+                        place->m_Layers[layer].insert(words[2]);
+                        for (size_t i = 3; i < words.size(); ++i)
+                        {
+                            if (words[i].rfind("sprite=", 0) == 0)
+                            {
+                                const std::string reference = words[i].substr(7);
+                                place->m_Sprites.emplace_back(references[reference],
+                                                              reference.substr(0, reference.find('@')));
+                            }
+                            if (words[i].rfind("emitter=", 0) == 0)
+                            {
+                                const std::string value = words[i].substr(8);
+                                const size_t colon = value.rfind(':');
+                                place->m_Emitters.emplace_back(value.substr(0, colon), value.substr(colon + 1));
+                            }
+                        }
+                    }
+                    else if (words[0] == "scene")
+                        place->m_bEndless = place->m_bEndless || words.back() == "endless";
+                });
+            }
+            catch (const Engine::CException& error)
+            {
+                Rule(name, "readable", error.GetMessage().GetString());
+                place.reset();
+            }
+        }
+        return m_Places.emplace(name, std::move(place)).first->second.get();
+    }
+
+    // The sprite library's sprites with their frame counts.
+    const std::map<std::string, int>* Sprites(const std::string& name)
+    {
+        auto found = m_Libraries.find(name);
+        if (found != m_Libraries.end())
+            return found->second.get();
+        std::unique_ptr<std::map<std::string, int>> sprites;
+        if (const std::string* bytes = File(name))
+        {
+            sprites = std::make_unique<std::map<std::string, int>>();
+            std::string copy = *bytes;
+            Engine::CMemoryFile file(copy.data(), int(copy.size()));
+            Engine::CArchive archive(file, false);
+            AnimSDK::CAnimFile document;
+            try
+            {
+                document.Read(archive);
+                for (int i = 0; i < document.GetSpriteCount(); ++i)
+                    (*sprites)[document.GetSprite(i)->GetName().GetString()] = document.GetSprite(i)->GetFrameCount();
+            }
+            catch (const Engine::CException& error)
+            {
+                Rule(name, "readable", error.GetMessage().GetString());
+                sprites.reset();
+            }
+        }
+        return m_Libraries.emplace(name, std::move(sprites)).first->second.get();
+    }
+
+    const Engine::CXMLElement* Xml(const std::string& name)
+    {
+        auto found = m_Xml.find(name);
+        if (found != m_Xml.end())
+            return found->second ? found->second->GetRoot() : nullptr;
+        std::unique_ptr<Engine::CXMLFile> xml;
+        if (const std::string* bytes = File(name))
+        {
+            std::string copy = *bytes;
+            xml = ParseXml(copy);
+            if (!xml)
+                Rule(name, "readable", "not an XML document");
+        }
+        return m_Xml.emplace(name, std::move(xml)).first->second ? m_Xml[name]->GetRoot() : nullptr;
+    }
+
+    void Ask(const std::string& file, const std::string& kind, const std::string& name)
+    {
+        if (kind == "file")
+        {
+            File(name);
+            return;
+        }
+        if (kind == "layer" || kind == "object")
+        {
+            const SPlace* place = Place(file);
+            if (!place)
+                return;
+            const size_t slash = name.find('/');
+            const auto layer = place->m_Layers.find(kind == "layer" ? name : name.substr(0, slash));
+            if (layer == place->m_Layers.end())
+                Report(file, "layer", kind == "layer" ? name : name.substr(0, slash));
+            else if (kind == "object" && !layer->second.count(name.substr(slash + 1)))
+                Report(file, kind, name);
+            return;
+        }
+        if (kind == "sprite")
+        {
+            const auto* sprites = Sprites(file);
+            if (sprites && !sprites->count(name))
+                Report(file, kind, name);
+            return;
+        }
+        if (kind == "emitter")
+        {
+            const std::string* bytes = File(file);
+            if (!bytes)
+                return;
+            ZeltParticles::CZeltParticleLibrary library(0);
+            CByteStream stream(*bytes);
+            try
+            {
+                std::unique_ptr<ZeltParticles::IZeltFile> effects(library.LoadZeltFileFromStream(&stream));
+                if (!effects || !effects->FindEmitter(name.c_str()))
+                    Report(file, kind, name);
+            }
+            catch (const std::exception& error)
+            {
+                Rule(file, "readable", error.what());
+            }
+            return;
+        }
+        const Engine::CXMLElement* root = Xml(file);
+        if (!root)
+            return;
+        if (kind == "sound")
+        {
+            const size_t colon = name.find(':');
+            std::vector<const Engine::CXMLElement*> parts;
+            Collect(root, "part", parts);
+            bool found = false;
+            for (const Engine::CXMLElement* part : parts)
+                if (Attribute(part, "name") == name.substr(0, colon))
+                    for (int i = 0; i < part->GetChildCount(); ++i)
+                        found = found || Attribute(part->GetChild(i), "id") == name.substr(colon + 1);
+            if (!found)
+                Report(file, kind, name);
+        }
+        else if (kind == "string" || kind == "font")
+        {
+            std::vector<const Engine::CXMLElement*> locales;
+            Collect(root, "locale", locales);
+            for (const Engine::CXMLElement* locale : locales)
+            {
+                std::vector<const Engine::CXMLElement*> entries;
+                Collect(locale, kind.c_str(), entries);
+                if (std::none_of(entries.begin(), entries.end(),
+                                 [&](const Engine::CXMLElement* entry) { return Attribute(entry, "id") == name; }))
+                    Report(file, kind, name);
+            }
+        }
+        else if (kind == "setting" || kind == "integer")
+        {
+            const Engine::CXMLElement* settings = root->GetChildCount() ? root->GetChild(0) : nullptr;
+            const std::string value = settings ? Attribute(settings, name.c_str()) : std::string();
+            if (!settings || settings->GetAttributes().FindAttribute(name.c_str()) < 0)
+                Report(file, "setting", name);
+            else if ((kind == "setting") != (value.find('.') != std::string::npos))
+                Rule(file, kind == "setting" ? "a float written with a '.'" : "an integer written without a '.'", name);
+        }
+    }
+
+    void Levels()
+    {
+        const Engine::CXMLElement* root = Xml("xml/levels.xml");
+        if (!root)
+            return;
+        std::vector<const Engine::CXMLElement*> packs;
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            if (root->GetChild(i)->GetName() == "level")
+                packs.push_back(root->GetChild(i));
+        int maxPage = -1;
+        for (size_t p = 0; p < packs.size(); ++p)
+        {
+            const Engine::CXMLElement* pack = packs[p];
+            const std::string where = "pack " + std::to_string(p + 1);
+            if (std::atof(Attribute(pack, "tool_hint_period").c_str()) <= 0)
+                Rule("xml/levels.xml", "tool_hint_period > 0", where);
+            Ask("sound.xml", "sound", "game:" + Attribute(pack, "anim_fx"));
+            std::vector<const Engine::CXMLElement*> pages;
+            Collect(pack, "page", pages);
+            if (pages.empty())
+                Rule("xml/levels.xml", "a page in every pack", where);
+            for (const Engine::CXMLElement* page : pages)
+                maxPage = std::max(maxPage, std::atoi(page->GetText().GetString()));
+            std::vector<const Engine::CXMLElement*> levels;
+            for (int i = 0; i < pack->GetChildCount(); ++i)
+                if (pack->GetChild(i)->GetName() == "sub-level")
+                    levels.push_back(pack->GetChild(i));
+            if (levels.empty() && p + 1 < packs.size())
+                Rule("xml/levels.xml", "levels in every pack but the last", where);
+            if (levels.empty())
+                continue;
+            const std::string number = std::to_string(p + 1);
+            const std::string library = "spr/level" + number + ".spr";
+            const std::string scenery = "place/level" + number + ".place";
+            for (const char* layer : {"background", "relic", "relic_tiles", "relic_done", "anim", "anim2"})
+                Ask(scenery, "layer", layer);
+            Ask(scenery, "object", "relic/relic");
+            Ask(scenery, "object", "relic_done/relic_done");
+            for (size_t l = 0; l < levels.size(); ++l)
+            {
+                const Engine::CXMLElement* level = levels[l];
+                const std::string index = std::to_string(l + 1);
+                const std::string levelWhere = "level " + number + "-" + index;
+                if (std::atof(Attribute(level, "time").c_str()) <= 0)
+                    Rule("xml/levels.xml", "time > 0", levelWhere);
+                Ask("sound.xml", "sound", "game:" + Attribute(level, "music"));
+                Ask(library, "sprite", "relic" + index);
+                Ask(library, "sprite", "room_tiles" + index);
+                Ask(library, "sprite", "room_tiles_preview" + index);
+                Ask(scenery, "object", "relic_tiles/relic" + index);
+                for (int f = 1; level->GetAttributes().FindAttribute(("fig" + std::to_string(f)).c_str()) >= 0; ++f)
+                {
+                    const std::string figure = Attribute(level, ("fig" + std::to_string(f)).c_str());
+                    for (const char* suffix : {"", "_h", "_v", "_g", "_g2"})
+                        Ask("spr/figures.spr", "sprite", figure + suffix);
+                }
+                Map("map/levels/level" + number + "-" + index + ".map", levelWhere);
+            }
+        }
+        const auto* history = Sprites("spr/history.spr");
+        if (history && history->count("frames") && history->at("frames") <= maxPage)
+            Rule("spr/history.spr", "a 'frames' frame for every page number", "page " + std::to_string(maxPage));
+        const auto* menu = Sprites("spr/mainmenu.spr");
+        if (menu && menu->count("wallpapers") && menu->at("wallpapers") < 6)
+            Rule("spr/mainmenu.spr", "at least 6 'wallpapers' frames", "");
+    }
+
+    // A level map: readable, with a relic piece in its items.
+    void Map(const std::string& name, const std::string& where)
+    {
+        const std::string* bytes = File(name);
+        if (!bytes)
+            return;
+        try
+        {
+            const std::string text = MapBuild::DescribeMap(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+            bool items = false;
+            bool relic = false;
+            BuildText::ForEachStatement(text, [&](const std::vector<std::string>& words, int) {
+                if (words[0] == "layer")
+                    items = words.size() > 1 && words[1] == "items";
+                else if (words[0] == "row" && items)
+                    for (size_t i = 1; i < words.size(); ++i)
+                        relic = relic || words[i].rfind("relic", 0) == 0;
+            });
+            if (!relic)
+                Rule(name, "a relic piece on the level's way", where);
+        }
+        catch (const Engine::CException& error)
+        {
+            Rule(name, "readable", error.GetMessage().GetString());
+        }
+    }
+
+    // The sprites and emitters every layout names, and finite scenes.
+    void Places()
+    {
+        for (const auto& [name, place] : m_Places)
+        {
+            if (!place)
+                continue;
+            if (place->m_bEndless)
+                Rule(name, "a finite scene", "");
+            for (const auto& [file, sprite] : place->m_Sprites)
+                Ask(file, "sprite", sprite);
+            for (const auto& [file, emitter] : place->m_Emitters)
+                Ask(file, "emitter", emitter);
+        }
+    }
+
+    // The glyph sprite of every font record, in the library the screens create the font from.
+    void Fonts()
+    {
+        const Engine::CXMLElement* root = Xml("Locale.xml");
+        if (!root)
+            return;
+        std::vector<const Engine::CXMLElement*> fonts;
+        Collect(root, "font", fonts);
+        for (const Engine::CXMLElement* font : fonts)
+        {
+            const std::string id = Attribute(font, "id");
+            const bool game = id == "game_main_font" || id == "game_score_font" || id == "game_dlg_font" ||
+                              id == "game_hint_font";
+            Ask(game ? "spr/game.spr" : "spr/common.spr", "sprite", Attribute(font, "sprite"));
+        }
+    }
+
+    Reader m_Read;
+    std::vector<std::string> m_Lines;
+    std::map<std::string, std::unique_ptr<std::string>> m_Files;
+    std::map<std::string, std::unique_ptr<SPlace>> m_Places;
+    std::map<std::string, std::unique_ptr<std::map<std::string, int>>> m_Libraries;
+    std::map<std::string, std::unique_ptr<Engine::CXMLFile>> m_Xml;
+};
+
+} // namespace
+
+Reader FolderReader(const std::string& folder)
+{
+    return [folder](const std::string& name, std::string& bytes) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        if (!in)
+            return false;
+        std::ostringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+        return true;
+    };
+}
+
+Reader PakReader(const std::string& path)
+{
+    if (!Engine::CFileManager::GetInstance().AddPak(path.c_str(), -1))
+        throw Engine::CException("'%s' is not a readable pak archive", path.c_str());
+    return [](const std::string& name, std::string& bytes) {
+        Engine::CFile file;
+        if (!file.Open(name.c_str()))
+            return false;
+        bytes.clear();
+        char block[65536];
+        int got;
+        while ((got = file.Read(block, sizeof(block))) > 0)
+            bytes.append(block, size_t(got));
+        return true;
+    };
+}
+
+std::vector<std::string> Check(const Reader& read)
+{
+    return CChecker(read).Run();
+}
+
+} // namespace ContentCheck

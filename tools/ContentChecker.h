@@ -1,0 +1,42 @@
+#pragma once
+// The content checker: prints each name the game asks for that a data set lacks, one line a name,
+// "file: kind 'name'" ("spr/common.spr: sprite 'cursor'", "Moravel.pak: file 'sound.xml'"), and
+// each broken rule the screens rely on as "file: rule 'what' (where)".
+//
+// It keeps a table of the names the code asks for by themselves (ContentNames.cpp) and follows
+// the names the data names: the music, `anim_fx`, figures and level files of "xml/levels.xml",
+// the sprites and effect emitters that layouts name, and the glyph sprites of the font records.
+// Rules: level "time" and pack "tool_hint_period" above 0, a page in every pack, levels in every
+// pack but the last, finite scenes in layouts, at least six "wallpapers" frames, a "frames" frame
+// for every page number, a relic piece on every level map, float settings written with a '.'.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ContentCheck
+{
+
+struct SName
+{
+    const char* m_pFile;
+    // file, layer, object ("layer/object"), sprite, sound ("part:id"), string, font, setting
+    // (a float), integer (an integer setting), emitter.
+    const char* m_pKind;
+    const char* m_pName;
+};
+
+const std::vector<SName>& FixedNames();
+
+// Reads a file of the data set by its name in the pak ("spr/common.spr"); false when it is missing.
+typedef std::function<bool(const std::string& name, std::string& bytes)> Reader;
+
+Reader FolderReader(const std::string& folder);
+// Reads from a pak archive (through the engine's file manager, which this mounts).
+Reader PakReader(const std::string& path);
+
+// The lines of what is missing or broken, in table order and then in the order followed; empty
+// for a complete set.
+std::vector<std::string> Check(const Reader& read);
+
+} // namespace ContentCheck
