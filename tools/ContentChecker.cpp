@@ -14,6 +14,14 @@
 #include "tools/MapBuilder.h"
 #include "tools/PlaceBuilder.h"
 
+#include "engine/scene/Scene.h"
+#include "placesdk/PlaceDoc.h"
+#include "placesdk/PlaceGroupObject.h"
+#include "placesdk/PlaceLayer.h"
+#include "placesdk/PlaceSpriteObject.h"
+#include "placesdk/PlaceZeltObject.h"
+#include "placesdk/ZeltLibrary.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -79,16 +87,60 @@ std::string Attribute(const Engine::CXMLElement* element, const char* name)
     return index < 0 ? std::string() : std::string(element->GetAttributes().GetAt(index).GetValue().GetString());
 }
 
+struct SObject
+{
+    std::string m_Name;
+    bool m_bSprite = false;
+    float m_fAlpha = 1;
+    // Custom string values: "class", "id" (as text), "text_id", "zelt_file", "zelt_emitter".
+    std::map<std::string, std::string> m_Values;
+};
+
 struct SPlace
 {
-    // Layer -> its objects.
-    std::map<std::string, std::set<std::string>> m_Layers;
-    std::vector<std::string> m_LayerOrder;
+    // Layer -> its objects in order.
+    std::map<std::string, std::vector<SObject>> m_Layers;
     // Referenced sprites (file, sprite) and emitters (file, emitter).
     std::vector<std::pair<std::string, std::string>> m_Sprites;
     std::vector<std::pair<std::string, std::string>> m_Emitters;
     bool m_bEndless = false;
+    bool m_bSlow = false;
 };
+
+const SObject* FindObject(const std::vector<SObject>& objects, const std::string& name)
+{
+    if (name == "*")
+        return objects.empty() ? nullptr : &objects.front();
+    for (const SObject& object : objects)
+        if (object.m_Name == name)
+            return &object;
+    return nullptr;
+}
+
+void ReadObject(const PlaceSDK::CPlaceObject& object, SPlace& place, std::vector<SObject>& objects)
+{
+    SObject entry;
+    entry.m_Name = object.m_Name.GetString();
+    entry.m_bSprite = object.GetKind() == PlaceSDK::KIND_SPRITE;
+    entry.m_fAlpha = object.m_Color.a;
+    const PlaceSDK::CCustomPropertyValues& values = object.GetPropertyValues();
+    for (const char* name : {"class", "text_id", "zelt_file", "zelt_emitter"})
+        if (const auto* value = values.FindValue<Engine::CString>(name))
+            entry.m_Values[name] = value->GetValue().GetString();
+    if (const auto* id = values.FindValue<int>("id"))
+        entry.m_Values["id"] = std::to_string(id->GetValue());
+    if (const auto* sprite = dynamic_cast<const PlaceSDK::CPlaceSpriteObject*>(&object))
+        if (const SprSDK::CSprSprite* reference = sprite->GetSprite())
+            place.m_Sprites.emplace_back(reference->GetFile() ? reference->GetFile()->GetName().GetString() : "",
+                                         reference->GetName().GetString());
+    if (const auto* zelt = dynamic_cast<const PlaceSDK::CPlaceZeltObject*>(&object))
+        if (const PlaceSDK::CZeltEmitter* emitter = zelt->GetEmitter())
+            place.m_Emitters.emplace_back(emitter->GetFile()->GetName().GetString(), emitter->GetName().GetString());
+    objects.push_back(entry);
+    if (const auto* group = dynamic_cast<const PlaceSDK::CPlaceGroupObject*>(&object))
+        for (const PlaceSDK::CPlaceObject* child : group->GetChildren())
+            ReadObject(*child, place, objects);
+}
 
 class CChecker
 {
@@ -146,47 +198,18 @@ private:
             place = std::make_unique<SPlace>();
             try
             {
-                const std::string text =
-                    PlaceBuild::DescribePlace(std::vector<uint8_t>(bytes->begin(), bytes->end()));
-                std::string layer;
-                std::string library;
-                std::map<std::string, std::string> references;
-                BuildText::ForEachStatement(text, [&](const std::vector<std::string>& words, int) {
-                    if (words[0] == "file" && words.size() > 1)
-                        library = words[1];
-                    else if (words[0] == "sprite" && words.size() > 1)
-                    {
-                        references[words[1]] = library;
-                        references[words[1] + "@" + library] = library;
-                    }
-                    else if (words[0] == "layer" && words.size() > 1)
-                    {
-                        layer = words[1];
-                        place->m_Layers[layer];
-                        place->m_LayerOrder.push_back(layer);
-                    }
-                    else if (words[0] == "object" && words.size() > 2)
-                    {
-                        place->m_Layers[layer].insert(words[2]);
-                        for (size_t i = 3; i < words.size(); ++i)
-                        {
-                            if (words[i].rfind("sprite=", 0) == 0)
-                            {
-                                const std::string reference = words[i].substr(7);
-                                place->m_Sprites.emplace_back(references[reference],
-                                                              reference.substr(0, reference.find('@')));
-                            }
-                            if (words[i].rfind("emitter=", 0) == 0)
-                            {
-                                const std::string value = words[i].substr(8);
-                                const size_t colon = value.rfind(':');
-                                place->m_Emitters.emplace_back(value.substr(0, colon), value.substr(colon + 1));
-                            }
-                        }
-                    }
-                    else if (words[0] == "scene")
-                        place->m_bEndless = place->m_bEndless || words.back() == "endless";
-                });
+                PlaceBuild::VisitPlace(std::vector<uint8_t>(bytes->begin(), bytes->end()),
+                                       [&](const PlaceSDK::CPlaceDoc& document, const Engine::Scene::CScene& scene) {
+                                           for (const PlaceSDK::CPlaceLayer* layer : document.GetLayers())
+                                           {
+                                               std::vector<SObject>& objects = place->m_Layers[layer->m_Name.GetString()];
+                                               for (const PlaceSDK::CPlaceObject* object : layer->GetObjects())
+                                                   ReadObject(*object, *place, objects);
+                                           }
+                                           const Engine::Scene::CPlaybackTime& playback = scene.m_PlaybackTime;
+                                           place->m_bEndless = playback.m_bEndless;
+                                           place->m_bSlow = !(playback.m_fRate > 0) || !(playback.m_fRangeEnd > playback.m_fRangeStart);
+                                       });
             }
             catch (const Engine::CException& error)
             {
@@ -249,17 +272,46 @@ private:
             File(name);
             return;
         }
-        if (kind == "layer" || kind == "object")
+        if (kind == "layer" || kind == "object" || kind == "sprite object" || kind == "class" || kind == "control")
         {
             const SPlace* place = Place(file);
             if (!place)
                 return;
             const size_t slash = name.find('/');
-            const auto layer = place->m_Layers.find(kind == "layer" ? name : name.substr(0, slash));
+            const std::string layerName = kind == "layer" ? name : name.substr(0, slash);
+            const auto layer = place->m_Layers.find(layerName);
             if (layer == place->m_Layers.end())
-                Report(file, "layer", kind == "layer" ? name : name.substr(0, slash));
-            else if (kind == "object" && !layer->second.count(name.substr(slash + 1)))
-                Report(file, kind, name);
+            {
+                Report(file, "layer", layerName);
+                return;
+            }
+            const std::string rest = kind == "layer" ? std::string() : name.substr(slash + 1);
+            if (kind == "object" || kind == "sprite object")
+            {
+                const SObject* object = FindObject(layer->second, rest);
+                if (!object || (kind == "sprite object" && !object->m_bSprite))
+                    Report(file, kind, name);
+            }
+            else if (kind == "class")
+            {
+                const SObject* first = FindObject(layer->second, "*");
+                if (!first || !first->m_Values.count("class") || first->m_Values.at("class") != rest)
+                    Report(file, kind, name);
+            }
+            else if (kind == "control")
+            {
+                // "id" or "id:class".
+                const size_t colon = rest.find(':');
+                const std::string id = rest.substr(0, colon);
+                const auto match = std::find_if(layer->second.begin(), layer->second.end(), [&](const SObject& object) {
+                    const auto value = object.m_Values.find("id");
+                    return value != object.m_Values.end() && value->second == id;
+                });
+                if (match == layer->second.end() ||
+                    (colon != std::string::npos &&
+                     (!match->m_Values.count("class") || match->m_Values.at("class") != rest.substr(colon + 1))))
+                    Report(file, kind, name);
+            }
             return;
         }
         if (kind == "sprite")
@@ -390,6 +442,19 @@ private:
         const auto* history = Sprites("spr/history.spr");
         if (history && history->count("frames") && history->at("frames") <= maxPage)
             Rule("spr/history.spr", "a 'frames' frame for every page number", "page " + std::to_string(maxPage));
+        // The book fades in to the alpha of its end colour.
+        if (const SPlace* book = Place("place/history.place"))
+            if (book->m_Layers.count("book"))
+                if (const SObject* end = FindObject(book->m_Layers.at("book"), "book_fade_end"); end && !(end->m_fAlpha > 0))
+                    Rule("place/history.place", "'book_fade_end' alpha > 0", "");
+        // The story book's map: a path for every pack before the last, a point for every pack.
+        for (size_t p = 0; p < packs.size(); ++p)
+        {
+            if (p + 1 < packs.size())
+                Ask("place/history.place", "object", "levels/level" + std::to_string(p));
+            Ask("place/history.place", "object", "points/point" + std::to_string(p + 1));
+            Ask("place/history.place", "object", "points2/point" + std::to_string(p + 1));
+        }
         const auto* menu = Sprites("spr/mainmenu.spr");
         if (menu && menu->count("wallpapers") && menu->at("wallpapers") < 6)
             Rule("spr/mainmenu.spr", "at least 6 'wallpapers' frames", "");
@@ -431,6 +496,20 @@ private:
                 continue;
             if (place->m_bEndless)
                 Rule(name, "a finite scene", "");
+            if (place->m_bSlow)
+                Rule(name, "a scene speed and range above 0", "");
+            for (const auto& [layer, objects] : place->m_Layers)
+                for (const SObject& object : objects)
+                {
+                    const auto value = [&](const char* key) {
+                        const auto found = object.m_Values.find(key);
+                        return found == object.m_Values.end() ? std::string() : found->second;
+                    };
+                    if (!value("text_id").empty())
+                        Ask("Locale.xml", "string", value("text_id"));
+                    if (!value("zelt_file").empty())
+                        Ask(value("zelt_file"), "emitter", value("zelt_emitter"));
+                }
             for (const auto& [file, sprite] : place->m_Sprites)
                 Ask(file, "sprite", sprite);
             for (const auto& [file, emitter] : place->m_Emitters)

@@ -6,8 +6,9 @@
 // It keeps a table of the names the code asks for by themselves (ContentNames.cpp) and follows
 // the names the data names: the music, `anim_fx`, figures and level files of "xml/levels.xml",
 // the sprites and effect emitters that layouts name, and the glyph sprites of the font records.
+// It follows the "text_id", "zelt_file" and "zelt_emitter" values of layout objects too.
 // Rules: level "time" and pack "tool_hint_period" above 0, a page in every pack, levels in every
-// pack but the last, finite scenes in layouts, at least six "wallpapers" frames, a "frames" frame
+// pack but the last, finite scenes with a speed above 0 in layouts, "book_fade_end" alpha above 0, at least six "wallpapers" frames, a "frames" frame
 // for every page number, a relic piece on every level map, float settings written with a '.'.
 
 #include <functional>
@@ -20,8 +21,10 @@ namespace ContentCheck
 struct SName
 {
     const char* m_pFile;
-    // file, layer, object ("layer/object"), sprite, sound ("part:id"), string, font, setting
-    // (a float), integer (an integer setting), emitter.
+    // file, layer, object ("layer/object", "*" the layer's first), sprite object, class
+    // ("layer/class" of the layer's first object), control ("layer/id" or "layer/id:class"),
+    // sprite, sound ("part:id"), string, font, setting (a float), integer (an integer setting),
+    // emitter.
     const char* m_pKind;
     const char* m_pName;
 };
@@ -35,7 +38,8 @@ Reader FolderReader(const std::string& folder);
 // Reads from a pak archive (through the engine's file manager, which this mounts).
 Reader PakReader(const std::string& path);
 
-// The lines of what is missing or broken, in table order and then in the order followed; empty
+// The lines of what is missing or broken (the place builder's types registered,
+// PlaceBuild::RegisterTypes), in table order and then in the order followed; empty
 // for a complete set.
 std::vector<std::string> Check(const Reader& read);
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Exception.h"
 #include "tools/ContentChecker.h"
+#include "tools/PlaceBuilder.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     }
     try
     {
+        PlaceBuild::RegisterTypes();
         const ContentCheck::Reader read = std::filesystem::is_directory(argv[1]) ? ContentCheck::FolderReader(argv[1])
                                                                                 : ContentCheck::PakReader(argv[1]);
         const std::vector<std::string> lines = ContentCheck::Check(read);
