@@ -13,8 +13,16 @@
 #include "tools/SprLibraryBuilder.h"
 #include "tools/ZeltWriter.h"
 
+#include "engine/scene/Scene.h"
+#include "placesdk/PlaceDoc.h"
+#include "placesdk/PlaceLayer.h"
+#include "placesdk/PlaceRect.h"
+#include "placesdk/PlaceSpriteObject.h"
+#include "placesdk/SprSpriteLib.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -336,6 +344,8 @@ public:
         Locale();
         for (const std::string& effect : Stems(m_Options.m_Sources + "/zelt", ".txt"))
             Effect(effect);
+        if (!m_Options.m_Manifest.empty())
+            Manifest();
     }
 
 private:
@@ -409,7 +419,10 @@ private:
         BuildText::ForEachStatement(Read(source), [&](const std::vector<std::string>& words, int line) {
             const SSpriteStatement sprite = Guard(source, [&] { return ParseSprite(words, line); });
             const std::string bitmap = library + "_" + sprite.m_Name;
-            WritePng(Draw(sprite, m_Glyphs), m_Options.m_Work + "/" + bitmap + ".png");
+            SPicture& picture = m_Pictures["spr/" + library + ".spr:" + sprite.m_Name];
+            picture = Draw(sprite, m_Glyphs);
+            // The manifest reads the first frame.
+            WritePng(picture, m_Options.m_Work + "/" + bitmap + ".png");
             description << "  <bitmap name=\"" << bitmap << "\" image=\"" << bitmap << ".png\"/>\n"
                         << "  <sprite name=\"" << sprite.m_Name << "\" fps=\"" << sprite.m_nFps << "\" loops=\""
                         << sprite.m_nLoops << "\">\n    <strip bitmap=\"" << bitmap << "\" width=\"" << sprite.m_nWidth
@@ -510,7 +523,133 @@ private:
         WriteText(Out("zelt/" + name + ".ezelt"), ZeltWrite::Write(file));
     }
 
+    // The colour of the first frame of a drawn sprite ("spr/x.spr:name") at (x, y), as rrggbb.
+    std::string Colour(const std::string& sprite, int x, int y, const std::string& where)
+    {
+        const auto found = m_Pictures.find(sprite);
+        if (found == m_Pictures.end())
+            throw CException("manifest.txt: %s: no drawn sprite '%s'", where.c_str(), sprite.c_str());
+        const SPicture& picture = found->second;
+        if (x < 0 || y < 0 || x >= picture.m_nWidth || y >= picture.m_nHeight)
+            throw CException("manifest.txt: %s: (%d, %d) lies outside '%s'", where.c_str(), x, y, sprite.c_str());
+        const uint8_t* p = &picture.m_Pixels[(size_t(y) * size_t(picture.m_nWidth) + size_t(x)) * 4];
+        char text[8];
+        snprintf(text, sizeof(text), "%02x%02x%02x", p[0], p[1], p[2]);
+        return text;
+    }
+
+    // The manifest: the rectangles of every dialog layer's controls (the layer's first object
+    // names a class and the others an id), the signature points with their colours and the
+    // regions that animate or differ per driver.
+    void Manifest()
+    {
+        std::ostringstream out;
+        out << "# The manifest of the data set, written by datagen: screen rectangles on the 800 x 600\n"
+               "# logical screen as left top width height, colours as rrggbb.\n";
+        std::map<std::string, std::vector<uint8_t>> places;
+        for (const std::string& place : Stems(m_Options.m_Sources + "/place", ".txt"))
+        {
+            const std::string name = "place/" + place + ".place";
+            places[name] = BinaryFile(Out(name));
+            PlaceBuild::VisitPlace(places[name], [&](const PlaceSDK::CPlaceDoc& document, const Engine::Scene::CScene&) {
+                for (const PlaceSDK::CPlaceLayer* layer : document.GetLayers())
+                {
+                    const auto& objects = layer->GetObjects();
+                    if (objects.empty() || !objects.front()->GetPropertyValues().FindValue<Engine::CString>("class"))
+                        continue;
+                    out << "dialog " << layer->m_Name.GetString() << " " << name << " "
+                        << objects.front()->GetPropertyValues().FindValue<Engine::CString>("class")->GetValue().GetString()
+                        << " " << Rectangle(*objects.front()) << "\n";
+                    for (const PlaceSDK::CPlaceObject* object : objects)
+                        if (const auto* id = object->GetPropertyValues().FindValue<int>("id"))
+                            out << "control " << layer->m_Name.GetString() << " " << id->GetValue() << " "
+                                << Rectangle(*object) << "\n";
+                }
+            });
+        }
+        BuildText::ForEachStatement(Read("manifest.txt"), [&](const std::vector<std::string>& words, int line) {
+            const std::string where = "line " + std::to_string(line);
+            if (words[0] == "animated" || words[0] == "differs")
+            {
+                if (words.size() < 7)
+                    throw CException("manifest.txt: %s: expected '%s <screen> <left> <top> <width> <height> <what>'",
+                                     where.c_str(), words[0].c_str());
+                std::string line;
+                for (const std::string& word : words)
+                    line += (line.empty() ? "" : " ") + word;
+                out << line << "\n";
+                return;
+            }
+            if (words[0] != "signature" || words.size() != 6)
+                throw CException("manifest.txt: %s: unknown statement", where.c_str());
+            const int dx = int(BuildText::Number(words[4], line, 0, 4096, "x"));
+            const int dy = int(BuildText::Number(words[5], line, 0, 4096, "y"));
+            if (words[2].rfind("spr/", 0) == 0)
+            {
+                out << "signature " << words[1] << " " << dx << " " << dy << " " << Colour(words[2] + ":" + words[3], dx, dy, where)
+                    << "\n";
+                return;
+            }
+            const auto place = places.find(words[2]);
+            const size_t slash = words[3].find('/');
+            bool found = false;
+            if (place != places.end())
+                PlaceBuild::VisitPlace(place->second, [&](const PlaceSDK::CPlaceDoc& document, const Engine::Scene::CScene&) {
+                    for (const PlaceSDK::CPlaceLayer* layer : document.GetLayers())
+                        for (const PlaceSDK::CPlaceObject* object : layer->GetObjects())
+                        {
+                            const auto* sprite = dynamic_cast<const PlaceSDK::CPlaceSpriteObject*>(object);
+                            if (found || layer->m_Name != words[3].substr(0, slash).c_str() ||
+                                object->m_Name != words[3].substr(slash + 1).c_str() || !sprite || !sprite->GetSprite() ||
+                                !sprite->GetSprite()->GetFile())
+                                continue;
+                            found = true;
+                            const SRect rect = Bounds(*object);
+                            const int left = rect.m_nLeft;
+                            const int top = rect.m_nTop;
+                            out << "signature " << words[1] << " " << left + dx << " " << top + dy << " "
+                                << Colour(std::string(sprite->GetSprite()->GetFile()->GetName().GetString()) + ":" +
+                                              sprite->GetSprite()->GetName().GetString(),
+                                          dx, dy, where)
+                                << "\n";
+                        }
+                });
+            if (!found)
+                throw CException("manifest.txt: %s: no sprite object '%s' in '%s'", where.c_str(), words[3].c_str(),
+                                 words[2].c_str());
+        });
+        WriteText(m_Options.m_Manifest, out.str());
+    }
+
+    struct SRect
+    {
+        int m_nLeft, m_nTop, m_nWidth, m_nHeight;
+    };
+    // The object's rectangle: its pivot's place less the pivot's share of its scaled size.
+    static SRect Bounds(const PlaceSDK::CPlaceObject& object)
+    {
+        const PlaceSDK::CPlaceRect& rect = object.GetRect();
+        const float width = rect.m_Size.x * rect.m_Scale.x;
+        const float height = rect.m_Size.y * rect.m_Scale.y;
+        return {int(std::lround(rect.m_Position.x - rect.m_Pivot.x * width)),
+                int(std::lround(rect.m_Position.y - rect.m_Pivot.y * height)), int(std::lround(width)),
+                int(std::lround(height))};
+    }
+    static std::string Rectangle(const PlaceSDK::CPlaceObject& object)
+    {
+        const SRect rect = Bounds(object);
+        return std::to_string(rect.m_nLeft) + " " + std::to_string(rect.m_nTop) + " " + std::to_string(rect.m_nWidth) +
+               " " + std::to_string(rect.m_nHeight);
+    }
+
+    static std::vector<uint8_t> BinaryFile(const std::string& path)
+    {
+        const std::string text = ReadText(path);
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+
     const SOptions& m_Options;
+    std::map<std::string, SPicture> m_Pictures;
     std::string m_PixelFont;
     GlyphMap m_Glyphs;
     std::vector<LocaleBuild::SFont> m_FontRecords;

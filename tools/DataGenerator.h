@@ -21,7 +21,7 @@
 //   texts.txt              the localebuild source of "Locale.xml" (the font records are added)
 //   zelt/<name>.txt        effect files "zelt/<name>.ezelt": "emitter <name> [color=rrggbb]
 //                          [size=n] [life=n] [count=n] [speed=n]"
-//   manifest.txt           the manifest's signature points and animated regions, copied
+//   manifest.txt           the manifest's signature points and animated regions
 // The test variant reads a file of the folder "test" instead of its namesake when there is one,
 // except texts.txt, whose strings the test file adds to those of the shipped one.
 
@@ -40,6 +40,9 @@ struct SOptions
     std::string m_Output;
     // Scratch folder for pictures and descriptions.
     std::string m_Work;
+    // Where the manifest goes (none when empty): the rectangles of the dialog layers' controls,
+    // the signature points with their colours and the regions that animate or differ per driver.
+    std::string m_Manifest;
     bool m_bTestVariant = false;
 };
 

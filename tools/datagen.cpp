@@ -1,6 +1,6 @@
 // datagen: writes the game's data set from its sources (tools/DataGenerator.h).
 //
-//   datagen [--test] <sources> <fonts> <output> <work>
+//   datagen [--test] <sources> <fonts> <output> <work> [<manifest>]
 //
 // <sources> is data/game, <fonts> data/fonts; the files go below <output>, pictures and
 // descriptions below <work>. --test writes the variant of the end-to-end tests. Exit status 0 on
@@ -21,15 +21,17 @@ int main(int argc, char** argv)
         options.m_bTestVariant = true;
         first = 2;
     }
-    if (argc - first != 4)
+    if (argc - first != 4 && argc - first != 5)
     {
-        fprintf(stderr, "usage: datagen [--test] <sources> <fonts> <output> <work>\n");
+        fprintf(stderr, "usage: datagen [--test] <sources> <fonts> <output> <work> [<manifest>]\n");
         return 1;
     }
     options.m_Sources = argv[first];
     options.m_Fonts = argv[first + 1];
     options.m_Output = argv[first + 2];
     options.m_Work = argv[first + 3];
+    if (argc - first == 5)
+        options.m_Manifest = argv[first + 4];
     try
     {
         DataGen::Generate(options);
