@@ -376,7 +376,7 @@ private:
             if (!settings || settings->GetAttributes().FindAttribute(name.c_str()) < 0)
                 Report(file, "setting", name);
             else if ((kind == "setting") != (value.find('.') != std::string::npos))
-                Rule(file, kind == "setting" ? "a float written with a '.'" : "an integer written without a '.'", name);
+                Rule(file, kind == "setting" ? "a float written with a point" : "an integer written without a point", name);
         }
     }
 
