@@ -460,7 +460,7 @@ private:
             Rule("spr/mainmenu.spr", "at least 6 'wallpapers' frames", "");
     }
 
-    // A level map: readable, with a relic piece in its items.
+    // A level map: readable, with a relic piece in its items on a cell of the walker's way.
     void Map(const std::string& name, const std::string& where)
     {
         const std::string* bytes = File(name);
@@ -469,15 +469,22 @@ private:
         try
         {
             const std::string text = MapBuild::DescribeMap(std::vector<uint8_t>(bytes->begin(), bytes->end()));
-            bool items = false;
-            bool relic = false;
+            // Layer -> its rows of cells.
+            std::map<std::string, std::vector<std::vector<std::string>>> layers;
+            std::vector<std::vector<std::string>>* rows = nullptr;
             BuildText::ForEachStatement(text, [&](const std::vector<std::string>& words, int) {
-                if (words[0] == "layer")
-                    items = words.size() > 1 && words[1] == "items";
-                else if (words[0] == "row" && items)
-                    for (size_t i = 1; i < words.size(); ++i)
-                        relic = relic || words[i].rfind("relic", 0) == 0;
+                if (words[0] == "layer" && words.size() > 1)
+                    rows = &layers[words[1]];
+                else if (words[0] == "row" && rows)
+                    rows->emplace_back(words.begin() + 1, words.end());
             });
+            bool relic = false;
+            const auto& items = layers["items"];
+            const auto& way = layers["way"];
+            for (size_t y = 0; y < items.size(); ++y)
+                for (size_t x = 0; x < items[y].size(); ++x)
+                    relic = relic || (items[y][x].rfind("relic", 0) == 0 && y < way.size() && x < way[y].size() &&
+                                      way[y][x] != ".");
             if (!relic)
                 Rule(name, "a relic piece on the level's way", where);
         }

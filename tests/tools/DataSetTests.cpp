@@ -225,6 +225,17 @@ TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
         EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pKind;
 }
 
+// Level 1-1 with its relic piece moved from the way's end onto a figure cell.
+std::string RelicOffTheWay()
+{
+    std::string board = Replaced(ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/game/levels/level1-1.txt"),
+                                 " items=relic1-1", "");
+    const size_t row = board.find("row ..........");
+    board.replace(row, 5, "row R");
+    board.insert(board.find("row "), "legend R background=ground figures=figures_area items=relic1-1\n");
+    return Bytes(LevelBuild::BuildLevel(board, false).map);
+}
+
 TEST_F(DataSet, BrokenRulesAreReported)
 {
     const std::string levels = SampleFile("xml/levels.xml");
@@ -260,6 +271,8 @@ TEST_F(DataSet, BrokenRulesAreReported)
         {"relic piece",
          {{"map/levels/level1-1.map",
            Bytes(LevelBuild::BuildLevel(Replaced(Source("levels/level1-1.txt"), " items=relic1-1", ""), false).map)}},
+         "map/levels/level1-1.map: rule 'a relic piece on the level's way' (level 1-1)"},
+        {"relic piece off the way", {{"map/levels/level1-1.map", RelicOffTheWay()}},
          "map/levels/level1-1.map: rule 'a relic piece on the level's way' (level 1-1)"},
         {"loading fill",
          {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
