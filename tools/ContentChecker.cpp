@@ -537,7 +537,9 @@ private:
             const std::string id = Attribute(font, "id");
             const bool game = id == "game_main_font" || id == "game_score_font" || id == "game_dlg_font" ||
                               id == "game_hint_font";
-            Ask(game ? "spr/game.spr" : "spr/common.spr", "sprite", Attribute(font, "sprite"));
+            // The application makes the controls' symbol font from a library of its own.
+            const char* library = id == "controls_symbol_font" ? "spr/fonts.spr" : game ? "spr/game.spr" : "spr/common.spr";
+            Ask(library, "sprite", Attribute(font, "sprite"));
         }
     }
 

@@ -321,7 +321,11 @@ public:
         m_PixelFont = ReadText(m_Options.m_Fonts + "/text.font");
         m_Glyphs = Glyphs(m_PixelFont);
         Fonts();
-        for (const std::string& library : Stems(m_Options.m_Sources + "/spr", ".txt"))
+        std::vector<std::string> libraries = Stems(m_Options.m_Sources + "/spr", ".txt");
+        for (const auto& fonts : m_FontLines)
+            if (std::find(libraries.begin(), libraries.end(), fonts.first) == libraries.end())
+                libraries.push_back(fonts.first);
+        for (const std::string& library : libraries)
             Library(library);
         PlaceBuild::RegisterTypes();
         for (const std::string& place : Stems(m_Options.m_Sources + "/place", ".txt"))
@@ -391,7 +395,8 @@ private:
             libraries[words[1]] = words[2];
         });
         FontBuild::ParsePixelFonts(ReadText(m_Options.m_Fonts + "/symbols.font"), "symbols.font", fonts);
-        libraries[fonts.back().m_Id] = "common";
+        // The application reads the controls' symbol font from a library of its own.
+        libraries[fonts.back().m_Id] = "fonts";
         m_FontRecords = FontBuild::BuildFonts(fonts, m_Options.m_Work, m_Options.m_Work + "/fonts.spr");
         // The font builder's description: a bitmap line and a sprite of three lines per font.
         std::istringstream description(ReadText(m_Options.m_Work + "/fonts.xml"));
@@ -416,7 +421,8 @@ private:
         std::ostringstream description;
         description << "<sprlib>\n  <profile name=\"lossless\" image_method=\"6\" alpha_method=\"0\"/>\n";
         const std::string source = "spr/" + library + ".txt";
-        BuildText::ForEachStatement(Read(source), [&](const std::vector<std::string>& words, int line) {
+        const bool drawn = fs::exists(Path(source));
+        BuildText::ForEachStatement(drawn ? Read(source) : std::string(), [&](const std::vector<std::string>& words, int line) {
             const SSpriteStatement sprite = Guard(source, [&] { return ParseSprite(words, line); });
             const std::string bitmap = library + "_" + sprite.m_Name;
             SPicture& picture = m_Pictures["spr/" + library + ".spr:" + sprite.m_Name];

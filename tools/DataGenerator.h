@@ -12,8 +12,9 @@
 //                          (nothing but the label); a label ('_' for a blank) is written in the
 //                          project's pixel font centred on each frame; frames after the first
 //                          change brightness and turn the shape so that animations show
-//   fonts.txt              the locale's fonts: "font <id> <library> [scale=n]", each drawn from
-//                          the pixel font data/fonts/text.font into the library's pictures
+//   fonts.txt              the locale's fonts: "font <id> <library>", each drawn from the pixel
+//                          font data/fonts/text.font into the library's pictures; the controls'
+//                          symbol font (data/fonts/symbols.font) goes into "spr/fonts.spr"
 //   place/<name>.txt       placebuild descriptions of "place/<name>.place"
 //   levels/<name>.txt      levelbuild boards of "map/levels/<name>.map"
 //   game.txt, levels.txt   gamedatabuild sources of "xml/game.xml" and "xml/levels.xml"
