@@ -2,6 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "tools/BuilderText.h"
+#include "tools/LocaleBuilder.h"
 
 #include <charconv>
 #include <climits>
@@ -112,7 +113,7 @@ std::vector<SAttribute> Attributes(const std::vector<std::string>& words, int li
 void WriteAttributes(std::ostringstream& out, const std::vector<SAttribute>& attributes)
 {
     for (const SAttribute& attribute : attributes)
-        out << ' ' << attribute.m_Name << "=\"" << Escape(attribute.m_Value) << '"';
+        out << ' ' << attribute.m_Name << "=\"" << LocaleBuild::Escape(attribute.m_Value) << '"';
 }
 
 } // namespace
@@ -132,32 +133,6 @@ std::string FloatText(double value)
         result.insert(exponent == std::string::npos ? result.size() : exponent, ".0");
     }
     return result;
-}
-
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::string BuildGameSettings(const std::string& description)

@@ -30,7 +30,5 @@ std::string BuildLevels(const std::string& description);
 
 // The shortest decimal text that reads back as the same float, always with a '.'.
 std::string FloatText(double value);
-// The text with &, <, > and " written as XML entities.
-std::string Escape(const std::string& text);
 
 } // namespace GameDataBuild

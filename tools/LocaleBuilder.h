@@ -51,6 +51,10 @@ struct SLocaleSource
 // range, which XML cannot hold): null, or what is wrong with it.
 const char* ParseCharacter(const std::string& text, char16_t& character);
 
+// Text for an XML attribute or element: markup characters, quotes and the blanks that a reader
+// would fold are written as references.
+std::string Escape(const std::string& text);
+
 // Adds one source text. Throws Engine::CException "<name>:<line>: ..." naming what is wrong.
 void ParseSource(const std::string& text, const std::string& name, SLocaleSource& source);
 

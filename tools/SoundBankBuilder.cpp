@@ -2,7 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "tools/BuilderText.h"
-#include "tools/GameDataBuilder.h"
+#include "tools/LocaleBuilder.h"
 #include "tools/SampleWriter.h"
 
 #include <climits>
@@ -84,7 +84,7 @@ void ReadSound(const std::vector<std::string>& words, int line, SSound& sound, s
         else if (key == "id" || key == "file")
             throw Engine::CException("line %d: '%s' is given by the statement's words", line, key.c_str());
         else
-            attributes += " " + key + "=\"" + GameDataBuild::Escape(value) + "\"";
+            attributes += " " + key + "=\"" + LocaleBuild::Escape(value) + "\"";
     }
     if (!haveKind)
         throw Engine::CException("line %d: no tone, sweep or noise", line);
@@ -152,7 +152,7 @@ SBank Build(const std::string& description)
                 if (equals == std::string::npos || equals == 0)
                     throw Engine::CException("line %d: '%s' is no name=value", line, words[i].c_str());
                 rootAttributes += " " + words[i].substr(0, equals) + "=\"" +
-                                  GameDataBuild::Escape(words[i].substr(equals + 1)) + "\"";
+                                  LocaleBuild::Escape(words[i].substr(equals + 1)) + "\"";
             }
         }
         else if (keyword == "part")
@@ -162,7 +162,7 @@ SBank Build(const std::string& description)
                 throw Engine::CException("line %d: part '%s' given twice", line, words[1].c_str());
             if (partOpen)
                 body << "    </part>\n";
-            body << "    <part name=\"" << GameDataBuild::Escape(words[1]) << "\">\n";
+            body << "    <part name=\"" << LocaleBuild::Escape(words[1]) << "\">\n";
             partOpen = true;
             ids.clear();
         }
@@ -180,8 +180,8 @@ SBank Build(const std::string& description)
             SSound sound;
             std::string attributes;
             ReadSound(words, line, sound, attributes);
-            body << "      <" << keyword << " id=\"" << GameDataBuild::Escape(words[1]) << "\" file=\""
-                 << GameDataBuild::Escape(words[2]) << "\"" << attributes << "/>\n";
+            body << "      <" << keyword << " id=\"" << LocaleBuild::Escape(words[1]) << "\" file=\""
+                 << LocaleBuild::Escape(words[2]) << "\"" << attributes << "/>\n";
             bank.m_Files.push_back({words[2], SampleWrite::OggVorbis(1, SAMPLE_RATE, Synthesise(sound))});
         }
         else
@@ -190,7 +190,8 @@ SBank Build(const std::string& description)
     });
     if (partOpen)
         body << "    </part>\n";
-    xml << "<?xml version=\"1.0\"?>\n<sound" << rootAttributes << ">\n  <parts>\n" << body.str() << "  </parts>\n</sound>\n";
+    xml << "<?xml version=\"1.0\"?>\n<sound" << rootAttributes << ">\n  <parts>\n"
+        << body.str() << "  </parts>\n</sound>\n";
     bank.m_Xml = xml.str();
     return bank;
 }

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 build=build/fuzz
 seconds=${FUZZ_SECONDS:-5}
-targets=(pak archive xml config levels gamefiles gameconfig png jpeg j2k qimg tga psd dds pvr image spr map place modifiers aniplace wav ogg zelt scene locale)
+targets=(pak archive xml config levels gamefiles gameconfig png jpeg j2k qimg tga psd dds pvr image spr map place modifiers aniplace wav ogg zelt scene locale levelbuild)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -29,6 +29,22 @@ typedef Engine::KeyFramer::CBaseTimeObject CTimeObject;
 typedef Engine::KeyFramer::COneTimeEasyCurve<float> CEasyCurve;
 typedef std::pair<int, int> CCellPair;
 
+// Kind codes of CCollectedTool (32 to 45 are relic pieces).
+enum EToolKind
+{
+    TOOL_MACHETE = 46,
+    TOOL_KEY = 47,
+    TOOL_RAFT = 48,
+    TOOL_BRIDGE = 49,
+    TOOL_EXTINGUISHER = 50,
+    TOOL_TORCH = 51,
+    TOOL_STAIRS = 52,
+    TOOL_PICKAXE = 53,
+    // Breaks stone cells.
+    TOOL_PLAIN = 55,
+    TOOL_MATCH_STICK = 56,
+};
+
 // A tool taken from the field or made by a tool slot, flying to the tool bar and then used.
 class CCollectedTool : public Engine::CReferenced
 {
@@ -47,11 +63,21 @@ public:
     void SetPoints(const std::vector<Engine::Geometry::CPoint>& points) { m_Points = points; }
     void ReleaseCurves();
 
+    // One tick of the tool: its emitter follows it, its use starts when ordered and runs its
+    // effect on the field and the walkers, its flight starts when ordered and moves it. A tool of
+    // kinds 46 to 53 that arrives runs once more in the same tick. True only when a relic piece
+    // has just arrived and was handed to the record.
+    bool Update(Engine::ref_ptr<CTimeObject> timeline, double time, double dt);
+    // The torch in pass 0 (the field), every other kind in pass 1 (the heads-up display); only
+    // while visible. Frame 1 when selected, else 0; the glow behind a resting tool.
+    void Draw(Engine::Graphics::CSpriteBatch& batch, bool selected, int pass);
+
     bool m_bVisible = true;
     Engine::Graphics::CSprite* m_pSprite = nullptr;
     Engine::Graphics::CSprite* m_pGlowSprite = nullptr;
+    // In flight: set while a flight is pending or running (the pointer picture of kinds 46, 50
+    // and 53 is not drawn meanwhile).
     bool m_bPointerHidden = true;
-    bool m_bInFlight = true;
     CGameState* m_pOwner = nullptr;
     bool m_bFlyOrder = false;
     bool m_bArrived = false;
@@ -82,6 +108,16 @@ public:
     bool m_bActing = false;
     bool m_bInHand = false;
     bool m_bSpent = false;
+
+private:
+    // The effect of a tool in use, `elapsed` seconds after it reached the field.
+    void UpdateUse(double elapsed, double time);
+    // The machete, pickaxe, fire extinguisher, torch and kind 55 along their work cells.
+    void UpdateClearing(double elapsed, double time);
+    // One work cell of a cell-clearing tool; false for a machete cell that is skipped.
+    bool ClearCell(const Engine::Geometry::CPoint& cell, bool handledBefore, double time);
+    // The use ends: its time line goes, the tool is spent and out of hand.
+    void EndUse();
 };
 
 // A bonus item flying from its cell to its button in the bar, and then held there.
@@ -315,6 +351,30 @@ class CWalker
 public:
     explicit CWalker(CGameState* owner) : m_pOwner(owner) {}
 
+    // One play tick: the lever or valve at the current point, the next step when nothing blocks
+    // it (else the blocked-by flags of what does), arrivals with their pick-ups, idle loops.
+    void Update(Engine::ref_ptr<CTimeObject> timeline, double time, double dt);
+    // The rafts and the walker; passing a door writes the record's door amounts and, in the
+    // middle of a plain door, its exit signal; a teleport door moves her to its destination.
+    void Draw(Engine::Graphics::CSpriteBatch& batch);
+    // The foot point: the current cell's bottom-left corner (on the screen with the scroll
+    // offset) moved along the step.
+    Engine::Geometry::CVector2 GetScreenPosition(bool withScroll) const;
+    // The step curve's value; through a door block she stands in the doorway over its middle.
+    float GetStepProgress() const;
+    // The opacity factor near the game's cursor: 1 while the play screen hides it.
+    float GetCursorFade(float x, float y) const;
+    // The current and the next path cell both belong to door blocks.
+    bool IsCrossingDoor() const;
+    // A one-second step curve starting half done.
+    void StartResumeStep(double time);
+    void PlayHappySound();
+    // The walk sprite of the current cell's direction, else the idle sprite.
+    Engine::Graphics::CSprite* GetDirectionSprite() const;
+    // The current path point, or null on an empty path.
+    const CWalkerStep* GetCurrentStep() const;
+    CWalkerStep* GetCurrentStep();
+
     bool m_bExitReached = false;
     bool m_bTeleported = false;
     bool m_bWaitForView = false;
@@ -361,4 +421,13 @@ public:
     Engine::ref_ptr<CEasyCurve> m_pActionCurve;
     bool m_bActionIsValve = false;
     int m_nWayIndex = 0;
+
+private:
+    // Starts the step to the next point unless something blocks it; notes the blocks.
+    void TryStep(double time, double dt, bool otherToolHeld);
+    // On the new current point: its relic piece or tool, then its super bonus.
+    void Arrive(Engine::ref_ptr<CTimeObject> timeline, double time, double dt);
+    // Past the middle of a door block: the exit signal, or the jump to the teleport destination.
+    void PassDoor(bool teleport);
+    void DrawRafts(Engine::Graphics::CSpriteBatch& batch, const Engine::Geometry::CVector2& foot);
 };

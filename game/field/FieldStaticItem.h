@@ -36,7 +36,7 @@ struct CWayCell
     bool m_bPassable = true;
     bool m_bBridge = false;
     bool m_bStairs = false;
-    bool m_bPassableByBridge = true;
+    bool m_bPiecePlaced = true;
     bool m_bUsePieceFrame = false;
     int m_nPieceFrame = 0;
     int m_nDir = 0;

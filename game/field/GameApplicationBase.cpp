@@ -12,8 +12,8 @@ CPlayerProfile* CGameApplicationBase::GetCurrentProfile() const
 const CLevelPackDesc& CGameApplicationBase::GetLevelPack(int index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= m_LevelPacks.size())
-        throw Engine::CException("CGameApplication : FAILED : Level pack index %d out of range (pack count = %d)", index,
-                                 static_cast<int>(m_LevelPacks.size()));
+        throw Engine::CException("CGameApplication : FAILED : Level pack index %d out of range (pack count = %d)",
+                                 index, static_cast<int>(m_LevelPacks.size()));
     return m_LevelPacks[static_cast<size_t>(index)];
 }
 

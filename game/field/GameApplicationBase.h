@@ -16,6 +16,10 @@ namespace Graphics
 {
 class CGraphics;
 } // namespace Graphics
+namespace Input
+{
+class CInputManager;
+}
 namespace Particles
 {
 class CZeltParticleSystem;
@@ -43,6 +47,9 @@ public:
     Engine::Sound::ISoundManagerService* m_pSoundManager = nullptr;
     Engine::CLocaleManager* m_pLocaleManager = nullptr;
     Engine::CStdGamePlayerProfiles* m_pProfiles = nullptr;
+    // The input layer whose mouse position the walker fades near (none: no fading); the game
+    // application hands its own input manager here.
+    Engine::Input::CInputManager* m_pMouseInput = nullptr;
     CGameSettings m_Settings;
     std::vector<CLevelPackDesc> m_LevelPacks;
 };

@@ -43,6 +43,22 @@ struct CMoveRecord
 // The cell offset of a direction code; (0, 0) for any other code.
 Engine::Geometry::CPoint GetDirectionOffset(int code);
 
+// A kind change that would make a line of three: the first cell, the second (taken only when
+// m_nCells is 2) and the kind the cells take.
+struct CConversion
+{
+    int m_nX1 = 0;
+    int m_nY1 = 0;
+    int m_nX2 = 0;
+    int m_nY2 = 0;
+    int m_nKind = -1;
+    int m_nCells = 1;
+};
+
+// A value below n from the process-wide generator (the next number modulo n); 0 without a draw
+// for n of 1 or less.
+int DrawBelow(int n);
+
 // A cell test handed to the field searches: (record, cell, extra value).
 typedef bool (*CCellPredicate)(const CGameState& state, const Engine::Geometry::CPoint& cell, int extra);
 
@@ -278,6 +294,114 @@ public:
     // The dynamite charges connected to the start cell, the start cell first; replaces the list.
     void CollectDynamiteCells(const CCell& start, std::vector<CCell>& cells) const;
 
+    // Match rules: runs and score, the move hint, the no-move handling, selection and swap,
+    // falling columns and refill, the level-start appearance.
+
+    // Run lengths of every item (the wildcard pairing) within the area (-1: any), m_bMatched on
+    // the items of triples that match as a whole. True for any run of three, matched or not.
+    bool FindRuns(int area);
+    // FindRuns, true only when an item of the field got m_bMatched.
+    bool FindMatchedRuns(int area);
+    // Removes the matched items (an encased one loses a layer, and on its last goes free, or on a
+    // statue block leaves with its cell), wears the ground under them, shows and adds their
+    // points. Runs only while nothing falls (or, with `hold`, when a check is pending) and no
+    // stone moves; `found` tells whether an item left or went free.
+    void ResolveMatches(CTimeObject* parent, bool hold, bool& found, double time);
+    // The time a removal is stamped with: the time line's current time past its start.
+    static double GetElapsedTime(const CTimeObject* parent);
+    // Starts the named effect of the field's effect file at a screen point (nothing without one).
+    void StartFieldEffect(const char* name, double time, float x, float y);
+    // The points of a removed or freed item: by the longer of its two runs, 2 more when a ground
+    // layer of its cell wore.
+    static int GetMatchScore(const CFieldItem& item, bool groundWore);
+    // The area ids of the visible range shrunk by three cells on every side, ascending.
+    std::vector<int> GetVisibleAreas() const;
+    // Appends the kind changes over the visible range that would make a line of three: the strict
+    // ones, and only without any the relaxed ones. Returns the list's size.
+    int FindConversions(std::vector<CConversion>& list, int area) const;
+    // Whether the line a, b, c gives a conversion (pass 0 strict, 1 relaxed); fills the record.
+    bool TestConversion(const CCell& c, const CCell& a, const CCell& b, CConversion& record, int area,
+                        int pass) const;
+    // Lets the two items of the first visible move that moves no item of the 1000 range shimmer
+    // and writes its upper or left cell; true when any visible move exists.
+    bool ShowMoveHint(CCell& out);
+    // Areas of the visible field without a possible move and without a run get items converted
+    // until a run matches; an area where nothing converts sets `noMoves`. True when an item was
+    // converted.
+    bool ResolveStuckAreas();
+
+    // Whether T may be exchanged with S (both cells in use, free, neighbours, items movable).
+    bool IsSwapPartner(const CCell& s, const CCell& t) const;
+    // The left button over the field (down now, down in the previous poll): whether it is held
+    // for the field (the screen takes input or a bonus is held; never while a drag's release is
+    // awaited, which its release edge ends). Unless a collected bonus is at work, a held button
+    // over a cell selects it or starts a swap with the selected cell. Returns the held state.
+    bool UpdateSelection(bool leftDown, bool leftWasDown, float mouseX, float mouseY, bool bonusAtWork);
+    // Advances the running swap; the cells exchange their items when the forward move ends.
+    void UpdateSwap(double time, double step);
+
+    // Whether a falling run stops at the cell.
+    bool IsFallBarrier(const CCell& cell) const;
+    // Appends the falling columns of the current field (matched items count as gone) and reserves
+    // their cells.
+    void BuildFallingColumns();
+    // Starts, moves and lands the falling columns; true when a landing broke a glass cube.
+    bool UpdateFallingColumns(CTimeObject* parent);
+    // A new item for the refill: a random figure kind that is not `avoidKind` (-1: any).
+    Engine::ref_ptr<CFieldItem> CreateRefillItem(int avoidKind);
+
+    // Fades the cells in diagonal by diagonal for the appearance progress x in [0, 1].
+    void UpdateRowAppear(float x);
+    // The relics of the earlier levels ("relic1" .. "relic<count>" of the level layout's
+    // "relic_tiles"), each at its place and arrived, in the layer's order; relicCount = count.
+    int CreateCollectedRelics(int count);
+    // The tick while the field takes no input: the relic-done effect, then relic flights, tool
+    // slots, the view after the walker, stones, flying scores, collected bonuses, collected tools
+    // and the destruction of removed items, in this order.
+    void UpdateAnimationsOnly(Engine::ref_ptr<CTimeObject> parent, double time, double dt);
+
+    // The choices of tools and bonuses of a tick (the left button held for the field, its press
+    // edge, the mouse): a collected bonus picked in the bar, a tool chosen for a walker waiting at
+    // an obstacle once the field is quiet, the chosen tool started on a valid target, a held super
+    // bonus applied to the item under the mouse. True when a tool or bonus was engaged.
+    bool UpdateToolsAndBonuses(bool heldForField, bool pressEdge, float mouseX, float mouseY, double time);
+    // Makes the tool the chosen one (a torch lights its flame).
+    void ChooseTool(Engine::ref_ptr<CCollectedTool> tool, double time);
+    // Whether the cell is a target of the tool's kind; with `apply`, the raft's and the bridge's
+    // stretches are handed to the walkers (a match lights at a fire cell whatever `apply`).
+    bool TestToolTarget(CCollectedTool& tool, const CCell& target, double time, bool apply);
+    // Water (raft), bridge or stairs cells of the walkers' ways at the target that still need the
+    // tool; with `apply` the stretch from the target goes to each such walker.
+    bool FindToolSpan(int kind, const CCell& target, bool apply);
+    // The tool at work changes the field once: blasts, work cells, flights; a spent tool leaves.
+    void UpdateToolAtWork(Engine::ref_ptr<CTimeObject> parent, double time);
+
+    // Plays an effect of the screen's "game" sound part (nothing without one).
+    void PlayFieldSound(const char* id);
+
+    // ---------------------------------------------------------------------------------------
+    // The level build and the field's border corners.
+
+    // Builds the level of the map (taken by value) for the pack and level records with the scroll
+    // offset (originX, originY): static items and dealt items of every field cell, obstacles,
+    // doors, statues, stones, relic pieces, walkers and the view, the level's relic, the room
+    // puzzle and the lock groups. The deal repeats until no run and a move. Throws
+    // Engine::CException for a missing layer, sprite or layout object, a field above 128 cells, a
+    // level with fewer than two figures, a cell with fewer than three kinds to deal, no accepted
+    // deal in 1000, and a door or statue block that leaves the field (naming the map and cell).
+    void BuildLevel(CLevelPackDesc* packDesc, CLevelDesc* levelDesc,
+                    Engine::ref_ptr<Engine::Graphics::MapFile::CMapFile> map, float originX, float originY);
+    // The scroll offset that centres in `viewRect` the window around (a, b) that shows the most
+    // play cells (the smallest dx + dy among equals).
+    void CentreViewOnCell(int a, int b);
+    // Numbers the groups of at least four connected cells with locks in m_nArea (-1 otherwise).
+    void LabelLockGroups();
+    // The top menu's buttons: 1001 for the field, 1002 and 1003 for the room.
+    void ShowRoomButtons(bool roomMode);
+    // The corner table from the pack's 13 corner sprites, and every cell's entry by its
+    // neighbour mask.
+    void BuildCorners();
+
     // ---------------------------------------------------------------------------------------
     // Doors and statues. The door operations move from the cell to its door's anchor; for a
     // cell outside every door the tests are false and the writes do nothing.
@@ -312,6 +436,70 @@ public:
     // The sprite reference a map layer holds at a cell: null without a layer, for an empty cell
     // and beyond the layer's size.
     static SprSDK::CSprSprite* GetMapCell(const MapSDK::CMapLayer* layer, int x, int y);
+
+    // ---------------------------------------------------------------------------------------
+    // The walker's path, from the map layers "way" (pieces, levers, valves) and "way_key_points"
+    // (start, finish, hidden cells, water, bridges, stairs).
+
+    // Rewrites way record 0 of every field cell from the two layers, makes walker 0 (the only
+    // walker) named `name` with its sprites from `sprites` (a missing sprite throws
+    // Engine::CException), traces its path from the start and marks the bridge and stairs frames
+    // and the lever steps.
+    void BuildWalkerPath(const MapSDK::CMapLayer* way, const MapSDK::CMapLayer* keyPoints, CSprFile* sprites,
+                         const char* name);
+    // Way record k of the cell's static item; for a cell outside the field (or k outside the
+    // records) a shared default record.
+    const CWayCell& GetWayCell(int y, int x, int k) const;
+    // Appends to walker k's steps the path from (x, y): each cell once, leaving by the piece's
+    // first open side to an unvisited way cell, else by its second, up to the finish or a dead end.
+    void TraceWalkerPath(int k, int x, int y);
+
+    // ---------------------------------------------------------------------------------------
+    // The view after the first walker: she stays inside `viewRect`.
+
+    // How far the first walker's foot point lies outside `viewRect` per axis (0 inside; (0, 0)
+    // without walkers).
+    Engine::Geometry::CVector2 GetWalkerViewOffset() const;
+    // There is a walker and the offset is not (0, 0).
+    bool IsWalkerOutOfView() const;
+    // Where pick-ups fly: the centre of the object "tool_pos" of the layer "top_menu" of
+    // `gamePlace` (the place file's exceptions for a missing layer or object; Engine::CException
+    // without the layout).
+    Engine::Geometry::CVector2 GetToolBarPosition() const;
+    // Glides the view towards the first walker: 80 pixels a second, 120 while she waits for the
+    // view; nothing without walkers or while a hint is open.
+    void ScrollTowardsWalker(Engine::ref_ptr<CTimeObject> timeline, double dt);
+    // One scroll step: the offset that puts the walker moved by `move` into `viewRect`, floored
+    // to whole pixels, reached by at most `largestStep` pixels.
+    void ScrollViewBy(const Engine::Geometry::CVector2& move, float largestStep);
+
+    // ---------------------------------------------------------------------------------------
+    // Relic pieces on the field and in the relic area.
+
+    // 31 + the second number of a name "relic%d-%d", else 0.
+    static int ParseRelicPieceCode(const char* name);
+    // Kinds 32 to 45: pieces of the relic (higher kinds laid on the path are tools).
+    static bool IsRelicPieceKind(int kind) { return kind >= 32 && kind <= 45; }
+    // "relic%d-%d" with the current profile's pack index + 1 and kind - 31; empty for kind 0.
+    Engine::CString GetRelicSpriteName(int kind) const;
+    // Every uncovered piece of the visible cells centred on its cell, then the level layout's
+    // layer "bottom_menu" over them.
+    void DrawRelicPieces(Engine::Graphics::CSpriteBatch& batch);
+    // A carried piece has landed: the tool leaves the list, the first waiting relic shows with
+    // the first piece and flies once every expected piece has arrived.
+    void OnRelicPieceArrived(Engine::ref_ptr<CCollectedTool> tool);
+    static bool CompareRelicOrder(Engine::ref_ptr<CCollectedRelic> a, Engine::ref_ptr<CCollectedRelic> b);
+    // The object's place in the layer "relic_tiles" of `levelPlace`; 0 also outside the layer.
+    int GetRelicTileIndex(const Engine::Graphics::PlaceFile::CPlaceObject* object) const;
+
+    // ---------------------------------------------------------------------------------------
+    // Collected tools: every tool's step and draw.
+
+    // Each tool of the list once, in order; a tool that leaves the list during its step (a relic
+    // piece that arrived) does not make the next one skip its tick.
+    void UpdateCollectedTools(Engine::ref_ptr<CTimeObject> timeline, double time, double dt);
+    // Each tool with the pass: 0 from the field drawing, 1 from the heads-up display.
+    void DrawCollectedTools(Engine::Graphics::CSpriteBatch& batch, int pass);
 
     // ---------------------------------------------------------------------------------------
     // The record (fields in declaration order).
@@ -433,6 +621,10 @@ private:
     void PlayCellEffect(const char* name, int x, int y, double time);
     // A charge and the charges connected to it clear their 3 x 3 blocks.
     void ExplodeCharges(CWalker& walker, CTimeObject* parent, const CCell& charge, double time);
+    // The charges connected to `charge` clear their 3 x 3 blocks (items that are no bonus or piece
+    // leave, grass, stones, lattices and holes go), then "dynamite_explosion"; set off by the match
+    // stick a block's swap is cancelled, by a lever its ground layers wear.
+    void BlastCharges(const CCell& charge, CTimeObject* parent, double time, bool byMatchStick);
     // The door's anchor cell, or false for a cell outside every door.
     bool FindDoorAnchor(const CCell& cell, CCell& anchor) const;
     // The room grid's slot of a cell; throws for a grid above 36 tiles or a cell outside it.

@@ -82,6 +82,27 @@ bool Holds(ECondition condition, int x, int y, int width, int height)
     return false;
 }
 
+// The kind of a cell's live item, -1 without one.
+int KindAt(const CGameState& state, const CCell& cell)
+{
+    if (!CGameState::IsInArray(cell))
+        return -1;
+    const CFieldItem* item = state.items[CGameState::CellIndex(cell)].Get();
+    return Engine::IsLiveObject(item) ? item->m_nKind : -1;
+}
+
+// What the triple test needs at least, from the kinds alone: without a joker all three equal,
+// with one some two live items of equal kind. Skips most tries without the full tests.
+bool MayMatch3(const CGameState& state, const CCell (&triple)[3])
+{
+    const int a = KindAt(state, triple[0]);
+    const int b = KindAt(state, triple[1]);
+    const int c = KindAt(state, triple[2]);
+    if (!CFieldItem::IsWildcard(a) && !CFieldItem::IsWildcard(b) && !CFieldItem::IsWildcard(c))
+        return a >= 0 && a == b && a == c;
+    return (a >= 0 && (a == b || a == c)) || (b >= 0 && b == c);
+}
+
 } // namespace
 
 Engine::Geometry::CPoint GetDirectionOffset(int code)
@@ -112,15 +133,17 @@ bool CGameState::FindPossibleMoves(std::vector<CMoveRecord>& moves, bool stopAtF
                     if (!Holds(attempt.condition, x, y, fieldWidth, fieldHeight))
                         continue;
                     const CCell mover(x + attempt.moverX, y + attempt.moverY);
-                    const Engine::Geometry::CPoint step = GetDirectionOffset(attempt.dir);
-                    if (!CanSwapCells(mover, CCell(mover.x + step.x, mover.y + step.y)))
-                        continue;
                     CCell triple[3];
                     for (int i = 0; i < 3; ++i)
                     {
                         const int* offset = attempt.cells[i];
                         triple[i] = offset[0] == MOVER ? mover : CCell(x + offset[0], y + offset[1]);
                     }
+                    if (!MayMatch3(*this, triple))
+                        continue;
+                    const Engine::Geometry::CPoint step = GetDirectionOffset(attempt.dir);
+                    if (!CanSwapCells(mover, CCell(mover.x + step.x, mover.y + step.y)))
+                        continue;
                     if (!CanCellsMatch3(triple[0], triple[1], triple[2], area))
                         continue;
                     if (stopAtFirst)

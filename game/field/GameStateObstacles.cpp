@@ -126,6 +126,11 @@ void CGameState::PullLever(CWalker& walker, ref_ptr<CTimeObject> parent, int x, 
 void CGameState::ExplodeCharges(CWalker& walker, CTimeObject* parent, const CCell& charge, double time)
 {
     walker.m_fStartDelay = 0.5f;
+    BlastCharges(charge, parent, time, false);
+}
+
+void CGameState::BlastCharges(const CCell& charge, CTimeObject* parent, double time, bool byMatchStick)
+{
     std::vector<CCell> charges;
     CollectDynamiteCells(charge, charges);
     const double elapsed = parent ? parent->GetCurrentTime() - parent->GetStart() : 0.0;
@@ -144,6 +149,8 @@ void CGameState::ExplodeCharges(CWalker& walker, CTimeObject* parent, const CCel
                 const CCell e(column, row);
                 if (!IsInField(e))
                     continue;
+                if (byMatchStick)
+                    CancelSwapAt(e);
                 ref_ptr<CFieldItem> item = GetItem(e);
                 if (IsLive(item))
                 {
@@ -160,7 +167,7 @@ void CGameState::ExplodeCharges(CWalker& walker, CTimeObject* parent, const CCel
                 ref_ptr<CFieldStaticItem> ground = GetStaticItem(e);
                 if (IsLive(ground))
                 {
-                    if (ground->m_nClearCount > 0)
+                    if (!byMatchStick && ground->m_nClearCount > 0)
                         --ground->m_nClearCount;
                     if (ground->m_bStone)
                         PlayStoneEffect(column, row, time);

@@ -3,6 +3,7 @@
 #include "engine/app/ControlsAccess.h"
 #include "engine/app/DirectXDrivers.h"
 #include "engine/app/LocaleService.h"
+#include "engine/controls/ControlsManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/Log.h"
@@ -90,6 +91,21 @@ Engine::Controls::CControlsBuilder* CGameApplication::GetGameControlsBuilder() c
     return service ? &service->GetBuilder() : nullptr;
 }
 
+CGameApplication* CGameApplication::FromControl(const Engine::Controls::CBaseControl& control)
+{
+    Engine::Controls::CControlsManager* manager = control.GetManager();
+    Engine::Graphics::CGraphics* graphics = manager ? manager->GetGraphics() : nullptr;
+    return graphics ? dynamic_cast<CGameApplication*>(graphics->GetApplication()) : nullptr;
+}
+
+Engine::CLocaleManager& CGameApplication::GetLocale(const Engine::Controls::CBaseControl& control)
+{
+    CGameApplication* application = FromControl(control);
+    if (!application || !application->CGameApplicationBase::m_pLocaleManager)
+        throw Engine::CException("CGameApplication::GetLocale(...) : FAILED : No locale manager");
+    return *application->CGameApplicationBase::m_pLocaleManager;
+}
+
 void CGameApplication::OnCreateGame()
 {
     // The field's view of the services.
@@ -100,6 +116,7 @@ void CGameApplication::OnCreateGame()
     Engine::CLocaleService* locale = dynamic_cast<Engine::CLocaleService*>(GetLocaleManager());
     CGameApplicationBase::m_pLocaleManager = locale ? &locale->GetManager() : nullptr;
     CGameApplicationBase::m_pProfiles = GetPlayerProfiles();
+    m_pMouseInput = &GetInputManager();
 
     // 1. The sound bank.
     m_pSoundBank.reset(new Engine::Sound::CSampleBank(GetSoundManager()));

@@ -4,11 +4,12 @@
 // first-frame set-up (OnCreateGame), the screen switcher once per frame before the ticks
 // (OnBeforeTicks), the ticks and the drawing of the current screen with the game's own cursor
 // sprite, the loading frames, and the release of the game's resources at the end (OnDestroyGame).
-// It is also the field's view of the application (CGameApplicationBase), whose members it fills in
-// the first-frame set-up (three of them share their names with the engine application's own
-// members: through a CGameApplication write CGameApplicationBase::m_pGraphics, m_pParticleSystem
-// and m_pLocaleManager, or use the engine's getters), and offers the screens the settings, the level packs, the common sprites
-// and sounds and the particle-emitter operations for place layers.
+// It is also the field's view of the application (CGameApplicationBase), whose members it fills
+// in the first-frame set-up; three of them share their names with the engine application's own
+// members, so through a CGameApplication write CGameApplicationBase::m_pGraphics,
+// m_pParticleSystem and m_pLocaleManager, or use the engine's getters. It offers the screens the
+// settings, the level packs, the common sprites and sounds and the particle-emitter operations
+// for place layers.
 //
 // Screens (GamePart.h) never replace themselves: they set their exit code and the switcher builds
 // the next screen. The four creators share one sequence: read the timer (t0), release the current
@@ -34,6 +35,7 @@ namespace Engine
 {
 namespace Controls
 {
+class CBaseControl;
 class CControlsManager;
 class CControlsBuilder;
 } // namespace Controls
@@ -110,6 +112,11 @@ public:
     void LoadLevels();
     // A new reference to the current screen.
     Engine::ref_ptr<CGamePart> GetCurrentPart() const { return m_pCurrentPart; }
+    // The game application whose window the control's graphics object draws into; null outside
+    // the game (no manager, no graphics or another application).
+    static CGameApplication* FromControl(const Engine::Controls::CBaseControl& control);
+    // The locale of the application the control draws for; Engine::CException when there is none.
+    static Engine::CLocaleManager& GetLocale(const Engine::Controls::CBaseControl& control);
 
     // ---------------------------------------------------------------------------------------
     // Shared resources and operations.

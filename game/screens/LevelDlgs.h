@@ -1,8 +1,8 @@
 #pragma once
 // The game dialogs of a level: the ready, go, win and lose words (letter messages), the statistics
 // dialog, the hint bubble, the room-done menu and five plain menus and hints. Here they are the
-// classes the registry creates, with their fields; the dialogs that only record their commands do
-// so through CPuzzleDlg's command store. Their drawing and animation come with the level dialogs.
+// classes the registry creates; the dialogs that only record their commands do so through
+// CPuzzleDlg's command store. Positions are those of the game's 800 x 600 screen.
 
 #include "engine/core/Rect.h"
 #include "engine/scene/TimeObjects.h"
@@ -12,9 +12,15 @@
 
 class CPartGame;
 
+// The "ready" word: slides in from the left at 0.85 of its size for 0.7 s, waits and drops away
+// from 1.0 s to 1.3 s.
 class CGameReadyDlg : public CPuzzleMessageLettersDlg
 {
 public:
+    ~CGameReadyDlg() override;
+    void Update(double time, double elapsed) override;
+    void Draw(Engine::Controls::CControlsDrawContext& context) override;
+
     CCurveListRef m_pDropList;
     CCurveListRef m_pSlideList;
     CCurveRef m_pSlideCurve;
@@ -22,12 +28,25 @@ public:
     CCurveRef m_pDropCurve;
 };
 
+// The win pictures: every sprite object of m_pLayer flies in from the circle around the screen
+// centre, one after another, holds (a second longer in the "RU" locale) and vanishes. Without a
+// layer there is nothing to animate: the dialog is done at once and draws only its children.
 class CGameWinDlg : public CPuzzleMessageLettersDlg
 {
+public:
+    void Update(double time, double elapsed) override;
+    void Draw(Engine::Controls::CControlsDrawContext& context) override;
+    void SetLayer(Engine::Graphics::PlaceFile::CPlaceLayer* layer) { m_pLayer = layer; }
 };
 
+// The lose pictures: every sprite object of m_pLayer grows, settles, holds and vanishes in place
+// within 3.5 s; without a layer the dialog is done at once.
 class CGameLoseDlg : public CPuzzleMessageLettersDlg
 {
+public:
+    void Update(double time, double elapsed) override;
+    void Draw(Engine::Controls::CControlsDrawContext& context) override;
+    void SetLayer(Engine::Graphics::PlaceFile::CPlaceLayer* layer) { m_pLayer = layer; }
 };
 
 // The "go" word: a letter message without changes.
@@ -35,9 +54,36 @@ class CGameGoDlg : public CPuzzleMessageLettersDlg
 {
 };
 
+// The end-of-level statistics: the destroyed items count up within 0.5 s, the seconds-left bonus
+// from 1.0 s on, with a tick sound every 0.1 s while either runs, rising an eighth of a semitone a
+// tick.
 class CGameStatDlg : public CPuzzleDlg
 {
 public:
+    static constexpr int DONE_COMMAND = 1010;
+    // The frequency factor of a semitone.
+    static constexpr double SEMITONE = 1.0594630943592953;
+
+    ~CGameStatDlg() override;
+    // 1010 sets m_bDone; nothing else is handled.
+    bool OnCommand(int id, int code) override;
+    void Update(double time, double elapsed) override;
+    // The texts of 1001 to 1005 (each must exist), then the dialog.
+    void Draw(Engine::Controls::CControlsDrawContext& context) override;
+    // Direct children that are game statics draw in white.
+    void OnInitDialog() override;
+
+    // The shown count of destroyed items: the count curve rounded half up, at most m_nDestroyed.
+    int GetShownCount() const;
+    // The bonus curve's value to the power 1.9; 0 without curve.
+    double GetBonusProgress() const;
+    // The shown bonus: m_nSecondsLeft x the bonus progress rounded half up.
+    int GetShownBonus() const;
+    // The shown total, never above its final value.
+    int GetShownTotal() const;
+    // The frequency factor of the tick after `ticks` ticks.
+    static double GetTickPitch(int ticks);
+
     // 1 after command 1010.
     int m_bDone = 0;
     int m_nDestroyed = 0;
@@ -75,6 +121,10 @@ public:
     };
 
     bool OnCommand(int id, int) override { return StoreCommand(m_nCommand, id); }
+    // The nine-piece bubble over the client rectangle, mirrored as the flags say, then the children.
+    void Draw(Engine::Controls::CControlsDrawContext& context) override;
+    // Keeps the window rectangle and the distance from control 1001's bottom to the bubble's.
+    void OnInitDialog() override;
 
     int m_nCommand = 0;
     Engine::ref_ptr<Engine::Graphics::CSprite> m_pTipSprites[TIP_PIECE_COUNT];
@@ -89,6 +139,8 @@ class CRoomDoneMenuDlg : public CPuzzleDlg
 {
 public:
     bool OnCommand(int id, int) override { return StoreCommand(m_nCommand, id); }
+    // The dialog, then frame 1 of the wallpaper at the object "wallpaper" of the dialog's layer.
+    void Draw(Engine::Controls::CControlsDrawContext& context) override;
 
     int m_nCommand = 0;
     // The wallpaper picture, set by the play screen.

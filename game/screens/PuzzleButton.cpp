@@ -21,8 +21,7 @@ bool CPuzzleButton::IgnoresInput() const
 
 void CPuzzleButton::PlayCommonSound(const char* id)
 {
-    Engine::Graphics::CGraphics* graphics = m_pManager ? m_pManager->GetGraphics() : nullptr;
-    CGameApplication* application = graphics ? dynamic_cast<CGameApplication*>(graphics->GetApplication()) : nullptr;
+    CGameApplication* application = CGameApplication::FromControl(*this);
     if (!application)
         return;
     Engine::ref_ptr<Engine::Sound::CSampleBankPart> part = application->GetCommonSoundPart();

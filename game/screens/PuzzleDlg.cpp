@@ -29,7 +29,7 @@ CPuzzleDlg::~CPuzzleDlg()
 
 bool CPuzzleDlg::IsFadeRunning() const
 {
-    return m_pFadeCurve && m_pFadeCurve->GetRefCount() >= 1;
+    return IsLiveObject(m_pFadeCurve.Get());
 }
 
 void CPuzzleDlg::FadeIn()

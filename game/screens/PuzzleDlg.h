@@ -31,6 +31,13 @@ class CPlaceFile;
 } // namespace Graphics
 } // namespace Engine
 
+// A time object or other counted object that is held and not yet released by its last strong
+// reference: what the dialogs and screens test before they advance or read their curves.
+inline bool IsLiveObject(const Engine::CReferenced* object)
+{
+    return object && object->GetRefCount() >= 1;
+}
+
 class CPuzzleDlg : public Engine::Controls::CDialog
 {
 public:

@@ -4,9 +4,8 @@
 // that the record's own reading is reached. A load that succeeds must save, load and save again
 // to the same bytes.
 
-#include "engine/core/ByteOrder.h"
+#include "FuzzConfigFrame.h"
 #include "engine/core/ConfigFile.h"
-#include "engine/core/FormatConstants.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/StdGameConfigFile.h"
 #include "engine/core/StdGamePlayerProfiles.h"
@@ -20,7 +19,6 @@ using Engine::CMemoryFile;
 using Engine::CStdGameConfigFile;
 using Engine::CStdGamePlayerProfile;
 using Engine::CStdGamePlayerProfiles;
-namespace ConfigFormat = Engine::ConfigFormat;
 
 namespace
 {
@@ -61,26 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const uint8_t mode = data[0];
-    std::vector<uint8_t> image;
-    if (mode & 2)
-    {
-        uint8_t header[16];
-        Engine::WriteLE32(header, CStdGameConfigFile::FILE_ID);
-        Engine::WriteLE32(header + 4, CStdGameConfigFile::DEFAULT_VERSION);
-        Engine::WriteLE32(header + 8, CStdGameConfigFile::FILE_ID);
-        Engine::WriteLE32(header + 12, CStdGameConfigFile::DEFAULT_VERSION);
-        image.assign(header, header + sizeof(header));
-    }
-    image.insert(image.end(), data + 1, data + size);
-    if (mode & 1)
-    {
-        uint32_t check = ConfigFormat::ComputeCheck(image.data(), image.size());
-        ConfigFormat::Scramble(image.data(), image.size());
-        uint8_t word[4];
-        Engine::WriteLE32(word, check);
-        image.insert(image.end(), word, word + 4);
-    }
+    const std::vector<uint8_t> image =
+        FrameConfigInput(data, size, CStdGameConfigFile::FILE_ID, CStdGameConfigFile::DEFAULT_VERSION);
 
     SRecord loaded;
     if (!Load(image, loaded))

@@ -5,9 +5,8 @@
 // load that succeeds must save and load again to the same options, profiles and current profile
 // (the masked counters take fresh keys, so the bytes differ).
 
-#include "engine/core/ByteOrder.h"
+#include "FuzzConfigFrame.h"
 #include "engine/core/ConfigFile.h"
-#include "engine/core/FormatConstants.h"
 #include "engine/core/MemoryFile.h"
 #include "game/field/PlayerProfile.h"
 #include "game/screens/GameConfigFile.h"
@@ -15,8 +14,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace ConfigFormat = Engine::ConfigFormat;
 
 namespace
 {
@@ -78,26 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const uint8_t mode = data[0];
-    std::vector<uint8_t> image;
-    if (mode & 2)
-    {
-        uint8_t header[16];
-        Engine::WriteLE32(header, CGameConfigFile::FILE_ID);
-        Engine::WriteLE32(header + 4, CGameConfigFile::GAME_VERSION);
-        Engine::WriteLE32(header + 8, CGameConfigFile::FILE_ID);
-        Engine::WriteLE32(header + 12, CGameConfigFile::GAME_VERSION);
-        image.assign(header, header + sizeof(header));
-    }
-    image.insert(image.end(), data + 1, data + size);
-    if (mode & 1)
-    {
-        const uint32_t check = ConfigFormat::ComputeCheck(image.data(), image.size());
-        ConfigFormat::Scramble(image.data(), image.size());
-        uint8_t word[4];
-        Engine::WriteLE32(word, check);
-        image.insert(image.end(), word, word + 4);
-    }
+    const std::vector<uint8_t> image =
+        FrameConfigInput(data, size, CGameConfigFile::FILE_ID, CGameConfigFile::GAME_VERSION);
 
     SRecord loaded;
     if (!Load(image, loaded))

@@ -2,7 +2,7 @@
 //   fuzz_seeds <folder>  ->  <folder>/pak, <folder>/archive, <folder>/xml, <folder>/config, <folder>/levels,
 //                            <folder>/png, jpeg, j2k, qimg, tga, psd, dds, pvr and image (all image seeds),
 //                            <folder>/spr, <folder>/map, <folder>/place, <folder>/modifiers, <folder>/aniplace, <folder>/wav,
-//                            <folder>/ogg, <folder>/zelt, <folder>/scene, <folder>/locale
+//                            <folder>/ogg, <folder>/zelt, <folder>/scene, <folder>/locale, <folder>/levelbuild
 
 #include "GameFileSeeds.h"
 #include "engine/core/Archive.h"
@@ -14,6 +14,7 @@
 #include "animsdk/AnimFile.h"
 #include "engine/images/BitmapIO.h"
 #include "animsdk/SprFormat.h"
+#include "tools/LevelBuilder.h"
 #include "tools/LocaleBuilder.h"
 #include "tools/MapBuilder.h"
 #include "tools/PlaceBuilder.h"
@@ -556,6 +557,45 @@ void WriteMaps()
 // Place files of every object kind from the place-file builder, some with scenes that animate their
 // objects (the document reader takes the document and leaves the scene after it; the place-file
 // target reads both).
+// Level maps from the level builder over "spr/figures.spr": a level that builds (way, areas,
+// covers, glass, locks, obstacles, a door, a stone, a statue, bonus layers) and, unchecked, the
+// ones the build refuses (too few kinds to deal, blocks leaving the field, no deal with a move).
+void WriteLevelMaps()
+{
+    const std::string head =
+        "library spr/figures.spr\nfloor ground\n"
+        "level music=m relics=1 time=1 need_clear=0 tool1_count=0 tool2_count=0 tool3_count=0 tool4_count=0 "
+        "tool5_count=0 tool6_count=0 tool7_count=0 tool8_count=0 fig1=red fig2=red fig3=red\n"
+        "legend . background=ground figures=figures_area\n"
+        "legend S background=ground way=way_left_right way_key_points=way_start\n"
+        "legend F background=ground way=way_left_right way_key_points=way_finish items=relic1-3\n"
+        "legend e background=ground figures=figures2_area locks=lock2\n"
+        "legend g background=ground figures=glass_cube\n"
+        "legend w background=ground figures=wall_rock\n"
+        "legend W background=ground figures=figures_area items=web bonus2=ground\n"
+        "legend f background=ground figures=figures_area items=fire\n"
+        "legend d background=ground figures=figures_area items=dynamite\n"
+        "legend D background=ground figures=figures_area items=door\n"
+        "legend 1 background=ground figures=figures_area items=stone1_right\n"
+        "legend T background=ground figures=figures2_statue_area statue=statue2_m\n";
+    const struct
+    {
+        const char* name;
+        const char* rows;
+        bool checked;
+    } levels[] = {
+        {"level", "row .e.gw..\nrow D.W.fd.\nrow S-----F\nrow .T..1..\nrow ...#...\n", true},
+        {"door_at_top", "row ..D....\nrow S-----F\nrow .......\n", false},
+        {"statue_at_right", "row .......\nrow .......\nrow S----TF\n", false},
+        {"no_move", "row ..\nrow SF\n", false},
+    };
+    for (const auto& level : levels)
+    {
+        const LevelBuild::SLevel built = LevelBuild::BuildLevel(head + level.rows, level.checked);
+        Save("levelbuild", level.name, built.map.data(), built.map.size());
+    }
+}
+
 void WritePlaces()
 {
     const struct
@@ -885,6 +925,7 @@ int main(int argc, char** argv)
     WriteImages();
     WriteSprLibraries();
     WriteMaps();
+    WriteLevelMaps();
     WritePlaces();
     WriteModifierPlaces();
     WriteSamples();

@@ -9,6 +9,7 @@
 #include "engine/core/StdGameConfigFile.h"
 #include "engine/core/StdGamePlayerProfiles.h"
 
+#include "tests/engine/core/ConfigImages.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
 
@@ -107,39 +108,10 @@ void ExpectFilledOptions(const CStdGameConfigFile& config)
     EXPECT_EQ(config.GetCounter(), 1234567u);
 }
 
-// The file image of a configuration record.
-std::string Image(CConfigFile& object)
-{
-    CMemoryFile file;
-    EXPECT_TRUE(CConfigFile::SaveToMemory(file, object));
-    return std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<size_t>(file.GetSize()));
-}
-
-// The image with its bytes unscrambled and its check value cut off.
-std::string Plain(std::string image)
-{
-    image.resize(image.size() - ConfigFormat::CHECK_SIZE);
-    ConfigFormat::Scramble(reinterpret_cast<uint8_t*>(image.data()), image.size());
-    return image;
-}
-
-// A valid image around a plain payload (file ID and version included).
-std::string Seal(std::string plain)
-{
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(plain.data());
-    uint32_t check = ConfigFormat::ComputeCheck(bytes, plain.size());
-    ConfigFormat::Scramble(bytes, plain.size());
-    uint8_t word[4];
-    Engine::WriteLE32(word, check);
-    return plain + std::string(reinterpret_cast<char*>(word), 4);
-}
-
-bool LoadImage(const std::string& image, CConfigFile& object)
-{
-    std::string copy = image;
-    CMemoryFile file(copy.data(), static_cast<int>(copy.size()));
-    return CConfigFile::LoadFromMemory(file, object);
-}
+using ConfigImages::Image;
+using ConfigImages::LoadImage;
+using ConfigImages::Plain;
+using ConfigImages::Seal;
 
 void ExpectDefaults(const SConfig& s)
 {

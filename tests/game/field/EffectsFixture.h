@@ -21,7 +21,8 @@ inline const std::vector<std::string>& FieldEffectNames()
 {
     static const std::vector<std::string> names = {
         "web_off", "travka_off", "fire_off", "earth",    "stone",   "lattice",  "dynamite",
-        "bonus_fly", "win_life", "relic_fly", "fire",    "spark"};
+        "bonus_fly", "win_life", "relic_fly", "fire",    "spark",   "relic2_fly", "byr",
+        "torch", "bonus2_fly", "match_stick", "match", "dirty"};
     return names;
 }
 

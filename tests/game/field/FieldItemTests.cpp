@@ -374,7 +374,7 @@ TEST_F(FieldItems, AToolSlotIsEmptiedOnlyByItsOwnToolOrByNoneForNone)
     EXPECT_EQ(mine->m_fStartX, 1.0f);
     EXPECT_EQ(mine->m_fSlotY, 20.0f);
     EXPECT_EQ(mine->m_nLastCellDone, -1);
-    EXPECT_TRUE(mine->m_bInFlight);
+    EXPECT_TRUE(mine->m_bPointerHidden);
 }
 
 TEST_F(FieldItems, ScreenPositionsAddTheScrollOffsetAndHalfACell)

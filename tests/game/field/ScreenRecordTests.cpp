@@ -1,6 +1,7 @@
 // The record as the play screen makes it: over its layouts, effect files and the locale's fonts,
 // and the failures of each of them.
 #include "BoardFixture.h"
+#include "PlaceTypes.h"
 
 #include "engine/controls/LocaleManager.h"
 #include "engine/particles/ZeltParticleSystem.h"
@@ -38,12 +39,7 @@ class ScreenRecord : public BoardFixture
 public:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            PlaceBuild::RegisterTypes();
-            registered = true;
-        }
+        RegisterPlaceTypesOnce();
         BoardFixture::SetUp();
         const std::string effect = ZeltWrite::Write(ParticleTest::SparkEffect());
         m_Folder.Write("zelt/game.ezelt", effect);

@@ -7,6 +7,7 @@
 #include "engine/particles/ZeltParticleEmitter.h"
 #include "engine/particles/ZeltParticleSystem.h"
 #include "engine/placefile/PlaceFile.h"
+#include "engine/sound/SoundDriverNoSound.h"
 #include "game/screens/GameConfigFile.h"
 #include "tests/engine/particles/ParticleTestSupport.h"
 #include "tools/PlaceBuilder.h"
@@ -25,12 +26,7 @@ protected:
     void SetUp() override
     {
         CDataFolderFixture::SetUp();
-        static bool registered = false;
-        if (!registered)
-        {
-            PlaceBuild::RegisterTypes();
-            registered = true;
-        }
+        ScreenTest::RegisterPlaceTypes();
         m_Folder.Write("spr/common.spr", BoardTest::FiguresLibrary({{"cursor", 1, 16, 24}, {"glass", 1, 40, 30}}));
     }
 
@@ -194,11 +190,42 @@ TEST_F(Emitters, AManagerWithoutFilesIsLeftAlone)
     EXPECT_EQ(empty->GetFileCount(), 0);
 }
 
-TEST_F(GameApplication, ASampleWithoutADriverSampleIsNotPlayed)
+// A silent driver sample that notes how it was played and answers as told.
+class CRecordingSample : public Engine::Sound::SoundDriver_NoSound::CSample_NoSound
+{
+public:
+    explicit CRecordingSample(bool answer) : m_bAnswer(answer) {}
+    bool Play(const Engine::Sound::CPlayParams& params) override
+    {
+        m_Plays.push_back(params);
+        return m_bAnswer;
+    }
+    bool m_bAnswer;
+    std::vector<Engine::Sound::CPlayParams> m_Plays;
+};
+
+TEST_F(GameApplication, ASampleIsPlayedOnceWithTheDefaultParametersWhenItHasADriverSample)
 {
     EXPECT_FALSE(CGameApplication::PlaySample(nullptr));
-    ref_ptr<Engine::Sound::CSampleBase> sample = new Engine::Sound::CSample("ogg/fx/name.ogg", nullptr);
-    EXPECT_FALSE(CGameApplication::PlaySample(sample.Get()));
+    ref_ptr<Engine::Sound::CSampleBase> silent = new Engine::Sound::CSample("ogg/fx/name.ogg", nullptr);
+    EXPECT_FALSE(CGameApplication::PlaySample(silent.Get()));
+
+    for (bool answer : {true, false})
+    {
+        CRecordingSample* impl = new CRecordingSample(answer);
+        ref_ptr<Engine::Sound::CSampleBase> sample = new Engine::Sound::CSample("ogg/fx/open_door.ogg", impl);
+        EXPECT_EQ(CGameApplication::PlaySample(sample.Get()), answer);
+        ASSERT_EQ(impl->m_Plays.size(), 1u);
+        const Engine::Sound::CPlayParams& p = impl->m_Plays[0];
+        EXPECT_EQ(p.m_fFrequency, 1.0f);
+        EXPECT_EQ(p.m_fVolume, 1.0f);
+        EXPECT_EQ(p.m_fPan, 0.0f);
+        EXPECT_EQ(p.m_bLoop, 0u);
+        EXPECT_EQ(p.m_nStart, 0u);
+        EXPECT_EQ(p.m_fFadeLevel, 1.0f);
+        EXPECT_EQ(p.m_fFactor1, 1.0f);
+        EXPECT_EQ(p.m_fFactor2, 1.0f);
+    }
 }
 
 } // namespace

@@ -4,17 +4,14 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/ByteOrder.h"
-#include "engine/core/FormatConstants.h"
-#include "engine/core/MemoryFile.h"
 #include "game/field/PlayerProfile.h"
+#include "tests/engine/core/ConfigImages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace ConfigFormat = Engine::ConfigFormat;
 
 namespace
 {
@@ -45,38 +42,10 @@ CPlayerProfile* AddProfile(SGameConfig& s, const char* name, int pack, int level
     return p;
 }
 
-std::string Image(Engine::CConfigFile& object)
-{
-    Engine::CMemoryFile file;
-    EXPECT_TRUE(Engine::CConfigFile::SaveToMemory(file, object));
-    return std::string(reinterpret_cast<const char*>(file.GetBuffer()), static_cast<size_t>(file.GetSize()));
-}
-
-// The image unscrambled, without its check value.
-std::string Plain(std::string image)
-{
-    image.resize(image.size() - ConfigFormat::CHECK_SIZE);
-    ConfigFormat::Scramble(reinterpret_cast<uint8_t*>(image.data()), image.size());
-    return image;
-}
-
-// A valid image around plain bytes.
-std::string Seal(std::string plain)
-{
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(plain.data());
-    const uint32_t check = ConfigFormat::ComputeCheck(bytes, plain.size());
-    ConfigFormat::Scramble(bytes, plain.size());
-    uint8_t word[4];
-    Engine::WriteLE32(word, check);
-    return plain + std::string(reinterpret_cast<char*>(word), 4);
-}
-
-bool Load(const std::string& image, Engine::CConfigFile& object)
-{
-    std::string copy = image;
-    Engine::CMemoryFile file(copy.data(), static_cast<int>(copy.size()));
-    return Engine::CConfigFile::LoadFromMemory(file, object);
-}
+using ConfigImages::Image;
+using ConfigImages::LoadImage;
+using ConfigImages::Plain;
+using ConfigImages::Seal;
 
 // The expected bytes: literal bytes, and masked counters that must decode to a value.
 class CExpected
@@ -206,7 +175,7 @@ TEST(GameConfigFile, ARoundTripKeepsEverythingButTheHintTimes)
     saved.profiles.SetCurrentProfile(AddProfile(saved, "Bob", 2, 9, 0, 88, 3));
 
     SGameConfig loaded;
-    ASSERT_TRUE(Load(Image(saved.config), loaded.config));
+    ASSERT_TRUE(LoadImage(Image(saved.config), loaded.config));
     EXPECT_TRUE(loaded.config.GetSpareFlag());
     EXPECT_EQ(loaded.config.GetSoundVolume(), 0.125f);
     EXPECT_EQ(loaded.config.GetCounter(), 5u);
@@ -237,7 +206,7 @@ TEST(GameConfigFile, AStoredIndexOutsideTheListLeavesNoCurrentProfile)
     plain.replace(plain.size() - 4, 4, reinterpret_cast<char*>(index), 4);
 
     SGameConfig loaded;
-    ASSERT_TRUE(Load(Seal(plain), loaded.config));
+    ASSERT_TRUE(LoadImage(Seal(plain), loaded.config));
     EXPECT_EQ(loaded.profiles.GetProfileCount(), 2);
     EXPECT_EQ(loaded.profiles.GetCurrentProfile(), nullptr);
 }
@@ -298,7 +267,7 @@ TEST(GameConfigFile, VersionsFromTheEngineRecordToANewerOne)
     {
         SCOPED_TRACE(c.what);
         SGameConfig loaded;
-        EXPECT_EQ(Load(c.image, loaded.config), c.loads);
+        EXPECT_EQ(LoadImage(c.image, loaded.config), c.loads);
         EXPECT_EQ(loaded.profiles.GetProfileCount(), c.profiles);
         // A loaded file brings its options; a refused one leaves the defaults.
         EXPECT_EQ(loaded.config.GetFullScreen(), !c.loads);
@@ -317,7 +286,7 @@ TEST(GameConfigFile, ATruncatedRecordIsRefusedAndChangesNothing)
         SCOPED_TRACE(cut);
         SGameConfig loaded;
         CPlayerProfile* kept = AddProfile(loaded, "Kept", 0, 0, 3, 0, 0);
-        EXPECT_FALSE(Load(Seal(plain.substr(0, cut)), loaded.config));
+        EXPECT_FALSE(LoadImage(Seal(plain.substr(0, cut)), loaded.config));
         EXPECT_TRUE(loaded.config.GetFullScreen());
         ASSERT_EQ(loaded.profiles.GetProfileCount(), 1);
         EXPECT_EQ(loaded.profiles.GetProfile(0), kept);

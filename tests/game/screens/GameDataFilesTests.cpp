@@ -1,10 +1,8 @@
 // The game's data files read through the file manager: "xml/game.xml" into the settings and
 // "xml/levels.xml" into the level packs, with the messages of every failure.
-#include "game/screens/GameDataFiles.h"
+#include "ScreenTestSupport.h"
 
-#include "engine/core/FileManager.h"
-#include "tests/support/TestFolder.h"
-#include "tests/support/ThrownMessage.h"
+#include "game/screens/GameDataFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +13,9 @@
 namespace
 {
 
-class DataFiles : public ::testing::Test
+class DataFiles : public ScreenTest::CDataFolderFixture
 {
 protected:
-    void SetUp() override
-    {
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(m_Folder.GetPath().c_str());
-    }
-    void TearDown() override { Engine::CFileManager::GetInstance().Clear(); }
-
     // Writes the document under the name and reads it into fresh settings; the message thrown,
     // or "<nothing thrown>".
     std::string Settings(const std::string& document, CGameSettings& settings)
@@ -34,8 +23,6 @@ protected:
         m_Folder.Write("xml/game.xml", document);
         return Tests::ThrownMessage([&] { LoadGameSettings(settings); });
     }
-
-    Tests::CTestFolder m_Folder;
 };
 
 TEST_F(DataFiles, SettingsAreTypedByTheirTextAndOnlyTheFirstChildIsRead)

@@ -5,12 +5,14 @@
 // after it, the quit and the release. Each file of the first frame missing ends the child with
 // "EXCEPTION FOUND: ..." and exit status 255.
 #include "ScreenTestSupport.h"
+#include "MainMenuLayout.h"
 
 #include "engine/app/ApplicationMain.h"
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/graphics/software/DeviceObjects_SFTW.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
+#include "game/screens/GameReflection.h"
 #include "game/screens/PartMainMenu.h"
 #include "game/screens/PartSplash.h"
 #include "platform/windows/Dialogs.h"
@@ -71,10 +73,10 @@ public:
         std::snprintf(colour, sizeof(colour), "%08X", controls ? controls->m_Colors[13] : 0u);
         m_Report["list_selection"] = colour;
         Engine::Controls::CControlsBuilder* builder = GetGameControlsBuilder();
-        m_Report["builder_locale"] =
-            builder && builder->GetLocaleManager() && builder->GetLocaleManager() == CGameApplicationBase::m_pLocaleManager
-                ? "1"
-                : "0";
+        const Engine::CLocaleManager* locale = builder ? builder->GetLocaleManager() : nullptr;
+        m_Report["builder_locale"] = locale && locale == CGameApplicationBase::m_pLocaleManager ? "1" : "0";
+        // The field reads the mouse through the application's own input layer.
+        m_Report["field_mouse"] = m_pMouseInput == m_pInputManager.get() ? "1" : "0";
         m_Report["system_cursor"] = std::to_string(GetUseSystemCursor());
         m_Report["first_screen"] = dynamic_cast<CPartSplash*>(GetCurrentPart().Get()) ? "splash" : "other";
         m_Report["settings"] = std::to_string(m_Settings.GetFloat("swapping_time"));
@@ -95,8 +97,13 @@ public:
                 m_Report["menu_frame"] = std::to_string(m_nFrames);
                 m_Report["packs"] = std::to_string(m_LevelPacks.size());
             }
-            // A few frames of the menu, then the player quits.
-            if (m_nFrames - std::atoi(m_Report["menu_frame"].c_str()) >= 5)
+            // A few frames of the menu once it has come in (its first tick hides the cursor, the
+            // end of its coming in shows it again), then the player quits.
+            if (!menu->m_bShowCursor)
+                m_Report["menu_coming_in"] = "1";
+            if (menu->m_bShowCursor && m_Report.count("menu_coming_in") && m_Report.count("menu_ready_frame") == 0)
+                m_Report["menu_ready_frame"] = std::to_string(m_nFrames);
+            if (m_Report.count("menu_ready_frame") && m_nFrames - std::atoi(m_Report["menu_ready_frame"].c_str()) >= 5)
                 menu->m_nExitCode = 1;
         }
         if (m_nFrames >= MAX_FRAMES)
@@ -158,7 +165,8 @@ Report ReadReport(const std::string& path)
 }
 
 // Every file the first frame reads: sprites of the common, splash and loading libraries, the
-// loading layout, the two data files, the locale and a sound bank with the interface sounds.
+// loading layout, the two data files, the locale and a sound bank with the interface sounds; and
+// the main menu's files, settings, fonts, music and sounds.
 class GameRun : public ::testing::Test
 {
 protected:
@@ -175,22 +183,24 @@ protected:
         m_Folder.Write("game/data/spr/common.spr",
                        BoardTest::FiguresLibrary({{"cursor", 1, 16, 24}, {"digits", 1, 8, 12}}));
         m_Folder.Write("game/data/spr/splash.spr", BoardTest::FiguresLibrary({{"splash0", 1, 64, 64}}));
-        m_Folder.Write("game/data/spr/loading.spr", BoardTest::FiguresLibrary({{"back", 1, 64, 64}, {"spin", 1, 32, 32}}));
-        static bool registered = false;
-        if (!registered)
-        {
-            PlaceBuild::RegisterTypes();
-            registered = true;
-        }
-        const std::vector<uint8_t> place = PlaceBuild::BuildPlace("file spr/loading.spr\nsprite back\nsprite spin\n"
-                                                                  "layer bg\nobject sprite back sprite=back at=400,300 size=64,64\n"
-                                                                  "layer line_bg\nobject sprite fill sprite=back at=400,500 size=64,20\n"
-                                                                  "object sprite line_bg1 sprite=back at=400,500 size=64,20\n"
-                                                                  "layer line\nlayer line2\n"
-                                                                  "object sprite line2 sprite=spin at=400,300 size=32,32\n");
+        m_Folder.Write("game/data/spr/loading.spr",
+                       BoardTest::FiguresLibrary({{"back", 1, 64, 64}, {"spin", 1, 32, 32}}));
+        ScreenTest::RegisterPlaceTypes();
+        const std::vector<uint8_t> place =
+            PlaceBuild::BuildPlace("file spr/loading.spr\nsprite back\nsprite spin\n"
+                                   "layer bg\nobject sprite back sprite=back at=400,300 size=64,64\n"
+                                   "layer line_bg\nobject sprite fill sprite=back at=400,500 size=64,20\n"
+                                   "object sprite line_bg1 sprite=back at=400,500 size=64,20\n"
+                                   "layer line\nlayer line2\n"
+                                   "object sprite line2 sprite=spin at=400,300 size=32,32\n");
         m_Folder.Write("game/data/place/loading.place", std::string(place.begin(), place.end()));
-        m_Folder.Write("game/data/xml/game.xml", GameDataBuild::BuildGameSettings("float swapping_time 0.25\n"
-                                                                                  "int fall_new_items 2\n"));
+        const std::vector<uint8_t> menu = PlaceBuild::BuildPlace(MenuTest::MenuLayout(true, true));
+        m_Folder.Write("game/data/place/mainmenu.place", std::string(menu.begin(), menu.end()));
+        m_Folder.Write("game/data/spr/mainmenu.spr", MenuTest::MenuLibrary());
+        std::string settings = "float swapping_time 0.25\nint fall_new_items 2\n";
+        for (const auto& [name, value] : MenuTest::MenuSettings())
+            settings += std::string("float ") + name + " " + std::to_string(value) + "\n";
+        m_Folder.Write("game/data/xml/game.xml", GameDataBuild::BuildGameSettings(settings));
         const std::string tools = " tool1_count=1 tool2_count=1 tool3_count=1 tool4_count=1 tool5_count=1"
                                   " tool6_count=1 tool7_count=1 tool8_count=1";
         m_Folder.Write("game/data/xml/levels.xml",
@@ -199,11 +209,15 @@ protected:
                                                   "pack corners=2 tool_hint_period=10 anim_fx=end\n"));
         m_Folder.Write("game/data/Locale.xml",
                        "<locales active=\"EN\"><locale lang=\"EN\"><strings>"
-                       "<string id=\"LOADING_LINE\">1</string></strings><fonts>"
-                       "<font id=\"main_menu_font\" ascent=\"9\" sprite=\"digits\"><char symbol=\"1\"/></font>"
-                       "</fonts></locale></locales>");
+                       "<string id=\"LOADING_LINE\">1</string><string id=\"MENU_WELCOME\">1</string>"
+                       "<string id=\"MENU_WELCOME_NO_NAME\">1</string></strings><fonts>" +
+                           MenuFonts() + "</fonts></locale></locales>");
         SoundBankBuild::WriteBank(SoundBankBuild::Build("part common\n"
                                                         "sample click fx/click.ogg tone=880 length=0.05\n"
+                                                        "music menu music/menu.ogg tone=220 length=0.05\n"
+                                                        "part mainmenu\n"
+                                                        "sample window_open fx/open.ogg tone=660 length=0.05\n"
+                                                        "sample window_close fx/close.ogg tone=330 length=0.05\n"
                                                         "part interface\n"
                                                         "sample name fx/name.ogg tone=440 length=0.05\n"
                                                         "sample open fx/open_door.ogg noise length=0.05\n"
@@ -235,7 +249,7 @@ protected:
                 _exit(3);
             static Engine::Reflection::CRegistrationList registrations;
             _exit(Engine::ApplicationMain(GetModuleHandleA(nullptr), "", &MakeRunApplication,
-                                          PlaceBuild::AddRegistrations(registrations)));
+                                          AddGameRegistrations(PlaceBuild::AddRegistrations(registrations))));
         }
         int status = 0;
         if (child < 0 || waitpid(child, &status, 0) != child)
@@ -243,6 +257,16 @@ protected:
         report = ReadReport(m_ReportPath);
         log = report.count("log") ? Tests::CTestFolder::Read(report["log"]) : Tests::CTestFolder::Read(LogPath());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The menu's seven fonts of the one digit (the title's of the menu's own sprites).
+    static std::string MenuFonts()
+    {
+        std::string fonts;
+        for (const char* id : {"main_menu_font", "main_menu_big_font", "main_menu_big2_font", "main_menu_small_font",
+                               "main_menu_player_font", "game_score_big_font"})
+            fonts += MenuTest::FontElement(id, "digits", u"1");
+        return fonts + MenuTest::FontElement("menu_title_font", "title", u"A");
     }
 
     // The log path of the child's application, as the start-up makes it.
@@ -273,6 +297,7 @@ TEST_F(GameRun, TheGameStartsShowsItsScreensAndStopsInOrder)
     EXPECT_EQ(report["arrow_size"], "0");
     EXPECT_EQ(report["list_selection"], "FF441D0A");
     EXPECT_EQ(report["builder_locale"], "1");
+    EXPECT_EQ(report["field_mouse"], "1");
     EXPECT_EQ(report["system_cursor"], "0");
     EXPECT_EQ(report["packs"], "2") << "the level packs are read once the menu exists";
     EXPECT_EQ(report["cursor_on_splash"], "0");

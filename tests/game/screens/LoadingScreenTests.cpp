@@ -46,12 +46,7 @@ protected:
     void SetUp() override
     {
         CDataFolderFixture::SetUp();
-        static bool registered = false;
-        if (!registered)
-        {
-            PlaceBuild::RegisterTypes();
-            registered = true;
-        }
+        ScreenTest::RegisterPlaceTypes();
         m_Folder.Write("spr/loading.spr", BoardTest::FiguresLibrary({{"back", 1, 64, 64},
                                                                       {"bar", 1, 200, 20},
                                                                       {"spin", 1, 32, 32},

@@ -7,11 +7,23 @@
 #include "game/screens/GameApplication.h"
 #include "tests/game/field/BoardFixture.h"
 #include "tests/support/ThrownMessage.h"
+#include "tools/PlaceBuilder.h"
 
 #include <gtest/gtest.h>
 
 namespace ScreenTest
 {
+
+// The registration pass the place-file builder needs, once per process.
+inline void RegisterPlaceTypes()
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        PlaceBuild::RegisterTypes();
+        registered = true;
+    }
+}
 
 class CScreensApplication : public CGameApplication
 {
