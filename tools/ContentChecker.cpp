@@ -534,12 +534,15 @@ private:
         Collect(root, "font", fonts);
         for (const Engine::CXMLElement* font : fonts)
         {
-            const std::string id = Attribute(font, "id");
-            const bool game = id == "game_main_font" || id == "game_score_font" || id == "game_dlg_font" ||
-                              id == "game_hint_font";
-            // The application makes the controls' symbol font from a library of its own.
-            const char* library = id == "controls_symbol_font" ? "spr/fonts.spr" : game ? "spr/game.spr" : "spr/common.spr";
-            Ask(library, "sprite", Attribute(font, "sprite"));
+            // The library each screen makes the font from: the play screen's own fonts from the
+            // game library, the menu's title font from the menu's, the controls' symbol font from
+            // a library of its own (the application's), the others from the common library.
+            static const std::map<std::string, const char*> libraries = {
+                {"game_main_font", "spr/game.spr"},        {"game_score_font", "spr/game.spr"},
+                {"game_dlg_font", "spr/game.spr"},         {"game_hint_font", "spr/game.spr"},
+                {"menu_title_font", "spr/mainmenu.spr"},   {"controls_symbol_font", "spr/fonts.spr"}};
+            const auto library = libraries.find(Attribute(font, "id"));
+            Ask(library == libraries.end() ? "spr/common.spr" : library->second, "sprite", Attribute(font, "sprite"));
         }
     }
 

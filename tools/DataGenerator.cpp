@@ -124,6 +124,8 @@ bool Inside(const std::string& shape, float u, float v, float x, float y, float 
         return x <= y * 0.7f && y <= height * 0.85f && x <= width;
     if (shape == "glyph")
         return false;
+    if (shape == "ground")
+        return y >= height * 2.0f / 3.0f;
     return true; // rect, frame, bar, button
 }
 
@@ -175,7 +177,7 @@ SSpriteStatement ParseSprite(const std::vector<std::string>& words, int line)
             throw CException("line %d: unknown key '%s'", line, key.c_str());
     }
     static const char* const shapes[] = {"rect", "ellipse", "diamond", "triangle", "star", "hex",   "cross",
-                                         "ring", "frame",   "arrow",   "bar",      "button", "glyph"};
+                                         "ring", "frame",   "arrow",   "bar",      "button", "glyph", "ground"};
     if (std::find(std::begin(shapes), std::end(shapes), sprite.m_Shape) == std::end(shapes))
         throw CException("line %d: unknown shape '%s'", line, sprite.m_Shape.c_str());
     if (sprite.m_Shape == "button")

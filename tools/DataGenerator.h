@@ -9,7 +9,7 @@
 //                                   [color=rrggbb] [edge=rrggbb] [label=TEXT] [fps=n] [loops=n]
 //                          shapes: rect ellipse diamond triangle star hex cross ring frame arrow
 //                          bar button (four frames: normal, hovered, pressed, disabled) glyph
-//                          (nothing but the label); a label ('_' for a blank) is written in the
+//                          (nothing but the label) ground (the bottom third); a label ('_' for a blank) is written in the
 //                          project's pixel font centred on each frame; frames after the first
 //                          change brightness and turn the shape so that animations show
 //   fonts.txt              the locale's fonts: "font <id> <library>", each drawn from the pixel

@@ -1,11 +1,14 @@
 // The game started on the sample data set as a player starts it: the set packed into
 // "Moravel.pak" next to a "Settings.xml", the game application run in a copy of this program on
 // SDL's dummy video and audio drivers and the software graphics driver, from the splash through
-// the load to the main menu, which the player then quits.
+// the load to the main menu, which shows the signature colours of the data set's manifest once it
+// has come in; the player then quits.
 #include "tools/DataGenerator.h"
 
 #include "engine/app/ApplicationMain.h"
 #include "engine/core/PakWriter.h"
+#include "engine/graphics/software/DeviceObjects_SFTW.h"
+#include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/reflection/Registration.h"
 #include "game/screens/GameApplication.h"
 #include "game/screens/GameReflection.h"
@@ -17,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +34,11 @@ const char* const RUN_VARIABLE = "MORAVEL_SAMPLE_RUN_FOLDER";
 constexpr int MAX_FRAMES = 2000;
 
 std::string g_Report;
+std::string g_Manifest;
+// Frames after the menu's first one: the screen is read at the first number, the player quits at
+// the second.
+constexpr int SHOT_FRAME = 60;
+constexpr int QUIT_FRAME = 65;
 
 // The game noting the screens it shows; the player quits a few frames after the menu appears.
 class CSampleRun : public CGameApplication
@@ -65,7 +74,9 @@ public:
                 m_nMenuFrame = m_nFrames;
                 m_Notes << "menu " << m_nFrames << "\npacks " << m_LevelPacks.size() << "\n";
             }
-            if (m_nFrames - m_nMenuFrame >= 10)
+            if (m_nFrames - m_nMenuFrame == SHOT_FRAME)
+                NoteSignatures();
+            if (m_nFrames - m_nMenuFrame >= QUIT_FRAME)
                 menu->m_nExitCode = 1;
         }
         if (m_nFrames >= MAX_FRAMES)
@@ -73,6 +84,32 @@ public:
     }
 
 private:
+    // The colour the last frame shows at the manifest's signature points of the main menu and its
+    // dialog, beside the colour the manifest gives.
+    void NoteSignatures()
+    {
+        auto* graphics = dynamic_cast<Engine::Graphics::CGraphics_SFTW*>(GetGraphics());
+        if (!graphics)
+            return;
+        const auto* target =
+            static_cast<const Engine::Graphics::CRenderTarget_SFTW*>(graphics->GetDefaultRenderTarget().Get());
+        std::istringstream manifest(Tests::CTestFolder::Read(g_Manifest));
+        for (std::string line; std::getline(manifest, line);)
+        {
+            std::istringstream words(line);
+            std::string keyword, name, colour;
+            int x = -1, y = -1;
+            words >> keyword >> name >> x >> y >> colour;
+            if (keyword != "signature" || (name != "mainmenu" && name != "mainmenu_dlg"))
+                continue;
+            uint32_t value;
+            std::memcpy(&value, target->GetPixels() + y * target->GetPitch() + x * 4, 4);
+            char seen[8];
+            std::snprintf(seen, sizeof(seen), "%06x", value & 0x00FFFFFF);
+            m_Notes << "pixel " << name << " " << seen << " " << colour << "\n";
+        }
+    }
+
     std::ostringstream m_Notes;
     int m_nFrames = 0;
     int m_nMenuFrame = -1;
@@ -105,6 +142,7 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakAndReachesTheMainMenu)
     if (const char* run = getenv(RUN_VARIABLE))
     {
         g_Report = std::string(run) + "/report.txt";
+        g_Manifest = std::string(run) + "/manifest.txt";
         setenv("XDG_DATA_HOME", (std::string(run) + "/data-home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (std::string(run) + "/config-home").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -125,6 +163,7 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakAndReachesTheMainMenu)
     options.m_Fonts = std::string(MORAVEL_SOURCE_DIR) + "/data/fonts";
     options.m_Output = folder.Path() + "/files";
     options.m_Work = folder.Path() + "/work";
+    options.m_Manifest = folder.Path() + "/manifest.txt";
     DataGen::Generate(options);
     std::filesystem::create_directories(folder.Path() + "/game");
     Pack(options.m_Output, folder.Path() + "/game/Moravel.pak");
@@ -144,6 +183,20 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakAndReachesTheMainMenu)
     EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
     EXPECT_NE(report.find("menu "), std::string::npos) << report;
     EXPECT_NE(report.find("packs 2\n"), std::string::npos) << report;
+    // Both signatures seen, each in the manifest's colour.
+    std::istringstream lines(report);
+    int pixels = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword, name, seen, expected;
+        words >> keyword >> name >> seen >> expected;
+        if (keyword != "pixel")
+            continue;
+        ++pixels;
+        EXPECT_EQ(seen, expected) << name;
+    }
+    EXPECT_EQ(pixels, 2) << report;
 }
 
 } // namespace
