@@ -524,12 +524,18 @@ private:
         }
     }
 
-    // The glyph sprite of every font record, in the library the screens create the font from.
+    // The glyph sprite of every font record, in the library the screens create the font from; no
+    // "start_level" string, which would move every player to its pack when play starts.
     void Fonts()
     {
         const Engine::CXMLElement* root = Xml("Locale.xml");
         if (!root)
             return;
+        std::vector<const Engine::CXMLElement*> strings;
+        Collect(root, "string", strings);
+        if (std::any_of(strings.begin(), strings.end(),
+                        [](const Engine::CXMLElement* string) { return Attribute(string, "id") == "start_level"; }))
+            Rule("Locale.xml", "no 'start_level' string", "");
         std::vector<const Engine::CXMLElement*> fonts;
         Collect(root, "font", fonts);
         for (const Engine::CXMLElement* font : fonts)

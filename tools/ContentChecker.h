@@ -8,8 +8,10 @@
 // the sprites and effect emitters that layouts name, and the glyph sprites of the font records.
 // It follows the "text_id", "zelt_file" and "zelt_emitter" values of layout objects too.
 // Rules: level "time" and pack "tool_hint_period" above 0, a page in every pack, levels in every
-// pack but the last, finite scenes with a speed above 0 in layouts, "book_fade_end" alpha above 0, at least six "wallpapers" frames, a "frames" frame
-// for every page number, a relic piece on every level map, float settings written with a '.'.
+// pack but the last, finite scenes with a speed and range above 0 in layouts, "book_fade_end"
+// alpha above 0, at least six "wallpapers" frames, a "frames" frame for every page number, a
+// relic piece on the walker's way in every level map, no "start_level" string, float settings
+// written with a point and integer settings without one.
 
 #include <functional>
 #include <string>
