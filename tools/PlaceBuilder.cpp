@@ -1007,14 +1007,30 @@ void ReadPlace(Engine::CArchive& archive, CPlaceDoc& document, Engine::Scene::CS
     document.ResolveAfterScene();
 }
 
-std::string DescribePlace(const std::vector<uint8_t>& bytes)
+namespace
 {
-    SPlace place;
+// Reads the whole ".place" file into the place; throws when bytes follow the scene.
+void ReadWhole(const std::vector<uint8_t>& bytes, SPlace& place)
+{
     Engine::CMemoryFile file(const_cast<uint8_t*>(bytes.data()), int(bytes.size()));
     Engine::CArchive archive(file, false);
     ReadPlace(archive, place.m_Document, *place.m_pScene);
     if (const int64_t left = file.GetBytesLeft())
         throw CException("PlaceBuild::DescribePlace() : FAILED : %d bytes follow the scene", static_cast<int>(left));
+}
+} // namespace
+
+void VisitPlace(const std::vector<uint8_t>& bytes, const PlaceVisit& visit)
+{
+    SPlace place;
+    ReadWhole(bytes, place);
+    visit(place.m_Document, *place.m_pScene);
+}
+
+std::string DescribePlace(const std::vector<uint8_t>& bytes)
+{
+    SPlace place;
+    ReadWhole(bytes, place);
 
     std::ostringstream text;
     BuildText::CSpriteReferences::Describe(place.m_Library, text);

@@ -96,6 +96,11 @@ std::vector<uint8_t> BuildPlace(const std::string& description, const PlaceEdit&
 // ID); then the objects' references are resolved. Read errors propagate.
 void ReadPlace(Engine::CArchive& archive, PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene& scene);
 
+// Reads a whole ".place" file as DescribePlace does and hands the document and scene to `visit`
+// (read errors propagate; they live only during the call).
+typedef std::function<void(const PlaceSDK::CPlaceDoc& document, const Engine::Scene::CScene& scene)> PlaceVisit;
+void VisitPlace(const std::vector<uint8_t>& bytes, const PlaceVisit& visit);
+
 // The description of a ".place" file read by the engine's readers (their errors propagate): the
 // sprite library, the Zelt files, the layers and objects with their kinds, places, flags, sprites,
 // emitters, parents, camera layers and knots, and the scene with its sub-scenes, controllers and

@@ -1,0 +1,202 @@
+// The game started on the sample data set as a player starts it: the set packed into
+// "Moravel.pak" next to a "Settings.xml", the game application run in a copy of this program on
+// SDL's dummy video and audio drivers and the software graphics driver, from the splash through
+// the load to the main menu, which shows the signature colours of the data set's manifest once it
+// has come in; the player then quits.
+#include "tools/DataGenerator.h"
+
+#include "engine/app/ApplicationMain.h"
+#include "engine/core/PakWriter.h"
+#include "engine/graphics/software/DeviceObjects_SFTW.h"
+#include "engine/graphics/software/Graphics_SFTW.h"
+#include "engine/reflection/Registration.h"
+#include "game/screens/GameApplication.h"
+#include "game/screens/GameReflection.h"
+#include "game/screens/PartMainMenu.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/windows/Windowing.h"
+#include "tests/game/screens/SelfRun.h"
+#include "tests/support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+
+const char* const RUN_VARIABLE = "MORAVEL_SAMPLE_RUN_FOLDER";
+// The run ends after this many frames whatever happens.
+constexpr int MAX_FRAMES = 2000;
+
+std::string g_Report;
+std::string g_Manifest;
+// Frames after the menu's first one: the screen is read at the first number, the player quits at
+// the second.
+constexpr int SHOT_FRAME = 60;
+constexpr int QUIT_FRAME = 65;
+
+// The game noting the screens it shows; the player quits a few frames after the menu appears.
+class CSampleRun : public CGameApplication
+{
+public:
+    CSampleRun()
+    {
+        SetTitle("Moravel Sample Run");
+        SetCompany("Vantaro");
+        SetMaxFps(500);
+    }
+    ~CSampleRun() override
+    {
+        std::ofstream out(g_Report);
+        out << m_Notes.str() << "frames " << m_nFrames << "\n";
+    }
+
+    void OnCreateGame() override
+    {
+        CGameApplication::OnCreateGame();
+        // SDL's dummy video never gives the window the focus: the window counts as active.
+        OnActivate(true);
+    }
+
+    void OnBeforeTicks(double time, double step) override
+    {
+        ++m_nFrames;
+        CGameApplication::OnBeforeTicks(time, step);
+        if (auto* menu = dynamic_cast<CPartMainMenu*>(GetCurrentPart().Get()))
+        {
+            if (m_nMenuFrame < 0)
+            {
+                m_nMenuFrame = m_nFrames;
+                m_Notes << "menu " << m_nFrames << "\npacks " << m_LevelPacks.size() << "\n";
+            }
+            if (m_nFrames - m_nMenuFrame == SHOT_FRAME)
+                NoteSignatures();
+            if (m_nFrames - m_nMenuFrame >= QUIT_FRAME)
+                menu->m_nExitCode = 1;
+        }
+        if (m_nFrames >= MAX_FRAMES)
+            PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+    }
+
+private:
+    // The colour the last frame shows at the manifest's signature points of the main menu and its
+    // dialog, beside the colour the manifest gives.
+    void NoteSignatures()
+    {
+        auto* graphics = dynamic_cast<Engine::Graphics::CGraphics_SFTW*>(GetGraphics());
+        if (!graphics)
+            return;
+        const auto* target =
+            static_cast<const Engine::Graphics::CRenderTarget_SFTW*>(graphics->GetDefaultRenderTarget().Get());
+        std::istringstream manifest(Tests::CTestFolder::Read(g_Manifest));
+        for (std::string line; std::getline(manifest, line);)
+        {
+            std::istringstream words(line);
+            std::string keyword, name, colour;
+            int x = -1, y = -1;
+            words >> keyword >> name >> x >> y >> colour;
+            if (keyword != "signature" || (name != "mainmenu" && name != "mainmenu_dlg"))
+                continue;
+            uint32_t value;
+            std::memcpy(&value, target->GetPixels() + y * target->GetPitch() + x * 4, 4);
+            char seen[8];
+            std::snprintf(seen, sizeof(seen), "%06x", value & 0x00FFFFFF);
+            m_Notes << "pixel " << name << " " << seen << " " << colour << "\n";
+        }
+    }
+
+    std::ostringstream m_Notes;
+    int m_nFrames = 0;
+    int m_nMenuFrame = -1;
+};
+
+Engine::CStdApplication* MakeSampleRun()
+{
+    return new CSampleRun();
+}
+
+// Every file below `folder` into the pak, named by its path relative to the folder.
+void Pack(const std::string& folder, const std::string& pak)
+{
+    Engine::CPakWriter writer;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            names.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+    {
+        const std::string bytes = Tests::CTestFolder::Read(folder + "/" + name);
+        writer.AddEntry(name.c_str(), bytes.data(), bytes.size());
+    }
+    ASSERT_TRUE(writer.WriteFile(pak.c_str()));
+}
+
+TEST(SampleRun, TheGameStartsOnTheSamplePakAndReachesTheMainMenu)
+{
+    if (const char* run = getenv(RUN_VARIABLE))
+    {
+        g_Report = std::string(run) + "/report.txt";
+        g_Manifest = std::string(run) + "/manifest.txt";
+        setenv("XDG_DATA_HOME", (std::string(run) + "/data-home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (std::string(run) + "/config-home").c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Platform::ShutdownUserInterface();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        Platform::SetForegroundOverride(true);
+        Platform::SetDialogAnswer(8);
+        if (chdir((std::string(run) + "/game").c_str()) != 0)
+            _exit(3);
+        static Engine::Reflection::CRegistrationList registrations;
+        _exit(Engine::ApplicationMain(GetModuleHandleA(nullptr), "", &MakeSampleRun,
+                                      AddGameRegistrations(registrations)) &
+              0xFF);
+    }
+    Tests::CTestFolder folder;
+    DataGen::SOptions options;
+    options.m_Sources = std::string(MORAVEL_SOURCE_DIR) + "/data/game";
+    options.m_Fonts = std::string(MORAVEL_SOURCE_DIR) + "/data/fonts";
+    options.m_Output = folder.Path() + "/files";
+    options.m_Work = folder.Path() + "/work";
+    options.m_Manifest = folder.Path() + "/manifest.txt";
+    DataGen::Generate(options);
+    std::filesystem::create_directories(folder.Path() + "/game");
+    Pack(options.m_Output, folder.Path() + "/game/Moravel.pak");
+    // The shipped settings with the software driver and a fast clock, so that the splash passes
+    // quickly.
+    std::ofstream(folder.Path() + "/game/Settings.xml")
+        << "<settings timer_multiplier=\"50\"><graphics driver=\"SFTW\" fullscreen=\"Off\" max_fps=\"500\" "
+           "window_width=\"800\" window_height=\"600\"/></settings>";
+    const int status = DialogTest::RunTestInCopy("SampleRun.TheGameStartsOnTheSamplePakAndReachesTheMainMenu",
+                                                  {{RUN_VARIABLE, folder.Path()}});
+    const std::string report = Tests::CTestFolder::Read(folder.Path() + "/report.txt");
+    std::string log;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path() + "/data-home"))
+        if (entry.path().extension() == ".log")
+            log = Tests::CTestFolder::Read(entry.path().string());
+    EXPECT_EQ(status, 0) << report << log;
+    EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
+    EXPECT_NE(report.find("menu "), std::string::npos) << report;
+    EXPECT_NE(report.find("packs 2\n"), std::string::npos) << report;
+    // Both signatures seen, each in the manifest's colour.
+    std::istringstream lines(report);
+    int pixels = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword, name, seen, expected;
+        words >> keyword >> name >> seen >> expected;
+        if (keyword != "pixel")
+            continue;
+        ++pixels;
+        EXPECT_EQ(seen, expected) << name;
+    }
+    EXPECT_EQ(pixels, 2) << report;
+}
+
+} // namespace

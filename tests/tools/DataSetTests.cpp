@@ -1,0 +1,505 @@
+// The game's data set written by the data generator from data/game, read by the content checker,
+// the game's own readers and the manifest: the sample set lacks nothing, each name taken out of
+// it (one of every kind, and names the data itself names) is reported alone, broken rules are
+// reported, the test variant differs from the shipped set where the end-to-end flows need it,
+// and the pictures tell their figures and button states apart.
+#include "tools/ContentChecker.h"
+#include "tools/DataGenerator.h"
+#include "tools/LevelBuilder.h"
+#include "tools/PlaceBuilder.h"
+#include "tools/SprLibraryBuilder.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/core/XMLFile.h"
+#include "game/field/LevelDesc.h"
+#include "game/screens/GameDataFiles.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/ThrownMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace
+{
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Replaces every occurrence; fails the test when there is none.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << "'" << from << "' not found";
+    while (at != std::string::npos)
+    {
+        text.replace(at, from.size(), to);
+        at = text.find(from, at + to.size());
+    }
+    return text;
+}
+
+// Every line holding `needle` removed.
+std::string WithoutLines(const std::string& text, const std::string& needle)
+{
+    std::istringstream in(text);
+    std::string out;
+    bool removed = false;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.find(needle) != std::string::npos)
+            removed = true;
+        else
+            out += line + "\n";
+    }
+    EXPECT_TRUE(removed) << "no line holds '" << needle << "'";
+    return out;
+}
+
+// Every stretch from `start` to the end of the next `end` removed.
+std::string WithoutElements(std::string text, const std::string& start, const std::string& end)
+{
+    size_t at = text.find(start);
+    EXPECT_NE(at, std::string::npos) << "'" << start << "' not found";
+    while (at != std::string::npos)
+    {
+        text.erase(at, text.find(end, at) + end.size() - at);
+        at = text.find(start, at);
+    }
+    return text;
+}
+
+std::string Bytes(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The sample set and its test variant, written once for the suite.
+class DataSet : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        PlaceBuild::RegisterTypes();
+        s_pFolder = new Tests::CTestFolder();
+        for (bool test : {false, true})
+        {
+            DataGen::SOptions options;
+            options.m_Sources = std::string(MORAVEL_SOURCE_DIR) + "/data/game";
+            options.m_Fonts = std::string(MORAVEL_SOURCE_DIR) + "/data/fonts";
+            options.m_Output = Folder(test);
+            options.m_Work = Work(test);
+            options.m_Manifest = Folder(test) + "-manifest.txt";
+            options.m_bTestVariant = test;
+            DataGen::Generate(options);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pFolder;
+        s_pFolder = nullptr;
+    }
+
+protected:
+    static std::string Folder(bool test = false) { return s_pFolder->Path() + (test ? "/test" : "/sample"); }
+    static std::string Work(bool test = false) { return s_pFolder->Path() + (test ? "/test-work" : "/sample-work"); }
+    static std::string Source(const std::string& name)
+    {
+        return ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/game/" + name);
+    }
+
+    // The sample set with some files changed (a missing optional is a file taken out).
+    typedef std::map<std::string, std::optional<std::string>> Changes;
+    static std::vector<std::string> CheckChanged(const Changes& changes)
+    {
+        const ContentCheck::Reader sample = ContentCheck::FolderReader(Folder());
+        return ContentCheck::Check([&](const std::string& name, std::string& bytes) {
+            const auto changed = changes.find(name);
+            if (changed == changes.end())
+                return sample(name, bytes);
+            if (!changed->second)
+                return false;
+            bytes = *changed->second;
+            return true;
+        });
+    }
+    static std::string SampleFile(const std::string& name) { return ReadFile(Folder() + "/" + name); }
+    // A layout built from its source in data/game after the edit.
+    static std::string Place(const std::string& name, const std::function<std::string(const std::string&)>& edit)
+    {
+        return Bytes(PlaceBuild::BuildPlace(edit(Source("place/" + name + ".txt"))));
+    }
+    // A sprite library built again from the generator's description and pictures after the edit.
+    static std::string Library(const std::string& name, const std::function<std::string(const std::string&)>& edit)
+    {
+        const std::string description = Work() + "/" + name + "-edited.xml";
+        WriteFile(description, edit(ReadFile(Work() + "/" + name + ".xml")));
+        SprBuild::BuildFile(description, Work() + "/" + name + "-edited.spr");
+        return ReadFile(Work() + "/" + name + "-edited.spr");
+    }
+    // The description without the sprite element named `sprite`.
+    static std::string WithoutSprite(const std::string& description, const std::string& sprite)
+    {
+        const size_t start = description.find("<sprite name=\"" + sprite + "\"");
+        EXPECT_NE(start, std::string::npos) << sprite;
+        const size_t end = description.find("</sprite>", start);
+        return description.substr(0, start) + description.substr(end + 9);
+    }
+
+    static Tests::CTestFolder* s_pFolder;
+};
+
+Tests::CTestFolder* DataSet::s_pFolder = nullptr;
+
+TEST_F(DataSet, TheSampleSetAndItsTestVariantLackNothing)
+{
+    EXPECT_EQ(ContentCheck::Check(ContentCheck::FolderReader(Folder())), std::vector<std::string>());
+    EXPECT_EQ(ContentCheck::Check(ContentCheck::FolderReader(Folder(true))), std::vector<std::string>());
+}
+
+TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
+{
+    const struct
+    {
+        const char* m_pKind;
+        Changes m_Changes;
+        std::string m_Expected;
+    } cases[] = {
+        {"file", {{"zelt/game_back.ezelt", std::nullopt}}, "Moravel.pak: file 'zelt/game_back.ezelt'"},
+        {"layer",
+         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "layer front2", "layer front3"); })}},
+         "place/mainmenu.place: layer 'front2'"},
+        {"object",
+         {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "point line_bg1", "point line_bg9"); })}},
+         "place/loading.place: object 'line_bg/line_bg1'"},
+        {"sprite",
+         {{"spr/common.spr", Library("common", [](const std::string& s) { return WithoutSprite(s, "cursor"); })}},
+         "spr/common.spr: sprite 'cursor'"},
+        {"sound", {{"sound.xml", WithoutLines(SampleFile("sound.xml"), "id=\"window_open\"")}}, "sound.xml: sound 'mainmenu:window_open'"},
+        {"string", {{"Locale.xml", WithoutLines(SampleFile("Locale.xml"), "id=\"LOADING_LINE\"")}}, "Locale.xml: string 'LOADING_LINE'"},
+        {"font",
+         {{"Locale.xml", WithoutElements(SampleFile("Locale.xml"), "<font id=\"game_hint_font\"", "</font>")}},
+         "Locale.xml: font 'game_hint_font'"},
+        {"setting", {{"xml/game.xml", Replaced(SampleFile("xml/game.xml"), "level_fade_alpha=", "level_fade_alphb=")}},
+         "xml/game.xml: setting 'level_fade_alpha'"},
+        {"emitter", {{"zelt/game.ezelt", Replaced(SampleFile("zelt/game.ezelt"), "time_line", "time_lime")}},
+         "zelt/game.ezelt: emitter 'time_line'"},
+        {"dialog class",
+         {{"place/game.place", Place("game", [](const std::string& s) { return Replaced(s, "value class CGameStatDlg", "value class CGameDlg"); })}},
+         "place/game.place: class 'stat_dlg/CGameStatDlg'"},
+        {"dialog control",
+         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "value class CPuzzleEdit", "value class CPuzzleStatic"); })}},
+         "place/mainmenu.place: control 'editname_dlg/1003:CPuzzleEdit'"},
+        // Names the data names: a level's music, a layout's text and particle emitter, a
+        // level's figure, a font record's glyph sprite.
+        {"music of a level", {{"sound.xml", WithoutLines(SampleFile("sound.xml"), "id=\"level_music2\"")}}, "sound.xml: sound 'game:level_music2'"},
+        {"text of a control", {{"Locale.xml", WithoutLines(SampleFile("Locale.xml"), "id=\"MENU_WALLPAPER3\"")}}, "Locale.xml: string 'MENU_WALLPAPER3'"},
+        {"emitter of a particle layer", {{"zelt/mainmenu.ezelt", Replaced(SampleFile("zelt/mainmenu.ezelt"), "hole", "hale")}},
+         "zelt/mainmenu.ezelt: emitter 'hole'"},
+        {"figure of a level",
+         {{"spr/figures.spr", Library("figures", [](const std::string& s) { return WithoutSprite(s, "yellow_g2"); })}},
+         "spr/figures.spr: sprite 'yellow_g2'"},
+        {"glyphs of a font",
+         {{"spr/game.spr", Library("game", [](const std::string& s) { return WithoutSprite(s, "game_dlg_font"); })}},
+         "spr/game.spr: sprite 'game_dlg_font'"},
+        {"level file", {{"map/levels/level1-3.map", std::nullopt}}, "Moravel.pak: file 'map/levels/level1-3.map'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pKind;
+}
+
+// Level 1-1 with its relic piece moved from the way's end onto a figure cell.
+std::string RelicOffTheWay()
+{
+    std::string board = Replaced(ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/game/levels/level1-1.txt"),
+                                 " items=relic1-1", "");
+    const size_t row = board.find("row ..........");
+    board.replace(row, 5, "row R");
+    board.insert(board.find("row "), "legend R background=ground figures=figures_area items=relic1-1\n");
+    return Bytes(LevelBuild::BuildLevel(board, false).map);
+}
+
+TEST_F(DataSet, BrokenRulesAreReported)
+{
+    const std::string levels = SampleFile("xml/levels.xml");
+    const std::string pack2 = levels.substr(levels.rfind("<level "));
+    const struct
+    {
+        const char* m_pRule;
+        Changes m_Changes;
+        std::string m_Expected;
+    } cases[] = {
+        {"tool hint period",
+         {{"xml/levels.xml", levels.substr(0, levels.rfind("<level ")) + Replaced(pack2, "tool_hint_period=\"12.0\"", "tool_hint_period=\"0.0\"")}},
+         "xml/levels.xml: rule 'tool_hint_period > 0' (pack 2)"},
+        {"page", {{"xml/levels.xml", levels.substr(0, levels.rfind("<level ")) + WithoutLines(pack2, "<page>")}},
+         "xml/levels.xml: rule 'a page in every pack' (pack 2)"},
+        {"float", {{"xml/game.xml", Replaced(SampleFile("xml/game.xml"), "level_fade_alpha=\"0.6\"", "level_fade_alpha=\"1\"")}},
+         "xml/game.xml: rule 'a float written with a point' (level_fade_alpha)"},
+        {"finite scene",
+         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "scene main 0 1 forward", "scene main 0 1 forward endless"); })}},
+         "place/mainmenu.place: rule 'a finite scene'"},
+        {"scene range",
+         {{"place/history.place", Place("history", [](const std::string& s) { return Replaced(s, "scene main 0 1 forward", "scene main 1 1 forward"); })}},
+         "place/history.place: rule 'a scene speed and range above 0'"},
+        {"book alpha",
+         {{"place/history.place", Place("history", [](const std::string& s) { return Replaced(s, "color=255,255,255,128", "color=255,255,255,0"); })}},
+         "place/history.place: rule ''book_fade_end' alpha > 0'"},
+        {"wallpapers",
+         {{"spr/mainmenu.spr", Library("mainmenu", [](const std::string& s) { return Replaced(s, "height=\"300\" count=\"6\"", "height=\"300\" count=\"5\""); })}},
+         "spr/mainmenu.spr: rule 'at least 6 'wallpapers' frames'"},
+        {"page frames",
+         {{"xml/levels.xml", Replaced(levels, "<page>3</page>", "<page>4</page>")}},
+         "spr/history.spr: rule 'a 'frames' frame for every page number' (page 4)"},
+        {"relic piece",
+         {{"map/levels/level1-1.map",
+           Bytes(LevelBuild::BuildLevel(Replaced(Source("levels/level1-1.txt"), " items=relic1-1", ""), false).map)}},
+         "map/levels/level1-1.map: rule 'a relic piece on the level's way' (level 1-1)"},
+        {"relic piece off the way", {{"map/levels/level1-1.map", RelicOffTheWay()}},
+         "map/levels/level1-1.map: rule 'a relic piece on the level's way' (level 1-1)"},
+        {"start level", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"COPYRIGHT\">", "<string id=\"start_level\">1</string><string id=\"COPYRIGHT\">")}},
+         "Locale.xml: rule 'no 'start_level' string'"},
+        {"loading fill",
+         {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
+                                                                                        "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
+         "place/loading.place: sprite object 'line_bg/*'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pRule;
+}
+
+TEST_F(DataSet, ALevelWithoutTimeAndAPackWithoutLevelsBeforeTheLastAreReported)
+{
+    std::string levels = SampleFile("xml/levels.xml");
+    levels = Replaced(levels, "time=\"120.0\" need_clear", "time=\"0.0\" need_clear");
+    EXPECT_EQ(CheckChanged({{"xml/levels.xml", levels}}),
+              (std::vector<std::string>{"xml/levels.xml: rule 'time > 0' (level 1-1)",
+                                        "xml/levels.xml: rule 'time > 0' (level 1-2)",
+                                        "xml/levels.xml: rule 'time > 0' (level 1-3)"}));
+    // The closing chapter moved first: the pack before the last has no level.
+    const std::string original = SampleFile("xml/levels.xml");
+    const size_t first = original.find("<level ");
+    const size_t second = original.rfind("<level ");
+    const size_t end = original.rfind("</level>") + 8;
+    const std::string swapped = original.substr(0, first) + original.substr(second, end - second) + "\n" +
+                                original.substr(first, second - first) + original.substr(end);
+    const std::vector<std::string> lines = CheckChanged({{"xml/levels.xml", swapped}});
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "xml/levels.xml: rule 'levels in every pack but the last' (pack 1)"),
+              lines.end());
+}
+
+// The level packs as the game reads them.
+std::vector<CLevelPackDesc> Packs(const std::string& folder)
+{
+    std::string document = ReadFile(folder + "/xml/levels.xml");
+    Engine::CMemoryFile memory(document.data(), static_cast<int>(document.size()));
+    Engine::CXMLFile file;
+    file.Parse(memory);
+    std::vector<CLevelPackDesc> packs;
+    LoadLevelPacks(packs, *file.GetRoot());
+    return packs;
+}
+
+TEST_F(DataSet, TheTestVariantHidesTheTipsAndLetsLevelOneTwoTimeOut)
+{
+    const std::vector<CLevelPackDesc> shipped = Packs(Folder());
+    const std::vector<CLevelPackDesc> test = Packs(Folder(true));
+    ASSERT_EQ(shipped.size(), 2u);
+    ASSERT_EQ(test.size(), 2u);
+    ASSERT_EQ(shipped[0].m_Levels.size(), 3u);
+    EXPECT_TRUE(shipped[1].m_Levels.empty());
+    EXPECT_EQ(shipped[0].m_Pages.size(), 2u);
+    EXPECT_EQ(shipped[1].m_Pages.size(), 1u);
+    auto dealt = [](const CLevelDesc& level) {
+        int count = 0;
+        for (const CLevelBonusDesc& bonus : level.m_Bonuses)
+            count += bonus.m_fProb > 0;
+        return count;
+    };
+    for (const CLevelDesc& level : shipped[0].m_Levels)
+    {
+        EXPECT_EQ(level.m_FigureNames.size(), 4u);
+        EXPECT_EQ(level.m_ToolCounts, std::vector<int>(8, 3));
+    }
+    EXPECT_EQ(shipped[0].m_Levels[1].m_fTime, 120.0f);
+    EXPECT_EQ(dealt(shipped[0].m_Levels[1]), 1);
+    EXPECT_EQ(test[0].m_Levels[1].m_fTime, 15.0f);
+    EXPECT_EQ(dealt(test[0].m_Levels[1]), 0);
+    // The other levels are the same in both.
+    EXPECT_EQ(test[0].m_Levels[0].m_fTime, shipped[0].m_Levels[0].m_fTime);
+    EXPECT_EQ(test[0].m_Levels[2].m_sMusic, shipped[0].m_Levels[2].m_sMusic);
+
+    EXPECT_EQ(SampleFile("Locale.xml").find("\"hide_hints\""), std::string::npos);
+    EXPECT_NE(ReadFile(Folder(true) + "/Locale.xml").find("\"hide_hints\""), std::string::npos);
+    // Level 1-2's map deals bonus 6 in the shipped set only.
+    EXPECT_NE(SampleFile("map/levels/level1-2.map").find("bonus6"), std::string::npos);
+    EXPECT_EQ(ReadFile(Folder(true) + "/map/levels/level1-2.map").find("bonus6"), std::string::npos);
+}
+
+TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)
+{
+    std::istringstream manifest(ReadFile(Folder() + "-manifest.txt"));
+    struct SRect
+    {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    std::map<std::string, SRect> dialogs;
+    std::map<std::string, std::vector<SRect>> controlRects;
+    std::vector<std::pair<std::string, std::pair<int, int>>> points;
+    std::set<std::string> signatures;
+    std::set<std::string> colours;
+    int controls = 0;
+    for (std::string line; std::getline(manifest, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword, name;
+        words >> keyword >> name;
+        if (keyword == "dialog")
+        {
+            std::string place, cls;
+            SRect& rect = dialogs[name];
+            words >> place >> cls >> rect.left >> rect.top >> rect.width >> rect.height;
+            EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.left + rect.width <= 800 && rect.top + rect.height <= 600)
+                << line;
+        }
+        else if (keyword == "control")
+        {
+            ASSERT_TRUE(dialogs.count(name)) << line;
+            const SRect& dialog = dialogs[name];
+            int id = 0;
+            SRect rect;
+            words >> id >> rect.left >> rect.top >> rect.width >> rect.height;
+            EXPECT_TRUE(rect.left >= dialog.left && rect.top >= dialog.top &&
+                        rect.left + rect.width <= dialog.left + dialog.width &&
+                        rect.top + rect.height <= dialog.top + dialog.height)
+                << line;
+            controlRects[name].push_back(rect);
+            ++controls;
+        }
+        else if (keyword == "signature")
+        {
+            int x = -1, y = -1;
+            std::string colour;
+            words >> x >> y >> colour;
+            EXPECT_TRUE(x >= 0 && y >= 0 && x < 800 && y < 600) << line;
+            EXPECT_EQ(colour.size(), 6u) << line;
+            signatures.insert(name);
+            points.push_back({name, {x, y}});
+            // Screens and dialogs are told apart by their colours.
+            EXPECT_TRUE(colours.insert(colour).second) << line;
+        }
+    }
+    EXPECT_GT(controls, 0);
+    // No control covers its dialog's signature point.
+    for (const auto& [name, point] : points)
+        for (const SRect& rect : controlRects[name])
+            EXPECT_FALSE(point.first >= rect.left && point.first < rect.left + rect.width && point.second >= rect.top &&
+                         point.second < rect.top + rect.height)
+                << name << " at " << point.first << ", " << point.second;
+    for (const char* screen : {"splash", "loading", "mainmenu", "history", "game"})
+        EXPECT_TRUE(signatures.count(screen)) << screen;
+    // Every dialog but the heads-up menu and the two small field dialogs has a signature.
+    const std::set<std::string> unsigned_ = {"top_menu_dlg", "hint_dlg", "room_done_dlg"};
+    for (const auto& dialog : dialogs)
+    {
+        if (!unsigned_.count(dialog.first))
+        {
+            EXPECT_TRUE(signatures.count(dialog.first)) << dialog.first;
+        }
+    }
+}
+
+// The colour of a pixel of frame `frame` of a drawn sprite, as r, g, b, a.
+std::vector<int> Pixel(const DataGen::SPicture& picture, int width, int frame, int x, int y)
+{
+    const size_t at = (size_t(y) * size_t(picture.m_nWidth) + size_t(frame * width + x)) * 4;
+    return {picture.m_Pixels[at], picture.m_Pixels[at + 1], picture.m_Pixels[at + 2], picture.m_Pixels[at + 3]};
+}
+
+TEST(DataGenerator, FiguresDifferByShapeAndColourAndButtonsByFrame)
+{
+    const std::string font = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
+    // The four figures of the sample set: their masks (which pixels they cover) and their centre
+    // colours differ pairwise.
+    const char* const figures[] = {"sprite red 40 30 shape=ellipse color=d03030",
+                                   "sprite blue 40 30 shape=diamond color=3050e0",
+                                   "sprite green 40 30 shape=triangle color=30b040",
+                                   "sprite yellow 40 30 shape=star color=e0c020"};
+    std::vector<std::vector<bool>> masks;
+    std::vector<std::vector<int>> centres;
+    for (const char* figure : figures)
+    {
+        std::istringstream in(figure);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        const DataGen::SPicture picture = DataGen::DrawSprite(words, 1, font);
+        ASSERT_EQ(picture.m_nWidth, 40);
+        ASSERT_EQ(picture.m_nHeight, 30);
+        std::vector<bool> mask;
+        for (size_t i = 3; i < picture.m_Pixels.size(); i += 4)
+            mask.push_back(picture.m_Pixels[i] != 0);
+        masks.push_back(mask);
+        centres.push_back(Pixel(picture, 40, 0, 20, 16));
+    }
+    for (size_t a = 0; a < masks.size(); ++a)
+        for (size_t b = a + 1; b < masks.size(); ++b)
+        {
+            EXPECT_NE(masks[a], masks[b]) << a << " " << b;
+            EXPECT_NE(centres[a], centres[b]) << a << " " << b;
+        }
+
+    // A button: four frames, each different; the disabled one grey; its label written in white
+    // in the pixel font over the normal frame.
+    const DataGen::SPicture button = DataGen::DrawSprite({"sprite", "ok", "80", "30", "shape=button", "color=3060a0", "label=OK"}, 1, font);
+    ASSERT_EQ(button.m_nWidth, 320);
+    std::vector<std::vector<int>> frames;
+    for (int frame = 0; frame < 4; ++frame)
+        frames.push_back(Pixel(button, 80, frame, 5, 20));
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_NE(frames[size_t(a)], frames[size_t(b)]) << a << " " << b;
+    EXPECT_EQ(frames[3][0], frames[3][1]);
+    EXPECT_EQ(frames[3][1], frames[3][2]);
+    int white = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x)
+            white += Pixel(button, 80, 0, x, y) == std::vector<int>{255, 255, 255, 255};
+    EXPECT_GT(white, 20);
+}
+
+TEST(DataGenerator, BadSpriteStatementsAreRefusedWithTheirLine)
+{
+    const struct
+    {
+        std::vector<std::string> m_Words;
+        const char* m_pMessage;
+    } cases[] = {
+        {{"sprite", "a", "10", "10", "shape=blob"}, "line 7: unknown shape 'blob'"},
+        {{"sprite", "a", "10", "10", "color=12345"}, "line 7: colour '12345' is not rrggbb"},
+        {{"sprite", "a", "10", "10", "glow=1"}, "line 7: unknown key 'glow'"},
+        {{"sprite", "a", "10", "10", "frames"}, "line 7: 'frames' is no key=value"},
+        {{"picture", "a", "10", "10"}, "line 7: unknown statement 'picture'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Tests::ThrownMessage([&] { DataGen::DrawSprite(c.m_Words, 7, ""); }), c.m_pMessage) << c.m_pMessage;
+}
+
+} // namespace

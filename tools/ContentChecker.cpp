@@ -1,0 +1,600 @@
+#include "tools/ContentChecker.h"
+
+#include "animsdk/AnimFile.h"
+#include "animsdk/AnimSprite.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/File.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/core/XMLElement.h"
+#include "engine/core/XMLFile.h"
+#include "particles/ZeltParticleLibrary.h"
+#include "tools/BuilderText.h"
+#include "tools/MapBuilder.h"
+#include "tools/PlaceBuilder.h"
+
+#include "engine/scene/Scene.h"
+#include "placesdk/PlaceDoc.h"
+#include "placesdk/PlaceGroupObject.h"
+#include "placesdk/PlaceLayer.h"
+#include "placesdk/PlaceSpriteObject.h"
+#include "placesdk/PlaceZeltObject.h"
+#include "placesdk/ZeltLibrary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace ContentCheck
+{
+namespace
+{
+
+// An effect file's bytes as the particle library's stream.
+class CByteStream : public ZeltParticles::IZeltFileIO
+{
+public:
+    explicit CByteStream(const std::string& bytes) : m_Bytes(bytes) {}
+    int Read(void* buffer, int size) override
+    {
+        const int count = std::max(0, std::min(size, int(m_Bytes.size()) - m_nPosition));
+        std::memcpy(buffer, m_Bytes.data() + m_nPosition, size_t(count));
+        m_nPosition += count;
+        return count;
+    }
+    int Write(const void*, int) override { return 0; }
+    int Seek(int offset, int origin) override
+    {
+        const int base = origin == 0 ? 0 : origin == 1 ? m_nPosition : int(m_Bytes.size());
+        m_nPosition = std::clamp(base + offset, 0, int(m_Bytes.size()));
+        return 0;
+    }
+    int Tell() override { return m_nPosition; }
+
+private:
+    const std::string& m_Bytes;
+    int m_nPosition = 0;
+};
+
+std::unique_ptr<Engine::CXMLFile> ParseXml(std::string& bytes)
+{
+    Engine::CMemoryFile file(bytes.data(), int(bytes.size()));
+    auto xml = std::make_unique<Engine::CXMLFile>();
+    if (!xml->Parse(file) || !xml->GetRoot())
+        return nullptr;
+    return xml;
+}
+
+// Every element of the tree named `name`, depth first.
+void Collect(const Engine::CXMLElement* element, const char* name, std::vector<const Engine::CXMLElement*>& found)
+{
+    if (element->GetName() == name)
+        found.push_back(element);
+    for (int i = 0; i < element->GetChildCount(); ++i)
+        Collect(element->GetChild(i), name, found);
+}
+
+std::string Attribute(const Engine::CXMLElement* element, const char* name)
+{
+    const int index = element->GetAttributes().FindAttribute(name);
+    return index < 0 ? std::string() : std::string(element->GetAttributes().GetAt(index).GetValue().GetString());
+}
+
+struct SObject
+{
+    std::string m_Name;
+    bool m_bSprite = false;
+    float m_fAlpha = 1;
+    // Custom string values: "class", "id" (as text), "text_id", "zelt_file", "zelt_emitter".
+    std::map<std::string, std::string> m_Values;
+};
+
+struct SPlace
+{
+    // Layer -> its objects in order.
+    std::map<std::string, std::vector<SObject>> m_Layers;
+    // Referenced sprites (file, sprite) and emitters (file, emitter).
+    std::vector<std::pair<std::string, std::string>> m_Sprites;
+    std::vector<std::pair<std::string, std::string>> m_Emitters;
+    bool m_bEndless = false;
+    bool m_bSlow = false;
+};
+
+const SObject* FindObject(const std::vector<SObject>& objects, const std::string& name)
+{
+    if (name == "*")
+        return objects.empty() ? nullptr : &objects.front();
+    for (const SObject& object : objects)
+        if (object.m_Name == name)
+            return &object;
+    return nullptr;
+}
+
+void ReadObject(const PlaceSDK::CPlaceObject& object, SPlace& place, std::vector<SObject>& objects)
+{
+    SObject entry;
+    entry.m_Name = object.m_Name.GetString();
+    entry.m_bSprite = object.GetKind() == PlaceSDK::KIND_SPRITE;
+    entry.m_fAlpha = object.m_Color.a;
+    const PlaceSDK::CCustomPropertyValues& values = object.GetPropertyValues();
+    for (const char* name : {"class", "text_id", "zelt_file", "zelt_emitter"})
+        if (const auto* value = values.FindValue<Engine::CString>(name))
+            entry.m_Values[name] = value->GetValue().GetString();
+    if (const auto* id = values.FindValue<int>("id"))
+        entry.m_Values["id"] = std::to_string(id->GetValue());
+    if (const auto* sprite = dynamic_cast<const PlaceSDK::CPlaceSpriteObject*>(&object))
+        if (const SprSDK::CSprSprite* reference = sprite->GetSprite())
+            place.m_Sprites.emplace_back(reference->GetFile() ? reference->GetFile()->GetName().GetString() : "",
+                                         reference->GetName().GetString());
+    if (const auto* zelt = dynamic_cast<const PlaceSDK::CPlaceZeltObject*>(&object))
+        if (const PlaceSDK::CZeltEmitter* emitter = zelt->GetEmitter())
+            place.m_Emitters.emplace_back(emitter->GetFile()->GetName().GetString(), emitter->GetName().GetString());
+    objects.push_back(entry);
+    if (const auto* group = dynamic_cast<const PlaceSDK::CPlaceGroupObject*>(&object))
+        for (const PlaceSDK::CPlaceObject* child : group->GetChildren())
+            ReadObject(*child, place, objects);
+}
+
+class CChecker
+{
+public:
+    explicit CChecker(const Reader& read) : m_Read(read) {}
+
+    std::vector<std::string> Run()
+    {
+        for (const SName& name : FixedNames())
+            Ask(name.m_pFile, name.m_pKind, name.m_pName);
+        Levels();
+        Places();
+        Fonts();
+        return m_Lines;
+    }
+
+private:
+    void Line(const std::string& line)
+    {
+        if (std::find(m_Lines.begin(), m_Lines.end(), line) == m_Lines.end())
+            m_Lines.push_back(line);
+    }
+    void Report(const std::string& file, const std::string& kind, const std::string& name)
+    {
+        Line(file + ": " + kind + " '" + name + "'");
+    }
+    void Rule(const std::string& file, const std::string& what, const std::string& where)
+    {
+        Line(file + ": rule '" + what + "'" + (where.empty() ? "" : " (" + where + ")"));
+    }
+
+    // The file's bytes; a missing file is reported once as the pak's and answers null.
+    const std::string* File(const std::string& name)
+    {
+        auto found = m_Files.find(name);
+        if (found == m_Files.end())
+        {
+            std::string bytes;
+            const bool present = m_Read(name, bytes);
+            found = m_Files.emplace(name, present ? std::make_unique<std::string>(std::move(bytes)) : nullptr).first;
+        }
+        if (!found->second)
+            Report("Moravel.pak", "file", name);
+        return found->second.get();
+    }
+
+    const SPlace* Place(const std::string& name)
+    {
+        auto found = m_Places.find(name);
+        if (found != m_Places.end())
+            return found->second.get();
+        std::unique_ptr<SPlace> place;
+        if (const std::string* bytes = File(name))
+        {
+            place = std::make_unique<SPlace>();
+            try
+            {
+                PlaceBuild::VisitPlace(std::vector<uint8_t>(bytes->begin(), bytes->end()),
+                                       [&](const PlaceSDK::CPlaceDoc& document, const Engine::Scene::CScene& scene) {
+                                           for (const PlaceSDK::CPlaceLayer* layer : document.GetLayers())
+                                           {
+                                               std::vector<SObject>& objects = place->m_Layers[layer->m_Name.GetString()];
+                                               for (const PlaceSDK::CPlaceObject* object : layer->GetObjects())
+                                                   ReadObject(*object, *place, objects);
+                                           }
+                                           const Engine::Scene::CPlaybackTime& playback = scene.m_PlaybackTime;
+                                           place->m_bEndless = playback.m_bEndless;
+                                           place->m_bSlow = !(playback.m_fRate > 0) || !(playback.m_fRangeEnd > playback.m_fRangeStart);
+                                       });
+            }
+            catch (const Engine::CException& error)
+            {
+                Rule(name, "readable", error.GetMessage().GetString());
+                place.reset();
+            }
+        }
+        return m_Places.emplace(name, std::move(place)).first->second.get();
+    }
+
+    // The sprite library's sprites with their frame counts.
+    const std::map<std::string, int>* Sprites(const std::string& name)
+    {
+        auto found = m_Libraries.find(name);
+        if (found != m_Libraries.end())
+            return found->second.get();
+        std::unique_ptr<std::map<std::string, int>> sprites;
+        if (const std::string* bytes = File(name))
+        {
+            sprites = std::make_unique<std::map<std::string, int>>();
+            std::string copy = *bytes;
+            Engine::CMemoryFile file(copy.data(), int(copy.size()));
+            Engine::CArchive archive(file, false);
+            AnimSDK::CAnimFile document;
+            try
+            {
+                document.Read(archive);
+                for (int i = 0; i < document.GetSpriteCount(); ++i)
+                    (*sprites)[document.GetSprite(i)->GetName().GetString()] = document.GetSprite(i)->GetFrameCount();
+            }
+            catch (const Engine::CException& error)
+            {
+                Rule(name, "readable", error.GetMessage().GetString());
+                sprites.reset();
+            }
+        }
+        return m_Libraries.emplace(name, std::move(sprites)).first->second.get();
+    }
+
+    const Engine::CXMLElement* Xml(const std::string& name)
+    {
+        auto found = m_Xml.find(name);
+        if (found != m_Xml.end())
+            return found->second ? found->second->GetRoot() : nullptr;
+        std::unique_ptr<Engine::CXMLFile> xml;
+        if (const std::string* bytes = File(name))
+        {
+            std::string copy = *bytes;
+            xml = ParseXml(copy);
+            if (!xml)
+                Rule(name, "readable", "not an XML document");
+        }
+        return m_Xml.emplace(name, std::move(xml)).first->second ? m_Xml[name]->GetRoot() : nullptr;
+    }
+
+    void Ask(const std::string& file, const std::string& kind, const std::string& name)
+    {
+        if (kind == "file")
+        {
+            File(name);
+            return;
+        }
+        if (kind == "layer" || kind == "object" || kind == "sprite object" || kind == "class" || kind == "control")
+        {
+            const SPlace* place = Place(file);
+            if (!place)
+                return;
+            const size_t slash = name.find('/');
+            const std::string layerName = kind == "layer" ? name : name.substr(0, slash);
+            const auto layer = place->m_Layers.find(layerName);
+            if (layer == place->m_Layers.end())
+            {
+                Report(file, "layer", layerName);
+                return;
+            }
+            const std::string rest = kind == "layer" ? std::string() : name.substr(slash + 1);
+            if (kind == "object" || kind == "sprite object")
+            {
+                const SObject* object = FindObject(layer->second, rest);
+                if (!object || (kind == "sprite object" && !object->m_bSprite))
+                    Report(file, kind, name);
+            }
+            else if (kind == "class")
+            {
+                const SObject* first = FindObject(layer->second, "*");
+                if (!first || !first->m_Values.count("class") || first->m_Values.at("class") != rest)
+                    Report(file, kind, name);
+            }
+            else if (kind == "control")
+            {
+                // "id" or "id:class".
+                const size_t colon = rest.find(':');
+                const std::string id = rest.substr(0, colon);
+                const auto match = std::find_if(layer->second.begin(), layer->second.end(), [&](const SObject& object) {
+                    const auto value = object.m_Values.find("id");
+                    return value != object.m_Values.end() && value->second == id;
+                });
+                if (match == layer->second.end() ||
+                    (colon != std::string::npos &&
+                     (!match->m_Values.count("class") || match->m_Values.at("class") != rest.substr(colon + 1))))
+                    Report(file, kind, name);
+            }
+            return;
+        }
+        if (kind == "sprite")
+        {
+            const auto* sprites = Sprites(file);
+            if (sprites && !sprites->count(name))
+                Report(file, kind, name);
+            return;
+        }
+        if (kind == "emitter")
+        {
+            const std::string* bytes = File(file);
+            if (!bytes)
+                return;
+            ZeltParticles::CZeltParticleLibrary library(0);
+            CByteStream stream(*bytes);
+            try
+            {
+                std::unique_ptr<ZeltParticles::IZeltFile> effects(library.LoadZeltFileFromStream(&stream));
+                if (!effects || !effects->FindEmitter(name.c_str()))
+                    Report(file, kind, name);
+            }
+            catch (const std::exception& error)
+            {
+                Rule(file, "readable", error.what());
+            }
+            return;
+        }
+        const Engine::CXMLElement* root = Xml(file);
+        if (!root)
+            return;
+        if (kind == "sound")
+        {
+            const size_t colon = name.find(':');
+            std::vector<const Engine::CXMLElement*> parts;
+            Collect(root, "part", parts);
+            bool found = false;
+            for (const Engine::CXMLElement* part : parts)
+                if (Attribute(part, "name") == name.substr(0, colon))
+                    for (int i = 0; i < part->GetChildCount(); ++i)
+                        found = found || Attribute(part->GetChild(i), "id") == name.substr(colon + 1);
+            if (!found)
+                Report(file, kind, name);
+        }
+        else if (kind == "string" || kind == "font")
+        {
+            std::vector<const Engine::CXMLElement*> locales;
+            Collect(root, "locale", locales);
+            for (const Engine::CXMLElement* locale : locales)
+            {
+                std::vector<const Engine::CXMLElement*> entries;
+                Collect(locale, kind.c_str(), entries);
+                if (std::none_of(entries.begin(), entries.end(),
+                                 [&](const Engine::CXMLElement* entry) { return Attribute(entry, "id") == name; }))
+                    Report(file, kind, name);
+            }
+        }
+        else if (kind == "setting" || kind == "integer")
+        {
+            const Engine::CXMLElement* settings = root->GetChildCount() ? root->GetChild(0) : nullptr;
+            const std::string value = settings ? Attribute(settings, name.c_str()) : std::string();
+            if (!settings || settings->GetAttributes().FindAttribute(name.c_str()) < 0)
+                Report(file, "setting", name);
+            else if ((kind == "setting") != (value.find('.') != std::string::npos))
+                Rule(file, kind == "setting" ? "a float written with a point" : "an integer written without a point", name);
+        }
+    }
+
+    void Levels()
+    {
+        const Engine::CXMLElement* root = Xml("xml/levels.xml");
+        if (!root)
+            return;
+        std::vector<const Engine::CXMLElement*> packs;
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            if (root->GetChild(i)->GetName() == "level")
+                packs.push_back(root->GetChild(i));
+        int maxPage = -1;
+        for (size_t p = 0; p < packs.size(); ++p)
+        {
+            const Engine::CXMLElement* pack = packs[p];
+            const std::string where = "pack " + std::to_string(p + 1);
+            if (std::atof(Attribute(pack, "tool_hint_period").c_str()) <= 0)
+                Rule("xml/levels.xml", "tool_hint_period > 0", where);
+            Ask("sound.xml", "sound", "game:" + Attribute(pack, "anim_fx"));
+            std::vector<const Engine::CXMLElement*> pages;
+            Collect(pack, "page", pages);
+            if (pages.empty())
+                Rule("xml/levels.xml", "a page in every pack", where);
+            for (const Engine::CXMLElement* page : pages)
+                maxPage = std::max(maxPage, std::atoi(page->GetText().GetString()));
+            std::vector<const Engine::CXMLElement*> levels;
+            for (int i = 0; i < pack->GetChildCount(); ++i)
+                if (pack->GetChild(i)->GetName() == "sub-level")
+                    levels.push_back(pack->GetChild(i));
+            if (levels.empty() && p + 1 < packs.size())
+                Rule("xml/levels.xml", "levels in every pack but the last", where);
+            if (levels.empty())
+                continue;
+            const std::string number = std::to_string(p + 1);
+            const std::string library = "spr/level" + number + ".spr";
+            const std::string scenery = "place/level" + number + ".place";
+            for (const char* layer : {"background", "relic", "relic_tiles", "relic_done", "anim", "anim2"})
+                Ask(scenery, "layer", layer);
+            Ask(scenery, "object", "relic/relic");
+            Ask(scenery, "object", "relic_done/relic_done");
+            for (size_t l = 0; l < levels.size(); ++l)
+            {
+                const Engine::CXMLElement* level = levels[l];
+                const std::string index = std::to_string(l + 1);
+                const std::string levelWhere = "level " + number + "-" + index;
+                if (std::atof(Attribute(level, "time").c_str()) <= 0)
+                    Rule("xml/levels.xml", "time > 0", levelWhere);
+                Ask("sound.xml", "sound", "game:" + Attribute(level, "music"));
+                Ask(library, "sprite", "relic" + index);
+                Ask(library, "sprite", "room_tiles" + index);
+                Ask(library, "sprite", "room_tiles_preview" + index);
+                Ask(scenery, "object", "relic_tiles/relic" + index);
+                for (int f = 1; level->GetAttributes().FindAttribute(("fig" + std::to_string(f)).c_str()) >= 0; ++f)
+                {
+                    const std::string figure = Attribute(level, ("fig" + std::to_string(f)).c_str());
+                    for (const char* suffix : {"", "_h", "_v", "_g", "_g2"})
+                        Ask("spr/figures.spr", "sprite", figure + suffix);
+                }
+                Map("map/levels/level" + number + "-" + index + ".map", levelWhere);
+            }
+        }
+        const auto* history = Sprites("spr/history.spr");
+        if (history && history->count("frames") && history->at("frames") <= maxPage)
+            Rule("spr/history.spr", "a 'frames' frame for every page number", "page " + std::to_string(maxPage));
+        // The book fades in to the alpha of its end colour.
+        if (const SPlace* book = Place("place/history.place"))
+            if (book->m_Layers.count("book"))
+                if (const SObject* end = FindObject(book->m_Layers.at("book"), "book_fade_end"); end && !(end->m_fAlpha > 0))
+                    Rule("place/history.place", "'book_fade_end' alpha > 0", "");
+        // The story book's map: a path for every pack before the last, a point for every pack.
+        for (size_t p = 0; p < packs.size(); ++p)
+        {
+            if (p + 1 < packs.size())
+                Ask("place/history.place", "object", "levels/level" + std::to_string(p));
+            Ask("place/history.place", "object", "points/point" + std::to_string(p + 1));
+            Ask("place/history.place", "object", "points2/point" + std::to_string(p + 1));
+        }
+        const auto* menu = Sprites("spr/mainmenu.spr");
+        if (menu && menu->count("wallpapers") && menu->at("wallpapers") < 6)
+            Rule("spr/mainmenu.spr", "at least 6 'wallpapers' frames", "");
+    }
+
+    // A level map: readable, with a relic piece in its items on a cell of the walker's way.
+    void Map(const std::string& name, const std::string& where)
+    {
+        const std::string* bytes = File(name);
+        if (!bytes)
+            return;
+        try
+        {
+            const std::string text = MapBuild::DescribeMap(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+            // Layer -> its rows of cells.
+            std::map<std::string, std::vector<std::vector<std::string>>> layers;
+            std::vector<std::vector<std::string>>* rows = nullptr;
+            BuildText::ForEachStatement(text, [&](const std::vector<std::string>& words, int) {
+                if (words[0] == "layer" && words.size() > 1)
+                    rows = &layers[words[1]];
+                else if (words[0] == "row" && rows)
+                    rows->emplace_back(words.begin() + 1, words.end());
+            });
+            bool relic = false;
+            const auto& items = layers["items"];
+            const auto& way = layers["way"];
+            for (size_t y = 0; y < items.size(); ++y)
+                for (size_t x = 0; x < items[y].size(); ++x)
+                    relic = relic || (items[y][x].rfind("relic", 0) == 0 && y < way.size() && x < way[y].size() &&
+                                      way[y][x] != ".");
+            if (!relic)
+                Rule(name, "a relic piece on the level's way", where);
+        }
+        catch (const Engine::CException& error)
+        {
+            Rule(name, "readable", error.GetMessage().GetString());
+        }
+    }
+
+    // The sprites and emitters every layout names, and finite scenes.
+    void Places()
+    {
+        for (const auto& [name, place] : m_Places)
+        {
+            if (!place)
+                continue;
+            if (place->m_bEndless)
+                Rule(name, "a finite scene", "");
+            if (place->m_bSlow)
+                Rule(name, "a scene speed and range above 0", "");
+            for (const auto& [layer, objects] : place->m_Layers)
+                for (const SObject& object : objects)
+                {
+                    const auto value = [&](const char* key) {
+                        const auto found = object.m_Values.find(key);
+                        return found == object.m_Values.end() ? std::string() : found->second;
+                    };
+                    if (!value("text_id").empty())
+                        Ask("Locale.xml", "string", value("text_id"));
+                    if (!value("zelt_file").empty())
+                        Ask(value("zelt_file"), "emitter", value("zelt_emitter"));
+                }
+            for (const auto& [file, sprite] : place->m_Sprites)
+                Ask(file, "sprite", sprite);
+            for (const auto& [file, emitter] : place->m_Emitters)
+                Ask(file, "emitter", emitter);
+        }
+    }
+
+    // The glyph sprite of every font record, in the library the screens create the font from; no
+    // "start_level" string, which would move every player to its pack when play starts.
+    void Fonts()
+    {
+        const Engine::CXMLElement* root = Xml("Locale.xml");
+        if (!root)
+            return;
+        std::vector<const Engine::CXMLElement*> strings;
+        Collect(root, "string", strings);
+        if (std::any_of(strings.begin(), strings.end(),
+                        [](const Engine::CXMLElement* string) { return Attribute(string, "id") == "start_level"; }))
+            Rule("Locale.xml", "no 'start_level' string", "");
+        std::vector<const Engine::CXMLElement*> fonts;
+        Collect(root, "font", fonts);
+        for (const Engine::CXMLElement* font : fonts)
+        {
+            // The library each screen makes the font from: the play screen's own fonts from the
+            // game library, the menu's title font from the menu's, the controls' symbol font from
+            // a library of its own (the application's), the others from the common library.
+            static const std::map<std::string, const char*> libraries = {
+                {"game_main_font", "spr/game.spr"},        {"game_score_font", "spr/game.spr"},
+                {"game_dlg_font", "spr/game.spr"},         {"game_hint_font", "spr/game.spr"},
+                {"menu_title_font", "spr/mainmenu.spr"},   {"controls_symbol_font", "spr/fonts.spr"}};
+            const auto library = libraries.find(Attribute(font, "id"));
+            Ask(library == libraries.end() ? "spr/common.spr" : library->second, "sprite", Attribute(font, "sprite"));
+        }
+    }
+
+    Reader m_Read;
+    std::vector<std::string> m_Lines;
+    std::map<std::string, std::unique_ptr<std::string>> m_Files;
+    std::map<std::string, std::unique_ptr<SPlace>> m_Places;
+    std::map<std::string, std::unique_ptr<std::map<std::string, int>>> m_Libraries;
+    std::map<std::string, std::unique_ptr<Engine::CXMLFile>> m_Xml;
+};
+
+} // namespace
+
+Reader FolderReader(const std::string& folder)
+{
+    return [folder](const std::string& name, std::string& bytes) {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        if (!in)
+            return false;
+        std::ostringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+        return true;
+    };
+}
+
+Reader PakReader(const std::string& path)
+{
+    if (!Engine::CFileManager::GetInstance().AddPak(path.c_str(), -1))
+        throw Engine::CException("'%s' is not a readable pak archive", path.c_str());
+    return [](const std::string& name, std::string& bytes) {
+        Engine::CFile file;
+        if (!file.Open(name.c_str()))
+            return false;
+        bytes.clear();
+        char block[65536];
+        int got;
+        while ((got = file.Read(block, sizeof(block))) > 0)
+            bytes.append(block, size_t(got));
+        return true;
+    };
+}
+
+std::vector<std::string> Check(const Reader& read)
+{
+    return CChecker(read).Run();
+}
+
+} // namespace ContentCheck

@@ -1,0 +1,48 @@
+#pragma once
+// The content checker: prints each name the game asks for that a data set lacks, one line a name,
+// "file: kind 'name'" ("spr/common.spr: sprite 'cursor'", "Moravel.pak: file 'sound.xml'"), and
+// each broken rule the screens rely on as "file: rule 'what' (where)".
+//
+// It keeps a table of the names the code asks for by themselves (ContentNames.cpp) and follows
+// the names the data names: the music, `anim_fx`, figures and level files of "xml/levels.xml",
+// the sprites and effect emitters that layouts name, and the glyph sprites of the font records.
+// It follows the "text_id", "zelt_file" and "zelt_emitter" values of layout objects too.
+// Rules: level "time" and pack "tool_hint_period" above 0, a page in every pack, levels in every
+// pack but the last, finite scenes with a speed and range above 0 in layouts, "book_fade_end"
+// alpha above 0, at least six "wallpapers" frames, a "frames" frame for every page number, a
+// relic piece on the walker's way in every level map, no "start_level" string, float settings
+// written with a point and integer settings without one.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ContentCheck
+{
+
+struct SName
+{
+    const char* m_pFile;
+    // file, layer, object ("layer/object", "*" the layer's first), sprite object, class
+    // ("layer/class" of the layer's first object), control ("layer/id" or "layer/id:class"),
+    // sprite, sound ("part:id"), string, font, setting (a float), integer (an integer setting),
+    // emitter.
+    const char* m_pKind;
+    const char* m_pName;
+};
+
+const std::vector<SName>& FixedNames();
+
+// Reads a file of the data set by its name in the pak ("spr/common.spr"); false when it is missing.
+typedef std::function<bool(const std::string& name, std::string& bytes)> Reader;
+
+Reader FolderReader(const std::string& folder);
+// Reads from a pak archive (through the engine's file manager, which this mounts).
+Reader PakReader(const std::string& path);
+
+// The lines of what is missing or broken (the place builder's types registered,
+// PlaceBuild::RegisterTypes), in table order and then in the order followed; empty
+// for a complete set.
+std::vector<std::string> Check(const Reader& read);
+
+} // namespace ContentCheck
