@@ -4,8 +4,8 @@
 // each in the map its text chose (a value with a '.' among the floats); the pack list keeps its
 // first pack and gains one pack per "level" child read, the one that failed included.
 
+#include "FuzzXmlDocument.h"
 #include "engine/core/Exception.h"
-#include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 #include "game/screens/GameDataFiles.h"
 
@@ -46,11 +46,8 @@ void CheckSettings(const CGameSettings& settings, const Engine::CXMLElement& roo
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<char> document(data, data + size);
     Engine::CXMLFile xml;
-    Engine::CMemoryFile file(document.data(), static_cast<int>(document.size()));
-    xml.Parse(file);
-    const Engine::CXMLElement* root = xml.GetRoot();
+    const Engine::CXMLElement* root = FuzzXml::ParseDocument(xml, data, size);
     if (root == nullptr)
         return 0;
 

@@ -3,8 +3,8 @@
 // throw Engine::CException; a level that loads has its sixteen bonus settings, its eight tool
 // counts and no empty figure name, and a pack that loads has such levels only.
 
+#include "FuzzXmlDocument.h"
 #include "engine/core/Exception.h"
-#include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 #include "game/field/LevelDesc.h"
 
@@ -47,11 +47,8 @@ void CheckPack(const CLevelPackDesc& pack)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<char> document(data, data + size);
     Engine::CXMLFile xml;
-    Engine::CMemoryFile file(document.data(), static_cast<int>(document.size()));
-    xml.Parse(file);
-    const Engine::CXMLElement* root = xml.GetRoot();
+    const Engine::CXMLElement* root = FuzzXml::ParseDocument(xml, data, size);
     if (root == nullptr)
         return 0;
 
