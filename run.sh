@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the game (optimised) and starts it on the sample data shipped with the project.
+# Builds the game (optimised) and starts it on the sample data shipped with the project: the build
+# draws and packs the data set into <build>/game/run/Moravel.pak beside "Settings.xml", and the game
+# runs in that folder. The build folder is MORAVEL_BUILD (default build/release).
 # Installs what is missing first (tools/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/setup.sh
 
-build=build/release
+build="${MORAVEL_BUILD:-build/release}"
 # Configured once; afterwards the build itself runs cmake again when a CMakeLists.txt changes.
 if [[ ! -f "$build/build.ninja" || ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORAVEL_TESTS=OFF -DMORAVEL_BENCH=OFF >/dev/null
@@ -20,5 +22,5 @@ if [[ ! -x "$build/game/moravel" || ! -f "$stamp" ||
   cmake --build "$build" -j "$(nproc)"
   mv "$stamp.next" "$stamp"
 fi
-cd data
-exec "../$build/game/moravel" "$@"
+cd "$build/game/run"
+exec ../moravel "$@"

@@ -151,8 +151,8 @@ SBank Build(const std::string& description)
                 const size_t equals = words[i].find('=');
                 if (equals == std::string::npos || equals == 0)
                     throw Engine::CException("line %d: '%s' is no name=value", line, words[i].c_str());
-                rootAttributes += " " + words[i].substr(0, equals) + "=\"" +
-                                  LocaleBuild::Escape(words[i].substr(equals + 1)) + "\"";
+                rootAttributes.append(" ").append(words[i], 0, equals).append("=\"");
+                rootAttributes.append(LocaleBuild::Escape(words[i].substr(equals + 1))).append("\"");
             }
         }
         else if (keyword == "part")
