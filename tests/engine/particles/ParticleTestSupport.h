@@ -6,6 +6,7 @@
 
 #include "engine/core/FileManager.h"
 #include "tests/engine/graphics/TextureTestSupport.h"
+#include "tests/support/SparkEffect.h"
 #include "tests/support/TGAFile.h"
 #include "tests/support/TestFolder.h"
 #include "tools/ZeltWriter.h"
@@ -60,28 +61,6 @@ public:
 };
 
 using TestSupport::TGAFile;
-
-// One emitter "spark" whose layer draws shape 1 (one frame of a 2 x 2 picture); shape 2 is drawn
-// by nothing.
-inline ZeltWrite::SFile SparkEffect()
-{
-    const std::string picture = TGAFile(2, 2, std::vector<uint8_t>(16, 200));
-    ZeltWrite::SFile file;
-    ZeltWrite::SShape used;
-    used.m_nID = 1;
-    used.m_Frames = {{picture, 2, 2}};
-    ZeltWrite::SShape unused = used;
-    unused.m_nID = 2;
-    file.m_Shapes = {used, unused};
-    ZeltWrite::SLayer layer;
-    layer.m_bHasShape = true;
-    layer.m_nShapeID = 1;
-    ZeltWrite::SEmitter emitter;
-    emitter.m_Name = "spark";
-    emitter.m_Layers.push_back(layer);
-    file.m_Emitters.push_back(emitter);
-    return file;
-}
 
 // An emitter `name` whose one layer bursts one particle of `life` fiftieths of a second when it
 // starts: it stays where it is born, size 0.5 (half extents of half its frame), opaque, axis-

@@ -14,6 +14,7 @@
 #include "tests/engine/graphics/RenderQueueTestSupport.h"
 #include "tests/engine/graphics/TextureTestSupport.h"
 #include "tests/engine/sound/FXCallRecorder.h"
+#include "tests/support/FieldFiles.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,45 +34,6 @@ using CCell = CGameState::CCell;
 constexpr uint32_t BOARD_SEED = 20261213;
 constexpr float CELL_WIDTH = 40.0f;
 constexpr float CELL_HEIGHT = 30.0f;
-
-// Sprites of "spr/figures.spr": name and frame count; every frame is one piece of its own size.
-struct SSpriteSpec
-{
-    const char* name;
-    int frames;
-    int width;
-    int height;
-};
-
-// The figures "red" and "blue" with all their sprites, "stone", a few others the tests draw, and
-// the map references of the way layers.
-inline std::vector<SSpriteSpec> FigureSprites()
-{
-    return {{"red", 1, 40, 30},       {"red_h", 10, 40, 30},   {"red_v", 4, 36, 28},   {"red_g", 3, 40, 30},
-            {"red_g2", 3, 40, 30},    {"blue", 1, 38, 28},     {"blue_h", 10, 38, 28}, {"blue_v", 4, 38, 28},
-            {"blue_g", 3, 38, 28},    {"blue_g2", 3, 38, 28},  {"stone", 1, 40, 30},   {"special", 1, 20, 10},
-            {"glass", 4, 40, 30},     {"earth_0", 1, 40, 30},  {"ground", 3, 40, 30},  {"under", 1, 40, 30},
-            {"bridge", 1, 40, 30},    {"hidden_way", 1, 40, 30}, {"way", 1, 40, 30},   {"corner", 2, 24, 12},
-            {"digits", 4, 8, 12}};
-}
-
-// A library of the specs, each sprite cut from one picture.
-inline std::string FiguresLibrary(const std::vector<SSpriteSpec>& specs)
-{
-    AnimSDK::CAnimFile document;
-    AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
-    AnimSDK::CAnimBitmap* bitmap = SprTest::AddBitmap(
-        document, SprTest::MakeImage(64, 64, [](int x, int y) { return SprTest::RGBA(x * 4, y * 4, 90); }), profile);
-    for (const SSpriteSpec& spec : specs)
-    {
-        std::vector<AnimSDK::CAnimFramePiece> pieces;
-        for (int i = 0; i < spec.frames; ++i)
-            pieces.push_back(SprTest::Piece(bitmap, 0, 0, spec.width, spec.height));
-        SprTest::AddSprite(document, spec.name, pieces);
-    }
-    const SprTest::Bytes bytes = SprTest::WriteLibrary(document);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 // The queue's recording driver with textures of the bitmaps' sizes.
 class CBoardGraphics : public QueueTest::CQueueGraphics

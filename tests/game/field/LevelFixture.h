@@ -15,65 +15,6 @@
 namespace BoardTest
 {
 
-inline const std::vector<std::string>& LevelTileNames()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list = {"ground", "figures_area", "figures2_area", "figures2_statue_area",
-                                         "glass_cube", "wall_rock", "lock2", "lock3", "selection", "lattice",
-                                         "stone0", "stone1", "spring", "stone0_left", "stone1_right",
-                                         "stone1_bottom", "room_tile", "room_tiles1", "room_tiles_preview1",
-                                         "relic1", "relic2", "door", "door_teleport", "door_teleport_dest",
-                                         "rock_a", "web", "fire", "dynamite", "earth_1", "relic1-3", "relic1-20",
-                                         "sbonus1_m", "sbonus3_m", "statue2_m"};
-        for (int k = 1; k <= 5; ++k)
-            list.push_back("statue" + std::to_string(k));
-        for (const char* mask : {"10000000", "10100000", "10010000", "01010000", "10001000", "00000100", "01000100",
-                                 "10100100", "10010100", "01010100", "00101010", "10101010", "01010101"})
-            list.push_back(std::string("corner_0_") + mask);
-        for (const std::string& bonus : MatchFixture::BonusNames())
-            list.push_back(bonus);
-        return list;
-    }();
-    return names;
-}
-
-inline std::vector<SSpriteSpec> LevelSprites()
-{
-    std::vector<SSpriteSpec> specs = WaySprites();
-    for (const std::string& name : LevelTileNames())
-    {
-        const bool known = std::any_of(specs.begin(), specs.end(),
-                                       [&](const SSpriteSpec& spec) { return name == spec.name; });
-        if (!known)
-            specs.push_back({name.c_str(), name.compare(0, 4, "lock") == 0 ? (name[4] - '0') : 2, 40, 30});
-    }
-    return specs;
-}
-
-// The sub-level attributes of the test levels: three figures unless a case says otherwise.
-inline std::string LevelStatement(const std::string& figures = "fig1=red fig2=blue fig3=red")
-{
-    return "level music=m1 relics=1 time=300 need_clear=0 tool1_count=3 tool2_count=0 tool3_count=1 "
-           "tool4_count=0 tool5_count=0 tool6_count=0 tool7_count=0 tool8_count=2 " +
-           figures + "\n";
-}
-
-// The legend every test board shares: '.' a dealt cell, 'S' and 'F' the way's start and finish
-// (the finish with a relic piece), '#' a cell outside the play area, 'g' a glass cube,
-// 'w' an inner wall, 'e' an encased cell, 's' a statue cell, 'k' a dealt cell with two locks.
-inline std::string BaseLegend()
-{
-    return "library spr/figures.spr\nfloor ground\n"
-           "legend . background=ground figures=figures_area\n"
-           "legend S background=ground way=way_left_right way_key_points=way_start\n"
-           "legend F background=ground way=way_left_right way_key_points=way_finish items=relic1-3\n"
-           "legend g background=ground figures=glass_cube\n"
-           "legend w background=ground figures=wall_rock\n"
-           "legend e background=ground figures=figures2_area\n"
-           "legend s background=ground figures=figures2_statue_area\n"
-           "legend k background=ground figures=figures_area locks=lock2\n";
-}
-
 class LevelFixture : public WayFixture
 {
 public:

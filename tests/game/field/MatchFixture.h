@@ -36,21 +36,6 @@ public:
         BoardFixture::TearDown();
     }
 
-    // The bonus sprite names the fixture's library adds ("bonus1" ... "bonus9_v").
-    static const std::vector<std::string>& BonusNames()
-    {
-        static const std::vector<std::string> names = [] {
-            std::vector<std::string> list;
-            for (int k = 1; k <= 9; ++k)
-            {
-                list.push_back("bonus" + std::to_string(k));
-                list.push_back("bonus" + std::to_string(k) + "_v");
-            }
-            return list;
-        }();
-        return names;
-    }
-
     // The path of the library the record uses.
     std::string LibraryPath() const { return "spr/figures" + std::to_string(m_nLibraries) + ".spr"; }
 

@@ -21,64 +21,6 @@
 namespace BoardTest
 {
 
-// The way layer's characters.
-inline const std::map<char, const char*>& WayTiles()
-{
-    static const std::map<char, const char*> tiles = {
-        {'<', "way_start_left"},   {'^', "way_start_top"},     {'>', "way_start_right"}, {'v', "way_start_bottom"},
-        {'-', "way_left_right"},   {'|', "way_top_bottom"},    {'7', "way_left_bottom"}, {'r', "way_right_bottom"},
-        {'J', "way_left_top"},     {'L', "way_right_top"},     {'=', "way_left_right2"}, {'q', "lever_left"},
-        {'p', "lever_right"},      {'d', "drosel_left"},       {'b', "drosel_right"},    {'x', "way_decor"},
-        {'X', "way_left_right2x"},
-    };
-    return tiles;
-}
-
-// The key points layer's characters.
-inline const std::map<char, const char*>& KeyPointTiles()
-{
-    static const std::map<char, const char*> tiles = {{'S', "way_start"}, {'F', "way_finish"}, {'H', "hidden_way"},
-                                                      {'W', "water"},     {'B', "bridge"},     {'T', "stairs"}};
-    return tiles;
-}
-
-// The walker's sprites: "girl" and its suffixes, the lever and the valve.
-inline std::vector<std::string> WalkerSpriteNames()
-{
-    std::vector<std::string> names;
-    for (const char* suffix : {"_left", "_happy", "_right", "_up", "_down", "_idle", "_idle2", "_idle3",
-                               "_turn_lever", "_turn_drosel"})
-        names.push_back(std::string("girl") + suffix);
-    for (const char* other : {"lever", "drosel", "raft", "raft_down", "relic1-1", "relic1-2", "relic1-24", "relic1-25",
-                              "relic2-1", "bonus6", "bonus1_a", "bonus8_a", "bonus5_a", "tool_glow", "sbonus1_a",
-                              "sbonus2_a"})
-        names.push_back(other);
-    return names;
-}
-
-inline std::vector<SSpriteSpec> WaySprites()
-{
-    static std::vector<std::string> names;
-    if (names.empty())
-    {
-        for (const auto& tile : WayTiles())
-            names.push_back(tile.second);
-        for (const auto& tile : KeyPointTiles())
-            names.push_back(tile.second);
-        for (const std::string& name : WalkerSpriteNames())
-            names.push_back(name);
-    }
-    std::vector<SSpriteSpec> specs = FigureSprites();
-    for (const std::string& name : names)
-    {
-        const bool known = std::any_of(specs.begin(), specs.end(),
-                                       [&](const SSpriteSpec& spec) { return name == spec.name; });
-        if (!known)
-            specs.push_back({name.c_str(), 4, 40, 30});
-    }
-    return specs;
-}
-
 // The tool bar's "tool_pos", a 40 x 30 object placed by its centre (400, 10).
 constexpr float TOOL_POS_X = 400.0f;
 constexpr float TOOL_POS_Y = 10.0f;

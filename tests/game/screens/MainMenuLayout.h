@@ -5,6 +5,7 @@
 // the sprite libraries. Header-only, without the test framework.
 
 #include "tests/animsdk/SprTestSupport.h"
+#include "tests/support/FieldFiles.h"
 
 #include <string>
 #include <utility>
@@ -128,29 +129,9 @@ inline std::string MenuLayout(bool clouds, bool publisherLogo)
 
 // A sprite library: each sprite's frames of the given size cut from the top-left corner of one
 // 256 x 160 picture of a colour gradient.
-struct SMenuSprite
+inline std::string MenuSprites(const std::vector<BoardTest::SSpriteSpec>& sprites)
 {
-    const char* m_pName;
-    int m_nFrames;
-    int m_nWidth;
-    int m_nHeight;
-};
-
-inline std::string MenuSprites(const std::vector<SMenuSprite>& sprites)
-{
-    AnimSDK::CAnimFile document;
-    AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
-    AnimSDK::CAnimBitmap* bitmap = SprTest::AddBitmap(
-        document, SprTest::MakeImage(256, 160, [](int x, int y) { return SprTest::RGBA(x, y, 90); }), profile);
-    for (const SMenuSprite& sprite : sprites)
-    {
-        std::vector<AnimSDK::CAnimFramePiece> pieces;
-        for (int i = 0; i < sprite.m_nFrames; ++i)
-            pieces.push_back(SprTest::Piece(bitmap, 0, 0, sprite.m_nWidth, sprite.m_nHeight));
-        SprTest::AddSprite(document, sprite.m_pName, pieces);
-    }
-    const SprTest::Bytes bytes = SprTest::WriteLibrary(document);
-    return std::string(bytes.begin(), bytes.end());
+    return BoardTest::PieceLibrary(sprites, 256, 160, [](int x, int y) { return SprTest::RGBA(x, y, 90); });
 }
 
 // "spr/common.spr": the fonts' glyphs and the cursor.
