@@ -1,10 +1,13 @@
 // The play screen's level flow over the real field: the level start, the ready word, the clock,
-// the time-out with its retry and game over, the game menu and the exits.
+// the time-out with its retry and game over, the game menu and the exits, the low-time sound and
+// the leak report.
 
 #include "PlayScreenFixture.h"
 
+#include "engine/app/MemoryLeakTracker.h"
 #include "engine/controls/Desktop.h"
 #include "engine/mapfile/MapFile.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <functional>
@@ -382,6 +385,109 @@ TEST_F(PlayScreenFlow, TheLowTimeSoundComesEveryTwoSecondsOnlyWhilePlayRunsLow)
     const int after = m_Sound.Count("play time_low");
     TickFor(4.0);
     EXPECT_EQ(m_Sound.Count("play time_low"), after);
+}
+
+// The low-time sound keeps to the screen's clock c, not to the moment the time turned low: the
+// first plays on the first tick whose clock is past the odd second 2 floor(c / 2) + 1 (on that
+// very tick when the clock is already past it), each next one on the first tick past the next odd
+// second.
+TEST_F(PlayScreenFlow, TheLowTimeSoundPlaysOnTheTicksPastTheClocksOddSeconds)
+{
+    WritePack({BLOCKED}, {100.0f});
+    Open();
+    UntilPlay();
+    UntilIdle();
+    struct SCase
+    {
+        // The clock's milliseconds into its two-second period on the tick the time turns low.
+        int64_t phase;
+        // Milliseconds from that tick to the tick of the first sound, and from that to the second.
+        int64_t first;
+        int64_t second;
+    };
+    // The phases keep clear of the odd second itself, where the clock's decimal seconds would
+    // decide.
+    const SCase cases[] = {{5, 1000, 2000}, {510, 500, 2000}, {995, 125, 2000}, {1005, 0, 2000},
+                           {1510, 0, 1500}, {1870, 0, 1250}, {1995, 0, 1125}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "turning low at phase " << c.phase << " ms");
+        m_pScreen->m_dTimeLeft = 50.0;
+        Tick();
+        ASSERT_FALSE(m_pScreen->m_pTimeLowEvent);
+        // The clock moved ahead to the case's phase (and past 0, should an earlier screen have
+        // started it later than this test's ticks).
+        int64_t clock = ScreenClock();
+        int64_t shift = clock < 0 ? (-clock + 1999) / 2000 * 2000 : 0;
+        shift += ((c.phase - (clock + shift)) % 2000 + 2000) % 2000;
+        ShiftClock(static_cast<DWORD>(shift));
+        const int64_t low = ScreenClock();
+        ASSERT_EQ(low % 2000, c.phase);
+        m_pScreen->m_dTimeLeft = 19.0;
+        std::vector<int64_t> sounds;
+        for (int i = 0; i < 40 && sounds.size() < 2; ++i)
+        {
+            const int64_t now = ScreenClock();
+            const int before = m_Sound.Count("play time_low");
+            Tick();
+            if (m_Sound.Count("play time_low") > before)
+                sounds.push_back(now);
+        }
+        ASSERT_EQ(sounds.size(), 2u);
+        EXPECT_EQ(sounds[0] - low, c.first);
+        EXPECT_EQ(sounds[1] - sounds[0], c.second);
+    }
+}
+
+// F4 writes the memory-leak report into the log on its press: a "Memory Leaks" section with a line
+// for each block tracked since the last report's checkpoint; nothing while it is held down.
+TEST_F(PlayScreenFlow, F4WritesTheLeakReportIntoTheLogWhenPressed)
+{
+    WritePack({BLOCKED}, {300.0f});
+    Open();
+    Tick();
+    Engine::CMemoryLeakTracker& tracker = Engine::GetMemoryLeakTracker();
+    const int earlier = 0, block = 0;
+    tracker.Track(&earlier, "Earlier.cpp", 3, 16, 7);
+    tracker.SetCheckpoint(tracker.GetNextSequence());
+    tracker.Track(&block, "Level.cpp", 120, 64, 42);
+    struct SUntrack
+    {
+        std::vector<const void*> blocks;
+        ~SUntrack()
+        {
+            for (const void* tracked : blocks)
+                Engine::GetMemoryLeakTracker().Untrack(tracked);
+        }
+    } untrack{{&earlier, &block}};
+    Tests::CLogCapture log;
+    auto reports = [&] {
+        const std::vector<std::string> lines = log.Lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("[Memory Leaks begin]") != std::string::npos;
+        });
+    };
+    TickFor(0.5);
+    EXPECT_EQ(reports(), 0);
+    m_pKeyboard->down = {0x3E};
+    Tick();
+    ASSERT_EQ(reports(), 1) << log.Text();
+    const std::string text = log.Text();
+    const size_t begin = text.find("[Memory Leaks begin]");
+    const size_t line = text.find("File : Level.cpp, Line : 120, Size : 64, Allocated : 42");
+    const size_t end = text.find("[Memory Leaks end]");
+    EXPECT_LT(begin, line) << text;
+    EXPECT_LT(line, end) << text;
+    EXPECT_EQ(text.find("Earlier.cpp"), std::string::npos) << text;
+    // Held down: no second report; pressed again: one more.
+    TickFor(0.5);
+    EXPECT_EQ(reports(), 1);
+    m_pKeyboard->down.clear();
+    Tick();
+    m_pKeyboard->down = {0x3E};
+    Tick();
+    m_pKeyboard->down.clear();
+    EXPECT_EQ(reports(), 2);
 }
 
 } // namespace
