@@ -3,18 +3,9 @@
 // front part, the main dialog, the front layers, the welcome and copyright lines), both as
 // frames per second (the "frames" counter), after the menu has come in. The place file, sprite
 // libraries and locale are the screens' tests' (MainMenuLayout.h), written into a scratch folder.
-#include "engine/app/ControlsAccess.h"
-#include "engine/controls/ControlsReflection.h"
-#include "engine/controls/LocaleManager.h"
-#include "engine/graphics/software/Graphics_SFTW.h"
-#include "engine/particles/ZeltParticleSystem.h"
-#include "game/screens/GameApplication.h"
-#include "game/screens/GameConfigFile.h"
-#include "game/screens/GameReflection.h"
+#include "bench/GameBenchApplication.h"
 #include "game/screens/PartMainMenu.h"
-#include "platform/windows/DisplayModes.h"
 #include "tests/game/screens/MainMenuLayout.h"
-#include "tests/support/DataFolder.h"
 #include "tools/PlaceBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -28,56 +19,21 @@ namespace
 
 using namespace Engine;
 
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
 constexpr double STEP = 0.01;
 
-// The game application on the software driver with the controls, a locale, one player and the
-// menu as its screen; no sound.
-class CMenuBenchApplication : public CGameApplication
+// The game application on the software driver with the menu as its screen.
+class CMenuBenchApplication : public BenchSupport::CGameBenchApplication
 {
 public:
-    CMenuBenchApplication()
+    CMenuBenchApplication() : CGameBenchApplication("Main menu benchmark")
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        Platform::SetDisplayModeList({{SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60}});
-        m_pSoftware = new Graphics::CGraphics_SFTW(&GetWindow());
-        CApplication::m_pGraphics.reset(m_pSoftware);
-        Graphics::CGraphics::CParams params;
-        params.m_nWidth = SCREEN_WIDTH;
-        params.m_nHeight = SCREEN_HEIGHT;
-        params.m_nColorBits = 24;
-        if (!m_pSoftware->Create("Main menu benchmark", &params) ||
-            !m_pSoftware->GetRenderQueue().CreateVertexBuffer() || !m_pSoftware->GetRenderQueue().AllocateCommands())
-            return;
-        CGameApplicationBase::m_pGraphics = m_pSoftware;
-        m_Data.Write("spr/common.spr", MenuTest::CommonLibrary());
-        m_Data.Write("spr/mainmenu.spr", MenuTest::MenuLibrary());
+        Data().Write("spr/common.spr", MenuTest::CommonLibrary());
+        Data().Write("spr/mainmenu.spr", MenuTest::MenuLibrary());
         const std::vector<uint8_t> place = PlaceBuild::BuildPlace(MenuTest::MenuLayout(true, true));
-        m_Data.Write("place/mainmenu.place", std::string(place.begin(), place.end()));
-        m_Data.Write("Locale.xml", MenuTest::MenuLocale(true));
-
-        auto* controls = new Controls::CControlsManagerService(m_pSoftware);
-        m_pControlsManager.reset(controls);
-        controls->Create(m_pSoftware);
-        auto* builder = new Controls::CControlsBuilderService(&controls->GetManager());
-        CApplication::m_pControlsBuilder.reset(builder);
-        m_pDialogBuilder = &builder->GetBuilder();
-        m_Locale.Load("Locale.xml");
-        m_Locale.SetActiveLocale("EN");
-        CGameApplicationBase::m_pLocaleManager = &m_Locale;
-        builder->GetBuilder().SetLocaleManager(&m_Locale);
-        m_pPlayerProfiles.reset(new CGamePlayerProfiles());
-        m_pConfigFile.reset(new CGameConfigFile());
-        m_pConfigFile->SetPlayerProfiles(m_pPlayerProfiles.get());
-        CGameApplicationBase::m_pProfiles = m_pPlayerProfiles.get();
-        CPlayerProfile* player = new CPlayerProfile();
-        player->SetName("ANNA");
-        m_pPlayerProfiles->AddProfile(player);
-        m_pPlayerProfiles->SetCurrentProfile(player);
-        m_pParticles = std::make_unique<Particles::CZeltParticleSystem>(m_pSoftware);
-        m_pParticles->Init();
-        CGameApplicationBase::m_pParticleSystem = m_pParticles.get();
+        Data().Write("place/mainmenu.place", std::string(place.begin(), place.end()));
+        Data().Write("Locale.xml", MenuTest::MenuLocale(true));
+        if (!SetUp())
+            return;
         for (const auto& [name, value] : MenuTest::MenuSettings())
             m_Settings.InsertFloat(name, value);
 
@@ -90,18 +46,7 @@ public:
             Tick();
         m_bReady = m_pMenu->m_bShowCursor;
     }
-    ~CMenuBenchApplication() override
-    {
-        m_pMenu.Reset();
-        m_pCurrentPart.Reset();
-        if (m_pConfigFile)
-            m_pConfigFile->SetPlayerProfiles(nullptr);
-        CApplication::m_pControlsBuilder.reset();
-        m_pControlsManager.reset();
-        m_pParticles.reset();
-        if (m_pSoftware)
-            m_pSoftware->Destroy();
-    }
+    ~CMenuBenchApplication() override { m_pMenu.Reset(); }
     bool IsReady() const { return m_bReady; }
 
     void Tick()
@@ -112,38 +57,21 @@ public:
     }
     void Frame()
     {
-        m_pSoftware->gBeginScene();
+        Software().gBeginScene();
         m_pMenu->Draw();
-        m_pSoftware->gEndScene();
+        Software().gEndScene();
     }
 
 private:
-    Graphics::CGraphics_SFTW* m_pSoftware = nullptr;
-    Tests::CDataFolder m_Data;
-    CLocaleManager m_Locale;
-    std::unique_ptr<Particles::CZeltParticleSystem> m_pParticles;
     ref_ptr<CPartMainMenu> m_pMenu;
     double m_fTime = 1.0;
     bool m_bReady = false;
 };
 
-void Register()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    Reflection::CRegistrationList registrations;
-    PlaceBuild::AddRegistrations(registrations);
-    Controls::AddControlsRegistrations(AddGameRegistrations(registrations));
-    Reflection::RegisterAll(registrations);
-}
-
 // Runs one frame's step of the menu, come in, per iteration, counted as frames per second.
 template <class STEP>
 void RunMenu(benchmark::State& state, STEP step)
 {
-    Register();
     CMenuBenchApplication application;
     if (!application.IsReady())
     {
