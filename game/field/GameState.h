@@ -600,6 +600,9 @@ public:
     bool RoomTileFromPoint(int x, int y, int& column, int& row) const;
     // Sets or clears the inactive bit of the screen's menu control.
     void SetMenuControlInactive(bool inactive);
+    // The pointer picture's hold on the menu control: with a picture an active menu becomes
+    // inactive; without one the menu becomes active again only when the picture made it inactive.
+    void HoldMenuForPicture(bool hold);
 
 
     // ---------------------------------------------------------------------------------------
@@ -766,6 +769,9 @@ public:
     Engine::Geometry::CPoint outerViewHalf;
     CCornerEntry corners[CORNER_ENTRIES];
 
+    // The menu control that the pointer picture made inactive (compared, never used), or null.
+    const Engine::Controls::CBaseControl* menuHeldByPicture = nullptr;
+
     // Set when the first and the second hint dialog open (nothing reads them).
     bool hintShownFlag = false;
     bool hintShownFlag2 = false;
@@ -775,6 +781,9 @@ private:
     void DrawStatues(Engine::Graphics::CSpriteBatch& batch);
     void DrawWaysAndPieces(Engine::Graphics::CSpriteBatch& batch);
     void DrawCellContents(Engine::Graphics::CSpriteBatch& batch);
+    // Every walker's door leaves, each with the opacity of its cell (leaves of cells outside the
+    // field or without a sprite are skipped).
+    void DrawDoorLeaves(Engine::Graphics::CSpriteBatch& batch);
     // The visible items whose kind lies in [first, last] (outside it with `outside`).
     void DrawItems(Engine::Graphics::CSpriteBatch& batch, int firstKind, int lastKind, bool outside);
     // Heads-up display parts.
