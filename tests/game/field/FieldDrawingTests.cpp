@@ -433,4 +433,25 @@ TEST_F(FieldDrawing, ThePointerPictureHoldsTheMenuInactiveAndLetsGoOnlyOfItsOwnH
     m_Screen.m_pTopMenuDlg = nullptr;
 }
 
+TEST_F(FieldDrawing, TheBlendFactorsAfterTheRelicPiecesGoToTheRecordingPassOrElseToTheWantedStates)
+{
+    using namespace Engine::Graphics;
+    CGameState& state = *m_pState;
+    Plain(2, 2);
+    const std::pair<int, int> alpha(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+    m_Graphics.SetBlendPair(BLEND_ONE, BLEND_ONE);
+    state.DrawField(&m_Graphics);
+    EXPECT_EQ(m_Graphics.WantedBlend(), alpha);
+
+    // While the recorder runs, the pass's recorded state takes them and the wanted ones stay.
+    m_Graphics.SetBlendPair(BLEND_ONE, BLEND_ONE);
+    m_Graphics.EnableDirtyRects();
+    m_Graphics.SetBlendPair(BLEND_ONE, BLEND_ONE);
+    state.DrawField(&m_Graphics);
+    const CBufferedSpritesContainer::SState recorded = m_Graphics.GetRecordedState();
+    EXPECT_EQ(std::make_pair(recorded.m_nBlendSource, recorded.m_nBlendDest), alpha);
+    EXPECT_EQ(m_Graphics.WantedBlend(), std::make_pair(int(BLEND_ONE), int(BLEND_ONE)));
+    m_Graphics.DisableDirtyRects();
+}
+
 } // namespace
