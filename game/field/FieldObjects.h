@@ -347,6 +347,19 @@ struct CWalkerStep
     float m_fTurn = 0.0f;
 };
 
+// A door leaf beside a door cell, drawn by the field over the ways: the left leaf stands one cell
+// left of the cell, the right leaf (mirrored) ends one cell right of it; the opening picks the
+// frame of the walker's first or second door sprite.
+struct CDoorLeaf
+{
+    int m_nX = 0;
+    int m_nY = 0;
+    bool m_bLeft = false;
+    bool m_bRight = false;
+    bool m_bSecondSprite = false;
+    float m_fOpening = 0.0f;
+};
+
 // A walker on its way path (the heroine is "girl").
 class CWalker
 {
@@ -425,6 +438,11 @@ public:
     int m_nWayIndex = 0;
     // A piece of kinds 1000 to 1999 has left the field at the bottom.
     bool m_bPieceArrived = false;
+    // The door leaves the walker keeps and their two sprites (not owned); the level build leaves
+    // the list empty.
+    Engine::Graphics::CSprite* m_pDoorSprite = nullptr;
+    Engine::Graphics::CSprite* m_pDoorSprite2 = nullptr;
+    std::vector<CDoorLeaf> m_DoorLeaves;
 
 private:
     // Starts the step to the next point unless something blocks it; notes the blocks.

@@ -153,10 +153,31 @@ public:
     // ---------------------------------------------------------------------------------------
     // Item and cell tests.
 
-    static bool CanItemsMatch(Engine::ref_ptr<CFieldItem> a, Engine::ref_ptr<CFieldItem> b, bool refuseEncased,
-                              bool allowWildcard);
-    static bool CanItemsMatch3(Engine::ref_ptr<CFieldItem> a, Engine::ref_ptr<CFieldItem> b,
-                               Engine::ref_ptr<CFieldItem> c, bool refuseEncased);
+    // Two live items that may stand in one run: neither removed, a piece, in a swap, a glass cube
+    // or under grass (nor encased with `refuseEncased`), of one kind or, with `allowWildcard`, a
+    // joker beside a figure or bonus. Inline: the run search asks it twice for every cell.
+    static bool CanItemsMatch(const Engine::ref_ptr<CFieldItem>& a, const Engine::ref_ptr<CFieldItem>& b,
+                              bool refuseEncased, bool allowWildcard)
+    {
+        if (!IsLive(a) || !IsLive(b))
+            return false;
+        if (refuseEncased && (a->m_bEncased || b->m_bEncased))
+            return false;
+        for (const CFieldItem* item : {a.Get(), b.Get()})
+        {
+            if (item->m_bRemoved || CFieldItem::IsKind1000(item->m_nKind) || item->m_bInSwap ||
+                CFieldItem::IsKind3000(item->m_nKind) || item->m_bOnEarth)
+                return false;
+        }
+        if (a->m_nKind == b->m_nKind)
+            return true;
+        if (!allowWildcard)
+            return false;
+        return (CFieldItem::IsWildcard(a->m_nKind) && CFieldItem::IsWildcardMatchable(b->m_nKind)) ||
+               (CFieldItem::IsWildcardMatchable(a->m_nKind) && CFieldItem::IsWildcard(b->m_nKind));
+    }
+    static bool CanItemsMatch3(const Engine::ref_ptr<CFieldItem>& a, const Engine::ref_ptr<CFieldItem>& b,
+                               const Engine::ref_ptr<CFieldItem>& c, bool refuseEncased);
     bool CanSwapCells(const CCell& a, const CCell& b) const;
     bool CanCellsMatch(const CCell& a, const CCell& b, int area) const;
     bool CanCellsMatch3(const CCell& a, const CCell& b, const CCell& c, int area) const;
@@ -600,6 +621,9 @@ public:
     bool RoomTileFromPoint(int x, int y, int& column, int& row) const;
     // Sets or clears the inactive bit of the screen's menu control.
     void SetMenuControlInactive(bool inactive);
+    // The pointer picture's hold on the menu control: with a picture an active menu becomes
+    // inactive; without one the menu becomes active again only when the picture made it inactive.
+    void HoldMenuForPicture(bool hold);
 
 
     // ---------------------------------------------------------------------------------------
@@ -766,6 +790,9 @@ public:
     Engine::Geometry::CPoint outerViewHalf;
     CCornerEntry corners[CORNER_ENTRIES];
 
+    // The menu control that the pointer picture made inactive (compared, never used), or null.
+    const Engine::Controls::CBaseControl* menuHeldByPicture = nullptr;
+
     // Set when the first and the second hint dialog open (nothing reads them).
     bool hintShownFlag = false;
     bool hintShownFlag2 = false;
@@ -775,6 +802,9 @@ private:
     void DrawStatues(Engine::Graphics::CSpriteBatch& batch);
     void DrawWaysAndPieces(Engine::Graphics::CSpriteBatch& batch);
     void DrawCellContents(Engine::Graphics::CSpriteBatch& batch);
+    // Every walker's door leaves, each with the opacity of its cell (leaves of cells outside the
+    // field or without a sprite are skipped).
+    void DrawDoorLeaves(Engine::Graphics::CSpriteBatch& batch);
     // The visible items whose kind lies in [first, last] (outside it with `outside`).
     void DrawItems(Engine::Graphics::CSpriteBatch& batch, int firstKind, int lastKind, bool outside);
     // Heads-up display parts.

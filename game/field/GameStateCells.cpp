@@ -113,28 +113,8 @@ CVector2 CGameState::GetItemScreenPosition(const CFieldItem& item) const
 // ---------------------------------------------------------------------------------------------
 // Pair and triple tests.
 
-bool CGameState::CanItemsMatch(ref_ptr<CFieldItem> a, ref_ptr<CFieldItem> b, bool refuseEncased, bool allowWildcard)
-{
-    if (refuseEncased && ((IsLive(a) && a->m_bEncased) || (IsLive(b) && b->m_bEncased)))
-        return false;
-    if (!IsLive(a) || !IsLive(b))
-        return false;
-    for (const CFieldItem* item : {a.Get(), b.Get()})
-    {
-        if (item->m_bRemoved || CFieldItem::IsKind1000(item->m_nKind) || item->m_bInSwap ||
-            CFieldItem::IsKind3000(item->m_nKind) || item->m_bOnEarth)
-            return false;
-    }
-    if (a->m_nKind == b->m_nKind)
-        return true;
-    if (!allowWildcard)
-        return false;
-    return (CFieldItem::IsWildcard(a->m_nKind) && CFieldItem::IsWildcardMatchable(b->m_nKind)) ||
-           (CFieldItem::IsWildcardMatchable(a->m_nKind) && CFieldItem::IsWildcard(b->m_nKind));
-}
-
-bool CGameState::CanItemsMatch3(ref_ptr<CFieldItem> a, ref_ptr<CFieldItem> b, ref_ptr<CFieldItem> c,
-                                bool refuseEncased)
+bool CGameState::CanItemsMatch3(const ref_ptr<CFieldItem>& a, const ref_ptr<CFieldItem>& b,
+                                const ref_ptr<CFieldItem>& c, bool refuseEncased)
 {
     auto isWildcard = [](const ref_ptr<CFieldItem>& item) {
         return IsLive(item) && CFieldItem::IsWildcard(item->m_nKind);

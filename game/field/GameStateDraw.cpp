@@ -258,6 +258,38 @@ void CGameState::DrawCellContents(CBatch& batch)
     }
 }
 
+void CGameState::DrawDoorLeaves(CBatch& batch)
+{
+    for (const CWalker& walker : walkers)
+    {
+        for (const CDoorLeaf& leaf : walker.m_DoorLeaves)
+        {
+            const CCell cell(leaf.m_nX, leaf.m_nY);
+            Engine::Graphics::CSprite* sprite = leaf.m_bSecondSprite ? walker.m_pDoorSprite2 : walker.m_pDoorSprite;
+            if (!sprite || !IsInField(cell))
+                continue;
+            const Engine::ref_ptr<CFieldStaticItem>& ground = staticItems[CellIndex(cell)];
+            if (!ground)
+                continue;
+            sprite->SetFrame(ClampFrame(static_cast<int>(leaf.m_fOpening * sprite->GetFrameCount()), *sprite));
+            const uint32_t color = FieldColor(ground->m_fAlpha);
+            const float left = scrollOffset.x + leaf.m_nX * cellWidth;
+            const float top = scrollOffset.y + leaf.m_nY * cellHeight;
+            if (leaf.m_bLeft)
+                batch.DrawColored(color, sprite, left - cellWidth, top);
+            if (leaf.m_bRight)
+            {
+                int width = 0;
+                int height = 0;
+                sprite->GetFrameSize(width, height);
+                batch.DrawColoredWithFlags(color, sprite, left + 2 * cellWidth - static_cast<float>(width), top,
+                                           Engine::Graphics::DRAW_MIRROR_X);
+            }
+        }
+    }
+    batch.FlushIfBatching();
+}
+
 void CGameState::DrawItems(CBatch& batch, int firstKind, int lastKind, bool outside)
 {
     ForEachVisibleCell([&](int x, int y, CFieldStaticItem&) {
@@ -351,6 +383,8 @@ void CGameState::DrawField(Engine::Graphics::CGraphics* graphics)
                               scrollOffset.y + ground->m_fPosY);
         batch.FlushIfBatching();
     }
+    // 12.
+    DrawDoorLeaves(batch);
     // 13 - 18.
     DrawCellContents(batch);
     // 19 - 20.

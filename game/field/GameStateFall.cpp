@@ -48,6 +48,15 @@ void CGameState::BuildFallingColumns()
 {
     for (int x = 0; x < fieldWidth; ++x)
     {
+        // A column without an empty or matched cell has no gap to fill.
+        bool anyGap = false;
+        for (int y = 0; y < fieldHeight && !anyGap; ++y)
+        {
+            const ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
+            anyGap = !IsLive(item) || item->m_bMatched;
+        }
+        if (!anyGap)
+            continue;
         std::vector<ref_ptr<CFallingColumn>> found;
         auto record = [&](int top, int count, int drop) {
             ref_ptr<CFallingColumn> column = new CFallingColumn();

@@ -271,6 +271,30 @@ void CGameState::DrawHud()
     // 11.
     if (gameScreen)
         gameScreen->m_bShowCursor = picture == nullptr;
-    SetMenuControlInactive(picture != nullptr);
+    HoldMenuForPicture(picture != nullptr);
     (void)DRAW_LINEAR;
+}
+
+void CGameState::HoldMenuForPicture(bool hold)
+{
+    Engine::Controls::CBaseControl* menu = gameScreen ? gameScreen->m_pTopMenuDlg : nullptr;
+    if (!Engine::Controls::CBaseControl::IsAlive(menu))
+    {
+        menuHeldByPicture = nullptr;
+        return;
+    }
+    // The screen makes its menu inactive too (its game menu, its exit fade): without a picture
+    // the display lets go only of the inactive state it set itself.
+    if (hold)
+    {
+        if (!menu->HasStyle(Engine::Controls::STATE_INACTIVE))
+        {
+            SetMenuControlInactive(true);
+            menuHeldByPicture = menu;
+        }
+        return;
+    }
+    if (menuHeldByPicture == menu)
+        SetMenuControlInactive(false);
+    menuHeldByPicture = nullptr;
 }

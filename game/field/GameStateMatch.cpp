@@ -27,47 +27,42 @@ bool InArea(const CGameState& state, const CGameState::CCell& a, const CGameStat
     return true;
 }
 
-// Run lengths along one axis: an item continues the run of its neighbour before it.
-void CountRuns(CGameState& state, int area, int dx, int dy, int CFieldItem::*run)
+// The run length along one axis of the live item at (x, y): one more than its neighbour's before
+// it when the two may match (in the area), else 1.
+int RunLength(const CGameState& state, int area, int x, int y, int dx, int dy, int CFieldItem::*run)
 {
-    for (int y = 0; y < state.fieldHeight; ++y)
-    {
-        for (int x = 0; x < state.fieldWidth; ++x)
-        {
-            ref_ptr<CFieldItem> item = state.GetItem(CGameState::CCell(x, y));
-            if (!IsLive(item))
-                continue;
-            const CGameState::CCell before(x - dx, y - dy);
-            ref_ptr<CFieldItem> previous = state.GetItem(before);
-            if (before.x >= 0 && before.y >= 0 && CGameState::CanItemsMatch(item, previous, false, true) &&
-                InArea(state, CGameState::CCell(x, y), before, area))
-                (*item).*run = (*previous).*run + 1;
-            else
-                (*item).*run = 1;
-        }
-    }
+    const CGameState::CCell before(x - dx, y - dy);
+    if (before.x < 0 || before.y < 0)
+        return 1;
+    const ref_ptr<CFieldItem>& item = state.items[CGameState::CellIndex(CGameState::CCell(x, y))];
+    const ref_ptr<CFieldItem>& previous = state.items[CGameState::CellIndex(before)];
+    if (CGameState::CanItemsMatch(item, previous, false, true) && InArea(state, CGameState::CCell(x, y), before, area))
+        return (*previous).*run + 1;
+    return 1;
 }
 
 // The flagging of one run that ends at (x, y): every matching triple of it is matched and all
 // its items take the run's length. True for a run of three or more.
 bool FlagRun(CGameState& state, int x, int y, int dx, int dy, int CFieldItem::*run)
 {
-    ref_ptr<CFieldItem> last = state.GetItem(CGameState::CCell(x, y));
-    const int length = (*last).*run;
+    const int length = (*state.items[CGameState::CellIndex(CGameState::CCell(x, y))]).*run;
     if (length < 3)
         return false;
-    auto at = [&](int j) { return state.GetItem(CGameState::CCell(x - j * dx, y - j * dy)); };
+    // A run of `length` ending here lies inside the field.
+    auto at = [&](int j) -> const ref_ptr<CFieldItem>& {
+        return state.items[CGameState::CellIndex(CGameState::CCell(x - j * dx, y - j * dy))];
+    };
     for (int k = 0; k <= length - 3; ++k)
     {
-        ref_ptr<CFieldItem> triple[3] = {at(k + 2), at(k + 1), at(k)};
-        if (!CGameState::CanItemsMatch3(triple[0], triple[1], triple[2], false))
+        const ref_ptr<CFieldItem>* triple[3] = {&at(k + 2), &at(k + 1), &at(k)};
+        if (!CGameState::CanItemsMatch3(*triple[0], *triple[1], *triple[2], false))
             continue;
-        for (const ref_ptr<CFieldItem>& item : triple)
-            item->m_bMatched = true;
+        for (const ref_ptr<CFieldItem>* item : triple)
+            (*item)->m_bMatched = true;
     }
     for (int j = 0; j < length; ++j)
     {
-        ref_ptr<CFieldItem> item = at(j);
+        const ref_ptr<CFieldItem>& item = at(j);
         if (IsLive(item))
             (*item).*run = length;
     }
@@ -83,25 +78,31 @@ bool IsFigureOrBonus(const ref_ptr<CFieldItem>& item)
 
 bool CGameState::FindRuns(int area)
 {
-    CountRuns(*this, area, 0, 1, &CFieldItem::m_nRunV);
-    CountRuns(*this, area, 1, 0, &CFieldItem::m_nRunH);
+    // Both lengths in one pass, rows from the top: the item above and the item to the left have
+    // theirs already. Without a length of three nothing is flagged.
+    bool anyRun = false;
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)
         {
-            ref_ptr<CFieldItem> item = GetItem(CCell(x, y));
+            const ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
             if (!IsLive(item))
                 continue;
+            item->m_nRunV = RunLength(*this, area, x, y, 0, 1, &CFieldItem::m_nRunV);
+            item->m_nRunH = RunLength(*this, area, x, y, 1, 0, &CFieldItem::m_nRunH);
             item->m_bMatched = false;
             item->m_nMatchGroup = -1;
+            anyRun = anyRun || item->m_nRunV >= 3 || item->m_nRunH >= 3;
         }
     }
+    if (!anyRun)
+        return false;
     bool found = false;
     for (int x = 0; x < fieldWidth; ++x)
     {
         for (int y = 0; y < fieldHeight; ++y)
         {
-            if (!IsLive(GetItem(CCell(x, y))))
+            if (!IsLive(items[CellIndex(CCell(x, y))]))
                 continue;
             found = FlagRun(*this, x, y, 1, 0, &CFieldItem::m_nRunH) || found;
             found = FlagRun(*this, x, y, 0, 1, &CFieldItem::m_nRunV) || found;
@@ -337,9 +338,9 @@ void CGameState::ResolveMatches(CTimeObject* parent, bool hold, bool& found, dou
         for (int x = 0; x < fieldWidth; ++x)
         {
             const CCell cell(x, y);
-            ref_ptr<CFieldItem> item = GetItem(cell);
-            if (!IsLive(item) || !item->m_bMatched)
+            if (!IsLive(items[CellIndex(cell)]) || !items[CellIndex(cell)]->m_bMatched)
                 continue;
+            ref_ptr<CFieldItem> item = items[CellIndex(cell)];
             ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
             bool groundWore = false;
             bool freed = false;

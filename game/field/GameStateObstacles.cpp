@@ -57,7 +57,7 @@ void CGameState::PlaceFireEmitters()
     {
         for (int x = 0; x < fieldWidth; ++x)
         {
-            ref_ptr<CFieldStaticItem> ground = GetStaticItem(CCell(x, y));
+            const ref_ptr<CFieldStaticItem>& ground = staticItems[CellIndex(CCell(x, y))];
             if (!IsLive(ground) || !ground->m_bFire)
                 continue;
             ref_ptr<Engine::Particles::CZeltParticleEmitter> emitter = ground->GetFireEmitter();

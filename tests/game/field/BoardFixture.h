@@ -44,6 +44,8 @@ public:
     {
         return GraphicsTest::CreateFakeTexture(this, description, calls);
     }
+    // The blend factors wanted outside recording mode.
+    std::pair<int, int> WantedBlend() const { return {m_Wanted.m_nBlendSource, m_Wanted.m_nBlendDest}; }
 };
 
 class BoardFixture : public ::testing::Test

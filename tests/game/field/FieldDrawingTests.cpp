@@ -1,107 +1,23 @@
 // The field's drawing through the recording driver: a statue whose block reaches into the view is
 // drawn though its anchor lies left of it, a statue numbered on the first rows is skipped, walls
-// are drawn once a frame whatever the number of walkers, the passes keep their stacking order,
-// and the relic gauge's fill and percentage stop at the expected count.
-#include "HudFixture.h"
+// are drawn once a frame whatever the number of walkers, the walkers' door leaves stand beside
+// their cells, the passes keep their stacking order; the heads-up display's relic gauge and
+// percentage stop at the expected count, the tool slot buttons show their fill with its line, and
+// only the last done bonus of a number is drawn, with the count beside it.
+#include "DrawingFixture.h"
 
-#include "engine/graphics/DrawCommand.h"
+#include "game/field/FieldDrawing.h"
+
 #include "engine/mapfile/MapFileManager.h"
 #include "tools/MapBuilder.h"
 
 #include <algorithm>
+#include <tuple>
 
 using namespace BoardTest;
 
 namespace
 {
-
-class FieldDrawing : public HudBoard
-{
-public:
-    std::vector<SSpriteSpec> Sprites() const override
-    {
-        std::vector<SSpriteSpec> specs = HudBoard::Sprites();
-        // Sizes no other sprite has, so that a drawn quad tells its sprite.
-        for (const SSpriteSpec& spec : std::vector<SSpriteSpec>{{"statue", 1, 60, 45},  {"wall", 1, 37, 27},
-                                                                {"water", 2, 40, 30},   {"bridge2", 2, 40, 30}, {"stairs", 2, 40, 30},
-                                                                {"door", 2, 50, 50},    {"door_teleport", 2, 50, 50},
-                                                                {"door_teleport_dest", 2, 50, 50},
-                                                                {"fire", 1, 40, 30},    {"dynamite", 1, 40, 30},
-                                                                {"tool_indicator", 2, 22, 40},
-                                                                {"bonus_b_line", 1, 44, 4},
-                                                                {"pointer", 1, 26, 18}})
-            specs.push_back(spec);
-        return specs;
-    }
-    void SetUp() override
-    {
-        HudBoard::SetUp();
-        std::string description = "file spr/figures" + std::to_string(m_nLibraries) + ".spr\nsprite glass\n"
-                                  "sprite tool_indicator\nlayer canvas\nlayer bottom_menu\nlayer top_menu\n"
-                                  "object sprite tool_indicator sprite=tool_indicator at=10,300 size=22,40 pivot=0,0\n"
-                                  "object point tool_indicator_percent at=10,350 size=22,10 pivot=0,0\n";
-        // The bar's buttons as the heads-up display's fixture lays them out.
-        for (int k = 0; k < 11; ++k)
-            description += "object sprite bonus" + std::to_string(k + 1) + " sprite=glass at=" + std::to_string(100 * k) +
-                           ",10 size=30,20 pivot=0,0\n";
-        for (int k = 0; k < 8; ++k)
-            description += "object sprite bonus" + std::to_string(k + 1) + "_a sprite=glass at=" +
-                           std::to_string(100 * k + 50) + ",40 size=30,20 pivot=0,0\n";
-        const std::vector<uint8_t> bytes = PlaceBuild::BuildPlace(description);
-        const std::string path = "place/field" + std::to_string(m_nLibraries) + ".place";
-        m_Folder.Write(path, std::string(bytes.begin(), bytes.end()));
-        m_pState->gamePlace = m_Graphics.GetPlaceFileManager()->LoadPlaceFile(path.c_str());
-        ASSERT_TRUE(m_pState->gamePlace);
-        m_Application.m_pGraphics = &m_Graphics;
-        m_pState->statueSprites[0] = Sprite("statue");
-    }
-    void TearDown() override
-    {
-        m_Application.m_pGraphics = nullptr;
-        HudBoard::TearDown();
-    }
-    // The size of each quad the driver drew during `draw`, in drawing order, one list per draw
-    // call.
-    template <class DRAW>
-    std::vector<std::vector<std::pair<int, int>>> Drawn(DRAW draw)
-    {
-        m_Graphics.draws.clear();
-        draw();
-        std::vector<std::vector<std::pair<int, int>>> calls;
-        for (const QueueTest::SDraw& call : m_Graphics.draws)
-        {
-            std::vector<std::pair<int, int>> quads;
-            for (size_t q = 0; q + 4 <= call.vertices.size(); q += 4)
-            {
-                float left = call.vertices[q].x, right = left, top = call.vertices[q].y, bottom = top;
-                for (size_t v = q; v < q + 4; ++v)
-                {
-                    left = std::min(left, call.vertices[v].x);
-                    right = std::max(right, call.vertices[v].x);
-                    top = std::min(top, call.vertices[v].y);
-                    bottom = std::max(bottom, call.vertices[v].y);
-                }
-                quads.push_back({static_cast<int>(right - left + 0.5f), static_cast<int>(bottom - top + 0.5f)});
-            }
-            calls.push_back(quads);
-        }
-        return calls;
-    }
-    // How many quads of the size were drawn.
-    template <class DRAW>
-    int CountDrawn(int width, int height, DRAW draw)
-    {
-        int count = 0;
-        for (const auto& call : Drawn(draw))
-            count += static_cast<int>(std::count(call.begin(), call.end(), std::make_pair(width, height)));
-        return count;
-    }
-    // A field of `rows` x `columns` red cells.
-    void Plain(int columns, int rows)
-    {
-        Board(std::vector<std::string>(size_t(rows), std::string(size_t(columns), 'r')));
-    }
-};
 
 TEST_F(FieldDrawing, AStatueReachingIntoTheViewIsDrawnAndOneOnTheFirstRowsIsSkipped)
 {
@@ -139,24 +55,8 @@ TEST_F(FieldDrawing, TheMapsObjectsAreDrawnAtTheirCellsCorners)
     ASSERT_TRUE(state.map);
     state.scrollOffset = Engine::Geometry::CVector2(5.0f, 7.0f);
     std::vector<std::pair<float, float>> corners;
-    m_Graphics.draws.clear();
-    state.DrawField(&m_Graphics);
-    for (const QueueTest::SDraw& call : m_Graphics.draws)
-    {
-        for (size_t q = 0; q + 4 <= call.vertices.size(); q += 4)
-        {
-            float left = call.vertices[q].x, top = call.vertices[q].y, right = left, bottom = top;
-            for (size_t v = q; v < q + 4; ++v)
-            {
-                left = std::min(left, call.vertices[v].x);
-                top = std::min(top, call.vertices[v].y);
-                right = std::max(right, call.vertices[v].x);
-                bottom = std::max(bottom, call.vertices[v].y);
-            }
-            if (static_cast<int>(right - left + 0.5f) == 60 && static_cast<int>(bottom - top + 0.5f) == 45)
-                corners.push_back({left, top});
-        }
-    }
+    for (const SQuad& quad : QuadsOf(60, 45, [&] { state.DrawField(&m_Graphics); }))
+        corners.push_back({quad.left, quad.top});
     EXPECT_EQ(corners, (std::vector<std::pair<float, float>>{{45.0f, 7.0f}, {85.0f, 37.0f}}));
     state.map.Reset();
 }
@@ -201,11 +101,9 @@ TEST_F(FieldDrawing, ThePassesStackGroundFiguresBonusesAndGlassInThisOrder)
     Ground(0, 0).m_bWall = true;
     Ground(0, 0).m_pWallTile = Sprite("wall");
     std::vector<std::pair<int, int>> order;
-    for (const auto& call : Drawn([&] { state.DrawField(&m_Graphics); }))
-        for (const auto& quad : call)
-            if (quad == std::make_pair(37, 27) || quad == std::make_pair(20, 16) || quad == std::make_pair(33, 20) ||
-                quad == std::make_pair(40, 30))
-                order.push_back(quad);
+    for (const SQuad& quad : Quads([&] { state.DrawField(&m_Graphics); }))
+        if (quad.Is(37, 27) || quad.Is(20, 16) || quad.Is(33, 20) || quad.Is(40, 30))
+            order.push_back({quad.width, quad.height});
     auto first = [&](std::pair<int, int> size) {
         return std::find(order.begin(), order.end(), size) - order.begin();
     };
@@ -226,6 +124,12 @@ TEST_F(FieldDrawing, TheDisplayShowsTheGaugeAndLetsThePointerPictureDecideTheCur
     state.collectedPieceCount = 3;
     EXPECT_EQ(CountDrawn(22, 10, draw), 1);
     EXPECT_EQ(CountDrawn(22, 30, draw), 1);
+    EXPECT_EQ(Text(draw), "75%");
+    // Without expected pieces the gauge is empty.
+    state.relicPieceCount = 0;
+    EXPECT_EQ(CountDrawn(22, 40, draw), 1);
+    EXPECT_EQ(Text(draw), "0%");
+    state.relicPieceCount = 4;
     // Without a picture at the mouse the game's cursor shows.
     m_Screen.m_bShowCursor = false;
     EXPECT_EQ(CountDrawn(26, 18, draw), 0);
@@ -284,6 +188,270 @@ TEST_F(FieldDrawing, TheRelicGaugeStopsAtTheExpectedCount)
         EXPECT_EQ(fill, c.fill) << c.expected << " " << c.arrived;
         EXPECT_EQ(percent, c.percent) << c.expected << " " << c.arrived;
     }
+}
+
+TEST_F(FieldDrawing, TheWalkersDoorLeavesStandBesideTheirCellsAndOpenWithTheirFraction)
+{
+    CGameState& state = *m_pState;
+    Plain(6, 4);
+    state.scrollOffset = Engine::Geometry::CVector2(5.0f, 7.0f);
+    Ground(2, 1).m_fAlpha = 0.5f;
+    state.walkers.emplace_back(&state);
+    CWalker& walker = state.walkers.back();
+    walker.m_pDoorSprite = Sprite("leaf");
+    walker.m_pDoorSprite2 = Sprite("leaf2");
+    auto draw = [&] { state.DrawField(&m_Graphics); };
+    // The cell (2, 1) has its top-left at (85, 37): a left leaf stands a cell left of it, a
+    // right leaf (mirrored) ends a cell right of it.
+    struct
+    {
+        bool left;
+        bool right;
+        bool second;
+        float opening;
+        int frame;
+        std::vector<std::pair<float, bool>> leaves;
+    } cases[] = {
+        {true, false, false, 0.0f, 0, {{45.0f, false}}},
+        {false, true, true, 0.5f, 2, {{151.0f, true}}},
+        {true, true, false, 0.3f, 1, {{45.0f, false}, {147.0f, true}}},
+        {true, true, false, 1.0f, 3, {{45.0f, false}, {147.0f, true}}},
+        {true, true, true, -0.5f, 0, {{45.0f, false}, {151.0f, true}}},
+    };
+    for (const auto& c : cases)
+    {
+        CDoorLeaf leaf;
+        leaf.m_nX = 2;
+        leaf.m_nY = 1;
+        leaf.m_bLeft = c.left;
+        leaf.m_bRight = c.right;
+        leaf.m_bSecondSprite = c.second;
+        leaf.m_fOpening = c.opening;
+        walker.m_DoorLeaves = {leaf};
+        const int width = c.second ? 14 : 18;
+        std::vector<std::pair<float, bool>> leaves;
+        for (const SQuad& quad : QuadsOf(width, 26, draw))
+        {
+            leaves.push_back({quad.left, quad.mirrored});
+            EXPECT_EQ(quad.top, 37.0f);
+            EXPECT_EQ(quad.color, FieldColor(0.5f));
+        }
+        EXPECT_EQ(leaves, c.leaves) << c.opening;
+        EXPECT_EQ(Sprite(c.second ? "leaf2" : "leaf")->GetFrame(), c.frame) << c.opening;
+    }
+
+    // Between the walls and the doors.
+    walker.m_DoorLeaves[0].m_bSecondSprite = false;
+    Ground(0, 0).m_bWall = true;
+    Ground(0, 0).m_pWallTile = Sprite("wall");
+    Ground(4, 2).m_bDoorPart = true;
+    std::vector<std::pair<int, int>> order;
+    for (const SQuad& quad : Quads(draw))
+        if (quad.Is(37, 27) || quad.Is(18, 26) || quad.Is(50, 50))
+            order.push_back({quad.width, quad.height});
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{37, 27}, {18, 26}, {18, 26}, {50, 50}}));
+
+    // A leaf outside the field, or one whose sprite the walker lacks, is not drawn.
+    walker.m_DoorLeaves[0].m_nX = 6;
+    EXPECT_EQ(CountDrawn(18, 26, draw), 0);
+    walker.m_DoorLeaves[0].m_nX = 2;
+    walker.m_pDoorSprite = nullptr;
+    EXPECT_EQ(CountDrawn(18, 26, draw), 0);
+    state.walkers.clear();
+}
+
+TEST_F(FieldDrawing, AToolSlotButtonShowsItsFillAndALineBetweenEmptyAndFull)
+{
+    CGameState& state = *m_pState;
+    Plain(2, 2);
+    Engine::Geometry::CRect rect;
+    state.GetBonusButtonRect(rect, 1, false);
+    ASSERT_EQ(rect.left, 100);
+    ASSERT_EQ(rect.top, 10);
+    auto draw = [&] { state.DrawHud(); };
+    // A 44-row button: e = (1 - fill) x 40; frame 0 shows rows 0 to e + 1, the normal (or active)
+    // frame the rest below it; the line's middle piece is 39 columns at (x0, y0) with its two
+    // ends of 2 beside it.
+    struct
+    {
+        float fill;
+        bool active;
+        int split;
+        bool line;
+    } cases[] = {
+        {0.5f, false, 22, true},
+        {0.5f, true, 22, true},
+        {1.0f, false, 2, false},
+        {0.0f, false, 42, false},
+        {0.25f, true, 32, true},
+    };
+    for (const auto& c : cases)
+    {
+        state.toolSlots[1].fill = c.fill;
+        state.toolSlots[1].full = c.active;
+        std::vector<SQuad> button;
+        std::vector<std::tuple<float, float, int>> line;
+        std::vector<std::pair<float, float>> glow;
+        for (const SQuad& quad : Quads(draw))
+        {
+            if (quad.width == 30 && quad.left == 100.0f)
+                button.push_back(quad);
+            if (quad.height == 4)
+                line.push_back({quad.left, quad.top, quad.width});
+            if (quad.Is(20, 16))
+                glow.push_back({quad.left, quad.top});
+        }
+        ASSERT_EQ(button.size(), 2u) << c.fill;
+        EXPECT_EQ(button[0].top, 10.0f);
+        EXPECT_EQ(button[0].height, c.split);
+        EXPECT_EQ(button[0].firstRow, 0);
+        EXPECT_EQ(button[0].endRow, c.split);
+        EXPECT_EQ(button[1].top, 10.0f + c.split);
+        EXPECT_EQ(button[1].height, 44 - c.split);
+        EXPECT_EQ(button[1].firstRow, c.split);
+        EXPECT_EQ(button[1].endRow, 44);
+        EXPECT_EQ(Sprite("bonus_b1")->GetFrame(), c.active ? 3 : 1) << c.fill;
+        // y0 = top + e - 4 / 2 + 2.
+        const float y0 = 10.0f + static_cast<float>(c.split - 2);
+        const std::vector<std::tuple<float, float, int>> expected =
+            c.line ? std::vector<std::tuple<float, float, int>>{{95.0f, y0, 39}, {93.0f, y0, 2}, {134.0f, y0, 2}}
+                   : std::vector<std::tuple<float, float, int>>{};
+        EXPECT_EQ(line, expected) << c.fill;
+        // The active slot's glow is centred on its second button.
+        const std::vector<std::pair<float, float>> glowAt =
+            c.active ? std::vector<std::pair<float, float>>{{155.0f, 42.0f}} : std::vector<std::pair<float, float>>{};
+        EXPECT_EQ(glow, glowAt) << c.fill;
+    }
+    state.toolSlots[1] = CToolSlot();
+}
+
+TEST_F(FieldDrawing, OnlyTheLastDoneBonusOfANumberIsDrawnWithTheCountBesideIt)
+{
+    CGameState& state = *m_pState;
+    Plain(2, 2);
+    auto draw = [&] { state.DrawHud(); };
+    // Bonuses of number 5 at x = 300, 340, 380, ...
+    auto bonus = [&](int index, bool done) {
+        ref_ptr<CFieldItem> item = new CFieldItem(2005, &state, m_pFigures.Get());
+        item->m_pSprite = Sprite("bonus6");
+        item->m_fPosX = 300.0f + 40.0f * index;
+        item->m_fPosY = 200.0f;
+        ref_ptr<CCollectedBonus> made = new CCollectedBonus(m_Settings, &state, item.Get(), nullptr, 0, 0, 30, 20);
+        made->m_bFlying = false;
+        made->m_bDone = done;
+        return made;
+    };
+    auto drawnBonuses = [&] {
+        std::vector<float> lefts;
+        for (const SQuad& quad : QuadsOf(20, 16, draw))
+            if (quad.top == 200.0f)
+                lefts.push_back(quad.left);
+        return lefts;
+    };
+    struct
+    {
+        std::vector<bool> done;
+        int selected;
+        std::vector<float> drawn;
+        std::string text;
+    } cases[] = {
+        // Three done: the last with "x3".
+        {{true, true, true}, -1, {380.0f}, "0%x3"},
+        // One is still on its way: no count.
+        {{true, true, true, false}, -1, {380.0f}, "0%"},
+        // The selected one stands in for the number, the count shows the others.
+        {{true, true, true}, 0, {300.0f}, "0%x2"},
+        // A single one shows no count.
+        {{true}, -1, {300.0f}, "0%"},
+        // Two of three selected-away: one left, no count.
+        {{true, true}, 1, {340.0f}, "0%"},
+    };
+    for (const auto& c : cases)
+    {
+        state.collectedBonuses.clear();
+        for (size_t i = 0; i < c.done.size(); ++i)
+            state.collectedBonuses.push_back(bonus(static_cast<int>(i), c.done[i]));
+        state.heldBonus = c.selected >= 0 ? state.collectedBonuses[size_t(c.selected)] : nullptr;
+        EXPECT_EQ(drawnBonuses(), c.drawn) << c.text;
+        EXPECT_EQ(Text(draw), c.text);
+    }
+    state.heldBonus.Reset();
+    state.collectedBonuses.clear();
+}
+
+TEST_F(FieldDrawing, ThePointerPictureHoldsTheMenuInactiveAndLetsGoOnlyOfItsOwnHold)
+{
+    CGameState& state = *m_pState;
+    Plain(2, 2);
+    ref_ptr<Engine::Controls::CBaseControl> menu = new Engine::Controls::CBaseControl();
+    m_Screen.m_pTopMenuDlg = menu.Get();
+    auto inactive = [&] { return menu->HasStyle(Engine::Controls::STATE_INACTIVE); };
+    auto setInactive = [&](bool on) {
+        menu->ModifyStyle(Engine::Controls::STATE_INACTIVE, on ? Engine::Controls::STATE_INACTIVE : 0);
+    };
+    ref_ptr<CCollectedTool> tool = new CCollectedTool(Sprite("pointer"), &state, 47, 0, 0.0f, 0.0f, 0.0f, 0.0f);
+    auto picture = [&](bool shown) { state.selectedTool = shown ? tool : nullptr; };
+
+    // The picture's own hold comes and goes with it.
+    picture(true);
+    state.DrawHud();
+    EXPECT_TRUE(inactive());
+    picture(false);
+    state.DrawHud();
+    EXPECT_FALSE(inactive());
+
+    // The screen's inactive menu (its game menu open, its exit fade) outlasts every frame, with a
+    // picture coming and going too.
+    setInactive(true);
+    state.DrawHud();
+    EXPECT_TRUE(inactive());
+    picture(true);
+    state.DrawHud();
+    picture(false);
+    state.DrawHud();
+    EXPECT_TRUE(inactive());
+
+    // The screen lets its menu go while the picture stays: the picture takes the menu over.
+    picture(true);
+    state.DrawHud();
+    setInactive(false);
+    state.DrawHud();
+    EXPECT_TRUE(inactive());
+    picture(false);
+    state.DrawHud();
+    EXPECT_FALSE(inactive());
+
+    // A new menu control is not let go of for the old one's hold.
+    picture(true);
+    state.DrawHud();
+    ref_ptr<Engine::Controls::CBaseControl> next = new Engine::Controls::CBaseControl();
+    next->ModifyStyle(0, Engine::Controls::STATE_INACTIVE);
+    m_Screen.m_pTopMenuDlg = next.Get();
+    picture(false);
+    state.DrawHud();
+    EXPECT_TRUE(next->HasStyle(Engine::Controls::STATE_INACTIVE));
+    m_Screen.m_pTopMenuDlg = nullptr;
+}
+
+TEST_F(FieldDrawing, TheBlendFactorsAfterTheRelicPiecesGoToTheRecordingPassOrElseToTheWantedStates)
+{
+    using namespace Engine::Graphics;
+    CGameState& state = *m_pState;
+    Plain(2, 2);
+    const std::pair<int, int> alpha(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+    m_Graphics.SetBlendPair(BLEND_ONE, BLEND_ONE);
+    state.DrawField(&m_Graphics);
+    EXPECT_EQ(m_Graphics.WantedBlend(), alpha);
+
+    // While the recorder runs, the pass's recorded state takes them and the wanted ones stay.
+    m_Graphics.SetBlendPair(BLEND_ONE, BLEND_ONE);
+    m_Graphics.EnableDirtyRects();
+    m_Graphics.SetBlendPair(BLEND_ONE, BLEND_ONE);
+    state.DrawField(&m_Graphics);
+    const CBufferedSpritesContainer::SState recorded = m_Graphics.GetRecordedState();
+    EXPECT_EQ(std::make_pair(recorded.m_nBlendSource, recorded.m_nBlendDest), alpha);
+    EXPECT_EQ(m_Graphics.WantedBlend(), std::make_pair(int(BLEND_ONE), int(BLEND_ONE)));
+    m_Graphics.DisableDirtyRects();
 }
 
 } // namespace

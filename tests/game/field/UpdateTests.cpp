@@ -1,10 +1,12 @@
 // The play tick through CGameState::Update on small boards with a scripted mouse and a clock the
 // tests move: the right-button cancel, the idle clock and the move hint, hover and highlight
-// frames, pieces leaving at the bottom, and a swap, its match, the falls and the refill.
+// frames, pieces leaving at the bottom, a swap, its match, the falls and the refill, and a quiet
+// field whose change anywhere is matched or filled in the next tick.
 #include "MatchFixture.h"
 #include "ScriptedMouse.h"
 
 #include <cmath>
+#include <set>
 
 using namespace BoardTest;
 
@@ -253,6 +255,69 @@ TEST_F(Update, ASwapMatchesFallsAndRefillsThroughTheTickAlone)
     for (const std::string& row : Kinds())
         EXPECT_EQ(row.find('.'), std::string::npos) << row;
     EXPECT_FALSE(state.FindMatchedRuns(-1));
+}
+
+TEST_F(Update, AChangeAnywhereOnAQuietFieldIsMatchedOrFilledInTheNextTick)
+{
+    CGameState& state = *m_pState;
+    // Kinds (x + 2 y) mod 5: no run, and three cells of one kind in a row or column make exactly
+    // one run.
+    auto deal = [&] {
+        std::vector<std::string> rows;
+        for (int y = 0; y < 8; ++y)
+        {
+            std::string row;
+            for (int x = 0; x < 8; ++x)
+                row += static_cast<char>('0' + (x + 2 * y) % 5);
+            rows.push_back(row);
+        }
+        Field(rows);
+        // What the last case removed is gone with its field.
+        state.fallingColumns.clear();
+        state.destroyingItems.clear();
+        state.flyingScores.clear();
+        for (int n = 0; n < 3; ++n)
+            Tick(-100.0f, -100.0f);
+        ASSERT_TRUE(state.fallingColumns.empty());
+        ASSERT_EQ(state.score, 0);
+    };
+    auto columns = [&] {
+        std::set<int> found;
+        for (const ref_ptr<CFallingColumn>& column : state.fallingColumns)
+            found.insert(column->m_nColumn);
+        return found;
+    };
+    struct
+    {
+        std::vector<CCell> cells;
+        // The kind is written into the items themselves, or the cells are emptied.
+        bool empty;
+        std::set<int> falling;
+    } cases[] = {
+        {{{0, 0}, {1, 0}, {2, 0}}, false, {0, 1, 2}},
+        {{{5, 7}, {6, 7}, {7, 7}}, false, {5, 6, 7}},
+        {{{7, 0}, {7, 1}, {7, 2}}, false, {7}},
+        {{{3, 3}, {3, 4}, {3, 5}}, false, {3}},
+        {{{6, 4}}, true, {6}},
+        {{{0, 7}}, true, {0}},
+    };
+    for (const auto& c : cases)
+    {
+        deal();
+        for (const CCell& cell : c.cells)
+        {
+            if (c.empty)
+                state.SetItem(cell.x, cell.y, nullptr);
+            else
+                Item(cell.x, cell.y).m_nKind = 4;
+        }
+        Tick(-100.0f, -100.0f);
+        for (const CCell& cell : c.cells)
+            EXPECT_FALSE(IsLive(state.GetItem(cell))) << cell.x << "," << cell.y;
+        EXPECT_EQ(columns(), c.falling) << c.cells[0].x << "," << c.cells[0].y;
+        EXPECT_EQ(state.score > 0, !c.empty);
+        state.score = 0;
+    }
 }
 
 } // namespace
