@@ -49,6 +49,8 @@ const char* const VARIANT_VARIABLE = "MORAVEL_RECORDING_TEST_VARIANT";
 // The run ends after this many frames whatever happens.
 constexpr int MAX_FRAMES = 30000;
 constexpr int TIMER_MULTIPLIER = 4;
+// Frames the script waits for a tip's button to become reachable.
+constexpr int HINT_PATIENCE = 200;
 
 // Every distinct name asked for, as "kind scope name" with '?' after a probe's kind.
 class CNameSet : public Engine::INameObserver
@@ -325,7 +327,7 @@ private:
     }
 
     // A tip shown on the play screen is closed by its button before the script goes on: true
-    // while one shows.
+    // while one shows whose button the mouse reaches, or may yet reach.
     bool DismissHint()
     {
         // A step's click ends first.
@@ -349,8 +351,12 @@ private:
         if (hint != m_pHint)
         {
             m_pHint = hint;
+            m_nHintFrame = m_nFrames;
             m_Notes << "hint " << m_nFrames << "\n";
         }
+        // A bubble whose button lies off the screen is left to the game menu, which closes it.
+        if (m_nClick == 0 && !Clickable(hint, 1001))
+            return m_nFrames - m_nHintFrame < HINT_PATIENCE;
         m_bHintClick = !ClickIn(hint, 1001) && m_nClick > 0;
         return true;
     }
@@ -454,6 +460,7 @@ private:
     int m_nWaited = 0;
     CBaseControl* m_pHint = nullptr;
     bool m_bHintClick = false;
+    int m_nHintFrame = 0;
     const char* m_pScreen = nullptr;
     std::vector<std::pair<const char*, Step>> m_Steps;
     size_t m_nStep = 0;

@@ -390,8 +390,14 @@ TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)
             std::string place, cls;
             SRect& rect = dialogs[name];
             words >> place >> cls >> rect.left >> rect.top >> rect.width >> rect.height;
-            EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.left + rect.width <= 800 && rect.top + rect.height <= 600)
-                << line;
+            // The tip's bubble is laid out around the point it shows (the origin), and the field
+            // moves it beside the hinted cell: above it in the lower half of the screen.
+            if (name == "hint_dlg")
+                EXPECT_TRUE(rect.top + rect.height <= 0) << line;
+            else
+                EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.left + rect.width <= 800 &&
+                            rect.top + rect.height <= 600)
+                    << line;
         }
         else if (keyword == "control")
         {
