@@ -36,6 +36,7 @@
 #include <set>
 #include <sstream>
 #include <typeinfo>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,8 @@ public:
 
     CRecordingRun()
     {
-        SetTitle("Moravel Recording Run");
+        // A title of its own: the single-instance check would end a second run at the same time.
+        SetTitle(("Moravel Recording Run " + std::to_string(getpid())).c_str());
         SetCompany("Vantaro");
         SetMaxFps(500);
         if (g_bTestVariant)

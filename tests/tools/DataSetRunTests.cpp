@@ -40,7 +40,8 @@ class CSampleRun : public CGameApplication
 public:
     CSampleRun()
     {
-        SetTitle("Moravel Sample Run");
+        // A title of its own: the single-instance check would end a second run at the same time.
+        SetTitle(("Moravel Sample Run " + std::to_string(getpid())).c_str());
         SetCompany("Vantaro");
         SetMaxFps(500);
     }
