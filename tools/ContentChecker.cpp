@@ -37,6 +37,14 @@ namespace ContentCheck
 namespace
 {
 
+// The folder the game's sound bank reads its samples from.
+constexpr const char* SOUND_FOLDER = "ogg/";
+
+// The neighbour masks of the field's 13 base border tiles, digit k for neighbour k.
+const char* const CORNER_MASKS[] = {"10000000", "10100000", "10010000", "01010000", "10001000",
+                                    "00000100", "01000100", "10100100", "10010100", "01010100",
+                                    "00101010", "10101010", "01010101"};
+
 // An effect file's bytes as the particle library's stream.
 class CByteStream : public ZeltParticles::IZeltFileIO
 {
@@ -147,6 +155,8 @@ class CChecker
 public:
     explicit CChecker(const Reader& read) : m_Read(read) {}
 
+    const std::set<SAskedName>& GetAsked() const { return m_Asked; }
+
     std::vector<std::string> Run()
     {
         for (const SName& name : FixedNames())
@@ -154,6 +164,8 @@ public:
         Levels();
         Places();
         Fonts();
+        Sounds();
+        Splash();
         return m_Lines;
     }
 
@@ -175,6 +187,7 @@ private:
     // The file's bytes; a missing file is reported once as the pak's and answers null.
     const std::string* File(const std::string& name)
     {
+        m_Asked.insert({"Moravel.pak", "file", name});
         auto found = m_Files.find(name);
         if (found == m_Files.end())
         {
@@ -267,6 +280,7 @@ private:
 
     void Ask(const std::string& file, const std::string& kind, const std::string& name)
     {
+        m_Asked.insert({file, kind, name});
         if (kind == "file")
         {
             File(name);
@@ -343,7 +357,15 @@ private:
         const Engine::CXMLElement* root = Xml(file);
         if (!root)
             return;
-        if (kind == "sound")
+        if (kind == "sound part")
+        {
+            std::vector<const Engine::CXMLElement*> parts;
+            Collect(root, "part", parts);
+            if (std::none_of(parts.begin(), parts.end(),
+                             [&](const Engine::CXMLElement* part) { return Attribute(part, "name") == name; }))
+                Report(file, kind, name);
+        }
+        else if (kind == "sound")
         {
             const size_t colon = name.find(':');
             std::vector<const Engine::CXMLElement*> parts;
@@ -418,6 +440,9 @@ private:
                 Ask(scenery, "layer", layer);
             Ask(scenery, "object", "relic/relic");
             Ask(scenery, "object", "relic_done/relic_done");
+            // The border tiles of the pack's corner set: the field makes every other one from these.
+            for (const char* mask : CORNER_MASKS)
+                Ask("spr/figures.spr", "sprite", "corner_" + Attribute(pack, "corners") + "_" + mask);
             for (size_t l = 0; l < levels.size(); ++l)
             {
                 const Engine::CXMLElement* level = levels[l];
@@ -436,7 +461,7 @@ private:
                     for (const char* suffix : {"", "_h", "_v", "_g", "_g2"})
                         Ask("spr/figures.spr", "sprite", figure + suffix);
                 }
-                Map("map/levels/level" + number + "-" + index + ".map", levelWhere);
+                Map("map/levels/level" + number + "-" + index + ".map", number, levelWhere);
             }
         }
         const auto* history = Sprites("spr/history.spr");
@@ -460,8 +485,9 @@ private:
             Rule("spr/mainmenu.spr", "at least 6 'wallpapers' frames", "");
     }
 
-    // A level map: readable, with a relic piece in its items on a cell of the walker's way.
-    void Map(const std::string& name, const std::string& where)
+    // A level map: readable, with a relic piece in its items on a cell of the walker's way; the
+    // picture of every piece its items lay ("relic<pack>-<n>" for an item "relic<k>-<n>").
+    void Map(const std::string& name, const std::string& pack, const std::string& where)
     {
         const std::string* bytes = File(name);
         if (!bytes)
@@ -480,6 +506,10 @@ private:
             });
             bool relic = false;
             const auto& items = layers["items"];
+            for (const auto& row : items)
+                for (const std::string& item : row)
+                    if (const size_t dash = item.find('-'); item.rfind("relic", 0) == 0 && dash != std::string::npos)
+                        Ask("spr/figures.spr", "sprite", "relic" + pack + item.substr(dash));
             const auto& way = layers["way"];
             for (size_t y = 0; y < items.size(); ++y)
                 for (size_t x = 0; x < items[y].size(); ++x)
@@ -552,8 +582,34 @@ private:
         }
     }
 
+    // The file of every effect and music track of the bank, below the folder the game gives the
+    // bank.
+    void Sounds()
+    {
+        const Engine::CXMLElement* root = Xml("sound.xml");
+        if (!root)
+            return;
+        std::vector<const Engine::CXMLElement*> parts;
+        Collect(root, "part", parts);
+        for (const Engine::CXMLElement* part : parts)
+            for (int i = 0; i < part->GetChildCount(); ++i)
+                if (const std::string file = Attribute(part->GetChild(i), "file"); !file.empty())
+                    File(std::string(SOUND_FOLDER) + file);
+    }
+
+    // The splash shows those of its pictures the library holds: one at least.
+    void Splash()
+    {
+        const auto* sprites = Sprites("spr/splash.spr");
+        if (sprites && std::none_of(OptionalNames().begin(), OptionalNames().end(), [&](const SName& name) {
+                return std::string(name.m_pFile) == "spr/splash.spr" && sprites->count(name.m_pName);
+            }))
+            Rule("spr/splash.spr", "a splash picture", "");
+    }
+
     Reader m_Read;
     std::vector<std::string> m_Lines;
+    std::set<SAskedName> m_Asked;
     std::map<std::string, std::unique_ptr<std::string>> m_Files;
     std::map<std::string, std::unique_ptr<SPlace>> m_Places;
     std::map<std::string, std::unique_ptr<std::map<std::string, int>>> m_Libraries;
@@ -595,6 +651,13 @@ Reader PakReader(const std::string& path)
 std::vector<std::string> Check(const Reader& read)
 {
     return CChecker(read).Run();
+}
+
+std::set<SAskedName> AskedNames(const Reader& read)
+{
+    CChecker checker(read);
+    checker.Run();
+    return checker.GetAsked();
 }
 
 } // namespace ContentCheck

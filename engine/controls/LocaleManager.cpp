@@ -4,6 +4,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/Log.h"
+#include "engine/core/NameObserver.h"
 
 #include <climits>
 
@@ -326,6 +327,7 @@ void CLocaleManager::Load(const char* path)
     CFile file;
     if (!file.Open(path))
         throw CException("Engine::CLocaleManager::Load(...) : FAILED : Can't open '%s' for reading", Printable(path));
+    m_strPath = path;
     // A load that stops half way frees the language and font it was reading, so the next load
     // starts clean.
     struct SResetOnExit
@@ -400,16 +402,19 @@ CString CLocaleManager::GetActiveLocaleName() const
 
 bool CLocaleManager::HasString(const char* id) const
 {
+    NoteAskedName(AskedName::STRING, m_strPath.GetString(), id, true);
     return id && FindEntry(&CLocale::m_Strings, id);
 }
 
 bool CLocaleManager::HasFont(const char* id) const
 {
+    NoteAskedName(AskedName::FONT, m_strPath.GetString(), id, true);
     return id && FindEntry(&CLocale::m_Fonts, id);
 }
 
 const CLocaleManager::SText& CLocaleManager::FindText(const char* id) const
 {
+    NoteAskedName(AskedName::STRING, m_strPath.GetString(), id);
     if (const SText* text = FindEntry(&CLocale::m_Strings, id))
         return *text;
     throw CException("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'", Printable(id));
@@ -432,6 +437,7 @@ const CWideString& CLocaleManager::FindStringWByString(const CString& id) const
 
 const CLocaleManager::CFontDesc& CLocaleManager::FindFont(const char* id) const
 {
+    NoteAskedName(AskedName::FONT, m_strPath.GetString(), id);
     if (const CFontDesc* font = FindEntry(&CLocale::m_Fonts, id))
         return *font;
     throw CException("Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font '%s'", Printable(id));

@@ -169,6 +169,8 @@ private:
     CXMLFileParserCallbacks m_Parser;
     std::vector<std::unique_ptr<CLocale>> m_Locales;
     CLocale* m_pActiveLocale;
+    // The file last loaded: where the lookups look, as the name observer is told.
+    CString m_strPath;
 };
 
 } // namespace Engine

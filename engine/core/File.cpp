@@ -4,6 +4,7 @@
 #include "engine/core/FormatConstants.h"
 #include "engine/core/InFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/NameObserver.h"
 #include "engine/core/StdioFile.h"
 
 namespace Engine
@@ -21,6 +22,8 @@ CFile::~CFile()
 bool CFile::Open(const char* path)
 {
     Close();
+    if (path)
+        NoteAskedName(AskedName::FILE, "", path);
     if (path && CFileManager::GetInstance().OpenFile(path, *this))
     {
         m_Path = path;

@@ -4,6 +4,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Log.h"
+#include "engine/core/NameObserver.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/particles/ZeltFileManager.h"
 #include "engine/particles/ZeltParticleSystem.h"
@@ -189,6 +190,7 @@ void CPlaceFile::FinishLoading()
 
 CPlaceLayer* CPlaceFile::FindLayer(const char* name) const
 {
+    NoteAskedName(AskedName::LAYER, m_FileName.GetString(), name, true);
     for (PlaceSDK::CPlaceLayer* layer : m_pDocument->GetLayers())
     {
         const bool matches = name ? !layer->m_Name.IsEmpty() && strcasecmp(layer->m_Name.GetString(), name) == 0
@@ -201,6 +203,7 @@ CPlaceLayer* CPlaceFile::FindLayer(const char* name) const
 
 CPlaceLayer& CPlaceFile::GetLayer(const char* name) const
 {
+    NoteAskedName(AskedName::LAYER, m_FileName.GetString(), name);
     CPlaceLayer* layer = FindLayer(name);
     if (!layer)
     {
@@ -219,6 +222,8 @@ CPlaceObject* CPlaceFile::FindBackFrontObject() const
 
 CPlaceObject& CPlaceFile::GetBackFrontObject() const
 {
+    NoteAskedName(AskedName::LAYER, m_FileName.GetString(), BACK_LAYER);
+    NoteAskedName(AskedName::OBJECT, m_FileName.GetString(), BACK_LAYER, '/', BACK_FRONT_OBJECT, false);
     CPlaceObject* object = FindBackFrontObject();
     if (!object)
     {

@@ -1,6 +1,7 @@
 #include "engine/placefile/PlaceObjects.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/NameObserver.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/placefile/PlaceFile.h"
 #include "engine/sprites/Sprite.h"
@@ -163,6 +164,8 @@ void CPlaceLayer::GetSize(float& width, float& height) const
 
 CPlaceObject* CPlaceLayer::FindObject(const char* name) const
 {
+    NoteAskedName(AskedName::OBJECT, m_pFile ? m_pFile->GetFileName().GetString() : "", GetName().GetString(), '/',
+                  name, true);
     for (PlaceSDK::CPlaceObject* object : m_pLayer->GetObjects())
     {
         if (NameMatches(object->m_Name, name))
@@ -173,6 +176,8 @@ CPlaceObject* CPlaceLayer::FindObject(const char* name) const
 
 CPlaceObject& CPlaceLayer::GetObject(const char* name) const
 {
+    NoteAskedName(AskedName::OBJECT, m_pFile ? m_pFile->GetFileName().GetString() : "", GetName().GetString(), '/',
+                  name, false);
     CPlaceObject* object = FindObject(name);
     if (!object)
         throw CException("Can't find object '%s' in place layer '%s'", name ? name : "", GetName().GetString());

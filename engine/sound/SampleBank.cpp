@@ -1,6 +1,7 @@
 #include "engine/sound/SampleBank.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/NameObserver.h"
 #include "engine/core/TextScan.h"
 #include "engine/core/XMLFile.h"
 #include "engine/sound/SoundManager.h"
@@ -249,6 +250,7 @@ int CSampleBank::FindPartIndex(const char* name) const
 
 ref_ptr<CSampleBankPart> CSampleBank::GetPart(const char* name)
 {
+    NoteAskedName(AskedName::SOUND_PART, m_FileName.GetString(), name);
     const int index = FindPartIndex(name);
     if (index < 0)
         throw CException("Can't find sound part '%s'", name);

@@ -2,6 +2,7 @@
 // that runs as the driver's fade callback on the mixing thread.
 
 #include "engine/core/Exception.h"
+#include "engine/core/NameObserver.h"
 #include "engine/sound/SampleBank.h"
 #include "engine/sound/SoundManager.h"
 
@@ -254,6 +255,7 @@ void CSampleBankPart::LoadSamples()
 
 CSampleBank::CSampleBankFX& CSampleBankPart::FindFX(const char* id)
 {
+    NoteAskedName(AskedName::SOUND, m_pDesc->m_pBank->m_FileName.GetString(), m_pDesc->m_Name.GetString(), ':', id, false);
     CSampleBank::CSampleBankFX* entry = m_pDesc->FindFX(id);
     if (!entry)
         throw CException("Can't find FX by id = '%s'", id);
@@ -337,6 +339,7 @@ void CSampleBankPart::PlayMusic(const char* id, double position)
         bank.m_CurrentMusic[0] = CString();
         return;
     }
+    NoteAskedName(AskedName::SOUND, bank.m_FileName.GetString(), m_pDesc->m_Name.GetString(), ':', id, false);
     CSampleBank::CSampleBankMusic* entry = m_pDesc->FindMusic(id);
     if (!entry)
         throw CException("Can't find Music by id = '%s'", id);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/NameObserver.h"
 #include "engine/core/File.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
@@ -80,6 +81,7 @@ void CSprFile::Clear()
 
 CAnimSprite& CSprFile::FindAnimSprite(const char* name) const
 {
+    NoteAskedName(AskedName::SPRITE, GetResourceName().GetString(), name);
     AnimSDK::CAnimSprite* sprite = m_pDocument->FindSprite(name ? name : "");
     if (!sprite)
         throw CException("Can't find anim sprite '%s'", name ? name : "");
@@ -88,6 +90,7 @@ CAnimSprite& CSprFile::FindAnimSprite(const char* name) const
 
 bool CSprFile::HasAnimSprite(const char* name) const
 {
+    NoteAskedName(AskedName::SPRITE, GetResourceName().GetString(), name, true);
     return m_pDocument->FindSprite(name ? name : "") != nullptr;
 }
 

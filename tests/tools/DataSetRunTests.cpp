@@ -3,19 +3,13 @@
 // SDL's dummy video and audio drivers and the software graphics driver, from the splash through
 // the load to the main menu, which shows the signature colours of the data set's manifest once it
 // has come in; the player then quits.
-#include "tools/DataGenerator.h"
-
-#include "engine/app/ApplicationMain.h"
-#include "engine/core/PakWriter.h"
 #include "engine/graphics/software/DeviceObjects_SFTW.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
-#include "engine/reflection/Registration.h"
 #include "game/screens/GameApplication.h"
-#include "game/screens/GameReflection.h"
 #include "game/screens/PartMainMenu.h"
-#include "platform/windows/Dialogs.h"
 #include "platform/windows/Windowing.h"
 #include "tests/game/screens/SelfRun.h"
+#include "tests/tools/SamplePak.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +40,8 @@ class CSampleRun : public CGameApplication
 public:
     CSampleRun()
     {
-        SetTitle("Moravel Sample Run");
+        // A title of its own: the single-instance check would end a second run at the same time.
+        SetTitle(("Moravel Sample Run " + std::to_string(getpid())).c_str());
         SetCompany("Vantaro");
         SetMaxFps(500);
     }
@@ -120,65 +115,21 @@ Engine::CStdApplication* MakeSampleRun()
     return new CSampleRun();
 }
 
-// Every file below `folder` into the pak, named by its path relative to the folder.
-void Pack(const std::string& folder, const std::string& pak)
-{
-    Engine::CPakWriter writer;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            names.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names)
-    {
-        const std::string bytes = Tests::CTestFolder::Read(folder + "/" + name);
-        writer.AddEntry(name.c_str(), bytes.data(), bytes.size());
-    }
-    ASSERT_TRUE(writer.WriteFile(pak.c_str()));
-}
-
 TEST(SampleRun, TheGameStartsOnTheSamplePakAndReachesTheMainMenu)
 {
     if (const char* run = getenv(RUN_VARIABLE))
     {
         g_Report = std::string(run) + "/report.txt";
         g_Manifest = std::string(run) + "/manifest.txt";
-        setenv("XDG_DATA_HOME", (std::string(run) + "/data-home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (std::string(run) + "/config-home").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Platform::ShutdownUserInterface();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        Platform::SetForegroundOverride(true);
-        Platform::SetDialogAnswer(8);
-        if (chdir((std::string(run) + "/game").c_str()) != 0)
-            _exit(3);
-        static Engine::Reflection::CRegistrationList registrations;
-        _exit(Engine::ApplicationMain(GetModuleHandleA(nullptr), "", &MakeSampleRun,
-                                      AddGameRegistrations(registrations)) &
-              0xFF);
+        SampleRun::RunGame(run, &MakeSampleRun);
     }
     Tests::CTestFolder folder;
-    DataGen::SOptions options;
-    options.m_Sources = std::string(MORAVEL_SOURCE_DIR) + "/data/game";
-    options.m_Fonts = std::string(MORAVEL_SOURCE_DIR) + "/data/fonts";
-    options.m_Output = folder.Path() + "/files";
-    options.m_Work = folder.Path() + "/work";
-    options.m_Manifest = folder.Path() + "/manifest.txt";
-    DataGen::Generate(options);
-    std::filesystem::create_directories(folder.Path() + "/game");
-    Pack(options.m_Output, folder.Path() + "/game/Moravel.pak");
-    // The shipped settings with the software driver and a fast clock, so that the splash passes
-    // quickly.
-    std::ofstream(folder.Path() + "/game/Settings.xml")
-        << "<settings timer_multiplier=\"50\"><graphics driver=\"SFTW\" fullscreen=\"Off\" max_fps=\"500\" "
-           "window_width=\"800\" window_height=\"600\"/></settings>";
+    // The splash passes quickly on the fast clock.
+    SampleRun::WriteGame(folder.Path(), false, 50);
     const int status = DialogTest::RunTestInCopy("SampleRun.TheGameStartsOnTheSamplePakAndReachesTheMainMenu",
                                                   {{RUN_VARIABLE, folder.Path()}});
     const std::string report = Tests::CTestFolder::Read(folder.Path() + "/report.txt");
-    std::string log;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path() + "/data-home"))
-        if (entry.path().extension() == ".log")
-            log = Tests::CTestFolder::Read(entry.path().string());
+    const std::string log = SampleRun::ReadLog(folder.Path());
     EXPECT_EQ(status, 0) << report << log;
     EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
     EXPECT_NE(report.find("menu "), std::string::npos) << report;

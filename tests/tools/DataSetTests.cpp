@@ -220,6 +220,15 @@ TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
          {{"spr/game.spr", Library("game", [](const std::string& s) { return WithoutSprite(s, "game_dlg_font"); })}},
          "spr/game.spr: sprite 'game_dlg_font'"},
         {"level file", {{"map/levels/level1-3.map", std::nullopt}}, "Moravel.pak: file 'map/levels/level1-3.map'"},
+        {"sound part", {{"sound.xml", Replaced(SampleFile("sound.xml"), "name=\"history\"", "name=\"histories\"")}},
+         "sound.xml: sound part 'history'"},
+        {"sample of the bank", {{"ogg/music/menu.ogg", std::nullopt}}, "Moravel.pak: file 'ogg/music/menu.ogg'"},
+        {"corner tile of a pack",
+         {{"spr/figures.spr", Library("figures", [](const std::string& s) { return WithoutSprite(s, "corner_1_10000000"); })}},
+         "spr/figures.spr: sprite 'corner_1_10000000'"},
+        {"picture of a relic piece a map lays",
+         {{"spr/figures.spr", Library("figures", [](const std::string& s) { return WithoutSprite(s, "relic1-1"); })}},
+         "spr/figures.spr: sprite 'relic1-1'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pKind;
@@ -276,6 +285,11 @@ TEST_F(DataSet, BrokenRulesAreReported)
          "map/levels/level1-1.map: rule 'a relic piece on the level's way' (level 1-1)"},
         {"start level", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"COPYRIGHT\">", "<string id=\"start_level\">1</string><string id=\"COPYRIGHT\">")}},
          "Locale.xml: rule 'no 'start_level' string'"},
+        {"splash picture",
+         {{"spr/splash.spr", Library("splash", [](const std::string& s) {
+               return WithoutSprite(WithoutSprite(WithoutSprite(s, "splashb"), "splash0"), "splash1");
+           })}},
+         "spr/splash.spr: rule 'a splash picture'"},
         {"loading fill",
          {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
                                                                                         "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
@@ -376,8 +390,14 @@ TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)
             std::string place, cls;
             SRect& rect = dialogs[name];
             words >> place >> cls >> rect.left >> rect.top >> rect.width >> rect.height;
-            EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.left + rect.width <= 800 && rect.top + rect.height <= 600)
-                << line;
+            // The tip's bubble is laid out around the point it shows (the origin), and the field
+            // moves it beside the hinted cell: above it in the lower half of the screen.
+            if (name == "hint_dlg")
+                EXPECT_TRUE(rect.top + rect.height <= 0) << line;
+            else
+                EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.left + rect.width <= 800 &&
+                            rect.top + rect.height <= 600)
+                    << line;
         }
         else if (keyword == "control")
         {

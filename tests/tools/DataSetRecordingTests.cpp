@@ -1,0 +1,618 @@
+// The content checker's table of the names the code asks for, held against what the code really
+// asks for: the game runs on the packed sample set in a copy of this program (software driver,
+// SDL's dummy video and audio) with its input scripted, through every screen a player reaches, while
+// the file, place, sprite, locale and sound lookups tell every name they are asked for. Each name
+// must be one the checker looks for: in its table, or followed from the data (music, `anim_fx`,
+// figures and level files, the layouts' sprites, texts and effects, font glyphs, corner tiles,
+// relic pictures, samples), or one of its optional names, which the code does without.
+//
+// Two runs: the shipped set (the tips show) and the test variant (level 1-2 times out).
+#include "engine/controls/BaseControl.h"
+#include "engine/controls/ControlsManager.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/InputSource.h"
+#include "engine/core/NameObserver.h"
+#include "game/screens/GameApplication.h"
+#include "game/screens/HistoryPagerDlg.h"
+#include "game/screens/LevelDlgs.h"
+#include "game/screens/PartGame.h"
+#include "game/screens/PartHistory.h"
+#include "game/screens/PartMainMenu.h"
+#include "game/screens/PartSplash.h"
+#include "platform/windows/Windowing.h"
+#include "tests/game/screens/SelfRun.h"
+#include "tests/support/ScriptedInput.h"
+#include "tests/support/TestFolder.h"
+#include "tests/tools/SamplePak.h"
+#include "tools/ContentChecker.h"
+#include "tools/PlaceBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <typeinfo>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Engine::Controls::CBaseControl;
+
+const char* const RUN_VARIABLE = "MORAVEL_RECORDING_RUN_FOLDER";
+const char* const VARIANT_VARIABLE = "MORAVEL_RECORDING_TEST_VARIANT";
+// The run ends after this many frames whatever happens.
+constexpr int MAX_FRAMES = 30000;
+constexpr int TIMER_MULTIPLIER = 4;
+// Frames the script waits for a tip's button to become reachable.
+constexpr int HINT_PATIENCE = 200;
+
+// Every distinct name asked for, as "kind scope name" with '?' after a probe's kind.
+class CNameSet : public Engine::INameObserver
+{
+public:
+    void OnNameAsked(const char* kind, const char* scope, const char* name, bool probe) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Names.insert(std::string(kind) + (probe ? "?" : "") + "\t" + scope + "\t" + name);
+    }
+    void Write(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::ofstream out(path);
+        for (const std::string& name : m_Names)
+            out << name << "\n";
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::set<std::string> m_Names;
+};
+
+CNameSet g_Names;
+std::string g_Folder;
+bool g_bTestVariant = false;
+
+template <class T> T* Current(const CGameApplication& application)
+{
+    return dynamic_cast<T*>(application.GetCurrentPart().Get());
+}
+
+// The game with a scripted player: each frame the script's current step looks at the screens and
+// either acts through the mouse and keyboard or waits; the steps reached are written to
+// "report.txt" with their frame, the names asked for to "names.txt".
+class CRecordingRun : public CGameApplication
+{
+public:
+    typedef std::function<bool()> Step;
+
+    CRecordingRun()
+    {
+        // A title of its own: the single-instance check would end a second run at the same time.
+        SetTitle(("Moravel Recording Run " + std::to_string(getpid())).c_str());
+        SetCompany("Vantaro");
+        SetMaxFps(500);
+        if (g_bTestVariant)
+            TimeOutScript();
+        else
+            ShippedScript();
+    }
+    ~CRecordingRun() override
+    {
+        m_Notes << "frames " << m_nFrames << "\n";
+        g_Names.Write(g_Folder + "/names.txt");
+    }
+
+    void OnCreateGame() override
+    {
+        CGameApplication::OnCreateGame();
+        // SDL's dummy video never gives the window the focus: the window counts as active.
+        OnActivate(true);
+    }
+
+    void OnBeforeTicks(double time, double step) override
+    {
+        ++m_nFrames;
+        m_Input.Poll(m_nMouseX, m_nMouseY, m_bButton);
+        CGameApplication::OnBeforeTicks(time, step);
+        NoteScreen();
+        if (!DismissHint() && m_nStep < m_Steps.size() && m_Steps[m_nStep].second())
+        {
+            m_Notes << "step " << m_Steps[m_nStep].first << " " << m_nFrames << std::endl;
+            ++m_nStep;
+            // A click the step left half done (its screen went away) ends with it.
+            m_nClick = 0;
+            m_bButton = false;
+        }
+        if (m_nFrames == MAX_FRAMES)
+        {
+            m_Notes << "stopped at " << (m_nStep < m_Steps.size() ? m_Steps[m_nStep].first : "the end") << "\n";
+            DescribeDesktop();
+            PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+        }
+    }
+
+    // The scripted input stands in for the input layer's, for the controls.
+    const BYTE* GetKeyTable() override { return m_Input.GetKeyTable(); }
+    int GetKeyRecordCount() override { return m_Input.GetKeyRecordCount(); }
+    Engine::Controls::SKeyRecord GetKeyRecord(int index) override { return m_Input.GetKeyRecord(index); }
+    void ClearKeyRecords() override { m_Input.ClearKeyRecords(); }
+    bool IsMouseButtonDown(int button) override { return m_Input.IsMouseButtonDown(button); }
+    bool WasMouseButtonDown(int button) override { return m_Input.WasMouseButtonDown(button); }
+    void GetMousePosition(int& x, int& y) override { m_Input.GetMousePosition(x, y); }
+    void GetMouseMovement(int& x, int& y) override { m_Input.GetMouseMovement(x, y); }
+
+private:
+    // -------------------------------------------------------------------------------------------
+    // The scripts.
+
+    // The shipped set: the options, a new player through Play, the story book, level 1-1 won by
+    // the walker with its statistics, level 1-2 with its tips and the game menu, and then, moved on
+    // to the pack's last level, the continue dialog, level 1-3, the pack's end, the closing
+    // chapter, the wallpapers and the quit.
+    void ShippedScript()
+    {
+        Add("main menu", [this] { return MenuReady(); });
+        Add("options", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_OPTIONS); });
+        Add("options closed", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetOptionsDialog), OPTIONS_CLOSE); });
+        Add("play", [this] { return MenuReady() && ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
+        AddNameEntry("Ann");
+        AddStoryBook("story book");
+        Add("level 1-1 won", [this] { return GameWon(); });
+        Add("statistics", [this] { return ClickStatistics(); });
+        Add("level 1-2", [this] { return LevelPlaying(1); });
+        Add("game menu", [this] { return Wait(200) && ClickIn(GameTopMenu(), 1001); });
+        Add("game menu cancelled", [this] { return ClickIn(GameMenu(), 1002); });
+        Add("game menu again", [this] { return Wait(30) && ClickIn(GameTopMenu(), 1001); });
+        Add("back to the menu", [this] { return ClickIn(GameMenu(), 1001); });
+        Add("on to the pack's last level",
+            [this]
+            {
+                if (!MenuReady())
+                    return false;
+                // The player has not won 1-2: the profile moves on to 1-3 as a won 1-2 would.
+                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(2);
+                return true;
+            });
+        Add("play again", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
+        Add("continue", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED); });
+        Add("level 1-3", [this] { return LevelPlaying(2); });
+        Add("level 1-3 won", [this] { return GameWon(); });
+        Add("last statistics", [this] { return ClickStatistics(); });
+        AddStoryBook("closing chapter");
+        // The finished story opens the wallpapers.
+        Add("wallpapers",
+            [this] { return MenuReady() && ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_WALLPAPERS); });
+        Add("wallpaper chosen",
+            [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetWallpaperDialog), WALLPAPER_FIRST); });
+        Add("wallpaper preview",
+            [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetWallpaperDialog), WALLPAPER_PREVIEW); });
+        // A click anywhere ends the preview.
+        Add("wallpaper preview left", [this] { return Wait(60) && Press(); });
+        Add("wallpapers closed",
+            [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetWallpaperDialog), WALLPAPER_CLOSE); });
+        AddQuit();
+    }
+
+    // The test variant: a new player through the players dialog, moved on to level 1-2, which
+    // times out; then the game menu, back to the main menu and the quit.
+    void TimeOutScript()
+    {
+        Add("main menu", [this] { return MenuReady(); });
+        Add("players", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAYERS); });
+        Add("new player", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetPlayersDialog), PLAYERS_NEW); });
+        AddNameEntry("Bo");
+        Add("players closed",
+            [this] { return Wait(60) && ClickIn(MenuDialog(&CPartMainMenu::GetPlayersDialog), PLAYERS_CLOSE); });
+        Add("on to level 1-2",
+            [this]
+            {
+                if (!MenuReady())
+                    return false;
+                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(1);
+                return true;
+            });
+        Add("play", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
+        Add("continue", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED); });
+        Add("level 1-2", [this] { return LevelPlaying(1); });
+        Add("time-out",
+            [this]
+            {
+                CPartGame* game = Current<CPartGame>(*this);
+                return game && game->m_pLoseDlg;
+            });
+        Add("retry",
+            [this]
+            {
+                CPartGame* game = Current<CPartGame>(*this);
+                return game && !game->m_pLoseDlg && LevelPlaying(1);
+            });
+        Add("game menu", [this] { return Wait(100) && ClickIn(GameTopMenu(), 1001); });
+        Add("back to the menu", [this] { return ClickIn(GameMenu(), 1001); });
+        AddQuit();
+    }
+
+    void Add(const char* note, Step step) { m_Steps.emplace_back(note, std::move(step)); }
+
+    // The name dialog: the name typed, then OK.
+    void AddNameEntry(const char* name)
+    {
+        Add("name dialog",
+            [this, name]
+            {
+                CPuzzleDlg* dialog = MenuDialog(&CPartMainMenu::GetNameDialog);
+                if (!Ready(dialog))
+                    return false;
+                for (const char* c = name; *c; ++c)
+                    m_Input.Key(Engine::Controls::KEY_RECORD_CHAR, 0, static_cast<char16_t>(*c));
+                return true;
+            });
+        Add("name taken", [this] { return Wait(10) && ClickIn(MenuDialog(&CPartMainMenu::GetNameDialog), NAME_OK); });
+    }
+
+    // The story book paged through to its end: the next page while there is one, then play, or
+    // the finish after the last pack's last page; done once another screen is current.
+    void AddStoryBook(const char* note)
+    {
+        Add(note, [this] { return Current<CPartHistory>(*this) != nullptr; });
+        Add("story book left",
+            [this]
+            {
+                CPartHistory* book = Current<CPartHistory>(*this);
+                if (!book)
+                    return true;
+                for (int id : {CPartHistory::BUTTON_PLAY, CPartHistory::BUTTON_FINISH, CPartHistory::BUTTON_NEXT})
+                    if (m_nClick > 0 || Clickable(book->m_pPager.Get(), id))
+                    {
+                        ClickIn(book->m_pPager.Get(), id);
+                        break;
+                    }
+                return false;
+            });
+    }
+
+    void AddQuit()
+    {
+        Add("quit", [this] { return MenuReady() && ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_QUIT); });
+    }
+
+    // -------------------------------------------------------------------------------------------
+    // What the steps look at.
+
+    bool MenuReady()
+    {
+        CPartMainMenu* menu = Current<CPartMainMenu>(*this);
+        return menu && menu->GetMenuProgress() >= 1.0f && !menu->GetOpenDialog() && menu->GetMainDialog() &&
+               !menu->GetMainDialog()->IsInactive();
+    }
+
+    template <class DIALOG> CPuzzleDlg* MenuDialog(DIALOG* (CPartMainMenu::*get)() const)
+    {
+        CPartMainMenu* menu = Current<CPartMainMenu>(*this);
+        return menu ? (menu->*get)() : nullptr;
+    }
+
+    CBaseControl* GameTopMenu()
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        return game && game->AreObjectsAtRest() ? game->m_pTopMenu.Get() : nullptr;
+    }
+    CBaseControl* GameMenu()
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        return game ? game->m_pGameMenuDlg.Get() : nullptr;
+    }
+
+    // The play screen on the level of that index, past its ready message.
+    bool LevelPlaying(int level)
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        CPlayerProfile* profile = CGameApplicationBase::GetCurrentProfile();
+        return game && profile && profile->GetLevelIndex() == level && game->m_bReadyDone &&
+               game->m_nPhase == CPartGame::PHASE_PLAY;
+    }
+    bool GameWon()
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        return game && game->m_pWinDlg;
+    }
+    bool ClickStatistics()
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        return game && ClickIn(game->m_pStatDlg, CGameStatDlg::DONE_COMMAND);
+    }
+
+    // A tip shown on the play screen is closed by its button before the script goes on: true
+    // while one shows whose button the mouse reaches, or may yet reach.
+    bool DismissHint()
+    {
+        // A step's click ends first.
+        if (m_nClick > 0 && !m_bHintClick)
+            return false;
+        CBaseControl* hint = nullptr;
+        if (Current<CPartGame>(*this))
+            for (const Engine::ref_ptr<CBaseControl>& dialog : GetGameControlsManager()->GetDesktop()->GetChildren())
+                if (!hint && dynamic_cast<CGameHintDlg*>(dialog.Get()) && Ready(dialog.Get()))
+                    hint = dialog.Get();
+        if (!hint)
+        {
+            if (m_bHintClick)
+            {
+                m_nClick = 0;
+                m_bButton = false;
+                m_bHintClick = false;
+            }
+            return false;
+        }
+        if (hint != m_pHint)
+        {
+            m_pHint = hint;
+            m_nHintFrame = m_nFrames;
+            m_Notes << "hint " << m_nFrames << "\n";
+        }
+        // A bubble whose button lies off the screen is left to the game menu, which closes it.
+        if (m_nClick == 0 && !Clickable(hint, 1001))
+            return m_nFrames - m_nHintFrame < HINT_PATIENCE;
+        m_bHintClick = !ClickIn(hint, 1001) && m_nClick > 0;
+        return true;
+    }
+
+    // Counts the frames of a wait; true once `frames` have passed, and the count starts again.
+    bool Wait(int frames)
+    {
+        if (++m_nWaited < frames)
+            return false;
+        m_nWaited = 0;
+        return true;
+    }
+
+    static bool Ready(const CBaseControl* dialog)
+    {
+        return CBaseControl::IsAlive(dialog) && dialog->IsVisible(true) && !dialog->IsInactive();
+    }
+
+    // The control of the id in the dialog, when the mouse would reach it at its centre.
+    bool Clickable(CBaseControl* dialog, int id)
+    {
+        if (!Ready(dialog))
+            return false;
+        Engine::ref_ptr<CBaseControl> control = dialog->FindChildByID(id);
+        if (!control || !control->IsVisible(true) || control->HasStyle(Engine::Controls::STYLE_DISABLED))
+            return false;
+        const Engine::Geometry::CRect rect = control->GetScreenRect();
+        const int x = (rect.left + rect.right) / 2;
+        const int y = (rect.top + rect.bottom) / 2;
+        Engine::ref_ptr<CBaseControl> hit = GetGameControlsManager()->GetDesktop()->ControlFromPoint(x, y);
+        if (!hit || !hit->IsDescendantOf(control.Get()))
+            return false;
+        m_nMouseX = x;
+        m_nMouseY = y;
+        return true;
+    }
+
+    // A click on the control of the id: the mouse moves over it, presses and lets go on the
+    // following frames. True on the frame the button goes up.
+    bool ClickIn(CBaseControl* dialog, int id)
+    {
+        if (m_nClick == 0 && !Clickable(dialog, id))
+            return false;
+        return Press();
+    }
+
+    // A press and release of the left button where the mouse is.
+    bool Press()
+    {
+        ++m_nClick;
+        m_bButton = m_nClick == 2 || m_nClick == 3;
+        if (m_nClick < 4)
+            return false;
+        m_nClick = 0;
+        return true;
+    }
+
+    // What the desktop shows when the script stops: each dialog and its controls, with the control
+    // the mouse would reach at each one's centre.
+    void DescribeDesktop()
+    {
+        Engine::Controls::CControlsManager* controls = GetGameControlsManager();
+        if (!controls)
+            return;
+        Engine::ref_ptr<CBaseControl> desktop = controls->GetDesktop();
+        for (const Engine::ref_ptr<CBaseControl>& dialog : desktop->GetChildren())
+        {
+            m_Notes << "dialog " << typeid(*dialog).name() << " visible " << dialog->IsVisible(true) << " inactive "
+                    << dialog->IsInactive() << "\n";
+            for (const Engine::ref_ptr<CBaseControl>& control : dialog->GetChildren())
+            {
+                const Engine::Geometry::CRect rect = control->GetScreenRect();
+                Engine::ref_ptr<CBaseControl> hit =
+                    desktop->ControlFromPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+                m_Notes << "  control " << control->GetID() << " " << typeid(*control).name() << " at " << rect.left
+                        << "," << rect.top << "," << rect.right << "," << rect.bottom << " visible "
+                        << control->IsVisible(true) << " hit " << (hit ? hit->GetID() : -1) << "\n";
+            }
+        }
+    }
+
+    void NoteScreen()
+    {
+        const char* screen = Current<CPartSplash>(*this)     ? "splash"
+                             : Current<CPartMainMenu>(*this) ? "main menu"
+                             : Current<CPartHistory>(*this)  ? "story book"
+                             : Current<CPartGame>(*this)     ? "play"
+                                                             : "none";
+        if (screen != m_pScreen)
+        {
+            m_pScreen = screen;
+            m_Notes << "screen " << screen << " " << m_nFrames << std::endl;
+        }
+    }
+
+    Tests::CScriptedInput m_Input;
+    int m_nMouseX = 0;
+    int m_nMouseY = 0;
+    bool m_bButton = false;
+    int m_nClick = 0;
+    int m_nWaited = 0;
+    CBaseControl* m_pHint = nullptr;
+    bool m_bHintClick = false;
+    int m_nHintFrame = 0;
+    const char* m_pScreen = nullptr;
+    std::vector<std::pair<const char*, Step>> m_Steps;
+    size_t m_nStep = 0;
+    // Written as it goes, so that a run that breaks off shows how far it came.
+    std::ofstream m_Notes{g_Folder + "/report.txt", std::ios::out | std::ios::trunc};
+    int m_nFrames = 0;
+};
+
+Engine::CStdApplication* MakeRecordingRun() { return new CRecordingRun(); }
+
+// -------------------------------------------------------------------------------------------------
+// The names held against the checker's.
+
+std::string Normal(std::string path)
+{
+    for (char& c : path)
+        c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return path;
+}
+
+// The checker's names with their files in normal form, and layer and object names too (the place
+// files find those ignoring case).
+std::set<ContentCheck::SAskedName> Normalised(const std::set<ContentCheck::SAskedName>& names)
+{
+    std::set<ContentCheck::SAskedName> normal;
+    for (const ContentCheck::SAskedName& name : names)
+    {
+        const bool place = name.m_Kind == "layer" || name.m_Kind == "object" || name.m_Kind == "sprite object" ||
+                           name.m_Kind == "class" || name.m_Kind == "control";
+        normal.insert({Normal(name.m_File), name.m_Kind == "sprite object" ? "object" : name.m_Kind,
+                       place || name.m_Kind == "file" ? Normal(name.m_Name) : name.m_Name});
+    }
+    return normal;
+}
+
+// Whether the checker looks for the recorded name ("kind\tscope\tname").
+bool Known(const std::set<ContentCheck::SAskedName>& checked, const std::set<ContentCheck::SAskedName>& optional,
+           const std::string& line)
+{
+    std::istringstream fields(line);
+    std::string kind, scope, name;
+    std::getline(fields, kind, '\t');
+    std::getline(fields, scope, '\t');
+    std::getline(fields, name);
+    const bool probe = !kind.empty() && kind.back() == '?';
+    if (probe)
+        kind.pop_back();
+    scope = Normal(scope);
+    auto has = [&](const std::set<ContentCheck::SAskedName>& names, const std::string& file, const std::string& what,
+                   const std::string& value) {
+        return names.count({file, what, value}) != 0;
+    };
+    auto hasPrefix = [&](const std::string& file, const std::string& prefix, std::initializer_list<const char*> kinds)
+    {
+        return std::any_of(checked.begin(), checked.end(),
+                           [&](const ContentCheck::SAskedName& entry)
+                           {
+                               return entry.m_File == file && entry.m_Name.rfind(prefix, 0) == 0 &&
+                                      std::find_if(kinds.begin(), kinds.end(),
+                                                   [&](const char* k) { return entry.m_Kind == k; }) != kinds.end();
+                           });
+    };
+    if (has(optional, scope, kind,
+            kind == Engine::AskedName::LAYER || kind == Engine::AskedName::OBJECT ? Normal(name) : name))
+        return true;
+    if (kind == Engine::AskedName::FILE)
+        return has(checked, "moravel.pak", "file", Normal(name));
+    if (kind == Engine::AskedName::LAYER)
+        return has(checked, scope, "layer", Normal(name)) ||
+               hasPrefix(scope, Normal(name) + "/", {"object", "class", "control"});
+    if (kind == Engine::AskedName::OBJECT)
+        return has(checked, scope, "object", Normal(name));
+    if (kind == Engine::AskedName::SOUND_PART)
+        return has(checked, scope, kind, name);
+    if (kind == Engine::AskedName::SPRITE || kind == Engine::AskedName::SOUND || kind == Engine::AskedName::STRING ||
+        kind == Engine::AskedName::FONT)
+        return has(checked, scope, kind, name);
+    return false;
+}
+
+struct SRun
+{
+    int m_nStatus = -1;
+    std::string m_Report;
+    std::string m_Log;
+    std::vector<std::string> m_Names;
+    std::set<ContentCheck::SAskedName> m_Checked;
+};
+
+SRun RunGame(bool testVariant)
+{
+    Tests::CTestFolder folder;
+    SampleRun::WriteGame(folder.Path(), testVariant, TIMER_MULTIPLIER);
+    SRun run;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    run.m_nStatus =
+        DialogTest::RunTestInCopy(std::string(test->test_suite_name()) + "." + test->name(),
+                                  {{RUN_VARIABLE, folder.Path()}, {VARIANT_VARIABLE, testVariant ? "1" : "0"}});
+    run.m_Report = Tests::CTestFolder::Read(folder.Path() + "/report.txt");
+    run.m_Log = SampleRun::ReadLog(folder.Path());
+    std::istringstream names(Tests::CTestFolder::Read(folder.Path() + "/names.txt"));
+    for (std::string line; std::getline(names, line);)
+        run.m_Names.push_back(line);
+    PlaceBuild::RegisterTypes();
+    run.m_Checked = Normalised(ContentCheck::AskedNames(ContentCheck::FolderReader(folder.Path() + "/files")));
+    return run;
+}
+
+class DataSetRecording : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
+{
+    if (const char* folder = getenv(RUN_VARIABLE))
+    {
+        // The copy: the recording game run in the folder the test names.
+        g_Folder = folder;
+        g_bTestVariant = std::string(getenv(VARIANT_VARIABLE) ? getenv(VARIANT_VARIABLE) : "") == "1";
+        Engine::SetNameObserver(&g_Names);
+        SampleRun::RunGame(folder, &MakeRecordingRun);
+    }
+    const SRun run = RunGame(GetParam());
+    ASSERT_EQ(run.m_nStatus, 0) << run.m_Report << run.m_Log;
+    EXPECT_EQ(run.m_Log.find("EXCEPTION"), std::string::npos) << run.m_Log;
+    // The script reached its end: every screen it drives was shown.
+    EXPECT_NE(run.m_Report.find("step quit "), std::string::npos) << run.m_Report;
+    EXPECT_EQ(run.m_Report.find("stopped at"), std::string::npos) << run.m_Report;
+    // Hints show on the shipped set only.
+    EXPECT_EQ(run.m_Report.find("hint ") != std::string::npos, !GetParam()) << run.m_Report;
+    ASSERT_FALSE(run.m_Names.empty());
+    std::set<ContentCheck::SAskedName> optional;
+    for (const ContentCheck::SName& name : ContentCheck::OptionalNames())
+        for (int pack = 1; pack <= 9; ++pack)
+        {
+            std::string file = name.m_pFile;
+            if (const size_t at = file.find("%d"); at != std::string::npos)
+                file.replace(at, 2, std::to_string(pack));
+            optional.insert({file, name.m_pKind, name.m_pName});
+        }
+    optional = Normalised(optional);
+    std::string unknown;
+    for (const std::string& name : run.m_Names)
+        if (!Known(run.m_Checked, optional, name))
+            unknown += "  " + name + "\n";
+    EXPECT_EQ(unknown, "") << "names asked for that the checker does not look for";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, DataSetRecording, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "TestVariant" : "Shipped"; });
+
+} // namespace
