@@ -236,6 +236,18 @@ std::string RelicOffTheWay()
     return Bytes(LevelBuild::BuildLevel(board, false).map);
 }
 
+// The locale with the letter 'q' taken out of the first record of the menu's small font.
+std::string WithoutSmallQ(std::string locale)
+{
+    const size_t font = locale.find("<font id=\"main_menu_small_font\"");
+    const std::string q = "<char symbol=\"q\"/>";
+    const size_t at = font == std::string::npos ? font : locale.find(q, font);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        locale.erase(at, q.size());
+    return locale;
+}
+
 TEST_F(DataSet, BrokenRulesAreReported)
 {
     const std::string levels = SampleFile("xml/levels.xml");
@@ -280,6 +292,14 @@ TEST_F(DataSet, BrokenRulesAreReported)
          {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
                                                                                         "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
          "place/loading.place: sprite object 'line_bg/*'"},
+        // A name typed in small letters would be refused letter by letter.
+        {"small letters",
+         {{"Locale.xml", WithoutSmallQ(SampleFile("Locale.xml"))}},
+         "Locale.xml: rule 'every small letter in the name edit's fonts' (main_menu_small_font 'q')"},
+        // The name dialog's edit built hidden: no field to type the name into.
+        {"hidden control",
+         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "value class CPuzzleEdit\nvalue visible true\n", "value class CPuzzleEdit\n"); })}},
+         "place/mainmenu.place: rule 'a 'visible' value on every control created hidden' (editname_dlg/1003)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pRule;
