@@ -373,6 +373,69 @@ TEST_F(DataSet, TheTestVariantHidesTheTipsAndLetsLevelOneTwoTimeOut)
     EXPECT_EQ(ReadFile(Folder(true) + "/map/levels/level1-2.map").find("bonus6"), std::string::npos);
 }
 
+// The words of the first line of the described layout that starts with `start`.
+std::vector<std::string> DescribedLine(const std::string& place, const std::string& start)
+{
+    std::istringstream lines(PlaceBuild::DescribePlace(std::vector<uint8_t>(place.begin(), place.end())));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(start, 0) == 0)
+        {
+            std::istringstream in(line);
+            std::vector<std::string> words;
+            for (std::string word; in >> word;)
+                words.push_back(word);
+            return words;
+        }
+    ADD_FAILURE() << "no line starts with '" << start << "'";
+    return {};
+}
+
+// The two numbers of "key=a,b".
+std::pair<int, int> Pair(const std::vector<std::string>& words, const std::string& key)
+{
+    for (const std::string& word : words)
+        if (word.rfind(key + "=", 0) == 0)
+        {
+            const std::string value = word.substr(key.size() + 1);
+            return {std::atoi(value.c_str()), std::atoi(value.substr(value.find(',') + 1).c_str())};
+        }
+    ADD_FAILURE() << "no " << key;
+    return {0, 0};
+}
+
+TEST_F(DataSet, TheStoryBookOpensToFullOpacity)
+{
+    // The scene's colour keys are percents: the book's opacity at the scene's end is the last
+    // key's alpha.
+    const std::vector<std::string> words = DescribedLine(SampleFile("place/history.place"), "animate book_fade_end Color");
+    ASSERT_FALSE(words.empty());
+    const std::string last = words.back();
+    EXPECT_EQ(last.substr(last.rfind(',') + 1), "100") << last;
+}
+
+TEST_F(DataSet, ThePublisherLogoLeavesTheCopyrightLineUncovered)
+{
+    // The line is drawn right- and bottom-aligned on (786, 586) in the pixel font's cells, and
+    // the logo over it.
+    const std::string font = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
+    const size_t cell = font.find("cell=");
+    ASSERT_NE(cell, std::string::npos);
+    const int cellWidth = std::atoi(font.c_str() + cell + 5);
+    const int cellHeight = std::atoi(font.c_str() + font.find('x', cell) + 1);
+    const std::string locale = SampleFile("Locale.xml");
+    const std::string open = "<string id=\"COPYRIGHT\">";
+    const size_t at = locale.find(open);
+    ASSERT_NE(at, std::string::npos);
+    const size_t length = locale.find('<', at + open.size()) - (at + open.size());
+    const int left = 786 - int(length) * cellWidth;
+    const int top = 586 - cellHeight;
+    const std::vector<std::string> logo = DescribedLine(SampleFile("place/mainmenu.place"), "object sprite publisher_logo");
+    const auto [x, y] = Pair(logo, "at");
+    const auto [w, h] = Pair(logo, "size");
+    const bool apart = x + w <= left || x >= 786 || y + h <= top || y >= 586;
+    EXPECT_TRUE(apart) << "logo " << x << "," << y << " " << w << "x" << h << "; line from " << left << "," << top;
+}
+
 TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)
 {
     std::istringstream manifest(ReadFile(Folder() + "-manifest.txt"));
