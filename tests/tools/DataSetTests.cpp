@@ -413,6 +413,20 @@ TEST_F(DataSet, TheStoryBookOpensToFullOpacity)
     EXPECT_EQ(last.substr(last.rfind(',') + 1), "100") << last;
 }
 
+TEST_F(DataSet, TheJourneysStopsLieOnTheStoryBooksMap)
+{
+    // The map is drawn at the screen's origin in its own size; the stops are drawn on it.
+    const std::string book = SampleFile("place/history.place");
+    const auto [width, height] = Pair(DescribedLine(book, "object sprite map "), "size");
+    for (const char* stop : {"object sprite point1 ", "object sprite point2 "})
+    {
+        const std::vector<std::string> words = DescribedLine(book, stop);
+        const auto [x, y] = Pair(words, "at");
+        const auto [w, h] = Pair(words, "size");
+        EXPECT_TRUE(x + w / 2 < width && y + h / 2 < height) << stop << "on a map of " << width << "x" << height;
+    }
+}
+
 TEST_F(DataSet, ThePublisherLogoLeavesTheCopyrightLineUncovered)
 {
     // The line is drawn right- and bottom-aligned on (786, 586) in the pixel font's cells, and
