@@ -289,6 +289,8 @@ TEST_F(DataSet, BrokenRulesAreReported)
          "map/levels/level1-1.map: rule 'a relic piece on the level's way' (level 1-1)"},
         {"start level", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"COPYRIGHT\">", "<string id=\"start_level\">1</string><string id=\"COPYRIGHT\">")}},
          "Locale.xml: rule 'no 'start_level' string'"},
+        {"welcome", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"MENU_WELCOME\">WELCOME, </string>", "<string id=\"MENU_WELCOME\">WELCOME, %s!</string>")}},
+         "Locale.xml: rule 'no conversion in 'MENU_WELCOME''"},
         {"loading fill",
          {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
                                                                                         "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
