@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -245,6 +246,18 @@ std::string RelicOffTheWay()
     return Bytes(LevelBuild::BuildLevel(board, false).map);
 }
 
+// The locale with the letter 'q' taken out of the first record of the menu's small font.
+std::string WithoutSmallQ(std::string locale)
+{
+    const size_t font = locale.find("<font id=\"main_menu_small_font\"");
+    const std::string q = "<char symbol=\"q\"/>";
+    const size_t at = font == std::string::npos ? font : locale.find(q, font);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        locale.erase(at, q.size());
+    return locale;
+}
+
 TEST_F(DataSet, BrokenRulesAreReported)
 {
     const std::string levels = SampleFile("xml/levels.xml");
@@ -290,10 +303,20 @@ TEST_F(DataSet, BrokenRulesAreReported)
                return WithoutSprite(WithoutSprite(WithoutSprite(s, "splashb"), "splash0"), "splash1");
            })}},
          "spr/splash.spr: rule 'a splash picture'"},
+        {"welcome", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"MENU_WELCOME\">WELCOME, </string>", "<string id=\"MENU_WELCOME\">WELCOME, %s!</string>")}},
+         "Locale.xml: rule 'no conversion in 'MENU_WELCOME''"},
         {"loading fill",
          {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
                                                                                         "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
          "place/loading.place: sprite object 'line_bg/*'"},
+        // A name typed in small letters would be refused letter by letter.
+        {"small letters",
+         {{"Locale.xml", WithoutSmallQ(SampleFile("Locale.xml"))}},
+         "Locale.xml: rule 'every small letter in the name edit's fonts' (main_menu_small_font 'q')"},
+        // The name dialog's edit built hidden: no field to type the name into.
+        {"hidden control",
+         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "value class CPuzzleEdit\nvalue visible true\n", "value class CPuzzleEdit\n"); })}},
+         "place/mainmenu.place: rule 'a 'visible' value on every control created hidden' (editname_dlg/1003)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pRule;
@@ -367,6 +390,122 @@ TEST_F(DataSet, TheTestVariantHidesTheTipsAndLetsLevelOneTwoTimeOut)
     EXPECT_EQ(ReadFile(Folder(true) + "/map/levels/level1-2.map").find("bonus6"), std::string::npos);
 }
 
+// The words of the first line of the described layout that starts with `start`.
+std::vector<std::string> DescribedLine(const std::string& place, const std::string& start)
+{
+    std::istringstream lines(PlaceBuild::DescribePlace(std::vector<uint8_t>(place.begin(), place.end())));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(start, 0) == 0)
+        {
+            std::istringstream in(line);
+            std::vector<std::string> words;
+            for (std::string word; in >> word;)
+                words.push_back(word);
+            return words;
+        }
+    ADD_FAILURE() << "no line starts with '" << start << "'";
+    return {};
+}
+
+// The two numbers of "key=a,b".
+std::pair<int, int> Pair(const std::vector<std::string>& words, const std::string& key)
+{
+    for (const std::string& word : words)
+        if (word.rfind(key + "=", 0) == 0)
+        {
+            const std::string value = word.substr(key.size() + 1);
+            return {std::atoi(value.c_str()), std::atoi(value.substr(value.find(',') + 1).c_str())};
+        }
+    ADD_FAILURE() << "no " << key;
+    return {0, 0};
+}
+
+TEST_F(DataSet, TheStoryBookOpensToFullOpacity)
+{
+    // The scene's colour keys are percents: the book's opacity at the scene's end is the last
+    // key's alpha.
+    const std::vector<std::string> words = DescribedLine(SampleFile("place/history.place"), "animate book_fade_end Color");
+    ASSERT_FALSE(words.empty());
+    const std::string last = words.back();
+    EXPECT_EQ(last.substr(last.rfind(',') + 1), "100") << last;
+}
+
+TEST_F(DataSet, TheJourneysStopsLieOnTheStoryBooksMap)
+{
+    // The map is drawn at the screen's origin in its own size; the stops are drawn on it.
+    const std::string book = SampleFile("place/history.place");
+    const auto [width, height] = Pair(DescribedLine(book, "object sprite map "), "size");
+    for (const char* stop : {"object sprite point1 ", "object sprite point2 "})
+    {
+        const std::vector<std::string> words = DescribedLine(book, stop);
+        const auto [x, y] = Pair(words, "at");
+        const auto [w, h] = Pair(words, "size");
+        EXPECT_TRUE(x + w / 2 < width && y + h / 2 < height) << stop << "on a map of " << width << "x" << height;
+    }
+}
+
+TEST_F(DataSet, EveryLevelFitsTheViewOfThePlayScreen)
+{
+    // The level build centres the view on the walker's start, choosing among the windows of the
+    // outer view's size the one that holds the most field cells: a window larger than the field
+    // lets the choice drift the field off the screen. The field, centred on the inner view,
+    // stays between the heads-up display and the bottom bar.
+    const std::string game = SampleFile("place/game.place");
+    const auto [innerLeft, innerTop] = Pair(DescribedLine(game, "object point inner_scroll "), "at");
+    const auto [innerWidth, innerHeight] = Pair(DescribedLine(game, "object point inner_scroll "), "size");
+    const auto [outerWidth, outerHeight] = Pair(DescribedLine(game, "object point outer_scroll "), "size");
+    for (const char* level : {"level1-1", "level1-2", "level1-3"})
+    {
+        std::istringstream board(Source("levels/" + std::string(level) + ".txt"));
+        int cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
+        for (std::string line; std::getline(board, line);)
+        {
+            std::istringstream words(line);
+            std::string keyword;
+            words >> keyword;
+            if (keyword == "cell")
+                words >> cellWidth >> cellHeight;
+            else if (keyword == "row")
+            {
+                std::string cells;
+                words >> cells;
+                columns = int(cells.size());
+                ++rows;
+            }
+        }
+        ASSERT_GT(cellWidth * cellHeight, 0) << level;
+        EXPECT_LE(int(std::floor(double(outerWidth) / cellWidth + 0.5)), columns) << level;
+        EXPECT_LE(int(std::floor(double(outerHeight) / cellHeight + 0.5)), rows) << level;
+        const int left = innerLeft + innerWidth / 2 - columns * cellWidth / 2;
+        const int top = innerTop + innerHeight / 2 - rows * cellHeight / 2;
+        EXPECT_TRUE(left >= 0 && left + columns * cellWidth <= 800 && top >= 64 && top + rows * cellHeight <= 536)
+            << level << " at " << left << ", " << top;
+    }
+}
+
+TEST_F(DataSet, ThePublisherLogoLeavesTheCopyrightLineUncovered)
+{
+    // The line is drawn right- and bottom-aligned on (786, 586) in the pixel font's cells, and
+    // the logo over it.
+    const std::string font = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
+    const size_t cell = font.find("cell=");
+    ASSERT_NE(cell, std::string::npos);
+    const int cellWidth = std::atoi(font.c_str() + cell + 5);
+    const int cellHeight = std::atoi(font.c_str() + font.find('x', cell) + 1);
+    const std::string locale = SampleFile("Locale.xml");
+    const std::string open = "<string id=\"COPYRIGHT\">";
+    const size_t at = locale.find(open);
+    ASSERT_NE(at, std::string::npos);
+    const size_t length = locale.find('<', at + open.size()) - (at + open.size());
+    const int left = 786 - int(length) * cellWidth;
+    const int top = 586 - cellHeight;
+    const std::vector<std::string> logo = DescribedLine(SampleFile("place/mainmenu.place"), "object sprite publisher_logo");
+    const auto [x, y] = Pair(logo, "at");
+    const auto [w, h] = Pair(logo, "size");
+    const bool apart = x + w <= left || x >= 786 || y + h <= top || y >= 586;
+    EXPECT_TRUE(apart) << "logo " << x << "," << y << " " << w << "x" << h << "; line from " << left << "," << top;
+}
+
 TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)
 {
     std::istringstream manifest(ReadFile(Folder() + "-manifest.txt"));
@@ -385,21 +524,23 @@ TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)
         std::istringstream words(line);
         std::string keyword, name;
         words >> keyword >> name;
-        if (keyword == "dialog")
+        if (keyword == "dialog" || keyword == "bubble")
         {
             std::string place, cls;
             SRect& rect = dialogs[name];
             words >> place >> cls >> rect.left >> rect.top >> rect.width >> rect.height;
-            // The tip's bubble is laid out around the point it shows (the origin), and the field
-            // moves it beside the hinted cell: above it in the lower half of the screen.
-            if (name == "hint_dlg")
-                EXPECT_TRUE(rect.top + rect.height <= 0) << line;
-            else
+            // A bubble's rectangle is its offset from the point it opens at: small enough to
+            // stand beside the point on the screen.
+            if (keyword == "dialog")
                 EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.left + rect.width <= 800 &&
                             rect.top + rect.height <= 600)
                     << line;
+            else
+                EXPECT_TRUE(rect.width <= 400 && rect.height <= 300 && rect.top + rect.height <= 0 &&
+                            rect.left >= 0 && rect.left < 50)
+                    << line;
         }
-        else if (keyword == "control")
+        else if (keyword == "control" || keyword == "bubble_control")
         {
             ASSERT_TRUE(dialogs.count(name)) << line;
             const SRect& dialog = dialogs[name];
