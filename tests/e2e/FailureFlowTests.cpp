@@ -63,7 +63,9 @@ TEST(Flow, MissingWinStringEndsWithTheErrorBox)
         if (!shown)
             flow.Pause(0.2);
     }
-    ASSERT_TRUE(shown) << flow.Report();
+    std::string tree;
+    flow.RunX({"xwininfo", "-root", "-tree"}, &tree);
+    ASSERT_TRUE(shown) << tree << flow.Report();
     EXPECT_TRUE(flow.IsRunning());
     flow.KeyInWindow("Application Error", "Return");
     EXPECT_EQ(flow.WaitForExit(), 255) << flow.Report();
