@@ -57,15 +57,13 @@ TEST(Flow, MissingWinStringEndsWithTheErrorBox)
 
     // Under Xvfb the platform is not headless: the box waits for its answer.
     bool shown = false;
-    for (int poll = 0; poll < 100 && !shown && flow.IsRunning(); ++poll)
+    while (!shown && flow.IsRunning() && !flow.TimedOut())
     {
         shown = flow.FindWindow("Application Error") != 0;
         if (!shown)
             flow.Pause(0.2);
     }
-    std::string tree;
-    flow.RunX({"xwininfo", "-root", "-tree"}, &tree);
-    ASSERT_TRUE(shown) << tree << flow.Report();
+    ASSERT_TRUE(shown) << flow.Report();
     EXPECT_TRUE(flow.IsRunning());
     flow.KeyInWindow("Application Error", "Return");
     EXPECT_EQ(flow.WaitForExit(), 255) << flow.Report();
