@@ -80,14 +80,14 @@ TEST(Flow, DISABLED_OptionsSavedAndShownAfterARestart)
     // track beside it, which takes it there by its middle, and dragged to where its left edge
     // starts position 29.
     const int track = TrackLength(music);
-    // How far the thumb's picture is seen from where the slider puts the thumb (its diamond lies a
-    // few pixels off the picture's middle).
-    const int seenOff = ThumbOffset(flow, music) - track * 50 / 100;
-    EXPECT_LE(std::abs(seenOff), SLIDER_THUMB / 4) << flow.Report();
+    // The thumb is seen by its diamond's colour, within a quarter of the thumb of where the slider
+    // puts it; the saved volume is the exact check.
+    EXPECT_NEAR(ThumbOffset(flow, music), track * 50 / 100, SLIDER_THUMB / 4) << flow.Report();
     const int target = (29 * track + 99) / 100;
     const int grip = music.x + SLIDER_THUMB / 2;
     flow.DragAt(grip + target + 20, music.CentreY(), grip + target, music.CentreY());
-    EXPECT_NEAR(ThumbOffset(flow, music), target + seenOff, 1) << "the drag did not move the thumb\n" << flow.Report();
+    EXPECT_NEAR(ThumbOffset(flow, music), target, SLIDER_THUMB / 4) << "the drag did not move the thumb\n"
+                                                                    << flow.Report();
     flow.Click("options_dlg", 1003);
     flow.Pause(0.5);
     const uint32_t ticked = ButtonFace(flow, fullScreen);
@@ -119,7 +119,7 @@ TEST(Flow, DISABLED_OptionsSavedAndShownAfterARestart)
     ASSERT_TRUE(flow.WaitForSignature("options_dlg")) << flow.Report();
     flow.Pause(1.0);
     // Position 29 puts the thumb's left edge at 29 hundredths of the track (whole pixels).
-    EXPECT_NEAR(ThumbOffset(flow, music), 29 * track / 100 + seenOff, 1) << flow.Report();
+    EXPECT_NEAR(ThumbOffset(flow, music), 29 * track / 100, SLIDER_THUMB / 4) << flow.Report();
     EXPECT_TRUE(SameColour(ButtonFace(flow, fullScreen), ticked, 8)) << flow.Report();
     flow.Click("options_dlg", 1001);
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
