@@ -1,0 +1,60 @@
+// The game started by a new user: the first frame's set-up, the splash, the main menu that greets
+// nobody, and the quit that saves an empty configuration.
+#include "tests/e2e/FlowSteps.h"
+
+#include <gtest/gtest.h>
+
+namespace E2E
+{
+
+TEST(Flow, FirstStart)
+{
+    CFlow flow(std::chrono::seconds(100));
+    ASSERT_FALSE(flow.HasConfig());
+    flow.Start();
+    ASSERT_TRUE(flow.WaitForLog("OnCreateFrame")) << flow.Report();
+    ASSERT_TRUE(flow.WaitForSignature("splash")) << flow.Report();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+
+    // No profile: the welcome line greets without a name ("WELCOME!", eight cells).
+    const int welcome = WelcomeLineWidth(flow);
+    EXPECT_GT(welcome, 0);
+    EXPECT_LE(welcome, 8 * MENU_FONT_CELL);
+
+    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    EXPECT_NE(flow.Log().find("OnCreateDestroy"), std::string::npos) << flow.Report();
+    const SConfigState config = flow.ReadConfig();
+    EXPECT_TRUE(config.profiles.empty()) << config.text;
+    EXPECT_EQ(config.current, -1);
+}
+
+// A new player: Play asks for a name, "anna" typed in small letters becomes "ANNA", and play starts
+// at once through the story book's first chapter (its pages, the map) into the first level, which
+// the walker wins; the progress saved then is the new profile's.
+TEST(Flow, NewProfileThroughTheStoryBookIntoPlay)
+{
+    CFlow flow(std::chrono::seconds(200));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "editname_dlg")) << flow.Report();
+    flow.Pause(1.0);
+    flow.Type("anna");
+    flow.Pause(0.5);
+    flow.Click("editname_dlg", 1002);
+    ASSERT_TRUE(ReadStoryBookAndPlay(flow, 2)) << flow.Report();
+
+    // The walker wins 1-1; closing the statistics saves the new profile's progress at 1-2.
+    ASSERT_TRUE(flow.WaitForSignature("stat_dlg")) << flow.Report();
+    flow.Pause(3.0);
+    flow.Click("stat_dlg", 1010);
+    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return !saved.profiles.empty(); })) << flow.Report();
+    const SConfigState config = flow.ReadConfig();
+    ASSERT_EQ(config.profiles.size(), 1u) << config.text;
+    EXPECT_EQ(config.profiles[0].name, "ANNA");
+    EXPECT_EQ(config.profiles[0].pack, 0);
+    EXPECT_EQ(config.profiles[0].level, 1);
+    EXPECT_EQ(config.current, 0);
+    flow.Kill();
+}
+
+} // namespace E2E
