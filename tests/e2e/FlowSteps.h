@@ -1,0 +1,36 @@
+#pragma once
+// Steps that several flows share: reaching the main menu, reading its welcome line, turning the
+// story book's pages, waiting for a level's end. Each returns false (or fails the test) with the
+// flow's report when the game does not get there within the flow's limit.
+
+#include "tests/e2e/FlowHarness.h"
+
+#include <string>
+
+namespace E2E
+{
+
+// The main menu has come in: its backdrop and its dialog show their signature colours.
+bool ReachMainMenu(CFlow& flow);
+
+// The horizontal extent, in logical pixels, of the white text of the menu's welcome line (the
+// manifest's region where the line names the player); 0 when nothing is written there. The menu's
+// font draws a character in a 6-pixel cell, so "WELCOME!" spans under 8 cells and a greeting with
+// a name of four letters over 13.
+int WelcomeLineWidth(CFlow& flow);
+constexpr int MENU_FONT_CELL = 6;
+
+// From the main menu's Play with a current profile at the first level of a pack: the story book
+// comes in, its pages are turned with "next" up to the map, and "play" is pressed there.
+bool ReadStoryBookAndPlay(CFlow& flow, int pages);
+
+// The play screen shows its signature colour.
+bool ReachPlayScreen(CFlow& flow);
+
+// Quits from the idle main menu and waits for the end: the exit status.
+int QuitFromMainMenu(CFlow& flow);
+
+// A profile statement block for the configuration tool's text.
+std::string ProfileText(const std::string& name, int pack, int level, int lives, int score = 0, int completion = 0);
+
+} // namespace E2E
