@@ -92,7 +92,8 @@ struct SObject
     std::string m_Name;
     bool m_bSprite = false;
     float m_fAlpha = 1;
-    // Custom string values: "class", "id" (as text), "text_id", "zelt_file", "zelt_emitter".
+    // Custom string values: "class", "id" (as text), "text_id", "zelt_file", "zelt_emitter",
+    // "visible" ("true" or "false").
     std::map<std::string, std::string> m_Values;
 };
 
@@ -129,6 +130,8 @@ void ReadObject(const PlaceSDK::CPlaceObject& object, SPlace& place, std::vector
             entry.m_Values[name] = value->GetValue().GetString();
     if (const auto* id = values.FindValue<int>("id"))
         entry.m_Values["id"] = std::to_string(id->GetValue());
+    if (const auto* visible = values.FindValue<bool>("visible"))
+        entry.m_Values["visible"] = visible->GetValue() ? "true" : "false";
     if (const auto* sprite = dynamic_cast<const PlaceSDK::CPlaceSpriteObject*>(&object))
         if (const SprSDK::CSprSprite* reference = sprite->GetSprite())
             place.m_Sprites.emplace_back(reference->GetFile() ? reference->GetFile()->GetName().GetString() : "",
@@ -506,6 +509,8 @@ private:
             if (place->m_bSlow)
                 Rule(name, "a scene speed and range above 0", "");
             for (const auto& [layer, objects] : place->m_Layers)
+            {
+                HiddenControls(name, layer, objects);
                 for (const SObject& object : objects)
                 {
                     const auto value = [&](const char* key) {
@@ -517,10 +522,31 @@ private:
                     if (!value("zelt_file").empty())
                         Ask(value("zelt_file"), "emitter", value("zelt_emitter"));
                 }
+            }
             for (const auto& [file, sprite] : place->m_Sprites)
                 Ask(file, "sprite", sprite);
             for (const auto& [file, emitter] : place->m_Emitters)
                 Ask(file, "emitter", emitter);
+        }
+    }
+
+    // The game's edit, list, button and sliders start as children only: built from a dialog layer
+    // without a "visible" value they stay hidden, and a hidden control takes no input.
+    void HiddenControls(const std::string& file, const std::string& layer, const std::vector<SObject>& objects)
+    {
+        if (objects.empty() || !objects.front().m_Values.count("class"))
+            return;
+        static const std::set<std::string> hidden = {"CPuzzleEdit", "CPlayersList", "CPuzzleButton",
+                                                     "CPuzzleVolumeSlider", "CPuzzleScroll"};
+        for (size_t i = 1; i < objects.size(); ++i)
+        {
+            const std::map<std::string, std::string>& values = objects[i].m_Values;
+            const auto type = values.find("class");
+            if (type == values.end() || !hidden.count(type->second) || values.count("visible"))
+                continue;
+            const auto id = values.find("id");
+            Rule(file, "a 'visible' value on every control created hidden",
+                 layer + "/" + (id == values.end() ? objects[i].m_Name : id->second));
         }
     }
 
@@ -540,6 +566,21 @@ private:
         Collect(root, "font", fonts);
         for (const Engine::CXMLElement* font : fonts)
         {
+            // The name edit refuses a typed character its font lacks before it turns it into a
+            // capital: the edit's fonts need the small letters.
+            const std::string id = Attribute(font, "id");
+            if (id == "main_menu_font" || id == "main_menu_small_font")
+            {
+                std::set<std::string> symbols;
+                for (int i = 0; i < font->GetChildCount(); ++i)
+                    symbols.insert(Attribute(font->GetChild(i), "symbol"));
+                for (char letter = 'a'; letter <= 'z'; ++letter)
+                    if (!symbols.count(std::string(1, letter)))
+                    {
+                        Rule("Locale.xml", "every small letter in the name edit's fonts", id + " '" + letter + "'");
+                        break;
+                    }
+            }
             // The library each screen makes the font from: the play screen's own fonts from the
             // game library, the menu's title font from the menu's, the controls' symbol font from
             // a library of its own (the application's), the others from the common library.

@@ -62,7 +62,17 @@ CGameState::CGameState(CPartGameBase* gameScreen_, CGameApplicationBase* applica
 
 CGameState::~CGameState()
 {
-    ClearLevel();
+    // Nothing leaves a destructor: when the construction fails (a layout without a name the
+    // record reads), the record is destroyed before the play screen has loaded its sounds, and
+    // stopping a looping sound of an unloaded part throws; a second exception during that
+    // unwinding would end the program instead of reporting the first.
+    try
+    {
+        ClearLevel();
+    }
+    catch (const Engine::CException&)
+    {
+    }
 }
 
 Engine::ref_ptr<CFieldItem> CGameState::GetItem(const CCell& cell) const

@@ -441,7 +441,6 @@ void CFlow::Start(const std::vector<std::string>& extra)
         throw std::runtime_error("cannot start " + game);
     m_Group = m_Process;
     m_nStatus = -1;
-    m_bWindowKnown = false;
 }
 
 bool CFlow::IsRunning()
@@ -499,6 +498,13 @@ std::string CFlow::Output() const
 std::string CFlow::Report() const
 {
     std::ostringstream report;
+    if (!m_LastShot.IsEmpty())
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        report << "last capture: "
+               << Keep(m_LastShot, std::string(test ? test->name() : "flow") + "-" + std::to_string(int(Elapsed())))
+               << "\n";
+    }
     report << "flow time " << Elapsed() << " s\n---- log (tail)\n"
            << Tail(Log(), 40) << "\n---- output (tail)\n"
            << Tail(Output(), 60) << "\n";
@@ -535,19 +541,18 @@ bool CFlow::WaitForLog(const std::string& text)
 
 bool CFlow::ShowsSignature(const std::string& name)
 {
+    return ShowsSignature(Capture(), name);
+}
+
+bool CFlow::ShowsSignature(const CScreenShot& shot, const std::string& name)
+{
     const CManifest::SSignature signature = m_pManifest->Signature(name);
-    const CScreenShot shot = Capture();
     return !shot.IsEmpty() && SameColour(LogicalPixel(shot, signature.x, signature.y), signature.colour, 2);
 }
 
 bool CFlow::WaitForSignature(const std::string& name, double seconds)
 {
-    const CManifest::SSignature signature = m_pManifest->Signature(name);
-    return WaitForScreen(
-        [&](const CScreenShot& shot) {
-            return SameColour(LogicalPixel(shot, signature.x, signature.y), signature.colour, 2);
-        },
-        seconds);
+    return WaitForScreen([&](const CScreenShot& shot) { return ShowsSignature(shot, name); }, seconds);
 }
 
 int CFlow::RunX(const std::vector<std::string>& arguments, std::string* out) const
@@ -593,8 +598,7 @@ unsigned long CFlow::FindWindow(const std::string& title)
 
 SWindow CFlow::Window()
 {
-    if (m_bWindowKnown)
-        return m_Window;
+    // Asked anew each time: a change of the display mode moves and resizes the window.
     while (BeforeLimit() && IsRunning())
     {
         std::string out;
@@ -623,11 +627,7 @@ SWindow CFlow::Window()
                     window.h = value;
             }
             if (window.w > 0 && window.h > 0)
-            {
-                m_Window = window;
-                m_bWindowKnown = true;
-                return m_Window;
-            }
+                return window;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -639,7 +639,10 @@ CScreenShot CFlow::Capture()
     std::string bytes;
     if (RunX({"import", "-window", "root", "png:-"}, &bytes) != 0)
         return CScreenShot();
-    return CScreenShot::Decode(bytes);
+    CScreenShot shot = CScreenShot::Decode(bytes);
+    if (!shot.IsEmpty())
+        m_LastShot = shot;
+    return shot;
 }
 
 void CFlow::ScreenPoint(int x, int y, int& sx, int& sy)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -168,6 +169,9 @@ public:
     void WriteConfig(const std::string& text);
     SConfigState ReadConfig() const;
     bool HasConfig() const;
+    // Polls the file until `test` holds for it (false at the limit or after `seconds`).
+    template <typename Test>
+    bool WaitForConfig(Test test, double seconds = 0);
 
     // Starts the test tree's `moravel` in the game folder with the flow's environment and `extra`
     // NAME=value pairs. One game at a time. The game, the data set and the source folder are the
@@ -183,7 +187,8 @@ public:
     // The log and what the game printed (the sanitizers' reports land there).
     std::string Log() const;
     std::string Output() const;
-    // Everything a failing check should show: the log's tail, the output, the time used.
+    // Everything a failing check should show: the log's tail, the output, the time used, and the
+    // last capture, kept as a file.
     std::string Report() const;
 
     // Polls until a log line contains `text` (false at the limit or when the game ended without
@@ -195,10 +200,11 @@ public:
     // Polls until `test` holds for a capture.
     template <typename Test>
     bool WaitForScreen(Test test, double seconds = 0);
-    // True while the game's capture shows the signature's colour now.
+    // True while the game's capture shows the signature's colour now, or a given capture does.
     bool ShowsSignature(const std::string& name);
+    bool ShowsSignature(const CScreenShot& shot, const std::string& name);
 
-    // The game's window (waits for it to be mapped; throws at the limit).
+    // The game's window as it is now (waits for it to be mapped; throws at the limit).
     SWindow Window();
     // The window whose title is `title` (0 when none is mapped).
     unsigned long FindWindow(const std::string& title);
@@ -241,13 +247,12 @@ private:
     std::unique_ptr<Tests::CTestFolder> m_pFolder;
     std::unique_ptr<Tests::CXvfb> m_pXvfb;
     std::unique_ptr<CManifest> m_pManifest;
+    CScreenShot m_LastShot;
     std::chrono::steady_clock::time_point m_Begin;
     std::chrono::steady_clock::time_point m_Deadline;
     std::vector<std::string> m_Environment;
     pid_t m_Process = -1;
     int m_nStatus = -1;
-    SWindow m_Window;
-    bool m_bWindowKnown = false;
     int m_nStarts = 0;
 
     std::thread m_Watchdog;
@@ -274,6 +279,25 @@ bool CFlow::WaitForScreen(Test test, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
+}
+
+template <typename Test>
+bool CFlow::WaitForConfig(Test test, double seconds)
+{
+    return WaitForScreen(
+        [&](const CScreenShot&) {
+            if (!HasConfig())
+                return false;
+            try
+            {
+                return bool(test(ReadConfig()));
+            }
+            catch (const std::exception&)
+            {
+                return false; // read while the game writes it
+            }
+        },
+        seconds);
 }
 
 } // namespace E2E

@@ -236,6 +236,18 @@ std::string RelicOffTheWay()
     return Bytes(LevelBuild::BuildLevel(board, false).map);
 }
 
+// The locale with the letter 'q' taken out of the first record of the menu's small font.
+std::string WithoutSmallQ(std::string locale)
+{
+    const size_t font = locale.find("<font id=\"main_menu_small_font\"");
+    const std::string q = "<char symbol=\"q\"/>";
+    const size_t at = font == std::string::npos ? font : locale.find(q, font);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        locale.erase(at, q.size());
+    return locale;
+}
+
 TEST_F(DataSet, BrokenRulesAreReported)
 {
     const std::string levels = SampleFile("xml/levels.xml");
@@ -280,6 +292,14 @@ TEST_F(DataSet, BrokenRulesAreReported)
          {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
                                                                                         "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
          "place/loading.place: sprite object 'line_bg/*'"},
+        // A name typed in small letters would be refused letter by letter.
+        {"small letters",
+         {{"Locale.xml", WithoutSmallQ(SampleFile("Locale.xml"))}},
+         "Locale.xml: rule 'every small letter in the name edit's fonts' (main_menu_small_font 'q')"},
+        // The name dialog's edit built hidden: no field to type the name into.
+        {"hidden control",
+         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "value class CPuzzleEdit\nvalue visible true\n", "value class CPuzzleEdit\n"); })}},
+         "place/mainmenu.place: rule 'a 'visible' value on every control created hidden' (editname_dlg/1003)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pRule;
@@ -351,6 +371,83 @@ TEST_F(DataSet, TheTestVariantHidesTheTipsAndLetsLevelOneTwoTimeOut)
     // Level 1-2's map deals bonus 6 in the shipped set only.
     EXPECT_NE(SampleFile("map/levels/level1-2.map").find("bonus6"), std::string::npos);
     EXPECT_EQ(ReadFile(Folder(true) + "/map/levels/level1-2.map").find("bonus6"), std::string::npos);
+}
+
+// The words of the first line of the described layout that starts with `start`.
+std::vector<std::string> DescribedLine(const std::string& place, const std::string& start)
+{
+    std::istringstream lines(PlaceBuild::DescribePlace(std::vector<uint8_t>(place.begin(), place.end())));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(start, 0) == 0)
+        {
+            std::istringstream in(line);
+            std::vector<std::string> words;
+            for (std::string word; in >> word;)
+                words.push_back(word);
+            return words;
+        }
+    ADD_FAILURE() << "no line starts with '" << start << "'";
+    return {};
+}
+
+// The two numbers of "key=a,b".
+std::pair<int, int> Pair(const std::vector<std::string>& words, const std::string& key)
+{
+    for (const std::string& word : words)
+        if (word.rfind(key + "=", 0) == 0)
+        {
+            const std::string value = word.substr(key.size() + 1);
+            return {std::atoi(value.c_str()), std::atoi(value.substr(value.find(',') + 1).c_str())};
+        }
+    ADD_FAILURE() << "no " << key;
+    return {0, 0};
+}
+
+TEST_F(DataSet, TheStoryBookOpensToFullOpacity)
+{
+    // The scene's colour keys are percents: the book's opacity at the scene's end is the last
+    // key's alpha.
+    const std::vector<std::string> words = DescribedLine(SampleFile("place/history.place"), "animate book_fade_end Color");
+    ASSERT_FALSE(words.empty());
+    const std::string last = words.back();
+    EXPECT_EQ(last.substr(last.rfind(',') + 1), "100") << last;
+}
+
+TEST_F(DataSet, TheJourneysStopsLieOnTheStoryBooksMap)
+{
+    // The map is drawn at the screen's origin in its own size; the stops are drawn on it.
+    const std::string book = SampleFile("place/history.place");
+    const auto [width, height] = Pair(DescribedLine(book, "object sprite map "), "size");
+    for (const char* stop : {"object sprite point1 ", "object sprite point2 "})
+    {
+        const std::vector<std::string> words = DescribedLine(book, stop);
+        const auto [x, y] = Pair(words, "at");
+        const auto [w, h] = Pair(words, "size");
+        EXPECT_TRUE(x + w / 2 < width && y + h / 2 < height) << stop << "on a map of " << width << "x" << height;
+    }
+}
+
+TEST_F(DataSet, ThePublisherLogoLeavesTheCopyrightLineUncovered)
+{
+    // The line is drawn right- and bottom-aligned on (786, 586) in the pixel font's cells, and
+    // the logo over it.
+    const std::string font = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
+    const size_t cell = font.find("cell=");
+    ASSERT_NE(cell, std::string::npos);
+    const int cellWidth = std::atoi(font.c_str() + cell + 5);
+    const int cellHeight = std::atoi(font.c_str() + font.find('x', cell) + 1);
+    const std::string locale = SampleFile("Locale.xml");
+    const std::string open = "<string id=\"COPYRIGHT\">";
+    const size_t at = locale.find(open);
+    ASSERT_NE(at, std::string::npos);
+    const size_t length = locale.find('<', at + open.size()) - (at + open.size());
+    const int left = 786 - int(length) * cellWidth;
+    const int top = 586 - cellHeight;
+    const std::vector<std::string> logo = DescribedLine(SampleFile("place/mainmenu.place"), "object sprite publisher_logo");
+    const auto [x, y] = Pair(logo, "at");
+    const auto [w, h] = Pair(logo, "size");
+    const bool apart = x + w <= left || x >= 786 || y + h <= top || y >= 586;
+    EXPECT_TRUE(apart) << "logo " << x << "," << y << " " << w << "x" << h << "; line from " << left << "," << top;
 }
 
 TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)

@@ -174,6 +174,28 @@ TEST_F(ScreenRecord, EachMissingPartStopsTheConstructionWithItsMessage)
               "CFileManager::CFile::Open(...) : FAILED : Can't open file 'zelt/game_back.ezelt'");
 }
 
+TEST_F(ScreenRecord, AFailedConstructionReportsItsOwnErrorBeforeTheSoundsAreLoaded)
+{
+    // The play screen makes the record before its sound part's samples are loaded: stopping a
+    // looping sound then throws, also in the destructor that runs when the construction fails.
+    class CUnloadedSounds : public SoundTest::CFXCallRecorder
+    {
+    public:
+        void OnStopFX(const char* id) override
+        {
+            throw Engine::CException("Sound part 'game' has no loaded sample for id '%s'", id);
+        }
+    } unloaded;
+    m_pState.reset();
+    m_Screen.m_pSoundPart = new Engine::Sound::CSampleBankPart(&unloaded);
+    std::string game = GAME_PLACE;
+    game.replace(game.find("room_time_indicator"), 19, "clock");
+    EXPECT_EQ(Tests::ThrownMessage([&] { Make(game, LEVEL_PLACE, LOCALE); }),
+              "Can't find object 'room_time_indicator' in place layer 'room'");
+    EXPECT_EQ(m_pState, nullptr);
+    m_Screen.m_pSoundPart.Reset();
+}
+
 TEST_F(ScreenRecord, AFlyingScoreIsDrawnCentredOnItsPointInTheScoreFont)
 {
     Make(GAME_PLACE, LEVEL_PLACE, LOCALE);

@@ -1,0 +1,166 @@
+// The main menu's options and players dialogs, and the game resumed after a quit.
+#include "tests/e2e/FlowSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace E2E
+{
+namespace
+{
+
+// The volume sliders' thumb: the picture "slider" of the sample set is 24 pixels wide, and the
+// game makes the slider's thumb as long as its picture (no arrows), so the track the thumb travels
+// is the slider's width less 24.
+constexpr int SLIDER_THUMB = 24;
+constexpr uint32_t SLIDER_THUMB_COLOUR = 0xe0c040;
+
+int TrackLength(const SRect& slider)
+{
+    return slider.w - SLIDER_THUMB;
+}
+
+// The left edge of the music slider's thumb in logical pixels from the track's left, or -1 when
+// the thumb is not seen.
+int ThumbOffset(CFlow& flow, const SRect& slider)
+{
+    const CScreenShot shot = flow.Capture();
+    for (int x = slider.x; x < slider.x + slider.w; ++x)
+        for (int y = slider.y; y < slider.y + SLIDER_THUMB; ++y)
+            if (SameColour(flow.LogicalPixel(shot, x, y), SLIDER_THUMB_COLOUR, 24))
+                return x - slider.x;
+    return -1;
+}
+
+// The face of a button, away from its label: what tells a ticked check box (drawn pressed) from one
+// that is not.
+uint32_t ButtonFace(CFlow& flow, const SRect& button)
+{
+    return flow.LogicalPixel(flow.Capture(), button.x + 8, button.y + 8);
+}
+
+std::string Profiles(const std::vector<std::string>& names, int current, int pack = 0, int level = 1)
+{
+    std::string text = "fullscreen 0\n";
+    for (const std::string& name : names)
+        text += ProfileText(name, pack, level, 3, 40);
+    return text + "current " + std::to_string(current) + "\n";
+}
+
+} // namespace
+
+// The music slider dragged to 29 of 100 and full screen ticked; OK saves 0.29 and full screen.
+// Started again with a "Settings.xml" that leaves the screen mode to the options, the game comes up
+// full screen on the 1024 x 768 desktop, and the options show the slider at 29 and the box ticked.
+TEST(Flow, OptionsSavedAndShownAfterARestart)
+{
+    CFlow flow(std::chrono::seconds(150));
+    flow.WriteConfig(Profiles({"ANNA"}, 0));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    flow.Click("mainmenu_dlg", 1002);
+    ASSERT_TRUE(flow.WaitForSignature("options_dlg")) << flow.Report();
+    flow.Pause(1.0);
+
+    const SRect music = flow.Manifest().Control("options_dlg", 1020);
+    const SRect fullScreen = flow.Manifest().Control("options_dlg", 1003);
+    const uint32_t unticked = ButtonFace(flow, fullScreen);
+    // From the thumb (the configuration's 0.5) to the point that puts the thumb's left edge where
+    // position 29 begins on the track.
+    const int track = TrackLength(music);
+    const int from = ThumbOffset(flow, music);
+    ASSERT_GE(from, 0) << flow.Report();
+    const int target = (29 * track + 99) / 100;
+    flow.DragAt(music.x + from + SLIDER_THUMB / 2, music.CentreY(), music.x + target + SLIDER_THUMB / 2,
+                music.CentreY());
+    flow.Click("options_dlg", 1003);
+    flow.Pause(0.5);
+    const uint32_t ticked = ButtonFace(flow, fullScreen);
+    EXPECT_FALSE(SameColour(ticked, unticked, 8)) << ColourText(ticked);
+    flow.Click("options_dlg", 1002);
+
+    // OK saves at once; the display goes full screen.
+    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return saved.fullScreen; }, 20)) << flow.Report();
+    SConfigState config = flow.ReadConfig();
+    EXPECT_NEAR(config.musicVolume, 0.29f, 1e-4f) << config.text;
+    EXPECT_TRUE(config.fullScreen);
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    config = flow.ReadConfig();
+    EXPECT_NEAR(config.musicVolume, 0.29f, 1e-4f) << config.text;
+    EXPECT_TRUE(config.fullScreen);
+
+    // "Off" would override the options at each start; without the attribute they decide.
+    flow.WriteSettings("driver=\"SFTW\" max_fps=\"60\" window_width=\"800\" window_height=\"600\"");
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    const SWindow window = flow.Window();
+    EXPECT_EQ(window.w, 1024);
+    EXPECT_EQ(window.h, 768);
+    flow.Click("mainmenu_dlg", 1002);
+    ASSERT_TRUE(flow.WaitForSignature("options_dlg")) << flow.Report();
+    flow.Pause(1.0);
+    // Position 29 puts the thumb's left edge at 29 hundredths of the track (whole pixels).
+    EXPECT_NEAR(ThumbOffset(flow, music), 29 * track / 100, 2) << flow.Report();
+    EXPECT_TRUE(SameColour(ButtonFace(flow, fullScreen), ticked, 8)) << flow.Report();
+    flow.Click("options_dlg", 1001);
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+}
+
+// Four players: a fifth is refused (no name dialog), a delete saves at once; the quit ends with
+// status 0 and saves; started again, Play offers to continue, and continuing opens the saved level
+// without the story book.
+TEST(Flow, PlayersFullThenDeleteQuitAndResume)
+{
+    CFlow flow(std::chrono::seconds(200));
+    flow.WriteConfig(Profiles({"ANNA", "BERT", "CARL", "DORA"}, 3));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    flow.Click("mainmenu_dlg", 1004);
+    ASSERT_TRUE(flow.WaitForSignature("players_dlg")) << flow.Report();
+    flow.Pause(1.0);
+
+    flow.Click("players_dlg", 1006);
+    EXPECT_FALSE(flow.WaitForSignature("editname_dlg", 3)) << "a fifth player was offered\n" << flow.Report();
+    EXPECT_TRUE(flow.ShowsSignature("players_dlg"));
+
+    // The current player, DORA, goes; the row above her becomes current, and the file is saved.
+    flow.Click("players_dlg", 1002);
+    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.size() == 3; }, 20))
+        << flow.Report();
+    SConfigState config = flow.ReadConfig();
+    ASSERT_EQ(config.profiles.size(), 3u);
+    EXPECT_EQ(config.profiles[0].name, "ANNA");
+    EXPECT_EQ(config.profiles[2].name, "CARL");
+    EXPECT_EQ(config.current, 2) << config.text;
+
+    flow.Click("players_dlg", 1001);
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    EXPECT_NE(flow.Log().find("OnCreateDestroy"), std::string::npos) << flow.Report();
+    config = flow.ReadConfig();
+    EXPECT_EQ(config.profiles.size(), 3u) << config.text;
+    EXPECT_EQ(config.current, 2) << config.text;
+
+    // Resumed: CARL is at 1-2 with progress, so Play asks first; continue goes straight to the level.
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    flow.Click("mainmenu_dlg", 1001);
+    ASSERT_TRUE(flow.WaitForSignature("continue_dlg")) << flow.Report();
+    flow.Pause(1.0);
+    flow.Click("continue_dlg", 1002);
+    bool book = false;
+    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) {
+        book = book || flow.ShowsSignature(shot, "history");
+        return flow.ShowsSignature(shot, "game");
+    })) << flow.Report();
+    EXPECT_FALSE(book) << "the story book came before the saved level";
+    config = flow.ReadConfig();
+    EXPECT_EQ(config.profiles[2].pack, 0);
+    EXPECT_EQ(config.profiles[2].level, 1);
+    flow.Kill();
+}
+
+} // namespace E2E
