@@ -562,6 +562,12 @@ private:
         if (std::any_of(strings.begin(), strings.end(),
                         [](const Engine::CXMLElement* string) { return Attribute(string, "id") == "start_level"; }))
             Rule("Locale.xml", "no 'start_level' string", "");
+        // The menu greets the player with this text followed by the name and "!": a conversion
+        // in it would show as it is.
+        if (std::any_of(strings.begin(), strings.end(), [](const Engine::CXMLElement* string) {
+                return Attribute(string, "id") == "MENU_WELCOME" && string->GetText().FindChar('%') >= 0;
+            }))
+            Rule("Locale.xml", "no conversion in 'MENU_WELCOME'", "");
         std::vector<const Engine::CXMLElement*> fonts;
         Collect(root, "font", fonts);
         for (const Engine::CXMLElement* font : fonts)

@@ -565,13 +565,17 @@ private:
                     const auto& objects = layer->GetObjects();
                     if (objects.empty() || !objects.front()->GetPropertyValues().FindValue<Engine::CString>("class"))
                         continue;
-                    out << "dialog " << layer->m_Name.GetString() << " " << name << " "
-                        << objects.front()->GetPropertyValues().FindValue<Engine::CString>("class")->GetValue().GetString()
-                        << " " << Rectangle(*objects.front()) << "\n";
+                    // The hint bubble opens at a point of the field: its rectangles are offsets
+                    // from that point.
+                    const Engine::CString& type =
+                        objects.front()->GetPropertyValues().FindValue<Engine::CString>("class")->GetValue();
+                    const bool bubble = type == "CGameHintDlg";
+                    out << (bubble ? "bubble " : "dialog ") << layer->m_Name.GetString() << " " << name << " "
+                        << type.GetString() << " " << Rectangle(*objects.front()) << "\n";
                     for (const PlaceSDK::CPlaceObject* object : objects)
                         if (const auto* id = object->GetPropertyValues().FindValue<int>("id"))
-                            out << "control " << layer->m_Name.GetString() << " " << id->GetValue() << " "
-                                << Rectangle(*object) << "\n";
+                            out << (bubble ? "bubble_control " : "control ") << layer->m_Name.GetString() << " "
+                                << id->GetValue() << " " << Rectangle(*object) << "\n";
                 }
             });
         }

@@ -33,6 +33,10 @@ namespace
 
 constexpr int LOGICAL_WIDTH = 800;
 constexpr int LOGICAL_HEIGHT = 600;
+// The title of the box in which the game reports the error that ends it.
+constexpr const char* ERROR_BOX_TITLE = "Application Error";
+// Seconds the mouse rests before a press and the button stays down (xdotool's "sleep").
+constexpr const char* HOLD = "0.5";
 
 // A path from the environment, else the one the build gave.
 std::string Setting(const char* variable, const char* built)
@@ -235,6 +239,13 @@ uint32_t CScreenShot::Pixel(int x, int y) const
     return m_Pixels[size_t(y) * size_t(m_nWidth) + size_t(x)];
 }
 
+uint32_t CScreenShot::LogicalPixel(int x, int y) const
+{
+    if (m_Window.w <= 0 || m_Window.h <= 0)
+        return 0;
+    return Pixel(m_Window.x + x * m_Window.w / LOGICAL_WIDTH, m_Window.y + y * m_Window.h / LOGICAL_HEIGHT);
+}
+
 bool SameColour(uint32_t a, uint32_t b, int tolerance)
 {
     for (int shift = 0; shift < 24; shift += 8)
@@ -293,7 +304,7 @@ CFlow::CFlow(std::chrono::seconds limit)
     m_Environment.push_back("HOME=" + Folder() + "/home");
     m_Environment.push_back("SDL_AUDIODRIVER=dummy");
     // A leak at quit is a non-zero status; only the system libraries' listed leaks are let pass.
-    m_Environment.push_back("LSAN_OPTIONS=suppressions=" + Setting("MORAVEL_SOURCE_DIR", MORAVEL_SOURCE_PATH) + "/tests/lsan.supp");
+    m_Environment.push_back("LSAN_OPTIONS=suppressions=" + SourceFolder() + "/tests/lsan.supp");
     StartWatchdog();
 }
 
@@ -427,18 +438,28 @@ SConfigState CFlow::ReadConfig() const
     return state;
 }
 
+std::string CFlow::SourceFolder()
+{
+    return Setting("MORAVEL_SOURCE_DIR", MORAVEL_SOURCE_PATH);
+}
+
 void CFlow::Start(const std::vector<std::string>& extra)
+{
+    StartCommand({Setting("MORAVEL_GAME", MORAVEL_GAME_PATH)}, GameFolder(), extra);
+}
+
+void CFlow::StartCommand(const std::vector<std::string>& command, const std::string& folder,
+                         const std::vector<std::string>& extra)
 {
     if (IsRunning())
         throw std::runtime_error("the game is running already");
     std::vector<std::string> environment = m_Environment;
     environment.insert(environment.end(), extra.begin(), extra.end());
-    const std::string game = Setting("MORAVEL_GAME", MORAVEL_GAME_PATH);
     const std::string output = Folder() + "/output.txt";
     std::ofstream(output, std::ios::app) << "---- start " << ++m_nStarts << " at " << Elapsed() << " s\n";
-    m_Process = Spawn({game}, environment, -1, output, true, GameFolder());
+    m_Process = Spawn(command, environment, -1, output, true, folder);
     if (m_Process <= 0)
-        throw std::runtime_error("cannot start " + game);
+        throw std::runtime_error("cannot start " + command.front());
     m_Group = m_Process;
     m_nStatus = -1;
 }
@@ -629,6 +650,9 @@ SWindow CFlow::Window()
             if (window.w > 0 && window.h > 0)
                 return window;
         }
+        // A game that stopped on an error has no window of its own any more.
+        if (FindWindow(ERROR_BOX_TITLE) != 0)
+            throw std::runtime_error("the game shows its error box\n" + Report());
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     throw std::runtime_error("the game's window did not appear\n" + Report());
@@ -640,23 +664,17 @@ CScreenShot CFlow::Capture()
     if (RunX({"import", "-window", "root", "png:-"}, &bytes) != 0)
         return CScreenShot();
     CScreenShot shot = CScreenShot::Decode(bytes);
-    if (!shot.IsEmpty())
-        m_LastShot = shot;
+    if (shot.IsEmpty())
+        return shot;
+    shot.SetWindow(Window());
+    m_LastShot = shot;
     return shot;
 }
 
-void CFlow::ScreenPoint(int x, int y, int& sx, int& sy)
+void CFlow::ScreenPoint(const SWindow& window, int x, int y, int& sx, int& sy)
 {
-    const SWindow window = Window();
     sx = window.x + x * window.w / LOGICAL_WIDTH;
     sy = window.y + y * window.h / LOGICAL_HEIGHT;
-}
-
-uint32_t CFlow::LogicalPixel(const CScreenShot& shot, int x, int y)
-{
-    int sx = 0, sy = 0;
-    ScreenPoint(x, y, sx, sy);
-    return shot.Pixel(sx, sy);
 }
 
 std::string CFlow::Keep(const CScreenShot& shot, const std::string& name) const
@@ -677,13 +695,14 @@ void CFlow::Park()
 
 void CFlow::ClickAt(int x, int y)
 {
-    int sx = 0, sy = 0;
-    ScreenPoint(x, y, sx, sy);
     const SWindow window = Window();
+    int sx = 0, sy = 0;
+    ScreenPoint(window, x, y, sx, sy);
     // A press in the same instant as the move can reach the game before it has seen the pointer
-    // over the control; a plain click is then missed.
-    RunX({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy), "sleep", "0.3", "mousedown", "1", "sleep",
-          "0.2", "mouseup", "1", "sleep", "0.3", "mousemove", std::to_string(window.x), std::to_string(window.y)});
+    // over the control, and a press and release between two of its input polls leave no press: a
+    // plain click is missed. The pauses outlast a frame of the sanitized game on a busy machine.
+    RunX({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy), "sleep", HOLD, "mousedown", "1", "sleep",
+          HOLD, "mouseup", "1", "sleep", "0.3", "mousemove", std::to_string(window.x), std::to_string(window.y)});
 }
 
 void CFlow::Click(const std::string& dialog, int id)
@@ -694,20 +713,20 @@ void CFlow::Click(const std::string& dialog, int id)
 
 void CFlow::DragAt(int fromX, int fromY, int toX, int toY)
 {
-    int sx = 0, sy = 0, ex = 0, ey = 0;
-    ScreenPoint(fromX, fromY, sx, sy);
-    ScreenPoint(toX, toY, ex, ey);
     const SWindow window = Window();
+    int sx = 0, sy = 0, ex = 0, ey = 0;
+    ScreenPoint(window, fromX, fromY, sx, sy);
+    ScreenPoint(window, toX, toY, ex, ey);
     std::vector<std::string> command = {"xdotool", "mousemove", std::to_string(sx), std::to_string(sy),
-                                        "sleep",   "0.3",       "mousedown",        "1",
-                                        "sleep",   "0.2"};
+                                        "sleep",   HOLD,        "mousedown",        "1",
+                                        "sleep",   HOLD};
     constexpr int STEPS = 5;
     for (int step = 1; step <= STEPS; ++step)
     {
         command.insert(command.end(), {"mousemove", std::to_string(sx + (ex - sx) * step / STEPS),
-                                       std::to_string(sy + (ey - sy) * step / STEPS), "sleep", "0.1"});
+                                       std::to_string(sy + (ey - sy) * step / STEPS), "sleep", "0.2"});
     }
-    command.insert(command.end(), {"sleep", "0.2", "mouseup", "1", "sleep", "0.3", "mousemove",
+    command.insert(command.end(), {"sleep", HOLD, "mouseup", "1", "sleep", "0.3", "mousemove",
                                    std::to_string(window.x), std::to_string(window.y)});
     RunX(command);
 }
@@ -715,7 +734,9 @@ void CFlow::DragAt(int fromX, int fromY, int toX, int toY)
 void CFlow::Key(const std::string& key)
 {
     const SWindow window = Window();
-    RunX({"xdotool", "windowfocus", std::to_string(window.id), "sleep", "0.1", "key", "--delay", "100", key});
+    // Held like a mouse button, so that an input poll sees it down.
+    RunX({"xdotool", "windowfocus", std::to_string(window.id), "sleep", "0.1", "keydown", key, "sleep", HOLD, "keyup",
+          key});
 }
 
 void CFlow::Type(const std::string& text)

@@ -80,7 +80,17 @@ private:
     std::vector<SRegion> m_Regions;
 };
 
-// One capture of the root window, in screen pixels.
+// The game's window on the X screen.
+struct SWindow
+{
+    unsigned long id = 0;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+// One capture of the root window, in screen pixels, with the game's window as it was then.
 class CScreenShot
 {
 public:
@@ -96,8 +106,14 @@ public:
     uint32_t Pixel(int x, int y) const;
     // The encoded bytes as captured (for a file beside a failing flow's report).
     const std::string& Bytes() const { return m_Bytes; }
+    // The game's window when the capture was taken (none: zero size).
+    const SWindow& Window() const { return m_Window; }
+    void SetWindow(const SWindow& window) { m_Window = window; }
+    // The colour at a point of the game's logical 800 x 600 screen, mapped onto its window.
+    uint32_t LogicalPixel(int x, int y) const;
 
 private:
+    SWindow m_Window;
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::vector<uint32_t> m_Pixels;
@@ -107,16 +123,6 @@ private:
 // Each channel of two 0xRRGGBB colours within `tolerance`.
 bool SameColour(uint32_t a, uint32_t b, int tolerance);
 std::string ColourText(uint32_t colour);
-
-// The game's window on the X screen.
-struct SWindow
-{
-    unsigned long id = 0;
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-};
 
 // One profile of "Moravel.cfg" and the options around them, as the configuration tool prints
 // them.
@@ -177,6 +183,12 @@ public:
     // NAME=value pairs. One game at a time. The game, the data set and the source folder are the
     // ones the build names, unless MORAVEL_GAME, MORAVEL_GAME_DATA or MORAVEL_SOURCE_DIR name others.
     void Start(const std::vector<std::string>& extra = {});
+    // Starts another command line in `folder` the same way (one that ends by executing the game,
+    // such as the run script).
+    void StartCommand(const std::vector<std::string>& command, const std::string& folder,
+                      const std::vector<std::string>& extra = {});
+    // The source folder the build names (or MORAVEL_SOURCE_DIR).
+    static std::string SourceFolder();
     bool IsRunning();
     // Waits for the game to end: its exit status (a signal gives 128 + its number), or -1 when it
     // is still running at the limit (it is killed then).
@@ -211,7 +223,7 @@ public:
     // A capture of the whole screen.
     CScreenShot Capture();
     // The colour at a point of the logical screen in a capture.
-    uint32_t LogicalPixel(const CScreenShot& shot, int x, int y);
+    static uint32_t LogicalPixel(const CScreenShot& shot, int x, int y) { return shot.LogicalPixel(x, y); }
     // Saves the capture beside the flow's scratch folder's parent (kept after the flow) as
     // <name>.png, for a failing flow's report; returns the path.
     std::string Keep(const CScreenShot& shot, const std::string& name) const;
@@ -242,7 +254,7 @@ public:
 private:
     bool BeforeLimit() const;
     void StartWatchdog();
-    void ScreenPoint(int x, int y, int& sx, int& sy);
+    static void ScreenPoint(const SWindow& window, int x, int y, int& sx, int& sy);
 
     std::unique_ptr<Tests::CTestFolder> m_pFolder;
     std::unique_ptr<Tests::CXvfb> m_pXvfb;

@@ -57,6 +57,31 @@ bool ReachPlayScreen(CFlow& flow)
     return flow.WaitForSignature("game");
 }
 
+bool ContinueToPlay(CFlow& flow)
+{
+    if (!ClickUntilShown(flow, "mainmenu_dlg", 1001, "continue_dlg"))
+        return false;
+    flow.Pause(1.0);
+    flow.Click("continue_dlg", 1002);
+    return ReachPlayScreen(flow);
+}
+
+bool OpenGameMenu(CFlow& flow)
+{
+    return ClickUntilShown(flow, "top_menu_dlg", 1002, "gamemenu_dlg");
+}
+
+bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown, int tries)
+{
+    for (int attempt = 0; attempt < tries; ++attempt)
+    {
+        flow.Click(dialog, id);
+        if (flow.WaitForSignature(shown, 4))
+            return true;
+    }
+    return false;
+}
+
 int QuitFromMainMenu(CFlow& flow)
 {
     flow.Click("mainmenu_dlg", 1005);

@@ -27,6 +27,17 @@ bool ReadStoryBookAndPlay(CFlow& flow, int pages);
 // The play screen shows its signature colour.
 bool ReachPlayScreen(CFlow& flow);
 
+// From the idle main menu with a current profile that has progress: Play, then "continue" in the
+// continue dialog, up to the play screen.
+bool ContinueToPlay(CFlow& flow);
+
+// Opens the game menu from the play screen with the top menu's button that opens it at any time
+// (the menu button waits for the field to come to rest).
+bool OpenGameMenu(CFlow& flow);
+
+// Presses a control until `shown` (a signature name) appears, at most `tries` times.
+bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown, int tries = 4);
+
 // Quits from the idle main menu and waits for the end: the exit status.
 int QuitFromMainMenu(CFlow& flow);
 

@@ -10,8 +10,9 @@ namespace E2E
 namespace
 {
 
-// The level time of 1-1 in the test data (xml/levels.xml).
+// The level times of 1-1 and 1-2 in the test data (xml/levels.xml).
 constexpr int LEVEL_1_1_TIME = 120;
+constexpr int LEVEL_1_2_TIME = 15;
 
 std::string OneProfile(int pack, int level, int lives, int score = 0)
 {
@@ -33,7 +34,7 @@ TEST(Flow, FirstLevelWonByTheWalker)
     EXPECT_GT(WelcomeLineWidth(flow), 13 * MENU_FONT_CELL - MENU_FONT_CELL);
 
     // At pack 0, level 0 Play starts the game at once, through the story book's first chapter.
-    flow.Click("mainmenu_dlg", 1001);
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "history")) << flow.Report();
     ASSERT_TRUE(ReadStoryBookAndPlay(flow, 2)) << flow.Report();
     ASSERT_TRUE(flow.WaitForSignature("stat_dlg")) << flow.Report();
     // The counting ends before the dialog is closed.
@@ -56,6 +57,120 @@ TEST(Flow, FirstLevelWonByTheWalker)
     EXPECT_GE(anna.score, 1) << config.text;
     EXPECT_LE(anna.score, LEVEL_1_1_TIME) << config.text;
     EXPECT_EQ(config.current, 0);
+    flow.Kill();
+}
+
+// 1-2 of the test data runs out of time: a life goes, the same level starts again (nothing is
+// saved for a retry); the game menu's confirm leads back to the main menu, and the quit saves the
+// profile one life lower.
+TEST(Flow, SecondLevelTimesOutThenQuitSavesALifeLess)
+{
+    CFlow flow(std::chrono::seconds(240));
+    flow.WriteConfig(OneProfile(0, 1, 3, 40));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
+    // The level's 15 seconds after its appearance and ready word, the lose message, the retry.
+    flow.Pause(LEVEL_1_2_TIME + 15);
+    EXPECT_TRUE(flow.ShowsSignature("game")) << flow.Report();
+    EXPECT_EQ(flow.ReadConfig().profiles.at(0).lives, 3) << "a retry saved";
+    ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
+    flow.Click("gamemenu_dlg", 1001);
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    const SConfigState config = flow.ReadConfig();
+    ASSERT_EQ(config.profiles.size(), 1u) << config.text;
+    EXPECT_EQ(config.profiles[0].lives, 2) << config.text;
+    EXPECT_EQ(config.profiles[0].pack, 0);
+    EXPECT_EQ(config.profiles[0].level, 1);
+}
+
+// At no lives left the time-out is the game over: the profile is reset and saved, and the game goes
+// back to the main menu.
+TEST(Flow, TimeOutWithoutLivesIsTheGameOver)
+{
+    CFlow flow(std::chrono::seconds(200));
+    flow.WriteConfig(OneProfile(0, 1, 0, 40));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
+    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) {
+        return saved.profiles.size() == 1 && saved.profiles[0].level == 0;
+    })) << flow.Report();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    const SConfigState config = flow.ReadConfig();
+    EXPECT_EQ(config.profiles[0].name, "ANNA");
+    EXPECT_EQ(config.profiles[0].pack, 0) << config.text;
+    EXPECT_EQ(config.profiles[0].level, 0) << config.text;
+    EXPECT_EQ(config.profiles[0].score, 0) << config.text;
+    EXPECT_GE(config.profiles[0].lives, 0) << config.text;
+    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+}
+
+// The game menu cancelled goes away and play goes on; confirmed, it leads back to the main menu
+// without touching the profile, and the quit saves it unchanged.
+TEST(Flow, GameMenuCancelledThenConfirmed)
+{
+    CFlow flow(std::chrono::seconds(200));
+    flow.WriteConfig(OneProfile(0, 1, 3, 40));
+    const std::string prepared = flow.ReadConfig().text;
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
+    ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
+    flow.Pause(1.0);
+    flow.Click("gamemenu_dlg", 1002);
+    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return !flow.ShowsSignature(shot, "gamemenu_dlg"); }, 10))
+        << flow.Report();
+    EXPECT_TRUE(flow.ShowsSignature("game"));
+    ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
+    flow.Pause(1.0);
+    flow.Click("gamemenu_dlg", 1001);
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    EXPECT_EQ(flow.ReadConfig().text, prepared);
+    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    EXPECT_EQ(flow.ReadConfig().text, prepared);
+}
+
+// From 1-3, the pack's last level: won by the walker, the statistics closed, the pack's closing
+// scene, then the closing chapter of the story book; "finish" marks the game complete and goes
+// back to the main menu, whose wallpaper dialog then offers all six wallpapers.
+TEST(Flow, PackEndClosingChapterAndFinish)
+{
+    CFlow flow(std::chrono::seconds(240));
+    flow.WriteConfig(OneProfile(0, 2, 3, 300));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
+    ASSERT_TRUE(flow.WaitForSignature("stat_dlg")) << flow.Report();
+    flow.Pause(3.0);
+    flow.Click("stat_dlg", 1010);
+    // The pack's scene plays, then the book opens on the next pack's chapter of one page.
+    ASSERT_TRUE(flow.WaitForSignature("history")) << flow.Report();
+    ASSERT_TRUE(flow.WaitForSignature("pager_dlg")) << flow.Report();
+    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.at(0).pack == 1; }, 5))
+        << flow.ReadConfig().text;
+    flow.Pause(1.0);
+    flow.Click("pager_dlg", 1004);
+    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.at(0).completion == 1; }))
+        << flow.ReadConfig().text << flow.Report();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    const SConfigState config = flow.ReadConfig();
+    EXPECT_EQ(config.profiles[0].completion, 1) << config.text;
+
+    // Completed: every wallpaper is enabled and the last one is chosen. An enabled radio button that
+    // is not chosen shows the face of the dialog's close button; the chosen one is drawn pressed.
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1003, "rules_dlg")) << flow.Report();
+    flow.Pause(1.0);
+    const CScreenShot shot = flow.Capture();
+    const auto face = [&](int id) {
+        const SRect button = flow.Manifest().Control("rules_dlg", id);
+        return flow.LogicalPixel(shot, button.x + 8, button.y + 8);
+    };
+    const uint32_t enabled = face(1002);
+    for (int id = 1100; id <= 1104; ++id)
+        EXPECT_TRUE(SameColour(face(id), enabled, 8)) << id << " " << ColourText(face(id)) << " " << ColourText(enabled);
+    EXPECT_FALSE(SameColour(face(1105), enabled, 8)) << ColourText(face(1105));
     flow.Kill();
 }
 

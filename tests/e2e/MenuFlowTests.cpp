@@ -21,16 +21,23 @@ int TrackLength(const SRect& slider)
     return slider.w - SLIDER_THUMB;
 }
 
-// The left edge of the music slider's thumb in logical pixels from the track's left, or -1 when
-// the thumb is not seen.
+// The left edge of a slider's thumb in logical pixels from the slider's left, or -1 when the
+// thumb is not seen: the middle of the columns that show the thumb's colour (its diamond's
+// outline is drawn in another colour) less half the thumb.
 int ThumbOffset(CFlow& flow, const SRect& slider)
 {
     const CScreenShot shot = flow.Capture();
+    int first = -1, last = -1;
     for (int x = slider.x; x < slider.x + slider.w; ++x)
         for (int y = slider.y; y < slider.y + SLIDER_THUMB; ++y)
             if (SameColour(flow.LogicalPixel(shot, x, y), SLIDER_THUMB_COLOUR, 24))
-                return x - slider.x;
-    return -1;
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? -1 : (first + last + 1) / 2 - SLIDER_THUMB / 2 - slider.x;
 }
 
 // The face of a button, away from its label: what tells a ticked check box (drawn pressed) from one
@@ -42,7 +49,7 @@ uint32_t ButtonFace(CFlow& flow, const SRect& button)
 
 std::string Profiles(const std::vector<std::string>& names, int current, int pack = 0, int level = 1)
 {
-    std::string text = "fullscreen 0\n";
+    std::string text = "fullscreen 0\nmusic_volume 0.5\n";
     for (const std::string& name : names)
         text += ProfileText(name, pack, level, 3, 40);
     return text + "current " + std::to_string(current) + "\n";
@@ -55,7 +62,7 @@ std::string Profiles(const std::vector<std::string>& names, int current, int pac
 // full screen on the 1024 x 768 desktop, and the options show the slider at 29 and the box ticked.
 TEST(Flow, OptionsSavedAndShownAfterARestart)
 {
-    CFlow flow(std::chrono::seconds(150));
+    CFlow flow(std::chrono::seconds(200));
     flow.WriteConfig(Profiles({"ANNA"}, 0));
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
@@ -66,14 +73,18 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
     const SRect music = flow.Manifest().Control("options_dlg", 1020);
     const SRect fullScreen = flow.Manifest().Control("options_dlg", 1003);
     const uint32_t unticked = ButtonFace(flow, fullScreen);
-    // From the thumb (the configuration's 0.5) to the point that puts the thumb's left edge where
-    // position 29 begins on the track.
+    // The thumb (the configuration's 0.5 puts its left edge at half the track) is pressed on the
+    // track beside it, which takes it there by its middle, and dragged to where its left edge
+    // starts position 29.
     const int track = TrackLength(music);
-    const int from = ThumbOffset(flow, music);
-    ASSERT_GE(from, 0) << flow.Report();
+    // How far the thumb's picture is seen from where the slider puts the thumb (its diamond lies a
+    // few pixels off the picture's middle).
+    const int seenOff = ThumbOffset(flow, music) - track * 50 / 100;
+    EXPECT_LE(std::abs(seenOff), SLIDER_THUMB / 4) << flow.Report();
     const int target = (29 * track + 99) / 100;
-    flow.DragAt(music.x + from + SLIDER_THUMB / 2, music.CentreY(), music.x + target + SLIDER_THUMB / 2,
-                music.CentreY());
+    const int grip = music.x + SLIDER_THUMB / 2;
+    flow.DragAt(grip + target + 20, music.CentreY(), grip + target, music.CentreY());
+    EXPECT_NEAR(ThumbOffset(flow, music), target + seenOff, 1) << "the drag did not move the thumb\n" << flow.Report();
     flow.Click("options_dlg", 1003);
     flow.Pause(0.5);
     const uint32_t ticked = ButtonFace(flow, fullScreen);
@@ -81,7 +92,10 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
     flow.Click("options_dlg", 1002);
 
     // OK saves at once; the display goes full screen.
-    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return saved.fullScreen; }, 20)) << flow.Report();
+    ASSERT_TRUE(flow.WaitForConfig(
+        [](const SConfigState& saved) { return std::fabs(saved.musicVolume - 0.29f) < 1e-4f; }, 20))
+        << "thumb dragged to " << target << " of " << track << "\n"
+        << (flow.HasConfig() ? flow.ReadConfig().text : std::string()) << flow.Report();
     SConfigState config = flow.ReadConfig();
     EXPECT_NEAR(config.musicVolume, 0.29f, 1e-4f) << config.text;
     EXPECT_TRUE(config.fullScreen);
@@ -102,7 +116,7 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
     ASSERT_TRUE(flow.WaitForSignature("options_dlg")) << flow.Report();
     flow.Pause(1.0);
     // Position 29 puts the thumb's left edge at 29 hundredths of the track (whole pixels).
-    EXPECT_NEAR(ThumbOffset(flow, music), 29 * track / 100, 2) << flow.Report();
+    EXPECT_NEAR(ThumbOffset(flow, music), 29 * track / 100 + seenOff, 1) << flow.Report();
     EXPECT_TRUE(SameColour(ButtonFace(flow, fullScreen), ticked, 8)) << flow.Report();
     flow.Click("options_dlg", 1001);
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();

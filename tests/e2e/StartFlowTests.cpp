@@ -28,4 +28,33 @@ TEST(Flow, FirstStart)
     EXPECT_EQ(config.current, -1);
 }
 
+// A new player: Play asks for a name, "anna" typed in small letters becomes "ANNA", and play starts
+// at once through the story book's first chapter (its pages, the map) into the first level. Back in
+// the menu the player is greeted by name, and the quit saves the new profile at the first level.
+TEST(Flow, NewProfileThroughTheStoryBookIntoPlay)
+{
+    CFlow flow(std::chrono::seconds(200));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "editname_dlg")) << flow.Report();
+    flow.Pause(1.0);
+    flow.Type("anna");
+    flow.Pause(0.5);
+    flow.Click("editname_dlg", 1002);
+    ASSERT_TRUE(ReadStoryBookAndPlay(flow, 2)) << flow.Report();
+
+    ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
+    flow.Pause(1.0);
+    flow.Click("gamemenu_dlg", 1001);
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    EXPECT_GT(WelcomeLineWidth(flow), 12 * MENU_FONT_CELL) << flow.Report();
+    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    const SConfigState config = flow.ReadConfig();
+    ASSERT_EQ(config.profiles.size(), 1u) << config.text;
+    EXPECT_EQ(config.profiles[0].name, "ANNA");
+    EXPECT_EQ(config.profiles[0].pack, 0);
+    EXPECT_EQ(config.profiles[0].level, 0);
+    EXPECT_EQ(config.current, 0);
+}
+
 } // namespace E2E

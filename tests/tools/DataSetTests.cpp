@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -288,6 +289,8 @@ TEST_F(DataSet, BrokenRulesAreReported)
          "map/levels/level1-1.map: rule 'a relic piece on the level's way' (level 1-1)"},
         {"start level", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"COPYRIGHT\">", "<string id=\"start_level\">1</string><string id=\"COPYRIGHT\">")}},
          "Locale.xml: rule 'no 'start_level' string'"},
+        {"welcome", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"MENU_WELCOME\">WELCOME, </string>", "<string id=\"MENU_WELCOME\">WELCOME, %s!</string>")}},
+         "Locale.xml: rule 'no conversion in 'MENU_WELCOME''"},
         {"loading fill",
          {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
                                                                                         "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
@@ -427,6 +430,45 @@ TEST_F(DataSet, TheJourneysStopsLieOnTheStoryBooksMap)
     }
 }
 
+TEST_F(DataSet, EveryLevelFitsTheViewOfThePlayScreen)
+{
+    // The level build centres the view on the walker's start, choosing among the windows of the
+    // outer view's size the one that holds the most field cells: a window larger than the field
+    // lets the choice drift the field off the screen. The field, centred on the inner view,
+    // stays between the heads-up display and the bottom bar.
+    const std::string game = SampleFile("place/game.place");
+    const auto [innerLeft, innerTop] = Pair(DescribedLine(game, "object point inner_scroll "), "at");
+    const auto [innerWidth, innerHeight] = Pair(DescribedLine(game, "object point inner_scroll "), "size");
+    const auto [outerWidth, outerHeight] = Pair(DescribedLine(game, "object point outer_scroll "), "size");
+    for (const char* level : {"level1-1", "level1-2", "level1-3"})
+    {
+        std::istringstream board(Source("levels/" + std::string(level) + ".txt"));
+        int cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
+        for (std::string line; std::getline(board, line);)
+        {
+            std::istringstream words(line);
+            std::string keyword;
+            words >> keyword;
+            if (keyword == "cell")
+                words >> cellWidth >> cellHeight;
+            else if (keyword == "row")
+            {
+                std::string cells;
+                words >> cells;
+                columns = int(cells.size());
+                ++rows;
+            }
+        }
+        ASSERT_GT(cellWidth * cellHeight, 0) << level;
+        EXPECT_LE(int(std::floor(double(outerWidth) / cellWidth + 0.5)), columns) << level;
+        EXPECT_LE(int(std::floor(double(outerHeight) / cellHeight + 0.5)), rows) << level;
+        const int left = innerLeft + innerWidth / 2 - columns * cellWidth / 2;
+        const int top = innerTop + innerHeight / 2 - rows * cellHeight / 2;
+        EXPECT_TRUE(left >= 0 && left + columns * cellWidth <= 800 && top >= 64 && top + rows * cellHeight <= 536)
+            << level << " at " << left << ", " << top;
+    }
+}
+
 TEST_F(DataSet, ThePublisherLogoLeavesTheCopyrightLineUncovered)
 {
     // The line is drawn right- and bottom-aligned on (786, 586) in the pixel font's cells, and
@@ -468,15 +510,23 @@ TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)
         std::istringstream words(line);
         std::string keyword, name;
         words >> keyword >> name;
-        if (keyword == "dialog")
+        if (keyword == "dialog" || keyword == "bubble")
         {
             std::string place, cls;
             SRect& rect = dialogs[name];
             words >> place >> cls >> rect.left >> rect.top >> rect.width >> rect.height;
-            EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.left + rect.width <= 800 && rect.top + rect.height <= 600)
-                << line;
+            // A bubble's rectangle is its offset from the point it opens at: small enough to
+            // stand beside the point on the screen.
+            if (keyword == "dialog")
+                EXPECT_TRUE(rect.left >= 0 && rect.top >= 0 && rect.left + rect.width <= 800 &&
+                            rect.top + rect.height <= 600)
+                    << line;
+            else
+                EXPECT_TRUE(rect.width <= 400 && rect.height <= 300 && rect.top + rect.height <= 0 &&
+                            rect.left >= 0 && rect.left < 50)
+                    << line;
         }
-        else if (keyword == "control")
+        else if (keyword == "control" || keyword == "bubble_control")
         {
             ASSERT_TRUE(dialogs.count(name)) << line;
             const SRect& dialog = dialogs[name];
