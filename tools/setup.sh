@@ -11,7 +11,8 @@ packages=(
   libvorbis-dev libogg-dev libexpat1-dev libsquish-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool
+  # (the X server's core fonts: without them SDL cannot show its message boxes under Xvfb)
+  libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool xfonts-base x11-utils
   # build-time data and reference tools used by tests
   unicode-data libjpeg-turbo-progs libopenjp2-tools imagemagick vorbis-tools sox ffmpeg
 )

@@ -39,7 +39,13 @@ CRenderQueue::~CRenderQueue()
 bool CRenderQueue::CreateVertexBuffer()
 {
     if (!m_pVertexBuffer)
+    {
         m_pVertexBuffer = m_pGraphics->CreateVertexBuffer(VERTEX_CAPACITY, VERTEX_STRIDE, m_nVertexFormat, true);
+        // Restored with the first group, before the textures reload after a reset or a mode
+        // change: the reload draws its progress (the loading screen) through this queue.
+        if (m_pVertexBuffer)
+            m_pVertexBuffer->SetRestoreGroup(1);
+    }
     m_nVerticesUsed = 0;
     return bool(m_pVertexBuffer);
 }

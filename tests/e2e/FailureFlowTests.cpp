@@ -57,7 +57,7 @@ TEST(Flow, MissingWinStringEndsWithTheErrorBox)
 
     // Under Xvfb the platform is not headless: the box waits for its answer.
     bool shown = false;
-    for (int poll = 0; poll < 100 && !shown && flow.IsRunning(); ++poll)
+    while (!shown && flow.IsRunning() && !flow.TimedOut())
     {
         shown = flow.FindWindow("Application Error") != 0;
         if (!shown)

@@ -611,10 +611,21 @@ int CFlow::RunX(const std::vector<std::string>& arguments, std::string* out) con
 
 unsigned long CFlow::FindWindow(const std::string& title)
 {
-    std::string out;
-    if (RunX({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &out) != 0)
+    // The server's own list of windows, with their names quoted ("0x600002 "Title": ..."): a box of
+    // a program whose main window is gone is not always found by xdotool's search.
+    std::string tree;
+    if (RunX({"xwininfo", "-root", "-tree"}, &tree) != 0)
         return 0;
-    return std::strtoul(out.c_str(), nullptr, 10);
+    const std::string quoted = "\"" + title + "\":";
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t at = line.find(quoted);
+        const size_t id = line.find("0x");
+        if (at != std::string::npos && id != std::string::npos && id < at)
+            return std::strtoul(line.c_str() + id, nullptr, 16);
+    }
+    return 0;
 }
 
 SWindow CFlow::Window()

@@ -218,7 +218,7 @@ public:
 
     // The game's window as it is now (waits for it to be mapped; throws at the limit).
     SWindow Window();
-    // The window whose title is `title` (0 when none is mapped).
+    // The window whose title is `title` (0 when there is none).
     unsigned long FindWindow(const std::string& title);
     // A capture of the whole screen.
     CScreenShot Capture();

@@ -68,7 +68,7 @@ bool ContinueToPlay(CFlow& flow)
 
 bool OpenGameMenu(CFlow& flow)
 {
-    return ClickUntilShown(flow, "top_menu_dlg", 1002, "gamemenu_dlg");
+    return ClickUntilShown(flow, "top_menu_dlg", 1001, "gamemenu_dlg", 6);
 }
 
 bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown, int tries)

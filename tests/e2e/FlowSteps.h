@@ -31,8 +31,8 @@ bool ReachPlayScreen(CFlow& flow);
 // continue dialog, up to the play screen.
 bool ContinueToPlay(CFlow& flow);
 
-// Opens the game menu from the play screen with the top menu's button that opens it at any time
-// (the menu button waits for the field to come to rest).
+// Opens the game menu from the play screen with the top menu's button (taken only while the
+// field is at rest, so it is pressed again until the menu shows).
 bool OpenGameMenu(CFlow& flow);
 
 // Presses a control until `shown` (a signature name) appears, at most `tries` times.

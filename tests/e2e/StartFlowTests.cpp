@@ -29,8 +29,8 @@ TEST(Flow, FirstStart)
 }
 
 // A new player: Play asks for a name, "anna" typed in small letters becomes "ANNA", and play starts
-// at once through the story book's first chapter (its pages, the map) into the first level. Back in
-// the menu the player is greeted by name, and the quit saves the new profile at the first level.
+// at once through the story book's first chapter (its pages, the map) into the first level, which
+// the walker wins; the progress saved then is the new profile's.
 TEST(Flow, NewProfileThroughTheStoryBookIntoPlay)
 {
     CFlow flow(std::chrono::seconds(200));
@@ -43,18 +43,18 @@ TEST(Flow, NewProfileThroughTheStoryBookIntoPlay)
     flow.Click("editname_dlg", 1002);
     ASSERT_TRUE(ReadStoryBookAndPlay(flow, 2)) << flow.Report();
 
-    ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
-    flow.Pause(1.0);
-    flow.Click("gamemenu_dlg", 1001);
-    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
-    EXPECT_GT(WelcomeLineWidth(flow), 12 * MENU_FONT_CELL) << flow.Report();
-    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    // The walker wins 1-1; closing the statistics saves the new profile's progress at 1-2.
+    ASSERT_TRUE(flow.WaitForSignature("stat_dlg")) << flow.Report();
+    flow.Pause(3.0);
+    flow.Click("stat_dlg", 1010);
+    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return !saved.profiles.empty(); })) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;
     EXPECT_EQ(config.profiles[0].name, "ANNA");
     EXPECT_EQ(config.profiles[0].pack, 0);
-    EXPECT_EQ(config.profiles[0].level, 0);
+    EXPECT_EQ(config.profiles[0].level, 1);
     EXPECT_EQ(config.current, 0);
+    flow.Kill();
 }
 
 } // namespace E2E

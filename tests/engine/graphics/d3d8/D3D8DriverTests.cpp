@@ -259,6 +259,27 @@ TEST_F(D3D8Driver, AFailedModeChangeRestoresThePreviousMode)
     EXPECT_EQ(m_pGraphics->GetPresentParameters().BackBufferWidth, 320u);
 }
 
+TEST_F(D3D8Driver, TheRenderQueueDrawsWhileTheTexturesReloadAfterAModeChange)
+{
+    // The game shows the loading screen's progress while the textures reload after its options
+    // change the video mode: the queue's vertex buffer must be back by then.
+    ASSERT_TRUE(Start(Window32(200, 150)));
+    CRenderQueue& queue = m_pGraphics->GetRenderQueue();
+    ASSERT_TRUE(queue.CreateVertexBuffer());
+    int written = 0;
+    m_Application.onRestore = [&] {
+        ref_ptr<CVertexBuffer> buffer = queue.GetVertexBuffer();
+        buffer->Lock(0, 4 * 28, true);
+        std::memset(buffer->GetLockedPointer(), 0, 4 * 28);
+        buffer->Unlock();
+        ++written;
+    };
+    EXPECT_NO_THROW(EXPECT_TRUE(m_pGraphics->ChangeVideoMode(Window32(320, 240))));
+    EXPECT_EQ(written, 1);
+    m_Application.onRestore = nullptr;
+    queue.ReleaseVertexBuffer();
+}
+
 // Level `level` of a driver texture as 0xAARRGGBB (an A8R8G8B8 texture).
 std::vector<uint32_t> TextureLevel(IDirect3DTexture8* texture, UINT level, UINT& width)
 {

@@ -42,6 +42,8 @@ public:
     int64_t clock = 1000000;
     int64_t restoreTime = 0;
     std::vector<int64_t> shifts;
+    // Run when the graphics object tells of its restore (after the textures have reloaded).
+    std::function<void()> onRestore;
 
     void OnActivate(bool value) override { active = value; }
     bool OnGraphicsCreate() override
@@ -55,6 +57,8 @@ public:
     {
         calls.push_back("OnGraphicsRestore");
         clock += restoreTime;
+        if (onRestore)
+            onRestore();
     }
     int64_t GetTimerMicroseconds() const override { return clock; }
     void ShiftTimer(int64_t microseconds) override { shifts.push_back(microseconds); }
