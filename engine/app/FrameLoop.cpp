@@ -5,6 +5,7 @@
 #include "engine/app/DelayedLoaders.h"
 #include "engine/app/SystemTimer.h"
 #include "engine/core/Log.h"
+#include "platform/kernel/FirstFrameExit.h"
 #include "platform/kernel/Kernel.h"
 
 #include <algorithm>
@@ -145,6 +146,8 @@ void CStdApplication::EndRenderScene()
     m_pGraphics->gEndScene();
     m_bInsideScene = false;
     m_pGraphics->gFlipBuffers();
+    // A start-up measurement ends the process here, once the first frame is on the screen.
+    Platform::OnFramePresented();
 }
 
 bool CStdApplication::RenderFrame()

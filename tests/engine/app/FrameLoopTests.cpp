@@ -2,10 +2,16 @@
 #include "AppTestSupport.h"
 
 #include "engine/app/SystemTimer.h"
+#include "platform/kernel/FirstFrameExit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace AppTest
 {
@@ -279,6 +285,78 @@ TEST_F(FrameLoop, RenderFrameDrawsOneSceneAndSkipsTheDrawWhenTheSceneCannotBegin
     EXPECT_FALSE(m_App.RenderFrame());
     EXPECT_EQ(m_pGraphics->m_Scenes, std::vector<std::string>{"begin"});
     EXPECT_EQ(m_App.m_nDraws, 1);
+}
+
+// The fake driver writing each flip into a file, which outlives a child process that ended.
+class CFlipNotingGraphics : public CFakeGraphics
+{
+public:
+    CFlipNotingGraphics(Engine::CWindow* window, std::string notes)
+        : CFakeGraphics(window, "SFTW", Windowless()), m_Notes(std::move(notes))
+    {
+    }
+    void gFlipBuffers() override
+    {
+        CFakeGraphics::gFlipBuffers();
+        std::ofstream(m_Notes, std::ios::app) << "flip\n";
+    }
+
+private:
+    static SFakeDriverBehaviour Windowless()
+    {
+        SFakeDriverBehaviour behaviour;
+        behaviour.m_bRealWindow = false;
+        return behaviour;
+    }
+    std::string m_Notes;
+};
+
+TEST_F(FrameLoop, TheStartUpSwitchEndsTheProcessRightAfterTheFirstPresentedFrame)
+{
+    Tests::CTestFolder folder;
+    const std::string notes = folder / "flips.txt";
+    m_pGraphics = new CFlipNotingGraphics(&m_App.GetWindow(), notes);
+    m_App.AttachGraphics(m_pGraphics);
+    const std::function<void(CTestApplication&)> frame = [](CTestApplication& app) { app.RenderFrame(); };
+    const std::function<void(CTestApplication&)> loading = [](CTestApplication& app) { app.DrawProgress(8, 2); };
+    // A child that returns from its two frames ends with 100.
+    constexpr int RETURNED = 100;
+    const struct
+    {
+        const char* m_pValue; // null: unset
+        const std::function<void(CTestApplication&)>* m_pFrame;
+        int m_nStatus;
+        const char* m_pFlips;
+    } cases[] = {
+        {"1", &frame, 0, "flip\n"},
+        {"1", &loading, 0, "flip\n"},
+        {nullptr, &frame, RETURNED, "flip\nflip\n"},
+        {"0", &loading, RETURNED, "flip\nflip\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pValue ? c.m_pValue : "unset");
+        std::remove(notes.c_str());
+        fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            if (c.m_pValue)
+                setenv(Platform::EXIT_AFTER_FIRST_FRAME_VARIABLE, c.m_pValue, 1);
+            else
+                unsetenv(Platform::EXIT_AFTER_FIRST_FRAME_VARIABLE);
+            (*c.m_pFrame)(m_App);
+            (*c.m_pFrame)(m_App);
+            _exit(RETURNED);
+        }
+        ASSERT_GT(child, 0);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.m_nStatus);
+        // The frame that ended the process was presented first.
+        EXPECT_EQ(Tests::CTestFolder::Read(notes), c.m_pFlips);
+    }
 }
 
 TEST_F(FrameLoop, TheRenderStateIsSwitchedOnTheDeviceOnlyWhenThereIsOne)

@@ -1,0 +1,168 @@
+// The three graphics drivers named in "Settings.xml" ("D3D8", "OpenGL" and the software driver
+// "SFTW") compared on the same screens of the game: the idle main menu, the story book's first
+// page and the play screen of level 1-2 once its walker has stopped at the web. Each driver runs
+// the game in turn on the flow's Xvfb server from the same "Moravel.cfg"; the pictures are
+// compared pairwise on the logical 800 x 600 screen with what may rightly differ masked.
+//
+// Tolerance: a pixel differs when one of its channels differs by more than CHANNEL_TOLERANCE; a
+// pair passes while the differing pixels stay within a share of the compared ones. The drivers
+// blend on different paths (the software rasteriser's fixed-point spans, Mesa behind the OpenGL and
+// Direct3D 8 drivers), which moves a blended channel by a step or two: 8 of 255 allows that and
+// still catches a wrong colour, a missing blend or swapped channels, which move a channel by far
+// more. The hardware drivers also upload a picture whose sides are not powers of two resampled to
+// power-of-two sides (the Direct3D 8 driver to a square, the OpenGL driver each side by itself)
+// and filter it back to its size on the screen, while the software driver draws the picture's own
+// pixels: one-pixel lines and the pixel font's strokes come out softer on the hardware drivers,
+// differently on each, and those pixels differ by up to half the range. They are the edges of
+// text and thin frames only. On the menu and the book page, mostly wide pictures and flat colour,
+// they stay under 0.5 % of the compared pixels (MENU_SHARE: 1 %); on the play screen, where the
+// field is masked and the heads-up display's bars full of small text and button frames are what
+// is left, under 2.3 % (PLAY_SHARE: 3 %). A picture missing, misplaced or drawn in a wrong colour
+// adds its whole area to the softened edges that are always there: the tool bar's background is
+// 15 % of the play screen's compared pixels and one tool button's picture 2.8 %; the main dialog's
+// panel is near 20 % of the menu's.
+#include "tests/e2e/DriverComparison.h"
+#include "tests/e2e/FlowSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+
+namespace E2E
+{
+namespace
+{
+
+// Each test starts the game three times under the sanitizers, twice on Mesa's software OpenGL.
+constexpr int FLOW_LIMIT = 360;
+
+constexpr int CHANNEL_TOLERANCE = 8;
+constexpr double MENU_SHARE = 0.01;
+constexpr double PLAY_SHARE = 0.03;
+
+// The driver's name in the log line of its start.
+const std::map<std::string, std::string> LONG_NAMES = {
+    {"D3D8", "Direct3D 8"}, {"OpenGL", "OpenGL"}, {"SFTW", "Software Emulation"}};
+
+// Starts the game on the driver from the profile's configuration and waits for the main menu.
+void StartOn(CFlow& flow, const std::string& driver, const std::string& config)
+{
+    flow.WriteSettings(DriverGraphics(driver));
+    flow.WriteConfig(config);
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << driver << "\n" << flow.Report();
+    EXPECT_NE(flow.Log().find("Initializing Graphic Driver '" + LONG_NAMES.at(driver) + "'"), std::string::npos)
+        << flow.Report();
+}
+
+// Parks the mouse and waits until two captures in a row agree outside the mask: the screen has
+// settled (fades and scenes ended, the ready word gone, the walker standing, the view no longer
+// gliding). The last picture, kept beside the other captures for a failing check; an empty one
+// when the screen kept changing until the flow's limit or the game ended.
+CLogicalPicture WaitUntilStill(CFlow& flow, const CMask& mask, const std::string& name)
+{
+    flow.Park();
+    CLogicalPicture last;
+    while (!flow.TimedOut() && flow.IsRunning())
+    {
+        flow.Pause(0.5);
+        const CScreenShot shot = flow.Capture();
+        CLogicalPicture now(flow, shot);
+        if (!now.IsEmpty() && !last.IsEmpty() && Compare(last, now, mask, 0).differing == 0)
+        {
+            flow.Keep(shot, "drivers-" + name);
+            return now;
+        }
+        last = now;
+    }
+    return CLogicalPicture();
+}
+
+// Every pair of drivers within the tolerance.
+void ExpectAlike(const std::array<CLogicalPicture, 3>& pictures, const CMask& mask, double share,
+                 const std::string& screen)
+{
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+        {
+            SCOPED_TRACE(screen + ": " + DRIVERS[a] + " against " + DRIVERS[b]);
+            ASSERT_FALSE(pictures[a].IsEmpty() || pictures[b].IsEmpty());
+            const SDifference difference = Compare(pictures[a], pictures[b], mask, CHANNEL_TOLERANCE);
+            EXPECT_LE(difference.Share(), share) << Describe(difference, pictures[a], pictures[b]);
+            // The mask leaves a good part of the screen to compare.
+            EXPECT_GT(difference.compared, CLogicalPicture::WIDTH * CLogicalPicture::HEIGHT / 8);
+        }
+}
+
+TEST(Drivers, IdleMainMenuAndStoryBookPageLookAlike)
+{
+    CFlow flow{std::chrono::seconds(FLOW_LIMIT)};
+    // A player at the first level: Play opens the story book.
+    const std::string config = ProfileText("ANNA", 0, 0, 3) + "current 0\n";
+    CMask menuMask;
+    menuMask.AddManifestRegions(flow.Manifest(), "mainmenu", "differs");
+    menuMask.AddParkedCursor();
+    // The page's picture fades in slowly and differently far on each run.
+    CMask bookMask;
+    bookMask.AddManifestRegions(flow.Manifest(), "history", "animated");
+    bookMask.AddParkedCursor();
+    std::array<CLogicalPicture, 3> menus, pages;
+    for (int d = 0; d < 3; ++d)
+    {
+        SCOPED_TRACE(DRIVERS[d]);
+        ASSERT_NO_FATAL_FAILURE(StartOn(flow, DRIVERS[d], config));
+        menus[d] = WaitUntilStill(flow, menuMask, std::string("menu-") + DRIVERS[d]);
+        ASSERT_FALSE(menus[d].IsEmpty()) << "the menu never stood still\n" << flow.Report();
+        flow.Click("mainmenu_dlg", 1001);
+        ASSERT_TRUE(flow.WaitForSignature("history") && flow.WaitForSignature("pager_dlg")) << flow.Report();
+        // The book fades in from black.
+        pages[d] = WaitUntilStill(flow, bookMask, std::string("book-") + DRIVERS[d]);
+        ASSERT_FALSE(pages[d].IsEmpty()) << "the book never stood still\n" << flow.Report();
+        flow.Kill();
+    }
+    ExpectAlike(menus, menuMask, MENU_SHARE, "the idle main menu");
+    ExpectAlike(pages, bookMask, MENU_SHARE, "the story book's first page");
+}
+
+TEST(Drivers, PlayScreenOfLevel1_2LooksAlikeOnceItsWalkerWaitsAtTheWeb)
+{
+    CFlow flow{std::chrono::seconds(FLOW_LIMIT)};
+    // A player at 1-2.
+    const std::string config = ProfileText("ANNA", 0, 1, 3) + "current 0\n";
+    CMask mask;
+    mask.AddManifestRegions(flow.Manifest(), "game", "differs");
+    mask.Add(LayoutRect("game.txt", "scroll", "outer_scroll"),
+             "the field (the deal is random), the walker and her way, the web and its blinking stop");
+    // The idle figure is centred on its place and larger than it.
+    mask.Add(Grown(LayoutRect("game.txt", "top_menu", "budda"), 8), "the heads-up display's idle figure");
+    // The clock's picture turns, the time bar falls with the sand running over it and the time
+    // line's particles rise from it; the line is drawn from the clock's left to the screen's edge.
+    const SRect clock = LayoutRect("game.txt", "top_menu", "time_indicator");
+    mask.Add({clock.x - 8, 0, CLogicalPicture::WIDTH - (clock.x - 8), clock.y + clock.h + 16},
+             "time_indicator, time_anim, the time bar and its particles");
+    mask.Add(Grown(LayoutRect("game.txt", "top_menu", "score_area"), 2), "the score");
+    // The level's fire burns at the bottom-left corner of the screen.
+    const SRect fire = LayoutRect("level1.txt", "anim", "fire");
+    mask.Add(Grown(fire, 80), "the level's fire");
+    mask.AddParkedCursor();
+    std::array<CLogicalPicture, 3> pictures;
+    for (int d = 0; d < 3; ++d)
+    {
+        SCOPED_TRACE(DRIVERS[d]);
+        ASSERT_NO_FATAL_FAILURE(StartOn(flow, DRIVERS[d], config));
+        // Play asks whether to continue at 1-2.
+        flow.Click("mainmenu_dlg", 1001);
+        ASSERT_TRUE(flow.WaitForSignature("continue_dlg")) << flow.Report();
+        flow.Pause(1.0);
+        flow.Click("continue_dlg", 1002);
+        ASSERT_TRUE(ReachPlayScreen(flow)) << flow.Report();
+        pictures[d] = WaitUntilStill(flow, mask, std::string("play-") + DRIVERS[d]);
+        ASSERT_FALSE(pictures[d].IsEmpty()) << "the play screen never stood still\n" << flow.Report();
+        flow.Kill();
+    }
+    ExpectAlike(pictures, mask, PLAY_SHARE, "the play screen of 1-2");
+}
+
+} // namespace
+} // namespace E2E
