@@ -39,6 +39,24 @@ if(MORAVEL_SANITIZE)
 endif()
 
 set(MORAVEL_LIBRARIES "" CACHE INTERNAL "")
+set(MORAVEL_UNITY_BATCH 8 CACHE STRING "Source files a batch of a unity build holds at most")
+# Files that give a file-local name (constant, helper, static object) that another file of their
+# library gives too: a unity build compiles them on their own. A batch that fails with a
+# redefinition or an ambiguous call names the next one.
+set(MORAVEL_UNITY_ALONE
+    platform/directx/DirectInput.cpp
+    engine/core/TriMeshRefine.cpp
+    engine/scene/CurveLists.cpp
+    engine/sprites/TextRendererWrap.cpp
+    placesdk/PlaceLayer.cpp
+    placesdk/modifiers/MeshMorphModifier.cpp
+    placesdk/modifiers/SplineHighlightModifier.cpp
+    placesdk/modifiers/SplineNoiseModifier.cpp
+    game/field/GameStateHud.cpp
+    game/screens/PartGameDraw.cpp
+    game/screens/PartGameUpdate.cpp
+    game/screens/PartHistory.cpp
+    game/screens/PartMainMenu.cpp)
 
 # moravel_library(<target> <folder> [FOLDERS more...] [STATIC] [DEPS targets...] [LIBS libraries...])
 # Builds every .cpp of <folder> and of the further FOLDERS (not their sub-folders) into one shared
@@ -66,6 +84,17 @@ function(moravel_library target folder)
         add_library(${target} SHARED ${sources})
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    # The second builds of test.sh (ThreadSanitizer) and tools/fuzz.sh (clang) compile the
+    # libraries in batches: each header is parsed once a batch instead of once a file. The test
+    # build compiles every file on its own, so a file that misses an include still fails there.
+    if(MORAVEL_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORAVEL_UNITY_BATCH})
+        foreach(file ${MORAVEL_UNITY_ALONE})
+            if(${PROJECT_SOURCE_DIR}/${file} IN_LIST sources)
+                set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endif()
     # Calls inside a library bind locally instead of through the symbol table.
     target_compile_options(${target} PRIVATE ${MORAVEL_WARNINGS} -fno-semantic-interposition)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_LIBS})
