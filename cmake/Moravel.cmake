@@ -38,6 +38,12 @@ if(MORAVEL_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The test programs are compiled without optimisation; the libraries they test keep theirs. A
+# test's own code is thin (fixtures and calls into the libraries) while GoogleTest's assertions
+# make a lot of it: unoptimised it compiles in about 70 % of the time, and the sanitizers check it
+# all the same.
+set(MORAVEL_TEST_OPTIONS ${MORAVEL_WARNINGS} -O0)
+
 set(MORAVEL_LIBRARIES "" CACHE INTERNAL "")
 set(MORAVEL_UNITY_BATCH 8 CACHE STRING "Source files a batch of a unity build holds at most")
 # Files that give a file-local name (constant, helper, static object) that another file of their
@@ -115,7 +121,7 @@ function(moravel_tests)
     file(CONFIGURE OUTPUT ${holder} CONTENT "// Holds the test programs' precompiled header.\n")
     add_library(test_pch OBJECT ${holder})
     set_target_properties(test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(test_pch PRIVATE ${MORAVEL_WARNINGS} -fPIE)
+    target_compile_options(test_pch PRIVATE ${MORAVEL_TEST_OPTIONS} -fPIE)
     target_link_libraries(test_pch PRIVATE GTest::gtest)
     target_precompile_headers(test_pch PRIVATE <gtest/gtest.h>)
     if(MORAVEL_TEST_LAUNCHER)
@@ -130,7 +136,7 @@ function(moravel_tests)
             endif()
             string(REPLACE "/" "_" name ${folder})
             add_executable(test_${name} ${sources})
-            target_compile_options(test_${name} PRIVATE ${MORAVEL_WARNINGS})
+            target_compile_options(test_${name} PRIVATE ${MORAVEL_TEST_OPTIONS})
             target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
             target_link_libraries(test_${name} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
             target_precompile_headers(test_${name} REUSE_FROM test_pch)
