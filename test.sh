@@ -19,9 +19,10 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900
 
 # The sound tests again under ThreadSanitizer, which cannot share a build with AddressSanitizer.
+# The libraries were compiled file by file above; here they are compiled in batches (unity build).
 tsan=build/tsan
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DMORAVEL_THREAD_SANITIZE=ON -DMORAVEL_WERROR=ON -DMORAVEL_TESTS=ON -DMORAVEL_BENCH=OFF >/dev/null
+      -DMORAVEL_THREAD_SANITIZE=ON -DMORAVEL_WERROR=ON -DMORAVEL_TESTS=ON -DMORAVEL_BENCH=OFF -DMORAVEL_UNITY=ON >/dev/null
 cmake --build "$tsan" -j "$jobs" --target sound_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan" -j "$jobs" -R sound --output-on-failure --timeout 900
 ./tools/fuzz.sh

@@ -38,7 +38,31 @@ if(MORAVEL_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The test programs are compiled without optimisation; the libraries they test keep theirs. A
+# test's own code is thin (fixtures and calls into the libraries) while GoogleTest's assertions
+# make a lot of it: unoptimised it compiles in about 70 % of the time, and the sanitizers check it
+# all the same.
+set(MORAVEL_TEST_OPTIONS ${MORAVEL_WARNINGS} -O0)
+
 set(MORAVEL_LIBRARIES "" CACHE INTERNAL "")
+set(MORAVEL_UNITY_BATCH 8 CACHE STRING "Source files a batch of a unity build holds at most")
+# Files that give a file-local name (constant, helper, static object) that another file of their
+# library gives too: a unity build compiles them on their own. A batch that fails with a
+# redefinition or an ambiguous call names the next one.
+set(MORAVEL_UNITY_ALONE
+    platform/directx/DirectInput.cpp
+    engine/core/TriMeshRefine.cpp
+    engine/scene/CurveLists.cpp
+    engine/sprites/TextRendererWrap.cpp
+    placesdk/PlaceLayer.cpp
+    placesdk/modifiers/MeshMorphModifier.cpp
+    placesdk/modifiers/SplineHighlightModifier.cpp
+    placesdk/modifiers/SplineNoiseModifier.cpp
+    game/field/GameStateHud.cpp
+    game/screens/PartGameDraw.cpp
+    game/screens/PartGameUpdate.cpp
+    game/screens/PartHistory.cpp
+    game/screens/PartMainMenu.cpp)
 
 # moravel_library(<target> <folder> [FOLDERS more...] [STATIC] [DEPS targets...] [LIBS libraries...])
 # Builds every .cpp of <folder> and of the further FOLDERS (not their sub-folders) into one shared
@@ -66,6 +90,17 @@ function(moravel_library target folder)
         add_library(${target} SHARED ${sources})
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    # The second builds of test.sh (ThreadSanitizer) and tools/fuzz.sh (clang) compile the
+    # libraries in batches: each header is parsed once a batch instead of once a file. The test
+    # build compiles every file on its own, so a file that misses an include still fails there.
+    if(MORAVEL_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORAVEL_UNITY_BATCH})
+        foreach(file ${MORAVEL_UNITY_ALONE})
+            if(${PROJECT_SOURCE_DIR}/${file} IN_LIST sources)
+                set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endif()
     # Calls inside a library bind locally instead of through the symbol table.
     target_compile_options(${target} PRIVATE ${MORAVEL_WARNINGS} -fno-semantic-interposition)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_LIBS})
@@ -86,7 +121,7 @@ function(moravel_tests)
     file(CONFIGURE OUTPUT ${holder} CONTENT "// Holds the test programs' precompiled header.\n")
     add_library(test_pch OBJECT ${holder})
     set_target_properties(test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(test_pch PRIVATE ${MORAVEL_WARNINGS} -fPIE)
+    target_compile_options(test_pch PRIVATE ${MORAVEL_TEST_OPTIONS} -fPIE)
     target_link_libraries(test_pch PRIVATE GTest::gtest)
     target_precompile_headers(test_pch PRIVATE <gtest/gtest.h>)
     if(MORAVEL_TEST_LAUNCHER)
@@ -101,7 +136,7 @@ function(moravel_tests)
             endif()
             string(REPLACE "/" "_" name ${folder})
             add_executable(test_${name} ${sources})
-            target_compile_options(test_${name} PRIVATE ${MORAVEL_WARNINGS})
+            target_compile_options(test_${name} PRIVATE ${MORAVEL_TEST_OPTIONS})
             target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
             target_link_libraries(test_${name} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
             target_precompile_headers(test_${name} REUSE_FROM test_pch)

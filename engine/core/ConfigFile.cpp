@@ -89,8 +89,10 @@ bool CConfigFile::LoadFromMemory(CMemoryFile& file, CConfigFile& object, const c
             return false;
         }
 
-        file.Seek(0, CAbstractFile::SEEK_FROM_START);
-        CArchive archive(file, false);
+        // The record is read from the bytes before the check value only: a payload cut short
+        // must fail at its short read, not go on into the check value's bytes.
+        CMemoryFile payload(bytes, static_cast<int>(checked), false);
+        CArchive archive(payload, false);
         if (archive.ReadDWord() != object.m_nFileID)
         {
             log.WriteLine("CConfigFile::LoadFromMemory(...) : Incompatible file ID!%s", from.c_str());

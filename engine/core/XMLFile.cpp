@@ -118,6 +118,9 @@ bool CXMLFile::Parse(CAbstractFile& stream)
     m_pRoot.reset();
     bool parsed = Parse(stream, m_Callbacks);
     m_Callbacks.Reset();
+    // Part of a document is no document: a reader must not take a truncated file for a whole one.
+    if (!parsed)
+        m_pRoot.reset();
     return parsed;
 }
 
@@ -138,8 +141,8 @@ bool CXMLFile::Parse(CAbstractFile& stream, IXMLFileParserCallbacks& callbacks)
     XML_SetElementHandler(parser, OnStartElement, OnEndElement);
     XML_SetCharacterDataHandler(parser, OnCharacterData);
 
-    // A document with an error keeps what was built before it and still counts as parsed; the
-    // rest of the stream is not read once the parser has given up.
+    // A document with an error does not parse (an element left open at the end of the stream is
+    // one); the rest of the stream is not read once the parser has given up.
     for (;;)
     {
         int wanted = static_cast<int>(std::min<int64_t>(m_nChunkSize, remaining));
@@ -152,7 +155,7 @@ bool CXMLFile::Parse(CAbstractFile& stream, IXMLFileParserCallbacks& callbacks)
         {
             m_Error.AssignFormat("%s at line %lu", XML_ErrorString(XML_GetErrorCode(parser)),
                            static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
-            break;
+            return false;
         }
         if (final)
             break;

@@ -2,10 +2,10 @@
 // Reads XML documents with Expat. `Parse` feeds a stream to the parser in chunks and hands every
 // start tag, end tag and piece of character data to a callbacks object: the file's own, which
 // builds the element tree, or a reader's own (the locale manager streams its strings this way).
-// A syntax error ends the parse quietly, keeping what was built before it; readers decide by the
-// presence of a root element, or by the parser's complaint (GetError) when a damaged document
-// must not be used at all. An exception thrown by a callback stops the parser and leaves
-// `Parse` once Expat has returned (no exception ever crosses Expat's C frames).
+// A syntax error, a document cut short among them, ends the parse: `Parse` returns false, says why
+// in GetError and keeps no tree (a reader's own callbacks have seen the events before the error).
+// An exception thrown by a callback stops the parser and leaves `Parse` once Expat has returned
+// (no exception ever crosses Expat's C frames).
 
 #include "engine/core/XMLElement.h"
 
@@ -56,14 +56,16 @@ public:
     CXMLFile& operator=(const CXMLFile&) = delete;
 
     // Parses what is left of the stream into the file's own tree (any earlier tree is dropped).
-    // True also when nothing is left to read (no tree is built then).
+    // True also when nothing is left to read (no tree is built then); false, with no tree, when
+    // the document has an error or ends before its root element is closed.
     bool Parse(CAbstractFile& stream);
     // Parses what is left of the stream, reporting to `callbacks`.
     bool Parse(CAbstractFile& stream, IXMLFileParserCallbacks& callbacks);
 
     // Opens `path` through the file manager and parses it. Throws CException
     // "CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'" when it cannot be opened and
-    // "CXMLFile::Parse(...) : FAILED : Can't parse xml file" when no root element results.
+    // "CXMLFile::Parse(...) : FAILED : Can't parse xml file" when it does not parse or has no root
+    // element.
     void Load(const char* path);
 
     CXMLElement* GetRoot() const { return m_pRoot.get(); }

@@ -19,6 +19,21 @@ CRegistrationList& CRegistrationList::Add(ERegistrationStage stage, Registration
 {
     if (stage < 0 || stage >= REGISTRATION_STAGE_COUNT || !function)
         throw CException("CRegistrationList::Add(...) : FAILED : Bad registration stage %d", static_cast<int>(stage));
+    // A contribution is a set of declarations: adding it again to its stage changes nothing (the
+    // program's list may already hold what the engine's entry point adds beside it). Running it
+    // twice would declare its types afresh while the name index kept the first records, so
+    // objects created by class name would no longer convert to the types' current pointers.
+    for (int other = 0; other < REGISTRATION_STAGE_COUNT; ++other)
+        for (int i = 0; i < m_nCounts[other]; ++i)
+        {
+            if (m_Functions[other][i] != function)
+                continue;
+            if (other == stage)
+                return *this;
+            throw CException("CRegistrationList::Add(...) : FAILED : Registration already added to stage %d, "
+                             "not also to stage %d",
+                             other, static_cast<int>(stage));
+        }
     if (m_nCounts[stage] >= MAX_FUNCTIONS)
         throw CException("CRegistrationList::Add(...) : FAILED : Too many registrations in stage %d",
                          static_cast<int>(stage));

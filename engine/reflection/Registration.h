@@ -35,7 +35,10 @@ class CRegistrationList
 {
 public:
     CRegistrationList();
-    // Functions of one stage run in the order they were added.
+    // Functions of one stage run in the order they were added. A function already in the list is
+    // not added again: once more to its own stage it is ignored (it runs once, at its first place);
+    // to another stage it throws CException "CRegistrationList::Add(...) : FAILED : Registration
+    // already added to stage %d, not also to stage %d".
     CRegistrationList& Add(ERegistrationStage stage, RegistrationFunction function);
     // Runs every stage in order (the core stage first runs RegisterCoreTypes).
     void Run() const;

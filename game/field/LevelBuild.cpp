@@ -9,6 +9,7 @@
 #include "engine/core/Exception.h"
 #include "engine/sprites/SprSDKSpriteLib.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -586,8 +587,11 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
         }
     }
 
-    // 19. The level's relic, waiting until its pieces are found.
-    const CString relicName = CString::Format("relic%d", levelNumber);
+    // 19. The level's relic, waiting until its pieces are found: the relic of the level whose
+    // record is played, which is the pack's last one for a profile past the pack's end.
+    const int packLevels = packDesc ? static_cast<int>(packDesc->m_Levels.size()) : 0;
+    const int relicNumber = packLevels > 0 ? std::clamp(levelNumber, 1, packLevels) : levelNumber;
+    const CString relicName = CString::Format("relic%d", relicNumber);
     CSprite* relicSprite = levelSprites->GetSprite(relicName.GetString());
     const Engine::Geometry::CVector2 toolBar = GetToolBarPosition();
     const Engine::Graphics::PlaceFile::CPlaceObject& relicObject =

@@ -109,7 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     xml.SetChunkSize(chunk);
     {
         CMemoryFile file(document.data(), static_cast<int>(document.size()));
-        Check(xml.Parse(file));
+        // A document with an error does not parse, says why and leaves no tree.
+        const bool parsed = xml.Parse(file);
+        Check(parsed == xml.GetError().IsEmpty());
+        Check(parsed || !xml.GetRoot());
     }
     if (xml.GetRoot())
         Walk(xml.GetRoot());

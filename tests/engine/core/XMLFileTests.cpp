@@ -151,8 +151,8 @@ TEST(XMLFile, BuildsTheTreeWithAttributesAndText)
         SCOPED_TRACE(chunk);
         CXMLFile xml;
         bool parsed = ParseText(xml, document, chunk);
-        // Expat refuses the duplicate attribute: the document ends at the root's start tag.
-        EXPECT_TRUE(parsed);
+        // Expat refuses the duplicate attribute: the document does not parse.
+        EXPECT_FALSE(parsed);
         EXPECT_EQ(xml.GetRoot(), nullptr);
         ASSERT_TRUE(ParseText(xml, std::string(document).replace(document.find(" lives=\"dup\""), 12, ""), chunk));
         CXMLElement* root = xml.GetRoot();
@@ -182,27 +182,36 @@ TEST(XMLFile, FindChildWalksChildrenOfOneName)
     EXPECT_EQ(Tests::ThrownMessage([&] { root->FindChildSafe("missing"); }), "CXMLElement : FindChildSafe(...) : FAILED : Can't find child 'missing'");
 }
 
-TEST(XMLFile, ASyntaxErrorKeepsWhatWasStartedBeforeIt)
+TEST(XMLFile, ADocumentWithAnErrorOrCutShortDoesNotParse)
 {
     struct
     {
         const char* name;
         const char* document;
-        const char* tree;
+        bool parsed;
+        const char* error; // GetError's text
     } cases[] = {
-        {"truncated inside an element", "<root><a x='1'/><b><c>text", "root (a x=1, b (c 'text'))"},
-        {"mismatched end tag", "<root><a/><b></c><d/></root>", "root (a, b)"},
-        {"junk after the root", "<root><a/></root><second/>", "root (a)"},
-        {"error before any element", "<<root/>", "<none>"},
-        {"empty document", "", "<none>"},
-        {"only a declaration", "<?xml version='1.0'?>", "<none>"},
+        {"unclosed root", "<a><b/>", false, "no element found at line 1"},
+        {"truncated inside an element", "<root><a x='1'/><b><c>text", false, "no element found at line 1"},
+        {"truncated inside a tag", "<root><a x='1", false, "unclosed token at line 1"},
+        {"mismatched end tag", "<root><a/><b></c><d/></root>", false, "mismatched tag at line 1"},
+        {"junk after the root", "<root><a/></root><second/>", false, "junk after document element at line 1"},
+        {"error before any element", "<<root/>", false, "not well-formed (invalid token) at line 1"},
+        {"only a declaration", "<?xml version='1.0'?>", false, "no element found at line 1"},
+        {"empty document", "", true, ""},
+        {"whole document", "<root><a/></root>\n", true, ""},
     };
     for (const auto& c : cases)
-    {
-        CXMLFile xml;
-        EXPECT_TRUE(ParseText(xml, c.document)) << c.name;
-        EXPECT_EQ(Describe(xml.GetRoot()), c.tree) << c.name;
-    }
+        for (int chunk : {CXMLFile::DEFAULT_CHUNK_SIZE, 3})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
+            CXMLFile xml;
+            // An earlier tree never survives a parse that fails.
+            ASSERT_TRUE(ParseText(xml, "<old/>"));
+            EXPECT_EQ(ParseText(xml, c.document, chunk), c.parsed);
+            EXPECT_EQ(std::string(xml.GetError().IsEmpty() ? "" : xml.GetError().GetString()), c.error);
+            EXPECT_EQ(Describe(xml.GetRoot()), c.parsed && *c.document ? "root (a)" : "<none>");
+        }
 }
 
 TEST(XMLFile, AThrowingCallbackStopsTheParseAndReachesTheCaller)
@@ -258,6 +267,7 @@ TEST(XMLFile, LoadOpensThroughTheFileManager)
     CTestFolder folder;
     folder.Write("xml/game.xml", "<game lives='3'/>");
     folder.Write("xml/broken.xml", "not xml at all");
+    folder.Write("xml/cut.xml", "<game lives='3'><level id='1'/>");
     CFileManager::GetInstance().SetDataFolderMode(true);
     CFileManager::GetInstance().AddFolder(folder.GetPath().c_str());
 
@@ -266,6 +276,8 @@ TEST(XMLFile, LoadOpensThroughTheFileManager)
     ASSERT_NE(xml.GetRoot(), nullptr);
     EXPECT_EQ(xml.GetRoot()->GetAttributes().GetAt(0).GetIntValue(), 3);
     EXPECT_EQ(Tests::ThrownMessage([&] { xml.Load("xml/missing.xml"); }), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/missing.xml'");
-    EXPECT_EQ(Tests::ThrownMessage([&] { xml.Load("xml/broken.xml"); }), "CXMLFile::Parse(...) : FAILED : Can't parse xml file");
+    for (const char* broken : {"xml/broken.xml", "xml/cut.xml"})
+        EXPECT_EQ(Tests::ThrownMessage([&] { xml.Load(broken); }), "CXMLFile::Parse(...) : FAILED : Can't parse xml file") << broken;
+    EXPECT_EQ(xml.GetRoot(), nullptr);
     CFileManager::GetInstance().Clear();
 }

@@ -31,6 +31,13 @@ using Engine::ref_ptr;
 using Engine::Graphics::CSprite;
 using CCell = CGameState::CCell;
 
+// A store of the game's profiles, for tests that give the field a current profile.
+class CFieldProfiles : public Engine::CStdGamePlayerProfiles
+{
+public:
+    Engine::CStdGamePlayerProfile* CreateProfile() override { return new CPlayerProfile(); }
+};
+
 constexpr uint32_t BOARD_SEED = 20261213;
 constexpr float CELL_WIDTH = 40.0f;
 constexpr float CELL_HEIGHT = 30.0f;

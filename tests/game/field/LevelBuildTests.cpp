@@ -242,6 +242,35 @@ TEST_F(LevelBuilds, RelicWaitsHiddenAndTheRoomIsShuffled)
     EXPECT_EQ(state.walkers[0].m_nStartY, 2);
 }
 
+TEST_F(LevelBuilds, ARelicPastThePacksEndIsThePacksLastLevels)
+{
+    // The play screen plays the pack's last level record for a profile past the pack's end; the
+    // relic that waits is that level's.
+    m_Pack.m_Levels.resize(2);
+    CFieldProfiles profiles;
+    CPlayerProfile* profile = static_cast<CPlayerProfile*>(profiles.CreateProfile());
+    profiles.AddProfile(profile);
+    profiles.SetCurrentProfile(profile);
+    m_Application.m_pProfiles = &profiles;
+    struct
+    {
+        int levelIndex;
+        const char* relic;
+        int tileIndex; // its place in "relic_tiles"
+    } cases[] = {{0, "relic1", 1}, {1, "relic2", 0}, {2, "relic2", 0}, {7, "relic2", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.levelIndex);
+        profile->SetLevelIndex(c.levelIndex);
+        m_pState->pendingRelics.clear();
+        Build("", PlainRows());
+        ASSERT_EQ(m_pState->pendingRelics.size(), 1u);
+        EXPECT_EQ(m_pState->pendingRelics[0]->m_pSprite, Sprite(c.relic));
+        EXPECT_EQ(m_pState->pendingRelics[0]->m_nIndex, c.tileIndex);
+    }
+    m_Application.m_pProfiles = nullptr;
+}
+
 TEST_F(LevelBuilds, ViewCentresTheBestWindowAroundTheStart)
 {
     // The outer rectangle is 200 x 150: five by five cells, a half of (2, 2). Windows around the

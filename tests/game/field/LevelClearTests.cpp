@@ -8,12 +8,6 @@ using namespace BoardTest;
 namespace
 {
 
-class CProfiles : public Engine::CStdGamePlayerProfiles
-{
-public:
-    Engine::CStdGamePlayerProfile* CreateProfile() override { return new CPlayerProfile(); }
-};
-
 class LevelClear : public HudBoard
 {
 public:
@@ -54,7 +48,7 @@ public:
         return relic;
     }
 
-    CProfiles m_Profiles;
+    CFieldProfiles m_Profiles;
     CPlayerProfile* m_pProfile = nullptr;
 };
 

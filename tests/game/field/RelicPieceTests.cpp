@@ -29,13 +29,6 @@ public:
     }
 };
 
-// A store of game profiles for the tests.
-class CTestProfiles : public Engine::CStdGamePlayerProfiles
-{
-public:
-    Engine::CStdGamePlayerProfile* CreateProfile() override { return new CPlayerProfile(); }
-};
-
 } // namespace
 
 TEST_F(RelicPieces, CodesAreReadFromTileNamesAndNamesMadeBackFromThem)
@@ -56,7 +49,7 @@ TEST_F(RelicPieces, CodesAreReadFromTileNamesAndNamesMadeBackFromThem)
     EXPECT_EQ(state.GetRelicSpriteName(0), Engine::CString(""));
     // Without a profile the first pack's pieces.
     EXPECT_EQ(state.GetRelicSpriteName(34), Engine::CString("relic1-3"));
-    CTestProfiles profiles;
+    CFieldProfiles profiles;
     CPlayerProfile* profile = new CPlayerProfile();
     profile->SetPackIndex(2);
     profiles.AddProfile(profile);

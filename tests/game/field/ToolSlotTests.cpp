@@ -280,10 +280,7 @@ TEST_F(ToolSlots, AStatuesFirstDestroyedItemBecomesItsSuperBonus)
 
 TEST_F(ToolSlots, AnExtraLifeCountsInTheCurrentProfile)
 {
-    struct CProfiles : Engine::CStdGamePlayerProfiles
-    {
-        Engine::CStdGamePlayerProfile* CreateProfile() override { return new CPlayerProfile(); }
-    } profiles;
+    CFieldProfiles profiles;
     // Without a profile the sound still plays.
     m_pState->AddExtraLife();
     EXPECT_EQ(m_Sounds.Take(), std::vector<std::string>{"play bonus_life"});

@@ -6,6 +6,7 @@
 #include "engine/core/ByteOrder.h"
 #include "game/field/PlayerProfile.h"
 #include "tests/engine/core/ConfigImages.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -281,12 +282,17 @@ TEST(GameConfigFile, ATruncatedRecordIsRefusedAndChangesNothing)
     saved.config.SetFullScreen(false);
     AddProfile(saved, "Ann", 1, 2, 3, 4, 5);
     const std::string plain = Plain(Image(saved.config));
-    for (size_t cut : {size_t(9), size_t(20), size_t(40), size_t(50), plain.size() - 13, plain.size() - 8})
+    // Payloads a few bytes short of the last field would reach into the check value's place.
+    for (size_t cut : {size_t(9), size_t(20), size_t(40), size_t(50), plain.size() - 13, plain.size() - 8,
+                       plain.size() - 4, plain.size() - 3, plain.size() - 2, plain.size() - 1})
     {
         SCOPED_TRACE(cut);
         SGameConfig loaded;
         CPlayerProfile* kept = AddProfile(loaded, "Kept", 0, 0, 3, 0, 0);
+        Tests::CLogCapture log;
         EXPECT_FALSE(LoadImage(Seal(plain.substr(0, cut)), loaded.config));
+        EXPECT_TRUE(log.Contains("CConfigFile::LoadFromMemory() : Exception : Archive serialization error: Cannot read "))
+            << log.Text();
         EXPECT_TRUE(loaded.config.GetFullScreen());
         ASSERT_EQ(loaded.profiles.GetProfileCount(), 1);
         EXPECT_EQ(loaded.profiles.GetProfile(0), kept);
