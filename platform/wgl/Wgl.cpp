@@ -5,8 +5,12 @@
 #include "platform/windows/WindowObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
+
+#include <dlfcn.h>
+#include <link.h>
 
 struct SGLContext
 {
@@ -45,6 +49,28 @@ SGLState& State()
 {
     static SGLState state;
     return state;
+}
+
+// Whether a loaded object is a Mesa rendering driver (the DRI driver or the Gallium library that
+// newer releases put the drivers into).
+bool IsRenderingDriver(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    const size_t length = std::strlen(name);
+    return std::strstr(name, "libgallium") == name ||
+           (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0);
+}
+
+// Keeps the rendering drivers loaded for a new context until the process ends (see
+// LoadedRenderingDrivers).
+void KeepRenderingDriversLoaded()
+{
+    for (const std::string& driver : LoadedRenderingDrivers())
+    {
+        // A library already loaded is only marked; the handle is never closed.
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 // The live window whose DC this is, when it is of a GL-capable class.
@@ -169,6 +195,19 @@ void ResetGLSwitches()
     state.contextFails = false;
     state.answers.clear();
 }
+std::vector<std::string> LoadedRenderingDrivers()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            if (info->dlpi_name && IsRenderingDriver(info->dlpi_name))
+                static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &drivers);
+    return drivers;
+}
+
 } // namespace Platform
 
 // ---------------------------------------------------------------------------------------------
@@ -280,6 +319,7 @@ HGLRC wglCreateContext(HDC dc)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    KeepRenderingDriversLoaded();
     HGLRC handle = new SGLContext{context, window->m_handle};
     state.contexts.insert(handle);
     return handle;

@@ -129,4 +129,10 @@ void SetGLContextFails(bool fails);
 // Clears every GL test switch.
 void ResetGLSwitches();
 
+// The paths of the Mesa rendering drivers (DRI drivers, the Gallium library) loaded in this
+// process. A rendering context keeps the drivers loaded for it until the process ends: Mesa leaves
+// blocks of a context's first drawing in the driver's static data, which an unloaded driver would
+// leave behind unreferenced when the display closes.
+std::vector<std::string> LoadedRenderingDrivers();
+
 }

@@ -14,6 +14,8 @@
 #include "engine/core/XMLFile.h"
 #include "game/field/LevelDesc.h"
 #include "game/screens/GameDataFiles.h"
+#include "placesdk/PlaceLayer.h"
+#include "placesdk/PlaceObject.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/ThrownMessage.h"
 
@@ -428,6 +430,30 @@ TEST_F(DataSet, TheStoryBookOpensToFullOpacity)
     ASSERT_FALSE(words.empty());
     const std::string last = words.back();
     EXPECT_EQ(last.substr(last.rfind(',') + 1), "100") << last;
+}
+
+TEST_F(DataSet, TheGameMenuLabelsEachButtonWithWhatItDoes)
+{
+    // The play screen reads 1001 as the confirmation and 1002 as the cancel; it shows 1003 when the
+    // menu asks about the room's action and 1004 when it asks about leaving the level.
+    const std::map<int, std::string> expected = {
+        {1001, "OK"}, {1002, "CANCEL"}, {1003, "GAME_MENU_END_ROOM"}, {1004, "GAME_MENU_QUIT"}};
+    std::map<int, std::string> labels;
+    const std::string game = SampleFile("place/game.place");
+    PlaceBuild::VisitPlace(std::vector<uint8_t>(game.begin(), game.end()),
+                           [&](const PlaceSDK::CPlaceDoc& document, const Engine::Scene::CScene&) {
+                               for (const PlaceSDK::CPlaceLayer* layer : document.GetLayers())
+                                   if (layer->m_Name == "gamemenu_dlg")
+                                       for (const PlaceSDK::CPlaceObject* object : layer->GetObjects())
+                                       {
+                                           const PlaceSDK::CCustomPropertyValues& values = object->GetPropertyValues();
+                                           const auto* id = values.FindValue<int>("id");
+                                           const auto* text = values.FindValue<Engine::CString>("text_id");
+                                           if (id && text)
+                                               labels[id->GetValue()] = text->GetValue().GetString();
+                                       }
+                           });
+    EXPECT_EQ(labels, expected);
 }
 
 TEST_F(DataSet, TheJourneysStopsLieOnTheStoryBooksMap)

@@ -6,9 +6,13 @@
 #include "tests/platform/windows/UiTestSupport.h"
 
 #include "platform/d3d8/D3DX8.h"
+#include "platform/wgl/Wgl.h"
 
 
 #include <cstring>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -161,6 +165,28 @@ TEST_F(D3D8Device, APretransformedQuadCoversExactlyItsPixelsInColourByteOrder)
             }
         }
     EXPECT_EQ(covered, 200);
+}
+
+TEST_F(D3D8Device, ADeviceThatDrewLeavesNothingBehindOnceTheVideoIsShutDown)
+{
+    // As the game quits: draw, present, release the device and its window, then shut the video
+    // down, which closes the display.
+    ASSERT_TRUE(Open(64, 48));
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    const SColouredVertex triangle[3] = {
+        {0, 0, 0, 1, 0xFF102030}, {30, 0, 0, 1, 0xFF102030}, {0, 20, 0, 1, 0xFF102030}};
+    ASSERT_EQ(DrawColouredTriangles(triangle, 1), D3D_OK);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::vector<std::string> drivers = Platform::LoadedRenderingDrivers();
+    ASSERT_FALSE(drivers.empty());
+    Close();
+    Platform::ShutdownUserInterface();
+
+    // Mesa's driver still holds what the context's drawing left in its static data.
+    EXPECT_EQ(Platform::LoadedRenderingDrivers(), drivers);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST_F(D3D8Device, DrawsReachingPastTheirBuffersFailWhateverTheNumbersWrapTo)

@@ -293,12 +293,11 @@ class CX11VideoTest : public CVideoTest
 public:
     static void SetUpTestSuite()
     {
-        // Mesa's GLX and its DRI driver stay loaded for the whole program. SDL unloads them with
-        // its video between tests; the leak checker then no longer sees the memory their data
-        // still reaches, and every test would pay for loading them again. (A library that is not
-        // there only leaves the default.)
+        // Mesa's GLX stays loaded for the whole program: SDL unloads it with its video between
+        // tests, and every test would pay for loading it again. (A library that is not there only
+        // leaves the default.) The rendering driver is kept by the platform itself once a context
+        // was made (LoadedRenderingDrivers), as in the game.
         dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
         s_pServer = new CXvfb();
     }
     static void TearDownTestSuite()
