@@ -440,6 +440,7 @@ const std::vector<SName>& FixedNames()
         {"zelt/game.ezelt", "emitter", "lattice"},
         {"zelt/game.ezelt", "emitter", "dynamite"},
         {"zelt/game.ezelt", "emitter", "byr"},
+        {"zelt/game.ezelt", "emitter", "torch"},
         {"zelt/game.ezelt", "emitter", "earth"},
         {"zelt/game.ezelt", "emitter", "stone"},
     };

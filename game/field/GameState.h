@@ -576,6 +576,12 @@ public:
     // `delay` seconds after its first time), at (x, y), inside the window 100 .. 700 x 100 .. 500
     // with the position check; closes after its button 1001 and the fade-out. True while open.
     bool ShowTip(bool condition, int id, bool positionCheck, int x, int y, double time, double delay);
+    // Every open tip whose OK has been pressed fades out, and once faded is closed: whether or not
+    // what showed it is still there to show (a bonus that has reached its slot, a slot whose tool
+    // has been used) and whatever keeps the field busy.
+    void CloseAnsweredTips(double time);
+    // The tip's button 1001 pressed: its fade-out starts, and once it has faded the tip closes.
+    void AnswerTip(CHintSlot& slot, double time);
     // The rounded centre of a cell on the screen.
     Engine::Geometry::CPoint GetCellTipPoint(const CCell& cell) const;
     // A tip at the visible cell nearest the middle that passes the test, with the position check.

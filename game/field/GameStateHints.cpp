@@ -138,21 +138,33 @@ bool CGameState::ShowTip(bool condition, int id, bool positionCheck, int x, int 
         }
     }
 
-    if (IFieldDialog* dialog = GetFieldDialog<IFieldDialog>(slot.dialog.Get()))
-    {
-        if (dialog->GetPressedControlId() == 1001)
-        {
-            if (dialog->IsFadedOut())
-            {
-                slot.dialog->Destroy();
-                slot.dialog.Reset();
-                slot.time = time;
-            }
-            else
-                dialog->FadeOut();
-        }
-    }
+    AnswerTip(slot, time);
     return IsAliveControl(slot.dialog);
+}
+
+void CGameState::AnswerTip(CHintSlot& slot, double time)
+{
+    IFieldDialog* dialog = GetFieldDialog<IFieldDialog>(slot.dialog.Get());
+    if (!dialog || dialog->GetPressedControlId() != 1001)
+        return;
+    if (dialog->IsFadedOut())
+    {
+        slot.dialog->Destroy();
+        slot.dialog.Reset();
+        slot.time = time;
+    }
+    else
+        dialog->FadeOut();
+}
+
+void CGameState::CloseAnsweredTips(double time)
+{
+    for (CHintSlot& slot : hintSlots)
+    {
+        // The two hint dialogs close by their own steps.
+        if (IsAliveControl(slot.dialog) && slot.dialog != hintDialog && slot.dialog != hintDialog2)
+            AnswerTip(slot, time);
+    }
 }
 
 Engine::Geometry::CPoint CGameState::GetCellTipPoint(const CCell& cell) const

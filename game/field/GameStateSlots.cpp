@@ -99,6 +99,10 @@ void CToolSlot::CreateTool()
     const float y = static_cast<float>(rect.top) + 3.0f;
     tool = new CCollectedTool(owner->figuresSprites->GetSprite(name.GetString()), owner, 46 + index, 0, x, y, x, y);
     tool->m_bVisible = false;
+    // Made where it rests, the tool has no flight ahead of it: left in flight, it would never
+    // arrive, so it would never work on the field and the field would never come to rest.
+    tool->m_bPointerHidden = false;
+    tool->m_bArrived = true;
     owner->AddCollectedTool(tool);
 }
 

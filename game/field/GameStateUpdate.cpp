@@ -215,6 +215,7 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
     ScrollTowardsWalker(parent, step);
     UpdateStones(parent, time);
     // 8.
+    CloseAnsweredTips(time);
     if (ShowStatueAndToolTips(time))
         return;
     // 9.

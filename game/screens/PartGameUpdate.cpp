@@ -252,8 +252,10 @@ void CPartGame::StartLevel()
     // 3.
     if (m_pSoundPart)
         m_pSoundPart->PlayMusic(levelDesc.m_sMusic.GetString(), -1.0);
-    // 4.
+    // 4. The level takes the player's clicks on the field from its start; a screen opened on a
+    // saved level has cleared no level before that would have allowed them.
     m_bMenuForAction = false;
+    m_bAcceptInput = true;
     m_pGameState->BuildLevel(m_pLevelPack, const_cast<CLevelDesc*>(&levelDesc), m_pLevelMap, 0, 0);
     m_pGameState->BuildCorners();
     // 5.

@@ -12,6 +12,7 @@
 #include "engine/controls/Desktop.h"
 #include "engine/controls/InputSource.h"
 #include "engine/core/NameObserver.h"
+#include "game/field/GameState.h"
 #include "game/screens/GameApplication.h"
 #include "game/screens/HistoryPagerDlg.h"
 #include "game/screens/LevelDlgs.h"
@@ -20,6 +21,7 @@
 #include "game/screens/PartMainMenu.h"
 #include "game/screens/PartSplash.h"
 #include "platform/windows/Windowing.h"
+#include "tests/game/field/ScriptedMouse.h"
 #include "tests/game/screens/SelfRun.h"
 #include "tests/support/ScriptedInput.h"
 #include "tests/support/TestFolder.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -75,9 +78,18 @@ private:
     std::set<std::string> m_Names;
 };
 
+// The runs: the shipped set with its script, the test variant, and the shipped set with level
+// 1-2 played by matches until it is won.
+enum ERun
+{
+    RUN_SHIPPED,
+    RUN_TEST_VARIANT,
+    RUN_LEVEL_WON
+};
+
 CNameSet g_Names;
 std::string g_Folder;
-bool g_bTestVariant = false;
+ERun g_Run = RUN_SHIPPED;
 
 template <class T> T* Current(const CGameApplication& application)
 {
@@ -98,14 +110,16 @@ public:
         SetTitle(("Moravel Recording Run " + std::to_string(getpid())).c_str());
         SetCompany("Vantaro");
         SetMaxFps(500);
-        if (g_bTestVariant)
+        if (g_Run == RUN_TEST_VARIANT)
             TimeOutScript();
+        else if (g_Run == RUN_LEVEL_WON)
+            LevelWonScript();
         else
             ShippedScript();
     }
     ~CRecordingRun() override
     {
-        m_Notes << "frames " << m_nFrames << "\n";
+        m_Notes << "frames " << m_nFrames << "\nswaps " << m_nSwaps << "\n";
         g_Names.Write(g_Folder + "/names.txt");
     }
 
@@ -114,12 +128,24 @@ public:
         CGameApplication::OnCreateGame();
         // SDL's dummy video never gives the window the focus: the window counts as active.
         OnActivate(true);
+        // The field reads the input manager's mouse: the script moves and presses it too.
+        if (CGameApplicationBase::m_pMouseInput)
+        {
+            m_pFieldMouse = new BoardTest::CScriptedMouse();
+            CGameApplicationBase::m_pMouseInput->GetMouse().SetDriver(m_pFieldMouse);
+        }
     }
 
     void OnBeforeTicks(double time, double step) override
     {
         ++m_nFrames;
         m_Input.Poll(m_nMouseX, m_nMouseY, m_bButton);
+        if (m_pFieldMouse)
+        {
+            m_pFieldMouse->m_nX = m_nMouseX;
+            m_pFieldMouse->m_nY = m_nMouseY;
+            m_pFieldMouse->m_bLeft = m_bButton;
+        }
         CGameApplication::OnBeforeTicks(time, step);
         NoteScreen();
         if (!DismissHint() && m_nStep < m_Steps.size() && m_Steps[m_nStep].second())
@@ -134,6 +160,16 @@ public:
         {
             m_Notes << "stopped at " << (m_nStep < m_Steps.size() ? m_Steps[m_nStep].first : "the end") << "\n";
             DescribeDesktop();
+            if (CPartGame* game = Current<CPartGame>(*this))
+            {
+                CGameState::CCell from, to;
+                m_Notes << "play screen phase " << game->m_nPhase << " left " << game->m_dTimeLeft << " idle "
+                        << game->IsFieldIdle() << " rest " << game->AreObjectsAtRest() << " accept "
+                        << game->m_bAcceptInput << " lose " << (game->m_pLoseDlg != nullptr) << " match "
+                        << FindMatch(*game->m_pGameState, from, to) << " click " << m_nClick << " hintopen "
+                        << game->m_pGameState->IsHintOpen() << " nomoves " << game->m_pGameState->noMoves
+                        << " slot5 " << game->m_pGameState->toolSlots[5].count << "\n";
+            }
             PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
         }
     }
@@ -204,23 +240,7 @@ private:
     // times out; then the game menu, back to the main menu and the quit.
     void TimeOutScript()
     {
-        Add("main menu", [this] { return MenuReady(); });
-        Add("players", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAYERS); });
-        Add("new player", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetPlayersDialog), PLAYERS_NEW); });
-        AddNameEntry("Bo");
-        Add("players closed",
-            [this] { return Wait(60) && ClickIn(MenuDialog(&CPartMainMenu::GetPlayersDialog), PLAYERS_CLOSE); });
-        Add("on to level 1-2",
-            [this]
-            {
-                if (!MenuReady())
-                    return false;
-                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(1);
-                return true;
-            });
-        Add("play", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
-        Add("continue", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED); });
-        Add("level 1-2", [this] { return LevelPlaying(1); });
+        AddLevel12FromContinue("Bo");
         Add("time-out",
             [this]
             {
@@ -238,7 +258,140 @@ private:
         AddQuit();
     }
 
+    // Level 1-2 from the continue dialog, played by matches: the walker waits at the web until the
+    // torch's slot has filled from matched bonuses, the torch burns the web, she reaches the relic
+    // piece and the level is won; then the statistics, and the game is closed.
+    void LevelWonScript()
+    {
+        AddLevel12FromContinue("Cy");
+        Add("level 1-2 won", [this] { return GameWon() || (PlayMatch(), false); });
+        Add("statistics", [this] { return ClickStatistics(); });
+        Add("quit",
+            [this]
+            {
+                PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+                return true;
+            });
+    }
+
+    // One swap that makes a run, dragged from one cell onto its neighbour while the field is at
+    // rest: a run of the torch's bonuses first, else any run.
+    void PlayMatch()
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        if (!game || !game->m_pGameState)
+            return;
+        const CGameState& state = *game->m_pGameState;
+        if (m_nClick == 0)
+        {
+            if (!game->m_bAcceptInput || !game->IsFieldIdle() || state.swapRunning)
+                return;
+            if (!FindMatch(state, m_DragFrom, m_DragTo))
+                return;
+        }
+        const CGameState::CCell cell = m_nClick < 2 ? m_DragFrom : m_DragTo;
+        const Engine::Geometry::CRectF rect = state.GetItemRectAt(cell);
+        m_nMouseX = static_cast<int>((rect.left + rect.right) / 2.0f);
+        m_nMouseY = static_cast<int>((rect.top + rect.bottom) / 2.0f);
+        // Down on the first cell, over onto the second with the button held, then up.
+        ++m_nClick;
+        m_bButton = m_nClick < 4;
+        if (m_nClick == 5)
+        {
+            m_nClick = 0;
+            ++m_nSwaps;
+        }
+    }
+
+    // The kind a cell's item matches by, or -1 when it takes part in no run.
+    static int MatchKind(const CGameState& state, const CGameState::CCell& cell)
+    {
+        Engine::ref_ptr<CFieldItem> item = state.GetItem(cell);
+        if (!IsLive(item) || item->m_bRemoved || item->m_bOnEarth || item->m_bEncased ||
+            (item->m_nKind >= ITEM_SPECIAL_FIRST && !item->IsBonus()) ||
+            CFieldItem::IsWildcard(item->m_nKind))
+            return -1;
+        return item->m_nKind;
+    }
+
+    // The swap whose exchange makes the best run (the torch's bonus kind above all); false when
+    // none does.
+    static bool FindMatch(const CGameState& state, CGameState::CCell& from, CGameState::CCell& to)
+    {
+        const int width = state.fieldWidth;
+        const int height = state.fieldHeight;
+        std::vector<int> kinds(size_t(width * height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                kinds[size_t(y * width + x)] = MatchKind(state, CGameState::CCell(x, y));
+        auto kindAt = [&](int x, int y) { return x < 0 || y < 0 || x >= width || y >= height ? -1 : kinds[size_t(y * width + x)]; };
+        // The length of the longest run through (x, y).
+        auto runAt = [&](int x, int y)
+        {
+            const int kind = kindAt(x, y);
+            if (kind < 0)
+                return 0;
+            int best = 0;
+            for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
+            {
+                int length = 1;
+                for (int k = 1; kindAt(x + k * dx, y + k * dy) == kind; ++k)
+                    ++length;
+                for (int k = 1; kindAt(x - k * dx, y - k * dy) == kind; ++k)
+                    ++length;
+                best = std::max(best, length);
+            }
+            return best;
+        };
+        constexpr int TORCH_BONUS = ITEM_BONUS_FIRST + 5;
+        int bestScore = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (const CGameState::CCell other : {CGameState::CCell(x + 1, y), CGameState::CCell(x, y + 1)})
+                {
+                    const CGameState::CCell cell(x, y);
+                    if (!state.IsInField(other) || !state.IsSwapPartner(cell, other))
+                        continue;
+                    std::swap(kinds[size_t(y * width + x)], kinds[size_t(other.y * width + other.x)]);
+                    int score = 0;
+                    for (const CGameState::CCell end : {cell, other})
+                        if (runAt(end.x, end.y) >= 3)
+                            score = std::max(score, kindAt(end.x, end.y) == TORCH_BONUS ? 100 : 1 + end.y);
+                    std::swap(kinds[size_t(y * width + x)], kinds[size_t(other.y * width + other.x)]);
+                    if (score > bestScore)
+                    {
+                        bestScore = score;
+                        from = cell;
+                        to = other;
+                    }
+                }
+        return bestScore > 0;
+    }
+
     void Add(const char* note, Step step) { m_Steps.emplace_back(note, std::move(step)); }
+
+    // A new player of the name through the players dialog, moved on to level 1-2 and playing it
+    // from the continue dialog.
+    void AddLevel12FromContinue(const char* name)
+    {
+        Add("main menu", [this] { return MenuReady(); });
+        Add("players", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAYERS); });
+        Add("new player", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetPlayersDialog), PLAYERS_NEW); });
+        AddNameEntry(name);
+        Add("players closed",
+            [this] { return Wait(60) && ClickIn(MenuDialog(&CPartMainMenu::GetPlayersDialog), PLAYERS_CLOSE); });
+        Add("on to level 1-2",
+            [this]
+            {
+                if (!MenuReady())
+                    return false;
+                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(1);
+                return true;
+            });
+        Add("play", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
+        Add("continue", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED); });
+        Add("level 1-2", [this] { return LevelPlaying(1); });
+    }
 
     // The name dialog: the name typed, then OK.
     void AddNameEntry(const char* name)
@@ -464,6 +617,10 @@ private:
     bool m_bHintClick = false;
     int m_nHintFrame = 0;
     const char* m_pScreen = nullptr;
+    BoardTest::CScriptedMouse* m_pFieldMouse = nullptr;
+    CGameState::CCell m_DragFrom;
+    CGameState::CCell m_DragTo;
+    int m_nSwaps = 0;
     std::vector<std::pair<const char*, Step>> m_Steps;
     size_t m_nStep = 0;
     // Written as it goes, so that a run that breaks off shows how far it came.
@@ -552,15 +709,16 @@ struct SRun
     std::set<ContentCheck::SAskedName> m_Checked;
 };
 
-SRun RunGame(bool testVariant)
+SRun RunGame(ERun kind)
 {
+    const bool testVariant = kind == RUN_TEST_VARIANT;
     Tests::CTestFolder folder;
     SampleRun::WriteGame(folder.Path(), testVariant, TIMER_MULTIPLIER);
     SRun run;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     run.m_nStatus =
         DialogTest::RunTestInCopy(std::string(test->test_suite_name()) + "." + test->name(),
-                                  {{RUN_VARIABLE, folder.Path()}, {VARIANT_VARIABLE, testVariant ? "1" : "0"}});
+                                  {{RUN_VARIABLE, folder.Path()}, {VARIANT_VARIABLE, std::to_string(int(kind))}});
     run.m_Report = Tests::CTestFolder::Read(folder.Path() + "/report.txt");
     run.m_Log = SampleRun::ReadLog(folder.Path());
     std::istringstream names(Tests::CTestFolder::Read(folder.Path() + "/names.txt"));
@@ -571,7 +729,7 @@ SRun RunGame(bool testVariant)
     return run;
 }
 
-class DataSetRecording : public ::testing::TestWithParam<bool>
+class DataSetRecording : public ::testing::TestWithParam<ERun>
 {
 };
 
@@ -581,7 +739,7 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
     {
         // The copy: the recording game run in the folder the test names.
         g_Folder = folder;
-        g_bTestVariant = std::string(getenv(VARIANT_VARIABLE) ? getenv(VARIANT_VARIABLE) : "") == "1";
+        g_Run = static_cast<ERun>(std::atoi(getenv(VARIANT_VARIABLE) ? getenv(VARIANT_VARIABLE) : "0"));
         Engine::SetNameObserver(&g_Names);
         SampleRun::RunGame(folder, &MakeRecordingRun);
     }
@@ -592,7 +750,11 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
     EXPECT_NE(run.m_Report.find("step quit "), std::string::npos) << run.m_Report;
     EXPECT_EQ(run.m_Report.find("stopped at"), std::string::npos) << run.m_Report;
     // Hints show on the shipped set only.
-    EXPECT_EQ(run.m_Report.find("hint ") != std::string::npos, !GetParam()) << run.m_Report;
+    EXPECT_EQ(run.m_Report.find("hint ") != std::string::npos, GetParam() != RUN_TEST_VARIANT) << run.m_Report;
+    if (GetParam() == RUN_LEVEL_WON)
+    {
+        EXPECT_NE(run.m_Report.find("step level 1-2 won "), std::string::npos) << run.m_Report;
+    }
     ASSERT_FALSE(run.m_Names.empty());
     std::set<ContentCheck::SAskedName> optional;
     for (const ContentCheck::SName& name : ContentCheck::OptionalNames())
@@ -611,8 +773,12 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
     EXPECT_EQ(unknown, "") << "names asked for that the checker does not look for";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, DataSetRecording, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info)
-                         { return info.param ? "TestVariant" : "Shipped"; });
+INSTANTIATE_TEST_SUITE_P(Sets, DataSetRecording, ::testing::Values(RUN_SHIPPED, RUN_TEST_VARIANT, RUN_LEVEL_WON),
+                         [](const ::testing::TestParamInfo<ERun>& info)
+                         {
+                             return info.param == RUN_TEST_VARIANT ? "TestVariant"
+                                    : info.param == RUN_LEVEL_WON  ? "LevelWonByMatches"
+                                                                   : "Shipped";
+                         });
 
 } // namespace

@@ -128,9 +128,12 @@ TEST_F(ToolSlots, AFullSlotMakesItsToolOnceAfterTheIndicatorHasCaughtUp)
     EXPECT_EQ(tool.m_nKind, 50);
     EXPECT_EQ(tool.m_pSprite, Sprite("bonus5_v"));
     EXPECT_FALSE(tool.m_bVisible);
-    // At "bonus5_a" (450, 40) plus (6, 3), and flying to where it is.
+    // At "bonus5_a" (450, 40) plus (6, 3), resting there: no flight is pending.
     EXPECT_EQ(std::vector<float>({tool.m_fStartX, tool.m_fStartY, tool.m_fSlotX, tool.m_fSlotY}),
               std::vector<float>({456.0f, 43.0f, 456.0f, 43.0f}));
+    EXPECT_FALSE(tool.m_bPointerHidden);
+    EXPECT_TRUE(tool.m_bArrived);
+    EXPECT_FALSE(tool.m_bFlyOrder);
 
     state.ResetToolSlots();
     for (const CToolSlot& s : state.toolSlots)

@@ -169,6 +169,39 @@ TEST_F(FieldDialogs, AOneShotTipOpensOnceAtItsPointAndStaysSeenAfterItsButton)
     EXPECT_TRUE(m_Sounds.Take().empty());
 }
 
+// A tip whose cause has gone before the player answers it (a bonus that reached its slot and left
+// the list, a slot whose tool was used up) is checked no more; its button still closes it. The
+// first hint dialog keeps its own closing.
+TEST_F(FieldDialogs, AnAnsweredTipClosesWithoutItsCheck)
+{
+    CGameState& state = *m_pState;
+    const int tip = 5;
+    ASSERT_TRUE(state.ShowTip(true, tip, false, 300, 300, 1.0, -1.0));
+    CGameHintDlg* dialog = Hint(state.hintSlots[tip].dialog);
+    ASSERT_TRUE(dialog);
+    state.CloseAnsweredTips(1.5);
+    EXPECT_TRUE(state.hintSlots[tip].dialog) << "unanswered";
+    dialog->m_nCommand = 1001;
+    state.CloseAnsweredTips(2.0);
+    EXPECT_TRUE(dialog->m_bFadeOutWanted);
+    ASSERT_TRUE(state.hintSlots[tip].dialog);
+    dialog->m_bFadedOut = 1;
+    state.CloseAnsweredTips(2.5);
+    EXPECT_FALSE(state.hintSlots[tip].dialog);
+    EXPECT_EQ(state.hintSlots[tip].time, 2.5);
+    EXPECT_FALSE(state.IsHintOpen());
+
+    ref_ptr<CBaseControl> first = state.CreateHintDialog(3);
+    state.hintDialog = first;
+    state.hintSlots[3].dialog = first;
+    CGameHintDlg* firstDialog = Hint(first);
+    ASSERT_TRUE(firstDialog);
+    Confirm(*firstDialog, firstDialog->m_nCommand);
+    state.CloseAnsweredTips(3.0);
+    EXPECT_TRUE(state.hintSlots[3].dialog) << "the first hint dialog closes by its own step";
+    first->Destroy();
+}
+
 TEST_F(FieldDialogs, TipsOpenOneAtATimeInsideTheirWindowAndNotWhenHintsAreHidden)
 {
     CGameState& state = *m_pState;

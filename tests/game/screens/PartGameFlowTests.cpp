@@ -7,6 +7,7 @@
 #include "engine/app/MemoryLeakTracker.h"
 #include "engine/controls/Desktop.h"
 #include "engine/mapfile/MapFile.h"
+#include "tests/game/field/ScriptedMouse.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ThrownMessage.h"
 
@@ -566,6 +567,33 @@ TEST_F(PlayScreenFrames, TheLevelNumbersTextIsRefusedUnlessItHoldsOnlyIntegerCon
 
 namespace
 {
+
+// A screen opened on the profile's level, as the main menu's continue opens it, takes the
+// player's clicks on the field: a press on a cell selects it.
+TEST_F(PlayScreenFlow, AFreshScreenTakesClicksOnTheField)
+{
+    WritePack({BLOCKED}, {300.0f});
+    Open();
+    UntilPlay();
+    UntilIdle();
+    CGameState& state = *m_pScreen->m_pGameState;
+    const CGameState::CCell cell(2, 0);
+    const Engine::Geometry::CRectF rect = state.GetItemRectAt(cell);
+    ASSERT_LT(rect.left, rect.right);
+    auto* mouse = new BoardTest::CScriptedMouse();
+    m_pInput->GetMouse().SetDriver(mouse);
+    m_pInput->GetMouse().SetScreenSize(800, 600);
+    mouse->m_nX = static_cast<int>((rect.left + rect.right) / 2.0f);
+    mouse->m_nY = static_cast<int>((rect.top + rect.bottom) / 2.0f);
+    for (bool left : {false, true, false})
+    {
+        mouse->m_bLeft = left;
+        m_pInput->GetMouse().Poll();
+        Tick();
+    }
+    EXPECT_TRUE(state.cellSelected);
+    EXPECT_EQ(state.swapCellA, cell);
+}
 
 TEST_F(PlayScreenFlow, EscapeWaitsForTheFieldToRestWhileTheTopMenusCommandsOpenTheMenuAtAnyTime)
 {
