@@ -56,4 +56,22 @@ public:
     void Key(int kind, int key, char16_t character = 0) { records.push_back({kind, key, character}); }
 };
 
+// An application whose input layer is a scripted one (`m_Input`), as the controls read it.
+template <class TApplication> class CScriptedInputApplication : public TApplication
+{
+public:
+    using TApplication::TApplication;
+
+    const BYTE* GetKeyTable() override { return m_Input.GetKeyTable(); }
+    int GetKeyRecordCount() override { return m_Input.GetKeyRecordCount(); }
+    Engine::Controls::SKeyRecord GetKeyRecord(int index) override { return m_Input.GetKeyRecord(index); }
+    void ClearKeyRecords() override { m_Input.ClearKeyRecords(); }
+    bool IsMouseButtonDown(int button) override { return m_Input.IsMouseButtonDown(button); }
+    bool WasMouseButtonDown(int button) override { return m_Input.WasMouseButtonDown(button); }
+    void GetMousePosition(int& x, int& y) override { m_Input.GetMousePosition(x, y); }
+    void GetMouseMovement(int& x, int& y) override { m_Input.GetMouseMovement(x, y); }
+
+    CScriptedInput m_Input;
+};
+
 } // namespace Tests

@@ -99,7 +99,7 @@ template <class T> T* Current(const CGameApplication& application)
 // The game with a scripted player: each frame the script's current step looks at the screens and
 // either acts through the mouse and keyboard or waits; the steps reached are written to
 // "report.txt" with their frame, the names asked for to "names.txt".
-class CRecordingRun : public CGameApplication
+class CRecordingRun : public Tests::CScriptedInputApplication<CGameApplication>
 {
 public:
     typedef std::function<bool()> Step;
@@ -174,15 +174,6 @@ public:
         }
     }
 
-    // The scripted input stands in for the input layer's, for the controls.
-    const BYTE* GetKeyTable() override { return m_Input.GetKeyTable(); }
-    int GetKeyRecordCount() override { return m_Input.GetKeyRecordCount(); }
-    Engine::Controls::SKeyRecord GetKeyRecord(int index) override { return m_Input.GetKeyRecord(index); }
-    void ClearKeyRecords() override { m_Input.ClearKeyRecords(); }
-    bool IsMouseButtonDown(int button) override { return m_Input.IsMouseButtonDown(button); }
-    bool WasMouseButtonDown(int button) override { return m_Input.WasMouseButtonDown(button); }
-    void GetMousePosition(int& x, int& y) override { m_Input.GetMousePosition(x, y); }
-    void GetMouseMovement(int& x, int& y) override { m_Input.GetMouseMovement(x, y); }
 
 private:
     // -------------------------------------------------------------------------------------------
@@ -607,7 +598,6 @@ private:
         }
     }
 
-    Tests::CScriptedInput m_Input;
     int m_nMouseX = 0;
     int m_nMouseY = 0;
     bool m_bButton = false;

@@ -17,6 +17,7 @@
 #include "game/screens/GameConfigFile.h"
 #include "tests/engine/controls/ControlsTestSupport.h"
 #include "tests/engine/sound/ScriptedDriver.h"
+#include "tests/support/ScriptedInput.h"
 #include "tests/game/field/BoardFixture.h"
 #include "tests/support/DataFolder.h"
 #include "engine/placefile/PlaceFile.h"
@@ -62,7 +63,7 @@ public:
     bool dirtyRects = false;
 };
 
-class CWindowedApplication : public CGameApplication
+class CWindowedApplication : public Tests::CScriptedInputApplication<CGameApplication>
 {
 public:
     CWindowedApplication()
@@ -96,15 +97,6 @@ public:
         m_pParticles.reset();
     }
 
-    // The scripted input stands in for the input layer.
-    const BYTE* GetKeyTable() override { return m_Input.GetKeyTable(); }
-    int GetKeyRecordCount() override { return m_Input.GetKeyRecordCount(); }
-    Engine::Controls::SKeyRecord GetKeyRecord(int index) override { return m_Input.GetKeyRecord(index); }
-    void ClearKeyRecords() override { m_Input.ClearKeyRecords(); }
-    bool IsMouseButtonDown(int button) override { return m_Input.IsMouseButtonDown(button); }
-    bool WasMouseButtonDown(int button) override { return m_Input.WasMouseButtonDown(button); }
-    void GetMousePosition(int& x, int& y) override { m_Input.GetMousePosition(x, y); }
-    void GetMouseMovement(int& x, int& y) override { m_Input.GetMouseMovement(x, y); }
     Engine::Sound::ISoundManagerService* GetSoundManager() override { return m_pSound; }
 
     CModeGraphics& Graphics() { return *m_pModeGraphics; }
@@ -147,7 +139,6 @@ public:
         return *profile;
     }
 
-    Tests::CScriptedInput m_Input;
 
 private:
     CModeGraphics* m_pModeGraphics;
