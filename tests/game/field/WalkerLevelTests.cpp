@@ -1,13 +1,55 @@
 // A level of the walker alone, played through the field's tick only: she walks her way, picks up
 // the relic's one piece, the piece flies to the tool bar, the relic flies to its place and lands,
 // and the level reaches the state the play screen takes as won (no relic waits, every assembled
-// relic has arrived).
-#include "WayFixture.h"
+// relic has arrived). The sample data set's levels, built from their boards, rest from the deal on:
+// nothing falls and nothing is destroyed while nobody plays.
+#include "LevelFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 using namespace BoardTest;
 
 namespace
 {
+
+// The settings the full tick reads, with the move hint out of reach, and every tip seen.
+void PrepareFullTick(CGameSettings& settings, CGameState& state)
+{
+    for (const char* name : {"level_move_highlight_fps", "level_item_hover_fps", "swapping_time", "item_destroy_time",
+                             "relic_flying_time"})
+        settings.InsertFloat(name, 1.0f);
+    settings.InsertFloat("level_think_time", 100.0f);
+    settings.InsertFloat("fall_acceleration", 2000.0f);
+    settings.InsertInt("fall_new_items", 2);
+    for (CHintSlot& slot : state.hintSlots)
+        slot.shown = true;
+}
+
+// Full ticks of the field with no input, until `done` holds (at most `limit` seconds); whether it
+// held.
+template <class DONE>
+bool PlayAlone(CGameState& state, ref_ptr<CTimeObject>& root, double& time, double limit, DONE done)
+{
+    for (int n = 0; n < static_cast<int>(limit / TICK); ++n)
+    {
+        time += TICK;
+        root->Update(time, TICK);
+        state.Update(root, 0, 0, time, TICK);
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+// The level is won as the play screen sees it: no relic waits, every assembled relic has arrived.
+bool Won(const CGameState& state)
+{
+    return state.pendingRelics.empty() &&
+           std::all_of(state.assembledRelics.begin(), state.assembledRelics.end(),
+                       [](const ref_ptr<CCollectedRelic>& relic) { return relic->m_bArrived; });
+}
 
 class WalkerLevel : public WayFixture
 {
@@ -19,15 +61,7 @@ public:
                                         "object sprite tool_pos sprite=glass at=400,10 size=40,30\n"
                                         "object sprite budda sprite=glass at=700,10 size=40,30\n"
                                         "layer bottom_menu\n");
-        for (const char* name : {"level_move_highlight_fps", "level_item_hover_fps", "swapping_time",
-                                 "item_destroy_time", "relic_flying_time"})
-            m_Settings.InsertFloat(name, 1.0f);
-        m_Settings.InsertFloat("level_think_time", 100.0f);
-        m_Settings.InsertFloat("fall_acceleration", 2000.0f);
-        m_Settings.InsertInt("fall_new_items", 2);
-        // Every tip has been seen.
-        for (CHintSlot& slot : m_pState->hintSlots)
-            slot.shown = true;
+        PrepareFullTick(m_Settings, *m_pState);
     }
     // No item on the field (the walker's level), the relic's one piece on cell (x, 0).
     ref_ptr<CCollectedRelic> WalkerLevelWithOnePiece(int x)
@@ -46,23 +80,9 @@ public:
     // Full ticks of the field until the level is won (at most 25 s); the time then, or -1.
     double PlayUntilWon()
     {
-        for (int n = 0; n < 200; ++n)
-        {
-            m_fTime += TICK;
-            m_pRoot->Update(m_fTime, TICK);
-            m_pState->Update(m_pRoot, 0, 0, m_fTime, TICK);
-            if (Won())
-                return m_fTime;
-        }
-        return -1.0;
+        return PlayAlone(*m_pState, m_pRoot, m_fTime, 25.0, [this] { return Won(); }) ? m_fTime : -1.0;
     }
-    bool Won() const
-    {
-        const CGameState& state = *m_pState;
-        return state.pendingRelics.empty() &&
-               std::all_of(state.assembledRelics.begin(), state.assembledRelics.end(),
-                           [](const ref_ptr<CCollectedRelic>& relic) { return relic->m_bArrived; });
-    }
+    bool Won() const { return ::Won(*m_pState); }
 };
 
 TEST_F(WalkerLevel, TheWalkerAloneWinsTheLevelThroughTheTick)
@@ -112,6 +132,107 @@ TEST_F(WalkerLevel, TheTorchMadeInItsSlotBurnsTheWebAndTheLevelIsWon)
     EXPECT_EQ(torchSlot.count, 0);
     EXPECT_FALSE(state.AreCollectedToolsBusy());
     EXPECT_TRUE(relic->m_bArrived);
+}
+
+// The board of a level of the sample data set (data/game), as its level builder reads it, over
+// the fixture's library: the four figure kinds drawn with its two figure pictures, the relic piece
+// with a picture it has.
+std::string SampleBoard(const std::string& name)
+{
+    const char* root = std::getenv("MORAVEL_SOURCE_DIR");
+    const std::string here = __FILE__;
+    const std::string source = root ? root : here.substr(0, here.rfind("/tests/"));
+    std::ifstream file(source + "/data/game/" + name);
+    // Without MORAVEL_SOURCE_DIR the path is the one the compiler was given, from the build folder.
+    EXPECT_TRUE(file) << source << "/data/game/" << name;
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string board = text.str();
+    const std::pair<std::string, std::string> renamed[] = {
+        {"fig3=green", "fig3=red"}, {"fig4=yellow", "fig4=blue"}, {"relic3-1", "relic1-1"}};
+    for (const auto& [from, to] : renamed)
+        for (size_t at = board.find(from); at != std::string::npos; at = board.find(from, at))
+            board.replace(at, from.size(), to);
+    return board;
+}
+
+class SampleLevel : public LevelFixture
+{
+public:
+    void SetUp() override
+    {
+        LevelFixture::SetUp();
+        // The level build's layout with the statue tip's place and the bottom bar.
+        m_pState->gamePlace = LoadPlace("layer scroll\n"
+                                        "object sprite inner_scroll sprite=glass at=400,300 size=800,600\n"
+                                        "object sprite outer_scroll sprite=glass at=400,300 size=200,150\n"
+                                        "layer top_menu\n"
+                                        "object sprite tool_pos sprite=glass at=400,10 size=40,30\n"
+                                        "object sprite budda sprite=glass at=700,10 size=40,30\n"
+                                        "layer bottom_menu\n"
+                                        "layer room\n"
+                                        "object sprite tiles sprite=glass at=100,100 size=40,30\n"
+                                        "object sprite preview sprite=glass at=600,100 size=40,30\n");
+        PrepareFullTick(m_Settings, *m_pState);
+    }
+    // The sample board built with the library the fixture names.
+    void BuildSample(const std::string& name)
+    {
+        std::string board = SampleBoard(name);
+        const std::string library = "spr/figures.spr";
+        const size_t at = board.find(library);
+        ASSERT_NE(at, std::string::npos) << name;
+        board.replace(at, library.size(), LibraryPath());
+        ref_ptr<Engine::Graphics::MapFile::CMapFile> map = LoadLevel(board);
+        ASSERT_TRUE(map);
+        m_pState->BuildLevel(&m_Pack, &m_Level, map, 0.0f, 0.0f);
+    }
+    // The field's cells: which item each holds.
+    std::vector<const CFieldItem*> Cells() const
+    {
+        const CGameState& state = *m_pState;
+        std::vector<const CFieldItem*> cells;
+        for (int y = 0; y < state.fieldHeight; ++y)
+            for (int x = 0; x < state.fieldWidth; ++x)
+                cells.push_back(state.GetItem(CCell(x, y)).Get());
+        return cells;
+    }
+};
+
+// Nobody plays: the walker crosses 1-1 and 1-3 and wins them, and waits at the web of 1-2. The
+// dealt field holds no run and fills every cell an item may fall into, so from the first tick on
+// nothing falls, nothing is matched, destroyed or scored, and every item stays in its cell.
+TEST_F(SampleLevel, TheDealtFieldRestsWhileTheWalkerAloneCrossesIt)
+{
+    const struct
+    {
+        const char* board;
+        bool won;
+    } levels[] = {
+        {"levels/level1-1.txt", true},
+        {"levels/level1-2.txt", false},
+        {"levels/level1-3.txt", true},
+        {"test/levels/level1-2.txt", false},
+    };
+    for (const auto& level : levels)
+    {
+        for (uint32_t seed = 1; seed <= 4; ++seed)
+        {
+            SetUp();
+            Engine::CRandom::GetInstance().Seed(seed);
+            ASSERT_NO_FATAL_FAILURE(BuildSample(level.board));
+            CGameState& state = *m_pState;
+            ASSERT_FALSE(state.walkers.empty()) << level.board;
+            const std::vector<const CFieldItem*> dealt = Cells();
+            const bool won = PlayAlone(state, m_pRoot, m_fTime, 20.0, [&] { return Won(state); });
+            EXPECT_EQ(won, level.won) << level.board << " seed " << seed;
+            EXPECT_EQ(state.destroyedItemCount, 0) << level.board << " seed " << seed;
+            EXPECT_TRUE(state.destroyingItems.empty()) << level.board << " seed " << seed;
+            EXPECT_TRUE(state.fallingColumns.empty()) << level.board << " seed " << seed;
+            EXPECT_EQ(state.score, 0) << level.board << " seed " << seed;
+            EXPECT_TRUE(Cells() == dealt) << level.board << " seed " << seed;
+        }
+    }
 }
 
 } // namespace
