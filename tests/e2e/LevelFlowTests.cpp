@@ -24,9 +24,7 @@ std::string OneProfile(int pack, int level, int lives, int score = 0)
 // 1-1 is won by the walker alone: the statistics are closed, 1-2 starts, and the file holds pack 0,
 // level 1 with the final score: ten points per destroyed item (none, nobody played) plus a point
 // per whole second left, so between 1 and the level's time.
-// Disabled while the field destroys items of the first deal without any move of the player: the
-// statistics count some thirty destroyed items and the saved score lies far above the level's time.
-TEST(Flow, DISABLED_FirstLevelWonByTheWalker)
+TEST(Flow, FirstLevelWonByTheWalker)
 {
     CFlow flow(std::chrono::seconds(200));
     flow.WriteConfig(OneProfile(0, 0, 3));
