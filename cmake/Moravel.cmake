@@ -47,13 +47,18 @@ set(MORAVEL_TEST_OPTIONS ${MORAVEL_WARNINGS} -O0)
 set(MORAVEL_LIBRARIES "" CACHE INTERNAL "")
 set(MORAVEL_UNITY_BATCH 8 CACHE STRING "Source files a batch of a unity build holds at most")
 # Files that give a file-local name (constant, helper, static object) that another file of their
-# library gives too: a unity build compiles them on their own. A batch that fails with a
-# redefinition or an ambiguous call names the next one.
+# library gives too, that give a class a member of a file-local type, or that switch the instruction
+# set (the spans): a unity build compiles them on their own. A batch that fails with a
+# redefinition, an ambiguous call or a warning of the compiler's names the next one.
 set(MORAVEL_UNITY_ALONE
+    engine/graphics/software/Sse2Spans.cpp
+    engine/graphics/software/Avx2Spans.cpp
+    engine/graphics/software/Avx512Spans.cpp
     platform/directx/DirectInput.cpp
     engine/core/TriMeshRefine.cpp
     engine/scene/CurveLists.cpp
     engine/sprites/TextRendererWrap.cpp
+    particles/ZeltRender.cpp
     placesdk/PlaceLayer.cpp
     placesdk/modifiers/MeshMorphModifier.cpp
     placesdk/modifiers/SplineHighlightModifier.cpp
@@ -63,6 +68,45 @@ set(MORAVEL_UNITY_ALONE
     game/screens/PartGameUpdate.cpp
     game/screens/PartHistory.cpp
     game/screens/PartMainMenu.cpp)
+
+# moravel_unity_batches(<target> <sources variable>)
+# Replaces the list of sources by batches of at most MORAVEL_UNITY_BATCH of them, each a generated
+# file that includes its sources by their path below the project root (so that the compiler cache
+# finds a batch compiled in another clone of the project), and the files of MORAVEL_UNITY_ALONE.
+function(moravel_unity_batches target variable)
+    set(alone "")
+    set(batched "")
+    foreach(file ${${variable}})
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+        if(name IN_LIST MORAVEL_UNITY_ALONE)
+            list(APPEND alone ${file})
+        else()
+            list(APPEND batched ${name})
+        endif()
+    endforeach()
+    set(result ${alone})
+    set(index 0)
+    list(LENGTH batched left)
+    while(left GREATER 0)
+        if(left GREATER MORAVEL_UNITY_BATCH)
+            list(SUBLIST batched 0 ${MORAVEL_UNITY_BATCH} batch)
+            list(SUBLIST batched ${MORAVEL_UNITY_BATCH} -1 batched)
+        else()
+            set(batch ${batched})
+            set(batched "")
+        endif()
+        set(content "// Generated: the files of one batch of ${target}, compiled as one.\n")
+        foreach(name ${batch})
+            string(APPEND content "#include \"${name}\"\n")
+        endforeach()
+        set(unit ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
+        file(CONFIGURE OUTPUT ${unit} CONTENT "${content}")
+        list(APPEND result ${unit})
+        math(EXPR index "${index} + 1")
+        list(LENGTH batched left)
+    endwhile()
+    set(${variable} ${result} PARENT_SCOPE)
+endfunction()
 
 # moravel_library(<target> <folder> [FOLDERS more...] [STATIC] [DEPS targets...] [LIBS libraries...])
 # Builds every .cpp of <folder> and of the further FOLDERS (not their sub-folders) into one shared
@@ -84,23 +128,17 @@ function(moravel_library target folder)
             message(FATAL_ERROR "${target} needs ${dep}, which has no code yet")
         endif()
     endforeach()
+    # The builds of test.sh and tools/fuzz.sh compile the libraries in batches: each header is
+    # parsed once a batch instead of once a file.
+    if(MORAVEL_UNITY)
+        moravel_unity_batches(${target} sources)
+    endif()
     if(ARG_STATIC)
         add_library(${target} STATIC ${sources})
     else()
         add_library(${target} SHARED ${sources})
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    # The second builds of test.sh (ThreadSanitizer) and tools/fuzz.sh (clang) compile the
-    # libraries in batches: each header is parsed once a batch instead of once a file. The test
-    # build compiles every file on its own, so a file that misses an include still fails there.
-    if(MORAVEL_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MORAVEL_UNITY_BATCH})
-        foreach(file ${MORAVEL_UNITY_ALONE})
-            if(${PROJECT_SOURCE_DIR}/${file} IN_LIST sources)
-                set_source_files_properties(${PROJECT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-            endif()
-        endforeach()
-    endif()
     # Calls inside a library bind locally instead of through the symbol table.
     target_compile_options(${target} PRIVATE ${MORAVEL_WARNINGS} -fno-semantic-interposition)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_LIBS})

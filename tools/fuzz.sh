@@ -4,6 +4,7 @@
 # (FUZZ_JOBS), from a seed corpus written by the engine's own writers. Inputs found along the way
 # are kept in build/fuzz/corpus for the next run. Fails when a fuzzer finds a crash, a leak or
 # undefined behaviour; the input that did it is left in build/fuzz/artifacts.
+# With --build-only it builds the targets and runs nothing (test.sh builds them while its tests run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
@@ -12,11 +13,12 @@ build=build/fuzz
 seconds=${FUZZ_SECONDS:-5}
 targets=(pak archive xml config levels gamefiles gameconfig png jpeg j2k qimg tga psd dds pvr image spr map place modifiers aniplace wav ogg zelt scene locale levelbuild dialogs)
 
-# The libraries are compiled in batches (unity build); the test build compiles them file by file.
+# The libraries are compiled in batches (unity build), as in the test build.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DMORAVEL_SANITIZE=ON -DMORAVEL_FUZZ=ON -DMORAVEL_TESTS=OFF -DMORAVEL_BENCH=OFF -DMORAVEL_UNITY=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_all
+[[ "${1:-}" == --build-only ]] && exit 0
 
 rm -rf "$build/seeds"
 "$build/tests/fuzz/fuzz_seeds" "$build/seeds"
