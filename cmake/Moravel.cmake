@@ -41,8 +41,10 @@ endif()
 # The test programs are compiled without optimisation; the libraries they test keep theirs. A
 # test's own code is thin (fixtures and calls into the libraries) while GoogleTest's assertions
 # make a lot of it: unoptimised it compiles in about 70 % of the time, and the sanitizers check it
-# all the same.
-set(MORAVEL_TEST_OPTIONS ${MORAVEL_WARNINGS} -O0)
+# all the same. They carry no debug information either (about a sixth less compile time): an
+# assertion names its file and line by itself, and a sanitizer's report names a test's functions by
+# their symbols, with the libraries' frames keeping their lines.
+set(MORAVEL_TEST_OPTIONS ${MORAVEL_WARNINGS} -O0 -g0)
 
 set(MORAVEL_LIBRARIES "" CACHE INTERNAL "")
 set(MORAVEL_UNITY_BATCH 8 CACHE STRING "Source files a batch of a unity build holds at most")
