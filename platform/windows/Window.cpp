@@ -527,39 +527,30 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         if (sdl)
             SDL_SetWindowAlwaysOnTop(sdl, topmost ? SDL_TRUE : SDL_FALSE);
     }
-    if (!(flags & SWP_NOSIZE))
+    const bool sized = !(flags & SWP_NOSIZE);
+    const bool moved = !(flags & SWP_NOMOVE);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (windowed)
     {
-        width = std::max(width, 1);
-        height = std::max(height, 1);
-        if (windowed)
-        {
-            windowed->w = width;
-            windowed->h = height;
-        }
-        else
-        {
-            if (sdl)
-                SDL_SetWindowSize(sdl, width, height);
-            window->m_width = width;
-            window->m_height = height;
-        }
+        if (sized)
+            *windowed = SDL_Rect{windowed->x, windowed->y, width, height};
+        if (moved)
+            *windowed = SDL_Rect{x, y, windowed->w, windowed->h};
+    }
+    else
+    {
+        if (sized && sdl)
+            SDL_SetWindowSize(sdl, width, height);
+        if (moved && sdl)
+            SDL_SetWindowPosition(sdl, x, y);
+        window->m_width = sized ? width : window->m_width;
+        window->m_height = sized ? height : window->m_height;
+        window->m_x = moved ? x : window->m_x;
+        window->m_y = moved ? y : window->m_y;
+    }
+    if (sized)
         Platform::InvalidateWhole(*window);
-    }
-    if (!(flags & SWP_NOMOVE))
-    {
-        if (windowed)
-        {
-            windowed->x = x;
-            windowed->y = y;
-        }
-        else
-        {
-            if (sdl)
-                SDL_SetWindowPosition(sdl, x, y);
-            window->m_x = x;
-            window->m_y = y;
-        }
-    }
     if (flags & SWP_SHOWWINDOW)
     {
         if (!(window->m_style & WS_VISIBLE))
