@@ -167,8 +167,9 @@ LONG ShowWindowInDisplayMode(HWND window, const DEVMODEA& wanted)
             LeaveWindowMode(s_fullScreenWindow);
         if (!EnterWindowMode(window, static_cast<int>(found.width), static_cast<int>(found.height)))
             return DISP_CHANGE_FAILED;
-        s_fullScreenWindow = window;
     }
+    // With the test's list the window is only recorded, so that its mode ends with it.
+    s_fullScreenWindow = window;
     s_current = found;
     return DISP_CHANGE_SUCCESSFUL;
 }
