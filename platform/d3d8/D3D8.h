@@ -9,7 +9,10 @@
 // to the viewport; resources of D3DPOOL_DEFAULT must all be released before Reset, which fails
 // while one lives, while D3DPOOL_MANAGED and D3DPOOL_SYSTEMMEM ones survive it. Reference counts
 // are true ones: every resource holds its device, the device holds its Direct3D object, and the
-// surfaces of a texture share the texture's count. "d3d8.dll" of the in-process library table
+// surfaces of a texture share the texture's count. A full-screen device (Windowed FALSE) shows its
+// window in the display mode of its back buffer's size and depth (platform/windows/DisplayModes.h),
+// which scales the picture over the screen; CreateDevice and Reset fail with D3DERR_INVALIDCALL for
+// a mode that is not offered. "d3d8.dll" of the in-process library table
 // exports Direct3DCreate8. Test switches simulate device loss, missing caps, a refused hardware
 // vertex processing, refused formats, a failing Reset and the texture-memory figure, and record
 // the draw calls. Main thread only.

@@ -10,6 +10,7 @@
 #include "platform/d3d8/D3D8Objects.h"
 
 #include "platform/windows/DeviceContext.h"
+#include "platform/windows/DisplayModes.h"
 #include "platform/windows/Windowing.h"
 
 #include <algorithm>
@@ -61,7 +62,8 @@ void FillBackBufferSize(HWND window, D3DPRESENT_PARAMETERS& parameters)
 
 CDevice::CDevice(CDirect3D* direct3D, HWND window, DWORD behaviour)
     : m_pDirect3D(direct3D), m_hWindow(window), m_hDC(nullptr), m_hRC(nullptr), m_nBehaviour(behaviour),
-      m_Parameters{}, m_nMaxTextureSize(0), m_nBackFramebuffer(0), m_nBackTexture(0), m_bWindowBackBuffer(false), m_nDepthBuffer(0),
+      m_Parameters{}, m_nMaxTextureSize(0), m_nBackFramebuffer(0), m_nBackTexture(0), m_bWindowBackBuffer(false), m_bShowsMode(false),
+      m_nDepthBuffer(0),
       m_nFrontWidth(0), m_nFrontHeight(0), m_LastPresentSource{}, m_LastPresentDestination{}, m_pTarget(nullptr),
       m_pDepth(nullptr), m_nDefaultResources(0), m_nImplicitReferences(0), m_bInScene(false), m_nFVF(0),
       m_pIndices(nullptr), m_nBaseVertexIndex(0), m_bBgraColours(false)
@@ -81,6 +83,8 @@ CDevice::~CDevice()
         }
         wglDeleteContext(m_hRC);
     }
+    if (m_bShowsMode)
+        ReturnWindowToDesktop(m_hWindow);
     if (m_hDC && IsWindow(m_hWindow))
         ReleaseDC(m_hWindow, m_hDC);
     m_pDirect3D->Release();
@@ -111,10 +115,36 @@ HRESULT CDevice::Initialise(const D3DPRESENT_PARAMETERS& parameters)
                                     std::strstr(extensions, "GL_EXT_vertex_array_bgra"));
     m_Parameters = parameters;
     FillBackBufferSize(m_hWindow, m_Parameters);
+    if (!ApplyDisplayMode())
+        return D3DERR_INVALIDCALL;
     if (!CreateBackBuffer())
         return D3DERR_NOTAVAILABLE;
     SetDefaultStates();
     return D3D_OK;
+}
+
+bool CDevice::ApplyDisplayMode()
+{
+    if (m_Parameters.Windowed)
+    {
+        if (m_bShowsMode)
+            ReturnWindowToDesktop(m_hWindow);
+        m_bShowsMode = false;
+        return true;
+    }
+    DEVMODEA mode{};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL | DM_DISPLAYFREQUENCY;
+    mode.dmPelsWidth = m_Parameters.BackBufferWidth;
+    mode.dmPelsHeight = m_Parameters.BackBufferHeight;
+    const D3DFORMAT format =
+        m_Parameters.BackBufferFormat == D3DFMT_UNKNOWN ? D3DFMT_X8R8G8B8 : m_Parameters.BackBufferFormat;
+    mode.dmBitsPerPel = FormatBytesPerPixel(format) * 8;
+    mode.dmDisplayFrequency = m_Parameters.FullScreen_RefreshRateInHz;
+    if (ShowWindowInDisplayMode(m_hWindow, mode) != DISP_CHANGE_SUCCESSFUL)
+        return false;
+    m_bShowsMode = true;
+    return true;
 }
 
 bool CDevice::CreateBackBuffer()
@@ -331,10 +361,16 @@ HRESULT CDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     const D3DPRESENT_PARAMETERS previous = m_Parameters;
     m_Parameters = *parameters;
     FillBackBufferSize(m_hWindow, m_Parameters);
+    if (!ApplyDisplayMode())
+    {
+        m_Parameters = previous;
+        return D3DERR_INVALIDCALL;
+    }
     DeleteBackBuffer();
     if (!CreateBackBuffer())
     {
         m_Parameters = previous;
+        ApplyDisplayMode();
         CreateBackBuffer();
         return D3DERR_INVALIDCALL;
     }

@@ -365,6 +365,10 @@ private:
     // Whether the back buffer can live in the window: same size, no depth buffer of its own, the
     // picture discarded at present, and the clip origin of the window's rows at hand.
     bool CanDrawIntoWindow() const;
+    // A full-screen device shows its window in the display mode of the back buffer's size and
+    // format (the refresh when one is asked); a windowed one returns it to the desktop. False
+    // when the mode is not offered.
+    bool ApplyDisplayMode();
     bool WindowHasBackBufferSize() const;
     // A window resized under a back buffer drawn into it: the back buffer moves into the
     // frame-buffer object for good (until a Reset), with what the window still holds of it.
@@ -399,6 +403,8 @@ private:
     GLuint m_nBackFramebuffer;
     GLuint m_nBackTexture;
     bool m_bWindowBackBuffer;
+    // The window shows the back buffer's display mode (a full-screen device).
+    bool m_bShowsMode;
     GLuint m_nDepthBuffer;
     UINT m_nFrontWidth;
     UINT m_nFrontHeight;

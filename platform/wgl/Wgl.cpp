@@ -12,10 +12,74 @@
 #include <dlfcn.h>
 #include <link.h>
 
+namespace Platform
+{
+namespace
+{
+// The GL calls that show a window's picture scaled (GL's own names and numbers: platform/ does
+// not include GL's headers).
+typedef unsigned int GLenum;
+typedef unsigned int GLuint;
+typedef int GLint;
+typedef unsigned char GLboolean;
+
+constexpr GLenum GL_SCISSOR_TEST = 0x0C11;
+constexpr GLenum GL_COLOR_CLEAR_VALUE = 0x0C22;
+constexpr GLenum GL_COLOR_WRITEMASK = 0x0C23;
+constexpr GLenum GL_NEAREST = 0x2600;
+constexpr GLenum GL_COLOR_BUFFER_BIT = 0x4000;
+constexpr GLenum GL_RGBA8 = 0x8058;
+constexpr GLenum GL_DRAW_FRAMEBUFFER_BINDING = 0x8CA6;
+constexpr GLenum GL_RENDERBUFFER_BINDING = 0x8CA7;
+constexpr GLenum GL_READ_FRAMEBUFFER = 0x8CA8;
+constexpr GLenum GL_DRAW_FRAMEBUFFER = 0x8CA9;
+constexpr GLenum GL_READ_FRAMEBUFFER_BINDING = 0x8CAA;
+constexpr GLenum GL_FRAMEBUFFER_COMPLETE = 0x8CD5;
+constexpr GLenum GL_COLOR_ATTACHMENT0 = 0x8CE0;
+constexpr GLenum GL_FRAMEBUFFER = 0x8D40;
+constexpr GLenum GL_RENDERBUFFER = 0x8D41;
+
+struct SScalingCalls
+{
+    void (*getIntegerv)(GLenum, GLint*) = nullptr;
+    void (*getFloatv)(GLenum, float*) = nullptr;
+    void (*getBooleanv)(GLenum, GLboolean*) = nullptr;
+    GLboolean (*isEnabled)(GLenum) = nullptr;
+    void (*enable)(GLenum) = nullptr;
+    void (*disable)(GLenum) = nullptr;
+    void (*colorMask)(GLboolean, GLboolean, GLboolean, GLboolean) = nullptr;
+    void (*clearColor)(float, float, float, float) = nullptr;
+    void (*clear)(GLenum) = nullptr;
+    void (*genFramebuffers)(int, GLuint*) = nullptr;
+    void (*bindFramebuffer)(GLenum, GLuint) = nullptr;
+    void (*framebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint) = nullptr;
+    GLenum (*checkFramebufferStatus)(GLenum) = nullptr;
+    void (*genRenderbuffers)(int, GLuint*) = nullptr;
+    void (*bindRenderbuffer)(GLenum, GLuint) = nullptr;
+    void (*renderbufferStorage)(GLenum, GLenum, int, int) = nullptr;
+    void (*blitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLenum, GLenum) = nullptr;
+};
+
+// A context's copy of the client area of a window showing a display mode; its objects go with
+// the context.
+struct SScaling
+{
+    bool looked = false;
+    bool available = false;
+    SScalingCalls gl;
+    GLuint framebuffer = 0;
+    GLuint renderbuffer = 0;
+    int width = 0;
+    int height = 0;
+};
+}
+}
+
 struct SGLContext
 {
     SDL_GLContext context = nullptr;
     HWND window = nullptr;
+    Platform::SScaling scaling;
 };
 
 namespace Platform
@@ -99,6 +163,104 @@ bool IsLive(HGLRC context)
 bool IsHidden(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+template <class Function>
+bool LookUpCall(Function& function, const char* name)
+{
+    function = reinterpret_cast<Function>(SDL_GL_GetProcAddress(name));
+    return function != nullptr;
+}
+
+bool LoadScalingCalls(SScalingCalls& gl)
+{
+    bool all = LookUpCall(gl.getIntegerv, "glGetIntegerv");
+    all = LookUpCall(gl.getFloatv, "glGetFloatv") && all;
+    all = LookUpCall(gl.getBooleanv, "glGetBooleanv") && all;
+    all = LookUpCall(gl.isEnabled, "glIsEnabled") && all;
+    all = LookUpCall(gl.enable, "glEnable") && all;
+    all = LookUpCall(gl.disable, "glDisable") && all;
+    all = LookUpCall(gl.colorMask, "glColorMask") && all;
+    all = LookUpCall(gl.clearColor, "glClearColor") && all;
+    all = LookUpCall(gl.clear, "glClear") && all;
+    all = LookUpCall(gl.genFramebuffers, "glGenFramebuffers") && all;
+    all = LookUpCall(gl.bindFramebuffer, "glBindFramebuffer") && all;
+    all = LookUpCall(gl.framebufferRenderbuffer, "glFramebufferRenderbuffer") && all;
+    all = LookUpCall(gl.checkFramebufferStatus, "glCheckFramebufferStatus") && all;
+    all = LookUpCall(gl.genRenderbuffers, "glGenRenderbuffers") && all;
+    all = LookUpCall(gl.bindRenderbuffer, "glBindRenderbuffer") && all;
+    all = LookUpCall(gl.renderbufferStorage, "glRenderbufferStorage") && all;
+    return LookUpCall(gl.blitFramebuffer, "glBlitFramebuffer") && all;
+}
+
+// Shows the client area of a window in a display mode (the bottom-left width x height pixels of
+// its back buffer, where the program drew it) over the whole back buffer, scaled to fit with its
+// aspect kept and black bars beside it. The program's GL state is left as it was. False when the
+// context cannot (no frame-buffer blits), and the picture stays as drawn.
+bool ScaleClientArea(SScaling& scaling, int width, int height, int drawableWidth, int drawableHeight)
+{
+    if (!scaling.looked)
+    {
+        scaling.looked = true;
+        scaling.available = LoadScalingCalls(scaling.gl);
+    }
+    if (!scaling.available)
+        return false;
+    const SScalingCalls& gl = scaling.gl;
+    GLint readFramebuffer = 0;
+    GLint drawFramebuffer = 0;
+    GLint renderbuffer = 0;
+    GLboolean mask[4] = {1, 1, 1, 1};
+    float clearColour[4] = {0, 0, 0, 0};
+    gl.getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    gl.getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    gl.getIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    gl.getBooleanv(GL_COLOR_WRITEMASK, mask);
+    gl.getFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    const bool scissor = gl.isEnabled(GL_SCISSOR_TEST) != 0;
+
+    bool done = false;
+    if (!scaling.framebuffer)
+    {
+        gl.genFramebuffers(1, &scaling.framebuffer);
+        gl.genRenderbuffers(1, &scaling.renderbuffer);
+    }
+    gl.bindFramebuffer(GL_FRAMEBUFFER, scaling.framebuffer);
+    if (scaling.width != width || scaling.height != height)
+    {
+        gl.bindRenderbuffer(GL_RENDERBUFFER, scaling.renderbuffer);
+        gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaling.renderbuffer);
+        scaling.width = width;
+        scaling.height = height;
+    }
+    if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    {
+        // Copied aside first: a blit may not read and write the same pixels.
+        gl.disable(GL_SCISSOR_TEST);
+        gl.colorMask(1, 1, 1, 1);
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, scaling.framebuffer);
+        gl.blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER, scaling.framebuffer);
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl.clearColor(0, 0, 0, 1);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        // GL's rows run from the bottom.
+        const SDL_Rect picture = FitPicture(width, height, drawableWidth, drawableHeight);
+        const int bottom = drawableHeight - picture.y - picture.h;
+        gl.blitFramebuffer(0, 0, width, height, picture.x, bottom, picture.x + picture.w, bottom + picture.h,
+                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        done = true;
+    }
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
+    gl.bindRenderbuffer(GL_RENDERBUFFER, GLuint(renderbuffer));
+    gl.colorMask(mask[0], mask[1], mask[2], mask[3]);
+    gl.clearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    if (scissor)
+        gl.enable(GL_SCISSOR_TEST);
+    return done;
 }
 
 // Forgets the pixel formats of windows that are gone.
@@ -284,6 +446,14 @@ BOOL SwapBuffers(HDC dc)
     std::shared_ptr<CWindowObject> window = GLWindowOfDC(dc);
     if (!window || !State().current || SDL_GL_GetCurrentWindow() != window->m_sdlWindow)
         return FALSE;
+    if (window->m_modeWidth > 0)
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GL_GetDrawableSize(window->m_sdlWindow, &width, &height);
+        if (width != window->m_modeWidth || height != window->m_modeHeight)
+            ScaleClientArea(State().current->scaling, window->m_modeWidth, window->m_modeHeight, width, height);
+    }
     SDL_GL_SwapWindow(window->m_sdlWindow);
     return TRUE;
 }
@@ -320,7 +490,7 @@ HGLRC wglCreateContext(HDC dc)
         return nullptr;
     }
     KeepRenderingDriversLoaded();
-    HGLRC handle = new SGLContext{context, window->m_handle};
+    HGLRC handle = new SGLContext{context, window->m_handle, Platform::SScaling()};
     state.contexts.insert(handle);
     return handle;
 }

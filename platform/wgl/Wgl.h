@@ -78,8 +78,11 @@ int DescribePixelFormat(HDC dc, int index, UINT size, PIXELFORMATDESCRIPTOR* des
 BOOL SetPixelFormat(HDC dc, int index, const PIXELFORMATDESCRIPTOR* descriptor);
 // The pixel format set on the DC's window, 0 when none was.
 int GetPixelFormat(HDC dc);
-// Presents the back buffer of the DC's window (SDL_GL_SwapWindow). FALSE unless a context is
-// current on that window.
+// Presents the back buffer of the DC's window (SDL_GL_SwapWindow). A window showing a display mode
+// (DisplayModes.h) is as large as the desktop while the program draws its client area of the
+// mode's size into the bottom-left corner: that picture is first scaled over the whole back buffer
+// with its aspect kept (black bars beside it, nearest pixel), with the context's state left as it
+// was. FALSE unless a context is current on that window.
 BOOL SwapBuffers(HDC dc);
 
 // ---------------------------------------------------------------------------------------------

@@ -370,11 +370,23 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
         return 0;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(sdl);
-    if (!surface)
+    std::shared_ptr<Platform::CWindowObject> object = Platform::FindWindowObject(window);
+    if (!surface || !object)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    // The rows go into the window surface, or for a window showing a display mode into its
+    // mode-sized copy of the client area, which is then scaled into the surface.
+    const bool inMode = object->m_modeWidth > 0;
+    if (inMode && object->m_modePixels.size() != size_t(object->m_modeWidth) * size_t(object->m_modeHeight))
+        object->m_modePixels.assign(size_t(object->m_modeWidth) * size_t(object->m_modeHeight), 0xFF000000u);
+    Uint8* const targetPixels = inMode ? reinterpret_cast<Uint8*>(object->m_modePixels.data()) : static_cast<Uint8*>(surface->pixels);
+    const int64_t targetWidth = inMode ? object->m_modeWidth : surface->w;
+    const int64_t targetHeight = inMode ? object->m_modeHeight : surface->h;
+    const int64_t targetPitch = inMode ? targetWidth * 4 : surface->pitch;
+    const Uint32 targetFormat = inMode ? Uint32(SDL_PIXELFORMAT_ARGB8888) : surface->format->format;
+    const int64_t targetBytes = inMode ? 4 : surface->format->BytesPerPixel;
     // Everything in 64-bit arithmetic: the arguments come from the caller unchecked.
     const int64_t dibWidth = info->bmiHeader.biWidth;
     const int64_t dibHeight = info->bmiHeader.biHeight < 0 ? -static_cast<int64_t>(info->bmiHeader.biHeight)
@@ -383,15 +395,15 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
     const int64_t bandStart = startScan;
     const int64_t bandEnd = std::min<int64_t>(static_cast<int64_t>(startScan) + lines, dibHeight);
     const int64_t bandLines = bandEnd - bandStart; // rows actually in `bits`
-    // Columns: clip the source span to the DIB and the destination span to the surface.
+    // Columns: clip the source span to the DIB and the destination span to the target.
     int64_t firstColumn = std::max<int64_t>({0, -static_cast<int64_t>(xSrc), -static_cast<int64_t>(xDest)});
-    int64_t lastColumn = std::min<int64_t>({static_cast<int64_t>(width), dibWidth - xSrc,
-                                            static_cast<int64_t>(surface->w) - xDest});
+    int64_t lastColumn = std::min<int64_t>({static_cast<int64_t>(width), dibWidth - xSrc, targetWidth - xDest});
     if (bandLines <= 0 || lastColumn <= firstColumn)
         return 0;
     const int columns = static_cast<int>(lastColumn - firstColumn);
     const uint32_t* source = static_cast<const uint32_t*>(bits);
-    if (SDL_MUSTLOCK(surface))
+    const bool locked = !inMode && SDL_MUSTLOCK(surface);
+    if (locked)
         SDL_LockSurface(surface);
     int copied = 0;
     int64_t top = -1;
@@ -401,27 +413,29 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
         // Destination row yDest + i shows the DIB row numbered ySrc + height - 1 - i from the bottom.
         const int64_t row = static_cast<int64_t>(ySrc) + static_cast<int64_t>(height) - 1 - i;
         const int64_t target = yDest + i;
-        if (row < bandStart || row >= bandEnd || target < 0 || target >= surface->h)
+        if (row < bandStart || row >= bandEnd || target < 0 || target >= targetHeight)
             continue;
         const int64_t memoryRow = topDown ? (bandStart + bandLines - 1 - row) : (row - bandStart);
         const uint32_t* from = source + memoryRow * dibWidth + xSrc + firstColumn;
-        Uint8* to = static_cast<Uint8*>(surface->pixels) + target * surface->pitch +
-                    (xDest + firstColumn) * surface->format->BytesPerPixel;
+        Uint8* to = targetPixels + target * targetPitch + (xDest + firstColumn) * targetBytes;
         // The DIB's bytes B, G, R, A are the memory order of ARGB8888 on this little-endian machine.
-        SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_ARGB8888, from, columns * 4, surface->format->format, to,
-                          surface->pitch);
+        SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_ARGB8888, from, columns * 4, targetFormat, to,
+                          static_cast<int>(targetPitch));
         if (top < 0)
             top = target;
         bottom = target;
         ++copied;
     }
-    if (SDL_MUSTLOCK(surface))
+    if (locked)
         SDL_UnlockSurface(surface);
     if (copied > 0)
     {
         const SDL_Rect area{static_cast<int>(xDest + firstColumn), static_cast<int>(std::min(top, bottom)), columns,
                             static_cast<int>(std::max(top, bottom) - std::min(top, bottom) + 1)};
-        SDL_UpdateWindowSurfaceRects(sdl, &area, 1);
+        if (inMode)
+            Platform::PresentModePixels(*object, surface, area);
+        else
+            SDL_UpdateWindowSurfaceRects(sdl, &area, 1);
     }
     return copied;
 }

@@ -94,7 +94,9 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 // H - ySrc - height + i; for a top-down DIB of h + 1 rows, ySrc = (h + 1) - bottom copies top-down
 // rows top .. bottom - 1 of the rectangle (left, right, top, bottom) to the same place in the
 // window. `bits` holds the scan lines startScan .. startScan + lines - 1 (bottom-up numbering);
-// rows outside them, outside the DIB or outside the window are skipped. Returns the number of
+// rows outside them, outside the DIB or outside the window are skipped. A window showing a display
+// mode (DisplayModes.h) takes them into its picture of the mode's size, which it shows scaled to
+// the full-screen window (black bars beside it when the shapes differ). Returns the number of
 // rows copied; 0 with ERROR_INVALID_PARAMETER for a DIB that is not 32-bit or a DC without a
 // window surface (a memory DC, a GL window).
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,

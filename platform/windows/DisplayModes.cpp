@@ -1,8 +1,10 @@
-// Display modes of display 0 and the full-screen switch of the program's window.
+// Display modes of display 0 and the full-screen switch of the program's window. The monitor's
+// own mode is never changed: a mode is shown by a full-screen window as large as the desktop, the
+// picture of the mode's size scaled into it (ModePicture.cpp).
 #include "platform/kernel/Kernel.h"
 #include "platform/windows/WindowObject.h"
 
-#include <cstring>
+#include <algorithm>
 #include <optional>
 
 namespace Platform
@@ -12,8 +14,20 @@ namespace
 struct SModeList
 {
     std::vector<SDisplayMode> modes;
-    std::vector<SDL_DisplayMode> sdlModes; // parallel to `modes` when they come from SDL
     SDisplayMode desktop{};
+};
+
+// The sizes programs usually ask for: the 4:3 and 5:4 ones and the wide ones of common screens.
+// Those that fit on the desktop are offered beside the desktop's own.
+constexpr struct
+{
+    DWORD width;
+    DWORD height;
+} UsualSizes[] = {
+    {640, 480},   {720, 480},   {720, 576},   {800, 600},   {1024, 600},  {1024, 768},  {1152, 864},
+    {1280, 720},  {1280, 768},  {1280, 800},  {1280, 960},  {1280, 1024}, {1360, 768},  {1366, 768},
+    {1400, 1050}, {1440, 900},  {1600, 900},  {1600, 1200}, {1680, 1050}, {1920, 1080}, {1920, 1200},
+    {2048, 1152}, {2048, 1536}, {2560, 1080}, {2560, 1440}, {2560, 1600}, {3440, 1440}, {3840, 2160},
 };
 
 // Only touched by the user-interface thread.
@@ -41,21 +55,29 @@ bool ListModes(SModeList& list)
     }
     if (!EnsureVideo() || SDL_GetNumVideoDisplays() < 1)
         return false;
-    const int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i)
-    {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) == 0)
-        {
-            list.modes.push_back(FromSdl(mode));
-            list.sdlModes.push_back(mode);
-        }
-    }
     SDL_DisplayMode desktop;
     if (s_testDesktop)
         list.desktop = *s_testDesktop;
     else if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
         list.desktop = FromSdl(desktop);
+    else
+        return true; // no desktop to show a mode on
+    // Every mode at the desktop's depth and refresh, by width and then height; the desktop's own
+    // size too when it is none of the usual ones.
+    const SDisplayMode& screen = list.desktop;
+    for (const auto& size : UsualSizes)
+    {
+        if (size.width <= screen.width && size.height <= screen.height)
+            list.modes.push_back(SDisplayMode{size.width, size.height, screen.bitsPerPixel, screen.refresh});
+    }
+    const auto isDesktop = [&screen](const SDisplayMode& mode)
+    { return mode.width == screen.width && mode.height == screen.height; };
+    if (std::none_of(list.modes.begin(), list.modes.end(), isDesktop))
+    {
+        const auto after = std::find_if(list.modes.begin(), list.modes.end(), [&screen](const SDisplayMode& mode)
+                                        { return mode.width > screen.width || (mode.width == screen.width && mode.height > screen.height); });
+        list.modes.insert(after, screen);
+    }
     return true;
 }
 
@@ -81,16 +103,25 @@ bool Matches(const SDisplayMode& candidate, const DEVMODEA& wanted)
     return true;
 }
 
+// DISP_CHANGE_SUCCESSFUL with the first listed mode that `wanted` describes, DISP_CHANGE_BADMODE
+// when none does, DISP_CHANGE_FAILED when the modes cannot be read.
+LONG FindListed(const DEVMODEA& wanted, SDisplayMode& found)
+{
+    SModeList list;
+    if (!ListModes(list))
+        return DISP_CHANGE_FAILED;
+    const auto match = std::find_if(list.modes.begin(), list.modes.end(),
+                                    [&wanted](const SDisplayMode& mode) { return Matches(mode, wanted); });
+    if (match == list.modes.end())
+        return DISP_CHANGE_BADMODE;
+    found = *match;
+    return DISP_CHANGE_SUCCESSFUL;
+}
+
 LONG LeaveFullScreen()
 {
-    if (!s_testModes && s_fullScreenWindow)
-    {
-        if (SDL_Window* window = GetSdlWindow(s_fullScreenWindow))
-        {
-            if (SDL_SetWindowFullscreen(window, 0) != 0)
-                return DISP_CHANGE_FAILED;
-        }
-    }
+    if (!s_testModes && s_fullScreenWindow && !LeaveWindowMode(s_fullScreenWindow))
+        return DISP_CHANGE_FAILED;
     s_current.reset();
     s_fullScreenWindow = nullptr;
     return DISP_CHANGE_SUCCESSFUL;
@@ -119,6 +150,37 @@ void ResetDisplaySwitches()
     s_testDesktop.reset();
     s_changeFails = false;
     s_current.reset();
+}
+
+LONG ShowWindowInDisplayMode(HWND window, const DEVMODEA& wanted)
+{
+    if (s_changeFails)
+        return DISP_CHANGE_FAILED;
+    SDisplayMode found{};
+    const LONG listed = FindListed(wanted, found);
+    if (listed != DISP_CHANGE_SUCCESSFUL)
+        return listed;
+    if (!s_testModes && window)
+    {
+        // One window at a time shows a mode.
+        if (s_fullScreenWindow && s_fullScreenWindow != window && IsWindow(s_fullScreenWindow))
+            LeaveWindowMode(s_fullScreenWindow);
+        if (!EnterWindowMode(window, static_cast<int>(found.width), static_cast<int>(found.height)))
+            return DISP_CHANGE_FAILED;
+    }
+    // With the test's list the window is only recorded, so that its mode ends with it.
+    s_fullScreenWindow = window;
+    s_current = found;
+    return DISP_CHANGE_SUCCESSFUL;
+}
+
+LONG ReturnWindowToDesktop(HWND window)
+{
+    if (s_changeFails)
+        return DISP_CHANGE_FAILED;
+    if (window && window != s_fullScreenWindow)
+        return DISP_CHANGE_SUCCESSFUL;
+    return LeaveFullScreen();
 }
 
 void ForgetDisplayWindow(HWND window)
@@ -161,28 +223,10 @@ LONG ChangeDisplaySettingsA(LPDEVMODEA mode, DWORD flags)
         return DISP_CHANGE_BADFLAGS;
     if (!mode)
         return (flags & CDS_TEST) ? DISP_CHANGE_SUCCESSFUL : Platform::LeaveFullScreen();
-    Platform::SModeList list;
-    if (!Platform::ListModes(list))
-        return DISP_CHANGE_FAILED;
-    size_t found = list.modes.size();
-    for (size_t i = 0; i < list.modes.size() && found == list.modes.size(); ++i)
-    {
-        if (Platform::Matches(list.modes[i], *mode))
-            found = i;
-    }
-    if (found == list.modes.size())
-        return DISP_CHANGE_BADMODE;
     if (flags & CDS_TEST)
-        return DISP_CHANGE_SUCCESSFUL;
-    HWND main = Platform::GetMainWindow();
-    if (!Platform::s_testModes && main)
     {
-        SDL_Window* window = Platform::GetSdlWindow(main);
-        if (SDL_SetWindowDisplayMode(window, &list.sdlModes[found]) != 0 ||
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0)
-            return DISP_CHANGE_FAILED;
-        Platform::s_fullScreenWindow = main;
+        Platform::SDisplayMode found{};
+        return Platform::FindListed(*mode, found);
     }
-    Platform::s_current = list.modes[found];
-    return DISP_CHANGE_SUCCESSFUL;
+    return Platform::ShowWindowInDisplayMode(Platform::GetMainWindow(), *mode);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Display modes: the list and the current mode of the first display (SDL display 0), and the
-// full-screen switch, which applies to the program's window. Test switches replace the list and
-// the desktop mode and make a change fail, so the engine's fall-back paths can be run.
+// full-screen switch, which applies to the program's window. The monitor's own mode is never
+// changed: a program in a mode gets a full-screen window as large as the desktop, which shows its
+// client area (the mode's size to the program) scaled to fit with its aspect kept. Test switches
+// replace the list and the desktop mode and make a change fail, so the engine's fall-back paths
+// can be run.
 
 #include "platform/kernel/Types.h"
 
@@ -55,18 +58,20 @@ typedef DEVMODEA* LPDEVMODEA;
 // Fills width, height, bits per pixel and refresh (with their dmFields bits) of mode `index` of
 // display 0 (`device` must be NULL), or of the current mode for ENUM_CURRENT_SETTINGS (and
 // ENUM_REGISTRY_SETTINGS): the full-screen mode set by ChangeDisplaySettingsA, else the desktop.
-// Modes come in SDL's order. Bits per pixel are the bytes per pixel x 8, so 24-bit-depth XRGB modes
-// read 32 as on Windows; the refresh is 0 when unknown. FALSE past the last mode or when no video
-// driver can start.
+// The modes are the usual sizes that fit on the desktop (640 x 480, 800 x 600, 1024 x 768,
+// 1280 x 720, ...) and the desktop's own, by width and then height, each at the desktop's bits per
+// pixel and refresh. Bits per pixel are the bytes per pixel x 8, so 24-bit-depth XRGB desktops read
+// 32 as on Windows; the refresh is 0 when unknown. FALSE past the last mode or when no video driver
+// can start; no modes when the desktop cannot be read.
 BOOL EnumDisplaySettingsA(LPCSTR device, DWORD index, LPDEVMODEA mode);
 
 // With a mode: checks it against the list (width and height, bits per pixel when DM_BITSPERPEL is
-// in dmFields, refresh when DM_DISPLAYFREQUENCY is and it is not 0), and unless CDS_TEST switches
-// the program's window (the most recently created live top-level window) to full screen in that
-// mode. With NULL: returns the window to the desktop mode and leaves full screen. Differs: not a
-// change of the whole screen; without a window the mode only becomes the current one.
-// DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_BADMODE for a mode not in the list, DISP_CHANGE_FAILED when
-// SDL refuses or the test switch says so.
+// in dmFields, refresh when DM_DISPLAYFREQUENCY is and it is not 0), and unless CDS_TEST shows the
+// program's window (the most recently created live top-level window) full screen in that mode.
+// With NULL: the window leaves full screen and goes back where it was (or where SetWindowPos put
+// it meanwhile). Differs: not a change of the whole screen; without a window the mode only becomes
+// the current one. DISP_CHANGE_SUCCESSFUL, DISP_CHANGE_BADMODE for a mode not in the list,
+// DISP_CHANGE_FAILED when SDL refuses or the test switch says so.
 LONG ChangeDisplaySettingsA(LPDEVMODEA mode, DWORD flags);
 
 namespace Platform
@@ -80,8 +85,9 @@ struct SDisplayMode
     DWORD refresh;
 };
 
-// Test switch: EnumDisplaySettingsA reports `modes` instead of SDL's, and ChangeDisplaySettingsA
-// checks against them and then only records the current mode (SDL is not asked). The desktop is
+// Test switch: EnumDisplaySettingsA reports `modes` instead of those made from the desktop, and
+// ChangeDisplaySettingsA checks against them and then only records the current mode (no window is
+// touched). The desktop is
 // the first mode unless SetDesktopDisplayMode says otherwise.
 void SetDisplayModeList(const std::vector<SDisplayMode>& modes);
 // Test switch: the desktop mode reported for the current settings.
@@ -91,4 +97,11 @@ void SetDesktopDisplayMode(const SDisplayMode& mode);
 void SetDisplayChangeFails(bool fails);
 // Clears the three switches and forgets the recorded mode.
 void ResetDisplaySwitches();
+
+// ChangeDisplaySettingsA's full-screen switch for a given window (the Direct3D stand-in's device
+// window): the same checks and results.
+LONG ShowWindowInDisplayMode(HWND window, const DEVMODEA& mode);
+// Ends the mode when `window` is the one showing it (any window for NULL); DISP_CHANGE_SUCCESSFUL
+// when there is nothing to end.
+LONG ReturnWindowToDesktop(HWND window);
 }

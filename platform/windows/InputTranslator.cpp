@@ -169,6 +169,7 @@ void TranslateMotion(const SDL_MouseMotionEvent& event)
         return;
     int x = event.x;
     int y = event.y;
+    WindowPointToClient(*window, x, y);
     bool inside;
     std::shared_ptr<CWindowObject> target = MouseTarget(window, x, y, inside);
     if (!target)
@@ -191,6 +192,7 @@ void TranslateButton(const SDL_MouseButtonEvent& event)
         s_buttons &= ~bit;
     int x = event.x;
     int y = event.y;
+    WindowPointToClient(*window, x, y);
     bool inside;
     std::shared_ptr<CWindowObject> target = MouseTarget(window, x, y, inside);
     if (!target)

@@ -364,6 +364,15 @@ LRESULT DefaultProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam
 
 void GetClientGeometry(const CWindowObject& window, int& x, int& y, int& width, int& height)
 {
+    if (window.m_modeWidth > 0)
+    {
+        // The mode is the whole screen to the program, and the window covers it.
+        x = 0;
+        y = 0;
+        width = window.m_modeWidth;
+        height = window.m_modeHeight;
+        return;
+    }
     if (window.m_sdlWindow)
     {
         SDL_GetWindowPosition(window.m_sdlWindow, &x, &y);
@@ -505,6 +514,9 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
     if (!window)
         return FALSE;
     SDL_Window* sdl = window->m_sdlWindow;
+    // A window showing a display mode covers the screen until the mode ends; where it is to be
+    // then is kept.
+    SDL_Rect* const windowed = window->m_modeWidth > 0 ? &window->m_windowedRect : nullptr;
     if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST))
     {
         const bool topmost = insertAfter == HWND_TOPMOST;
@@ -515,23 +527,30 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         if (sdl)
             SDL_SetWindowAlwaysOnTop(sdl, topmost ? SDL_TRUE : SDL_FALSE);
     }
-    if (!(flags & SWP_NOSIZE))
+    const bool sized = !(flags & SWP_NOSIZE);
+    const bool moved = !(flags & SWP_NOMOVE);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (windowed)
     {
-        width = std::max(width, 1);
-        height = std::max(height, 1);
-        if (sdl)
+        if (sized)
+            *windowed = SDL_Rect{windowed->x, windowed->y, width, height};
+        if (moved)
+            *windowed = SDL_Rect{x, y, windowed->w, windowed->h};
+    }
+    else
+    {
+        if (sized && sdl)
             SDL_SetWindowSize(sdl, width, height);
-        window->m_width = width;
-        window->m_height = height;
-        Platform::InvalidateWhole(*window);
-    }
-    if (!(flags & SWP_NOMOVE))
-    {
-        if (sdl)
+        if (moved && sdl)
             SDL_SetWindowPosition(sdl, x, y);
-        window->m_x = x;
-        window->m_y = y;
+        window->m_width = sized ? width : window->m_width;
+        window->m_height = sized ? height : window->m_height;
+        window->m_x = moved ? x : window->m_x;
+        window->m_y = moved ? y : window->m_y;
     }
+    if (sized)
+        Platform::InvalidateWhole(*window);
     if (flags & SWP_SHOWWINDOW)
     {
         if (!(window->m_style & WS_VISIBLE))

@@ -70,6 +70,20 @@ public:
     int m_width = 0;
     int m_height = 0;
 
+    // Full screen in a display mode (EnterWindowMode): the mode's size, which the program sees as
+    // its client area and its screen; 0 x 0 otherwise. The SDL window then covers the display and
+    // shows the client area scaled to fit, its aspect kept.
+    int m_modeWidth = 0;
+    int m_modeHeight = 0;
+    // Where the window goes back to when the mode ends: its place before, or what SetWindowPos
+    // asked for meanwhile.
+    SDL_Rect m_windowedRect{};
+    // In a mode, the software presentation's copy of the client area (ARGB8888, the mode's size)
+    // and the size of the window surface it was last scaled into.
+    std::vector<uint32_t> m_modePixels;
+    int m_scaledWidth = 0;
+    int m_scaledHeight = 0;
+
     // Mouse: leave tracking and whether the pointer is over the client area.
     bool m_trackLeave = false;
     bool m_mouseInside = false;
@@ -178,6 +192,22 @@ constexpr BYTE WindowStencilBits = 8;
 // Sets SDL's GL attributes for the next window of a GL-capable class; called by window creation,
 // once the video subsystem runs.
 void SetGLWindowAttributes();
+
+// Display modes shown by a window (ModePicture.cpp). EnterWindowMode moves the SDL window over its
+// display, makes it as large and full screen on the desktop, and gives the program a client area
+// of width x height; false when SDL refuses (the window is left as it was). LeaveWindowMode ends
+// full screen and puts the window back at m_windowedRect; false when SDL refuses.
+bool EnterWindowMode(HWND window, int width, int height);
+bool LeaveWindowMode(HWND window);
+// Where a picture of width x height lies in an area of outerWidth x outerHeight: as large as fits
+// with its aspect kept, centred.
+SDL_Rect FitPicture(int width, int height, int outerWidth, int outerHeight);
+// A point in the SDL window of a window in a mode, in its client coordinates: the bars beside the
+// picture count as its nearest edge. Other windows' points are left as they are.
+void WindowPointToClient(const CWindowObject& window, int& x, int& y);
+// Scales the client-area rectangle `area` of m_modePixels into the window surface and presents
+// it; the whole picture, with black bars, when the surface is new or of another size.
+void PresentModePixels(CWindowObject& window, SDL_Surface* surface, const SDL_Rect& area);
 
 // GDI hooks: the window's DC goes with it.
 void ReleaseWindowDC(HDC dc);

@@ -366,7 +366,9 @@ constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
 // Moves and sizes the window (client size, see CreateWindowExA) and, with HWND_TOPMOST or
-// HWND_NOTOPMOST, sets or clears always-on-top (and WS_EX_TOPMOST); SWP_SHOWWINDOW shows it.
+// HWND_NOTOPMOST, sets or clears always-on-top (and WS_EX_TOPMOST); SWP_SHOWWINDOW shows it. A
+// window showing a display mode (DisplayModes.h) stays over the screen: the place and size are
+// where it goes when the mode ends.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 
 constexpr int SW_HIDE = 0;
@@ -388,9 +390,11 @@ BOOL ShowWindow(HWND window, int command);
 // Sends WM_PAINT at once when part of the window awaits painting.
 BOOL UpdateWindow(HWND window);
 
-// The client rectangle: (0, 0, width, height).
+// The client rectangle: (0, 0, width, height); the mode's size for a window showing a display
+// mode, whose mouse messages carry points of that size too.
 BOOL GetClientRect(HWND window, LPRECT rect);
-// Client to screen coordinates, from the window position SDL reports.
+// Client to screen coordinates, from the window position SDL reports (a window showing a mode is at
+// the origin of the mode's screen).
 BOOL ClientToScreen(HWND window, LPPOINT point);
 // Screen to client coordinates.
 BOOL ScreenToClient(HWND window, LPPOINT point);

@@ -59,11 +59,9 @@ std::string Profiles(const std::vector<std::string>& names, int current, int pac
 
 // The music slider dragged to 29 of 100 and full screen ticked; OK saves 0.29 and full screen.
 // Started again with a "Settings.xml" that leaves the screen mode to the options, the game comes up
-// full screen on the 1024 x 768 desktop, and the options show the slider at 29 and the box ticked.
-// Disabled while the game refuses full screen on a desktop that lists only its own 1024 x 768 mode:
-// the video mode is adjusted from 800 x 600 full screen back to windowed (no video-mode limits are
-// set, so the desktop mode is never chosen), and the options store full screen as off.
-TEST(Flow, DISABLED_OptionsSavedAndShownAfterARestart)
+// full screen on the 1024 x 768 desktop (its 800 x 600 picture scaled over the whole screen), and the
+// options show the slider at 29 and the box ticked.
+TEST(Flow, OptionsSavedAndShownAfterARestart)
 {
     CFlow flow(std::chrono::seconds(200));
     flow.WriteConfig(Profiles({"ANNA"}, 0));

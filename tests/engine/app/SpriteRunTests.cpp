@@ -413,7 +413,7 @@ TEST_F(SpriteRun, TheEngineDrawsSpritesOfABuiltLibraryAndAnswersScriptedInput)
     BuildLibrary(m_Folder / "pictures", data + "/spr/run.spr");
     const std::string reportPath = m_Folder / "report.txt";
     // The software driver in an 800 x 600 window, as the settings file asks.
-    WriteSettings(R"(<settings><graphics driver="SFTW" fullscreen="0" bpp32="1" window_width="800" )"
+    WriteSettings(R"(<settings><graphics driver="SFTW" fullscreen="Off" bpp32="1" window_width="800" )"
                   R"(window_height="600"/></settings>)");
 
     const int status = RunInChild([&] {

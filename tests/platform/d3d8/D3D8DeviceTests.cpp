@@ -632,4 +632,64 @@ TEST_F(D3D8Device, AMipmappedTexturesLevelOneIsTheBoxFilteredLevelZero)
     EXPECT_EQ(texture->Release(), 0u);
 }
 
+// A full-screen device shows its window in the display mode of its back buffer: the window covers
+// the 1024 x 768 screen while the client area, and the current mode, are the back buffer's. A mode
+// that is not offered is refused and leaves the one in force; a windowed Reset and the device's
+// release return to the desktop.
+TEST_F(D3D8Device, AFullScreenDeviceShowsItsWindowInTheBackBuffersMode)
+{
+    ASSERT_TRUE(Open(800, 600));
+    SDL_Window* sdl = Platform::GetSdlWindow(m_hWindow);
+    const auto currentWidth = []()
+    {
+        DEVMODEA mode{};
+        EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+        return mode.dmPelsWidth;
+    };
+    const auto fullScreen = [&](UINT width, UINT height, D3DFORMAT format)
+    {
+        D3DPRESENT_PARAMETERS present = m_Present;
+        present.Windowed = FALSE;
+        present.BackBufferWidth = width;
+        present.BackBufferHeight = height;
+        present.BackBufferFormat = format;
+        return m_pDevice->Reset(&present);
+    };
+    ASSERT_EQ(fullScreen(800, 600, D3DFMT_X8R8G8B8), D3D_OK);
+    EXPECT_EQ(currentWidth(), 800u);
+    EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(m_hWindow, &client));
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
+
+    EXPECT_EQ(fullScreen(1000, 700, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL);
+    EXPECT_EQ(fullScreen(640, 480, D3DFMT_R5G6B5), D3DERR_INVALIDCALL); // the desktop's depth only
+    EXPECT_EQ(currentWidth(), 800u);
+    ASSERT_EQ(fullScreen(640, 480, D3DFMT_X8R8G8B8), D3D_OK);
+    EXPECT_EQ(currentWidth(), 640u);
+
+    D3DPRESENT_PARAMETERS windowed = m_Present;
+    ASSERT_EQ(m_pDevice->Reset(&windowed), D3D_OK);
+    EXPECT_EQ(currentWidth(), 1024u);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+
+    ASSERT_EQ(fullScreen(800, 600, D3DFMT_X8R8G8B8), D3D_OK);
+    EXPECT_EQ(m_pDevice->Release(), 0u);
+    m_pDevice = nullptr;
+    EXPECT_EQ(currentWidth(), 1024u);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+
+    // Created full screen in a mode that is not offered: refused.
+    D3DPRESENT_PARAMETERS present = m_Present;
+    present.Windowed = FALSE;
+    present.BackBufferWidth = 1000;
+    present.BackBufferHeight = 700;
+    IDirect3DDevice8* device = nullptr;
+    EXPECT_EQ(m_pDirect3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &present,
+                                        &device),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device, nullptr);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "tests/platform/windows/UiTestSupport.h"
 
 #include "platform/kernel/Kernel.h"
+#include "tests/support/ScaledPicture.h"
 
 #include <cstring>
 
@@ -286,6 +287,88 @@ TEST_F(DeviceContextTest, ObjectsFollowTheSelectionRules)
     // The window's DC goes with the window.
     ASSERT_TRUE(DestroyWindow(window));
     EXPECT_EQ(SetBkMode(windowDC, OPAQUE), 0);
+}
+
+// Full screen in a display mode on the dummy driver's 1024 x 768 desktop: the client area is the
+// mode's size, and what is presented into it fills the screen as far as its shape allows.
+TEST_F(DeviceContextTest, AWindowInADisplayModeShowsThePictureScaledOverTheScreen)
+{
+    struct SCase
+    {
+        int width;
+        int height;
+        Tests::SScreenArea area;
+    };
+    const SCase cases[] = {
+        {800, 600, {0, 0, 1024, 768}},
+        {640, 480, {0, 0, 1024, 768}},
+        {1024, 600, {0, 84, 1024, 600}}, // wider than the screen: bars above and below
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        HWND window = CreateSoftwareWindow(c.width, c.height);
+        ASSERT_NE(window, nullptr);
+        DEVMODEA mode{};
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+        mode.dmPelsWidth = DWORD(c.width);
+        mode.dmPelsHeight = DWORD(c.height);
+        ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+        RECT client{};
+        ASSERT_TRUE(GetClientRect(window, &client));
+        EXPECT_EQ(client.right, c.width);
+        EXPECT_EQ(client.bottom, c.height);
+
+        const Tests::SCellGrid grid{c.width, c.height};
+        BITMAPINFO info = BackBufferInfo(c.width, c.height);
+        HDC memoryDC = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(memoryDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(bits, nullptr);
+        for (int y = 0; y < c.height; ++y)
+        {
+            for (int x = 0; x < c.width; ++x)
+                Put(bits, c.width, x, y, grid.At(x, y));
+        }
+        HDC windowDC = GetDC(window);
+        EXPECT_EQ(SetDIBitsToDevice(windowDC, 0, 0, DWORD(c.width), DWORD(c.height), 0, 1, 0, UINT(c.height + 1), bits,
+                                    &info, DIB_RGB_COLORS),
+                  c.height);
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(Platform::ReadWindowPixels(window, width, height, pixels));
+        ASSERT_EQ(width, 1024);
+        ASSERT_EQ(height, 768);
+        EXPECT_EQ(Tests::CompareScaled(grid, pixels, width, height, c.area), "");
+
+        // A rectangle presented alone lands where its part of the picture is shown: cell (3, 2)
+        // made black, its neighbour (4, 2) left as it was.
+        const int left = grid.CellLeft(3), right = grid.CellLeft(4), top = grid.CellTop(2), bottom = grid.CellTop(3);
+        for (int y = top; y < bottom; ++y)
+        {
+            for (int x = left; x < right; ++x)
+                Put(bits, c.width, x, y, 0);
+        }
+        EXPECT_EQ(SetDIBitsToDevice(windowDC, left, top, DWORD(right - left), DWORD(bottom - top), left,
+                                    (c.height + 1) - bottom, 0, UINT(c.height + 1), bits, &info, DIB_RGB_COLORS),
+                  bottom - top);
+        ASSERT_TRUE(Platform::ReadWindowPixels(window, width, height, pixels));
+        const auto shown = [&](int x, int y)
+        {
+            const int screenX = c.area.x + (x * c.area.width) / c.width;
+            const int screenY = c.area.y + (y * c.area.height) / c.height;
+            return pixels[size_t(screenY) * size_t(width) + size_t(screenX)];
+        };
+        const int middle = (top + bottom) / 2;
+        EXPECT_EQ(shown((left + right) / 2, middle), 0u);
+        EXPECT_EQ(shown(right + (right - left) / 2, middle), Tests::SCellGrid::CellColour(4, 2));
+
+        EXPECT_TRUE(DeleteDC(memoryDC));
+        EXPECT_TRUE(DeleteObject(section));
+        EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+        ASSERT_TRUE(DestroyWindow(window));
+    }
 }
 }
 }

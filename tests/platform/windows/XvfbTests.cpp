@@ -45,11 +45,16 @@ TEST_F(XvfbTest, TheServersDepth24ModeReadsAs32BitsAndCanBeSwitchedTo)
     EXPECT_EQ(desktop.dmPelsWidth, 1024u);
     EXPECT_EQ(desktop.dmPelsHeight, 768u);
     EXPECT_EQ(desktop.dmBitsPerPel, 32u);
+    // The server has one mode; the usual smaller ones are offered beside it, at its depth.
+    std::vector<std::pair<DWORD, DWORD>> sizes;
     DEVMODEA mode{};
-    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, 0, &mode));
-    EXPECT_EQ(mode.dmPelsWidth, 1024u);
-    EXPECT_EQ(mode.dmBitsPerPel, 32u);
-    EXPECT_FALSE(EnumDisplaySettingsA(nullptr, 1, &mode)); // Xvfb has one mode
+    for (DWORD i = 0; EnumDisplaySettingsA(nullptr, i, &mode); ++i)
+    {
+        sizes.emplace_back(mode.dmPelsWidth, mode.dmPelsHeight);
+        EXPECT_EQ(mode.dmBitsPerPel, 32u);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::pair<DWORD, DWORD>>{
+                         {640, 480}, {720, 480}, {720, 576}, {800, 600}, {1024, 600}, {1024, 768}}));
 
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = &DefWindowProcA;
@@ -58,6 +63,7 @@ TEST_F(XvfbTest, TheServersDepth24ModeReadsAs32BitsAndCanBeSwitchedTo)
     HWND window = CreateWindowExA(0, "Full Screen Test Class", "", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr,
                                   nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, 5, &mode));
     mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
     EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
     EXPECT_TRUE(SDL_GetWindowFlags(Platform::GetSdlWindow(window)) & SDL_WINDOW_FULLSCREEN);
@@ -65,6 +71,53 @@ TEST_F(XvfbTest, TheServersDepth24ModeReadsAs32BitsAndCanBeSwitchedTo)
     EXPECT_FALSE(SDL_GetWindowFlags(Platform::GetSdlWindow(window)) & SDL_WINDOW_FULLSCREEN);
     mode.dmBitsPerPel = 16;
     EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
+}
+
+// Without a window manager too, a window showing a smaller mode covers the whole screen: the
+// server's pointer in its lower right part is over the window, and comes back in the mode's
+// coordinates. Back on the desktop, the window has its own size again.
+TEST_F(XvfbTest, AWindowInASmallerModeCoversTheScreen)
+{
+    SRecorder& recorder = m_recorder;
+    HWND window = CreateRecordingWindow(recorder, 0, 0, 320, 240, u"Recording Window X11");
+    ASSERT_NE(window, nullptr);
+    DEVMODEA mode{};
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmPelsWidth = 800;
+    mode.dmPelsHeight = 600;
+    ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    const auto pointerAt = [&](int x, int y)
+    {
+        recorder.messages.clear();
+        SDL_WarpMouseGlobal(x, y);
+        std::vector<SMessage> moves;
+        for (int i = 0; i < 100 && moves.empty(); ++i)
+        {
+            SDL_Delay(20);
+            PumpAll();
+            moves = recorder.Only({WM_MOUSEMOVE});
+        }
+        return moves.empty() ? SMessage{0, 0, 0} : moves.back();
+    };
+    PumpAll();
+    // (1000, 700) of the screen is (781, 547) of the 800 x 600 picture scaled by 1.28.
+    EXPECT_EQ(pointerAt(1000, 700), (SMessage{WM_MOUSEMOVE, 0, MAKELPARAM(781, 547)}));
+    EXPECT_FALSE(recorder.mouseOutside);
+    EXPECT_EQ(pointerAt(10, 10), (SMessage{WM_MOUSEMOVE, 0, MAKELPARAM(8, 8)}));
+
+    ASSERT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    PumpAll();
+    // The screen's pointer at (300, 200) is over the 320 x 240 window again, 1:1.
+    EXPECT_EQ(pointerAt(300, 200), (SMessage{WM_MOUSEMOVE, 0, MAKELPARAM(300, 200)}));
+    // And (1000, 700) is off it.
+    recorder.messages.clear();
+    SDL_WarpMouseGlobal(1000, 700);
+    for (int i = 0; i < 100 && !recorder.mouseOutside; ++i)
+    {
+        SDL_Delay(20);
+        PumpAll();
+    }
+    EXPECT_TRUE(recorder.mouseOutside);
 }
 
 TEST_F(XvfbTest, StylesAndTopmostReachTheXWindow)

@@ -5,6 +5,8 @@
 #include "D3D8TestSupport.h"
 
 #include "platform/d3d8/D3DX8.h"
+#include "tests/engine/graphics/opengl/CrossDriverScenes.h"
+#include "tests/support/XScreen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -387,6 +389,31 @@ TEST_F(D3D8Driver, PillarBoxedFullScreenPresentsTheLogicalPictureBetweenBlackBar
     EXPECT_EQ(pixel(900, 270), 0u);
     front->UnlockRect();
     front->Release();
+}
+
+// With the platform's own modes on the 1024 x 768 desktop, a full-screen device of 800 x 600 shows
+// its window in that mode: the picture fills the screen, scaled.
+TEST_F(D3D8Driver, FullScreenOnALargerDesktopShowsThePictureScaledAndTheMouseComesBack)
+{
+    Platform::ResetDisplaySwitches();
+    CParams params = Window32(800, 600);
+    params.m_bFullScreen = true;
+    ASSERT_TRUE(Start(params));
+    EXPECT_EQ(m_pGraphics->GetPresentParameters().Windowed, FALSE);
+    CrossDriverScenes::CheckScaledFullScreen(*m_pGraphics, m_pWindow->GetHandle(), m_Application,
+                                             []()
+                                             {
+                                                 int width = 0, height = 0;
+                                                 return Tests::ReadXScreen(width, height);
+                                             });
+    // Back in a window, the window has the picture's size again.
+    ASSERT_TRUE(m_pGraphics->ChangeVideoMode(Window32(800, 600)));
+    SDL_Window* sdl = Platform::GetSdlWindow(m_pWindow->GetHandle());
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdl, &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
+#include "tests/support/ScaledPicture.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace CrossDriverScenes
@@ -157,6 +159,54 @@ inline void DrawQueueScene(CGraphics& graphics, CTexture* texture)
     }
 }
 
+
+// The cell grid drawn over the whole logical screen, one opaque quad a cell, and presented.
+inline void DrawCellGrid(CGraphics& graphics, const Tests::SCellGrid& grid)
+{
+    ASSERT_TRUE(graphics.gBeginScene());
+    graphics.Set2DProjection(float(grid.width), float(grid.height), 0.0f, 1.0f);
+    std::vector<CSpriteVertex> cells;
+    for (int row = 0; row < grid.rows; ++row)
+    {
+        for (int column = 0; column < grid.columns; ++column)
+        {
+            const uint32_t colour = Tests::SCellGrid::CellColour(column, row);
+            AddQuad(cells, float(grid.CellLeft(column)), float(grid.CellTop(row)), float(grid.CellLeft(column + 1)),
+                    float(grid.CellTop(row + 1)),
+                    Colour(graphics, 0xFF, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
+        }
+    }
+    graphics.SetTextureFromTexture(0, nullptr);
+    graphics.gSwitch(RS_ALPHA_BLEND, false);
+    Draw(graphics, PRIM_QUAD_LIST, cells, grid.rows * grid.columns);
+    graphics.gEndScene();
+    graphics.gFlipBuffers();
+}
+
+// A driver started full screen at 800 x 600 on the 1024 x 768 desktop, with the platform's own
+// mode list: its picture fills the screen, scaled, and a pointer at (1000, 700) of the screen
+// reaches the application at (781, 547) of the picture.
+inline void CheckScaledFullScreen(CGraphics& graphics, HWND window, CDriverApplication& application,
+                                  const std::function<std::vector<uint32_t>()>& readScreen)
+{
+    const CParams& params = graphics.GetParams();
+    EXPECT_TRUE(params.m_bFullScreen);
+    EXPECT_EQ(params.m_nPresentationWidth, 800);
+    EXPECT_EQ(params.m_nPresentationHeight, 600);
+    SDL_Window* sdl = Platform::GetSdlWindow(window);
+    EXPECT_EQ(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const Tests::SCellGrid grid{800, 600};
+    // The first frame after the switch may still meet a window of the old size.
+    for (int frame = 0; frame < 2; ++frame)
+        DrawCellGrid(graphics, grid);
+    EXPECT_EQ(Tests::CompareScaled(grid, readScreen(), 1024, 768, Tests::SScreenArea{0, 0, 1024, 768}), "");
+
+    PlatformTest::PumpAll();
+    PlatformTest::PushMotion(window, 1000, 700);
+    PlatformTest::PumpAll();
+    EXPECT_EQ(application.mouseX, 781);
+    EXPECT_EQ(application.mouseY, 547);
+}
 
 typedef void (*SceneFunction)(CGraphics&, CTexture*);
 

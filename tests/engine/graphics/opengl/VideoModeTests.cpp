@@ -5,7 +5,10 @@
 // too, the display-mode choice, and full screen losing and regaining activation.
 #include "OpenGLTestSupport.h"
 
+#include "CrossDriverScenes.h"
+
 #include "engine/core/Exception.h"
+#include "tests/support/XScreen.h"
 
 using namespace OpenGLTest;
 using namespace Engine::Graphics;
@@ -89,6 +92,32 @@ TEST_F(OpenGLVideoMode, FullScreenSwitchesTheDisplayAndAWindowSwitchesBack)
     ASSERT_TRUE(m_pGraphics->ChangeVideoMode(WindowParams32(320, 240)));
     EXPECT_FALSE(m_pGraphics->GetParams().m_bFullScreen);
     EXPECT_EQ(CurrentDisplay().dmPelsWidth, 1024u);
+}
+
+// With the platform's own modes on the 1024 x 768 desktop: full screen at 800 x 600, from the start
+// or switched to from a window, fills the screen with the picture scaled.
+TEST_F(OpenGLVideoMode, FullScreenOnALargerDesktopShowsThePictureScaledAndTheMouseComesBack)
+{
+    for (const bool fromWindow : {false, true})
+    {
+        SCOPED_TRACE(fromWindow ? "switched to from a window" : "started full screen");
+        m_pGraphics = std::make_unique<CGraphics_OGL>(m_pWindow.get());
+        m_pGraphics->SetHardware(true);
+        m_pGraphics->SetVideoMemoryRecord(&m_VideoMemory);
+        const CParams params = fromWindow ? WindowParams32(320, 240) : FullScreenParams32(800, 600);
+        ASSERT_TRUE(m_pGraphics->Create("OpenGL driver test", &params));
+        if (fromWindow)
+        {
+            ASSERT_TRUE(m_pGraphics->ChangeVideoMode(FullScreenParams32(800, 600)));
+        }
+        CrossDriverScenes::CheckScaledFullScreen(*m_pGraphics, Window(), m_Application,
+                                                 []()
+                                             {
+                                                 int width = 0, height = 0;
+                                                 return Tests::ReadXScreen(width, height);
+                                             });
+        Stop();
+    }
 }
 
 TEST_F(OpenGLVideoMode, AFailedFullScreenSwitchRestoresTheWindow)

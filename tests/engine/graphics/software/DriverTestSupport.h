@@ -44,6 +44,9 @@ public:
     std::vector<int64_t> shifts;
     // Run when the graphics object tells of its restore (after the textures have reloaded).
     std::function<void()> onRestore;
+    // The last mouse position told, in the picture's coordinates.
+    int mouseX = -1;
+    int mouseY = -1;
 
     void OnActivate(bool value) override { active = value; }
     bool OnGraphicsCreate() override
@@ -59,6 +62,11 @@ public:
         clock += restoreTime;
         if (onRestore)
             onRestore();
+    }
+    void OnMouseMove(int x, int y) override
+    {
+        mouseX = x;
+        mouseY = y;
     }
     int64_t GetTimerMicroseconds() const override { return clock; }
     void ShiftTimer(int64_t microseconds) override { shifts.push_back(microseconds); }

@@ -4,6 +4,7 @@
 #include "DriverTestSupport.h"
 
 #include "engine/core/Exception.h"
+#include "tests/engine/graphics/opengl/CrossDriverScenes.h"
 #include "tests/support/LogCapture.h"
 
 using namespace DriverTest;
@@ -70,6 +71,37 @@ TEST_F(SoftwareVideoMode, FullScreenSwitchesTheDisplayAndAWindowSwitchesBack)
     ASSERT_TRUE(m_pGraphics->ChangeVideoMode(WindowParams(320, 240)));
     EXPECT_FALSE(m_pGraphics->GetParams().m_bFullScreen);
     EXPECT_EQ(CurrentDisplay().dmPelsWidth, 1024u);
+}
+
+// On the dummy driver's 1024 x 768 desktop with the platform's own modes: full screen at 800 x 600,
+// from the start or switched to from a window, fills the screen with the picture scaled; back in a
+// window, the picture is shown one to one.
+TEST_F(SoftwareVideoMode, FullScreenOnALargerDesktopShowsThePictureScaledAndTheMouseComesBack)
+{
+    for (const bool fromWindow : {false, true})
+    {
+        SCOPED_TRACE(fromWindow ? "switched to from a window" : "started full screen");
+        m_pGraphics = std::make_unique<CGraphics_SFTW>(m_pWindow.get());
+        const CParams params = fromWindow ? WindowParams(320, 240) : FullScreenParams(800, 600);
+        ASSERT_TRUE(m_pGraphics->Create("Driver test", &params));
+        if (fromWindow)
+        {
+            ASSERT_TRUE(m_pGraphics->ChangeVideoMode(FullScreenParams(800, 600)));
+        }
+        CrossDriverScenes::CheckScaledFullScreen(*m_pGraphics, Window(), m_Application,
+                                                 [this]() { return WindowColours(Window(), 1024, 768); });
+
+        ASSERT_TRUE(m_pGraphics->ChangeVideoMode(WindowParams(800, 600)));
+        SDL_Window* sdl = Platform::GetSdlWindow(Window());
+        EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+        int width = 0, height = 0;
+        SDL_GetWindowSize(sdl, &width, &height);
+        EXPECT_EQ(width, 800);
+        EXPECT_EQ(height, 600);
+        CrossDriverScenes::DrawCellGrid(*m_pGraphics, Tests::SCellGrid{800, 600});
+        EXPECT_EQ(WindowColours(Window(), 800, 600), BackBufferColours(*m_pGraphics));
+        Stop();
+    }
 }
 
 TEST_F(SoftwareVideoMode, AFailedFullScreenSwitchFromAWindowRestoresTheWindow)
