@@ -61,6 +61,7 @@ set(MORAVEL_UNITY_ALONE
     engine/scene/CurveLists.cpp
     engine/sprites/TextRendererWrap.cpp
     particles/ZeltRender.cpp
+    platform/wgl/Wgl.cpp
     placesdk/PlaceLayer.cpp
     placesdk/modifiers/MeshMorphModifier.cpp
     placesdk/modifiers/SplineHighlightModifier.cpp
