@@ -56,7 +56,9 @@ void FreeBitmapPixels(CBitmap& bitmap);
 // The pixels that go into a texture of width x height: the bitmap's own when its size is that
 // size, else a copy resampled with the area-averaging box filter in the standard 32-bit format,
 // after the log line "Resizing bitmap from (%d, %d) to (%d, %d)". The bitmap must hold its pixels
-// (HasBitmapPixels) and stay alive while this object is used.
+// (HasBitmapPixels) and stay alive while this object is used. The resampled copy lives in a block
+// the thread keeps for the next texture (up to 2048 x 2048 pixels), so objects of this class are
+// meant to live only while one texture is made.
 class CUploadPixels
 {
 public:
@@ -78,12 +80,28 @@ public:
     uint64_t GetByteCount() const { return PixelDataBytes(m_nWidth, m_nHeight, m_Format); }
 
 private:
+    static std::unique_ptr<uint32_t[]> AllocateBlock(uint64_t pixels);
+    // A block for the resampled pixels: the thread's kept block when it is free and the size is
+    // kept, else one of this object's own.
+    uint32_t* LeaseBlock(uint64_t pixels);
+
     int m_nWidth;
     int m_nHeight;
     bool m_bResized;
     CPixelFormat m_Format;
     const void* m_pPixels;
-    CPixelConverter m_Resampled;
+    // The thread's block while this object has it; handed back when the object ends (or its
+    // constructor throws).
+    struct SScratchLease
+    {
+        uint32_t* m_pBlock = nullptr;
+        SScratchLease() = default;
+        SScratchLease(const SScratchLease&) = delete;
+        SScratchLease& operator=(const SScratchLease&) = delete;
+        ~SScratchLease();
+    };
+    SScratchLease m_Scratch;
+    std::unique_ptr<uint32_t[]> m_pResampled;
     std::unique_ptr<uint8_t[]> m_pConverted;
 };
 

@@ -10,6 +10,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Engine
 {
@@ -517,6 +522,74 @@ inline float SpanWeight(const CSpan& span, int index)
         return span.m_fFirstWeight;
     return index == span.m_nLast ? span.m_fLastWeight : 1.0f;
 }
+
+// The weights of every span's source rows (or columns) one after the other; span i's start at
+// starts[i].
+void SpanWeights(const CSpan* spans, int count, std::vector<float>& weights, std::vector<size_t>& starts)
+{
+    starts.resize(static_cast<size_t>(count));
+    weights.clear();
+    for (int i = 0; i < count; ++i)
+    {
+        starts[static_cast<size_t>(i)] = weights.size();
+        for (int index = spans[i].m_nFirst; index <= spans[i].m_nLast; ++index)
+            weights.push_back(SpanWeight(spans[i], index));
+    }
+}
+
+// One target pixel: the sum over the covered source rows and columns of row weight x column
+// weight x byte, per byte, in that order and in single precision, times the norm, truncated and
+// capped to 0..255. The four bytes go through the same operations side by side, so the result is
+// the byte-by-byte one exactly.
+#if defined(__SSE2__)
+inline uint32_t ResamplePixel(const uint8_t* const* rows, const float* rowWeights, int rowCount,
+                              const float* columnWeights, int firstColumn, int columnCount, float norm)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128 sum = _mm_setzero_ps();
+    for (int r = 0; r < rowCount; ++r)
+    {
+        const float rowWeight = rowWeights[r];
+        const uint8_t* p = rows[r] + static_cast<size_t>(firstColumn) * 4;
+        for (int c = 0; c < columnCount; ++c, p += 4)
+        {
+            int32_t packed;
+            std::memcpy(&packed, p, 4);
+            const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
+            const __m128 weight = _mm_set1_ps(rowWeight * columnWeights[c]);
+            sum = _mm_add_ps(sum, _mm_mul_ps(weight, _mm_cvtepi32_ps(bytes)));
+        }
+    }
+    // Truncation, then the saturating packs cap at 255 and at 0.
+    const __m128i whole = _mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(norm)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+}
+#else
+inline uint32_t ResamplePixel(const uint8_t* const* rows, const float* rowWeights, int rowCount,
+                              const float* columnWeights, int firstColumn, int columnCount, float norm)
+{
+    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int r = 0; r < rowCount; ++r)
+    {
+        const uint8_t* p = rows[r] + static_cast<size_t>(firstColumn) * 4;
+        for (int c = 0; c < columnCount; ++c, p += 4)
+        {
+            const float weight = rowWeights[r] * columnWeights[c];
+            for (int b = 0; b < 4; ++b)
+                sum[b] += weight * static_cast<float>(p[b]);
+        }
+    }
+    uint8_t out[4];
+    for (int b = 0; b < 4; ++b)
+    {
+        const float value = sum[b] * norm;
+        out[b] = value >= 255.0f ? 255 : (value > 0.0f ? static_cast<uint8_t>(value) : 0);
+    }
+    uint32_t pixel;
+    std::memcpy(&pixel, out, 4);
+    return pixel;
+}
+#endif
 } // namespace
 
 void CPixelConverter::ResampleTo(int targetWidth, int targetHeight, CPixelConverter& target) const
@@ -537,51 +610,56 @@ void CPixelConverter::ResampleTo(int targetWidth, int targetHeight, CPixelConver
         throw CException("Engine::Graphics::CPixelConverter::ResampleTo(%d, %d) : FAILED : Can't resample %d x %d %s",
                          targetWidth, targetHeight, m_nWidth, m_nHeight, m_pPixels ? "pixels" : "without pixels");
 
-    const uint8_t* source = reinterpret_cast<const uint8_t*>(m_pPixels);
+    const uint32_t* source = m_pPixels;
     std::unique_ptr<uint32_t[]> converted;
     if (!(m_PixelFormat == g_PixelFormatStandard32))
     {
         converted = AllocatePixelBlock(m_nWidth, m_nHeight, "Engine::Graphics::CPixelConverter::ResampleTo(...)");
         ConvertPixels(m_nWidth, m_nHeight, m_PixelFormat, m_pPixels, 0, g_PixelFormatStandard32, converted.get(), 0,
                       DITHER_NONE, DITHER_NONE);
-        source = reinterpret_cast<const uint8_t*>(converted.get());
+        source = converted.get();
     }
     target.Allocate(targetWidth, targetHeight);
     target.m_PixelFormat = g_PixelFormatStandard32;
+    ResamplePixels(source, m_nWidth, m_nHeight, target.m_pPixels, targetWidth, targetHeight);
+}
 
-    const float rowScale = static_cast<float>(m_nHeight) / static_cast<float>(targetHeight);
-    const float columnScale = static_cast<float>(m_nWidth) / static_cast<float>(targetWidth);
+void ResamplePixels(const uint32_t* pixels, int width, int height, uint32_t* target, int targetWidth,
+                    int targetHeight)
+{
+    if (width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0)
+        return;
+    const uint8_t* source = reinterpret_cast<const uint8_t*>(pixels);
+    const float rowScale = static_cast<float>(height) / static_cast<float>(targetHeight);
+    const float columnScale = static_cast<float>(width) / static_cast<float>(targetWidth);
     const float norm = 1.0f / (rowScale * columnScale);
     std::unique_ptr<CSpan[]> rows(new CSpan[static_cast<size_t>(targetHeight)]);
     std::unique_ptr<CSpan[]> columns(new CSpan[static_cast<size_t>(targetWidth)]);
-    ComputeSpans(m_nHeight, targetHeight, rowScale, rows.get());
-    ComputeSpans(m_nWidth, targetWidth, columnScale, columns.get());
+    ComputeSpans(height, targetHeight, rowScale, rows.get());
+    ComputeSpans(width, targetWidth, columnScale, columns.get());
+    std::vector<float> rowWeights;
+    std::vector<size_t> rowStarts;
+    std::vector<float> columnWeights;
+    std::vector<size_t> columnStarts;
+    SpanWeights(rows.get(), targetHeight, rowWeights, rowStarts);
+    SpanWeights(columns.get(), targetWidth, columnWeights, columnStarts);
 
-    const size_t sourcePitch = static_cast<size_t>(m_nWidth) * 4;
-    uint8_t* out = reinterpret_cast<uint8_t*>(target.m_pPixels);
+    const size_t sourcePitch = static_cast<size_t>(width) * 4;
+    std::vector<const uint8_t*> rowPointers;
+    uint32_t* out = target;
     for (int ty = 0; ty < targetHeight; ++ty)
     {
         const CSpan& rowSpan = rows[ty];
-        for (int tx = 0; tx < targetWidth; ++tx, out += 4)
+        const int rowCount = rowSpan.m_nLast - rowSpan.m_nFirst + 1;
+        rowPointers.resize(static_cast<size_t>(rowCount));
+        for (int r = 0; r < rowCount; ++r)
+            rowPointers[static_cast<size_t>(r)] = source + static_cast<size_t>(rowSpan.m_nFirst + r) * sourcePitch;
+        const float* rowWeight = &rowWeights[rowStarts[static_cast<size_t>(ty)]];
+        for (int tx = 0; tx < targetWidth; ++tx, ++out)
         {
             const CSpan& columnSpan = columns[tx];
-            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (int sy = rowSpan.m_nFirst; sy <= rowSpan.m_nLast; ++sy)
-            {
-                const float rowWeight = SpanWeight(rowSpan, sy);
-                const uint8_t* p = source + static_cast<size_t>(sy) * sourcePitch + static_cast<size_t>(columnSpan.m_nFirst) * 4;
-                for (int sx = columnSpan.m_nFirst; sx <= columnSpan.m_nLast; ++sx, p += 4)
-                {
-                    const float weight = rowWeight * SpanWeight(columnSpan, sx);
-                    for (int b = 0; b < 4; ++b)
-                        sum[b] += weight * static_cast<float>(p[b]);
-                }
-            }
-            for (int b = 0; b < 4; ++b)
-            {
-                const float value = sum[b] * norm;
-                out[b] = value >= 255.0f ? 255 : (value > 0.0f ? static_cast<uint8_t>(value) : 0);
-            }
+            *out = ResamplePixel(rowPointers.data(), rowWeight, rowCount, &columnWeights[columnStarts[static_cast<size_t>(tx)]],
+                                 columnSpan.m_nFirst, columnSpan.m_nLast - columnSpan.m_nFirst + 1, norm);
         }
     }
 }

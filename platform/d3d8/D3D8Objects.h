@@ -212,15 +212,27 @@ public:
     D3DFORMAT GetFormat() const { return m_nFormat; }
     UINT GetLevelWidth(UINT level) const;
     UINT GetLevelHeight(UINT level) const;
-    std::vector<uint8_t>& LevelMemory(UINT level) { return m_Levels[level].memory; }
+    // A level's bytes in system memory (LevelBytes of its size), made on first use: a level never
+    // written reads as zeros. Null when the memory cannot be had.
+    uint8_t* LevelMemory(UINT level);
     // Uploads a level's memory to the GL texture.
     void UploadLevel(UINT level);
+    // Gives the GL texture every level that was never uploaded (as zeros), so that it can be
+    // sampled; the device calls it before drawing with the texture.
+    void PrepareForSampling();
     CDevice* GetDevice() const { return m_pDevice; }
 
 private:
+    struct SFree
+    {
+        void operator()(uint8_t* memory) const;
+    };
     struct SLevel
     {
-        std::vector<uint8_t> memory;
+        // Allocated zeroed on first use: most levels are written whole by their first lock.
+        std::unique_ptr<uint8_t[], SFree> memory;
+        // Whether the GL texture holds this level (uploaded at least once).
+        bool uploaded = false;
         bool locked = false;
         bool readOnly = false;
         std::unique_ptr<CSurface> surface;
@@ -233,6 +245,8 @@ private:
     D3DFORMAT m_nFormat;
     D3DPOOL m_nPool;
     std::vector<SLevel> m_Levels;
+    // Levels not uploaded yet (PrepareForSampling has them to do).
+    UINT m_nLevelsToUpload;
     GLuint m_nTexture;
     GLuint m_nFramebuffer;
 };

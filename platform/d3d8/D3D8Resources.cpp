@@ -4,6 +4,7 @@
 #include "platform/d3d8/D3D8Objects.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Platform
 {
@@ -169,7 +170,7 @@ GLuint CSurface::GetFramebuffer() const
 
 CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : m_pDevice(device), m_nWidth(width), m_nHeight(height), m_nUsage(usage), m_nFormat(format), m_nPool(pool),
-      m_nTexture(0), m_nFramebuffer(0)
+      m_nLevelsToUpload(0), m_nTexture(0), m_nFramebuffer(0)
 {
     m_pDevice->AddRef();
     if (m_nPool == D3DPOOL_DEFAULT)
@@ -177,15 +178,17 @@ CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD 
     // A render target has one level and no copy in memory.
     if (IsRenderTarget())
         levels = 1;
+    else
+        m_nLevelsToUpload = levels;
     m_Levels.resize(levels);
     for (UINT level = 0; level < levels; ++level)
-    {
-        SLevel& entry = m_Levels[level];
-        if (!IsRenderTarget())
-            entry.memory.assign(LevelBytes(format, GetLevelWidth(level), GetLevelHeight(level)), 0);
-        entry.surface.reset(new CSurface(device, CSurface::KIND_TEXTURE_LEVEL, this, level, GetLevelWidth(level),
-                                         GetLevelHeight(level), format));
-    }
+        m_Levels[level].surface.reset(new CSurface(device, CSurface::KIND_TEXTURE_LEVEL, this, level,
+                                                   GetLevelWidth(level), GetLevelHeight(level), format));
+}
+
+void CTexture::SFree::operator()(uint8_t* memory) const
+{
+    std::free(memory);
 }
 
 CTexture::~CTexture()
@@ -250,29 +253,58 @@ bool CTexture::Create()
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     if (IsRenderTarget())
         return CreateColourFramebuffer(m_nTexture, m_nWidth, m_nHeight, m_nFramebuffer);
-    for (UINT level = 0; level < m_Levels.size(); ++level)
-        UploadLevel(level);
+    // The levels reach the GL texture when they are first unlocked, or as zeros when the texture
+    // is drawn with before that (PrepareForSampling): a texture is filled right after it is made,
+    // and uploading its zeros first would only be copied over.
     return true;
+}
+
+uint8_t* CTexture::LevelMemory(UINT level)
+{
+    SLevel& entry = m_Levels[level];
+    if (!entry.memory && !IsRenderTarget())
+        entry.memory.reset(static_cast<uint8_t*>(
+            std::calloc(LevelBytes(m_nFormat, GetLevelWidth(level), GetLevelHeight(level)), 1)));
+    return entry.memory.get();
 }
 
 void CTexture::UploadLevel(UINT level)
 {
     if (level >= m_Levels.size() || IsRenderTarget() || !m_pDevice->MakeCurrent())
         return;
+    const uint8_t* memory = LevelMemory(level);
+    if (!memory)
+        return;
     const SGLFunctions& gl = GL();
     const SUploadFormat upload = UploadFormatOf(m_nFormat);
-    const std::vector<uint8_t>& memory = m_Levels[level].memory;
+    SLevel& entry = m_Levels[level];
+    const GLsizei width = GLsizei(GetLevelWidth(level));
+    const GLsizei height = GLsizei(GetLevelHeight(level));
     gl.glBindTexture(GL_TEXTURE_2D, m_nTexture);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (upload.compressed)
-        gl.glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), GLenum(upload.internalFormat),
-                                  GLsizei(GetLevelWidth(level)), GLsizei(GetLevelHeight(level)), 0,
-                                  GLsizei(memory.size()), memory.data());
+        gl.glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), GLenum(upload.internalFormat), width, height, 0,
+                                  GLsizei(LevelBytes(m_nFormat, UINT(width), UINT(height))), memory);
+    else if (entry.uploaded)
+        // The level has its storage already: only its texels are replaced.
+        gl.glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, width, height, upload.format, upload.type, memory);
     else
-        gl.glTexImage2D(GL_TEXTURE_2D, GLint(level), upload.internalFormat, GLsizei(GetLevelWidth(level)),
-                        GLsizei(GetLevelHeight(level)), 0, upload.format, upload.type, memory.data());
+        gl.glTexImage2D(GL_TEXTURE_2D, GLint(level), upload.internalFormat, width, height, 0, upload.format,
+                        upload.type, memory);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
+    if (!entry.uploaded)
+    {
+        entry.uploaded = true;
+        --m_nLevelsToUpload;
+    }
+}
+
+void CTexture::PrepareForSampling()
+{
+    for (UINT level = 0; m_nLevelsToUpload > 0 && level < m_Levels.size(); ++level)
+        if (!m_Levels[level].uploaded)
+            UploadLevel(level);
 }
 
 HRESULT CTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
@@ -303,7 +335,10 @@ HRESULT CTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
 {
     if (level >= m_Levels.size() || !locked || rect || IsRenderTarget() || m_Levels[level].locked)
         return D3DERR_INVALIDCALL;
-    locked->pBits = m_Levels[level].memory.data();
+    uint8_t* memory = LevelMemory(level);
+    if (!memory)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    locked->pBits = memory;
     locked->Pitch = INT(LevelPitch(m_nFormat, GetLevelWidth(level)));
     m_Levels[level].locked = true;
     m_Levels[level].readOnly = (flags & D3DLOCK_READONLY) != 0;

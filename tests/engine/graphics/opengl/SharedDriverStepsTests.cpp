@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace Engine::Graphics;
 using DriverTest::MakeBitmap;
@@ -148,6 +149,44 @@ TEST(SharedDriverSteps, UploadPixelsAreTheBitmapsOwnOrAResampledCopy)
     uint16_t texel;
     std::memcpy(&texel, resized.GetPixels(), 2);
     EXPECT_EQ(texel, uint16_t(((10 >> 3) << 11) | ((200 >> 2) << 5) | (30 >> 3)));
+}
+
+// The resampled pixels are the box filter's, whatever other textures are made before them or while
+// they are in use, larger or smaller.
+TEST(SharedDriverSteps, ResampledUploadPixelsAreTheFiltersWhateverIsMadeBeforeOrAlongside)
+{
+    // What the box filter gives for a bitmap at a size.
+    const auto filtered = [](const CBitmap& bitmap, int width, int height) {
+        CPixelConverter source, target;
+        source.Allocate(bitmap.GetWidth(), bitmap.GetHeight());
+        std::memcpy(source.GetPixels(), bitmap.GetPixels(), size_t(bitmap.GetWidth()) * size_t(bitmap.GetHeight()) * 4);
+        source.ResampleTo(width, height, target);
+        return std::vector<uint32_t>(target.GetPixels(), target.GetPixels() + size_t(width) * size_t(height));
+    };
+    const auto pixelsOf = [](const CUploadPixels& pixels) {
+        const uint32_t* p = static_cast<const uint32_t*>(pixels.GetPixels());
+        return std::vector<uint32_t>(p, p + size_t(pixels.GetWidth()) * size_t(pixels.GetHeight()));
+    };
+    Tests::CLogCapture log;
+    ref_ptr<CBitmap> a = MakeBitmap(37, 23, DriverTest::PatternTexel);
+    ref_ptr<CBitmap> b = MakeBitmap(5, 7, [](int x, int y) { return DriverTest::Argb(0x40, x * 50, y * 30, 255); });
+    {
+        CUploadPixels first(*a, 64, 32);
+        const std::vector<uint32_t> expected = filtered(*a, 64, 32);
+        EXPECT_EQ(pixelsOf(first), expected);
+        {
+            CUploadPixels alongside(*b, 16, 16);
+            EXPECT_EQ(pixelsOf(alongside), filtered(*b, 16, 16));
+        }
+        EXPECT_EQ(pixelsOf(first), expected);
+    }
+    ref_ptr<CBitmap> larger = MakeBitmap(100, 3, DriverTest::PatternTexel);
+    {
+        CUploadPixels after(*larger, 128, 128);
+        EXPECT_EQ(pixelsOf(after), filtered(*larger, 128, 128));
+    }
+    CUploadPixels smaller(*b, 8, 8);
+    EXPECT_EQ(pixelsOf(smaller), filtered(*b, 8, 8));
 }
 
 TEST(SharedDriverSteps, RequirementChecksFailWithTheirTexts)
