@@ -491,6 +491,16 @@ void CDevice::ReadPixels(GLuint framebuffer, const RECT& rect, uint8_t* rows, in
     }
 }
 
+namespace
+{
+// A texture level copied from lets its memory go again (when its format allows).
+void ReleaseSourceMemory(CSurface* source)
+{
+    if (source->GetKind() == CSurface::KIND_TEXTURE_LEVEL && !source->GetTexture()->IsRenderTarget())
+        source->GetTexture()->ReleaseLevelMemory(source->GetLevel());
+}
+} // namespace
+
 HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, UINT count,
                            IDirect3DSurface8* destinationSurface, const POINT* points)
 {
@@ -558,6 +568,7 @@ HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, 
             }
             if (!image)
                 destination->GetTexture()->UploadLevel(destination->GetLevel());
+            ReleaseSourceMemory(source);
             continue;
         }
 
@@ -577,6 +588,7 @@ HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, 
             // The window's back buffer takes them from the frame-buffer object.
             if (destination->GetKind() == CSurface::KIND_BACK_BUFFER && m_bWindowBackBuffer)
                 BlitRects(m_nBackFramebuffer, to, 0, to);
+            ReleaseSourceMemory(source);
         }
         else
         {

@@ -1,10 +1,11 @@
-// The Direct3D 8 resources: surfaces, textures (a GL texture object with a system-memory copy of
-// each level, or a frame-buffer object for a render target), vertex and index buffers in system
-// memory.
+// The Direct3D 8 resources: surfaces, textures (a GL texture object with system memory for a level
+// while it is locked or copied, kept for the formats the GL texture cannot give back unchanged; or
+// a frame-buffer object for a render target), vertex and index buffers in system memory.
 #include "platform/d3d8/D3D8Objects.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace Platform
 {
@@ -39,6 +40,49 @@ SUploadFormat UploadFormatOf(D3DFORMAT format)
     }
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Level memory
+
+CLevelMemoryPool::~CLevelMemoryPool()
+{
+    for (const SBlock& block : m_Blocks)
+        std::free(block.memory);
+}
+
+uint8_t* CLevelMemoryPool::Take(size_t bytes, bool zeroed, size_t& capacity)
+{
+    auto best = m_Blocks.end();
+    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+        if (it->capacity >= bytes && (best == m_Blocks.end() || it->capacity < best->capacity))
+            best = it;
+    if (best == m_Blocks.end())
+    {
+        capacity = bytes;
+        return static_cast<uint8_t*>(zeroed ? std::calloc(std::max<size_t>(bytes, 1), 1)
+                                            : std::malloc(std::max<size_t>(bytes, 1)));
+    }
+    uint8_t* memory = best->memory;
+    capacity = best->capacity;
+    m_nKept -= best->capacity;
+    m_Blocks.erase(best);
+    if (zeroed)
+        std::memset(memory, 0, bytes);
+    return memory;
+}
+
+void CLevelMemoryPool::Give(uint8_t* block, size_t capacity)
+{
+    if (!block)
+        return;
+    if (m_nKept + capacity > KEPT_BYTES)
+    {
+        std::free(block);
+        return;
+    }
+    m_Blocks.push_back(SBlock{block, capacity});
+    m_nKept += capacity;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Surfaces
@@ -186,11 +230,6 @@ CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD 
                                                    GetLevelWidth(level), GetLevelHeight(level), format));
 }
 
-void CTexture::SFree::operator()(uint8_t* memory) const
-{
-    std::free(memory);
-}
-
 CTexture::~CTexture()
 {
     m_pDevice->Forget(this);
@@ -201,6 +240,9 @@ CTexture::~CTexture()
         if (m_nTexture)
             GL().glDeleteTextures(1, &m_nTexture);
     }
+    for (SLevel& level : m_Levels)
+        if (level.memory)
+            m_pDevice->GetLevelMemoryPool().Give(level.memory, level.capacity);
     m_Levels.clear();
     if (m_nPool == D3DPOOL_DEFAULT)
         m_pDevice->RemoveDefaultResource();
@@ -259,13 +301,51 @@ bool CTexture::Create()
     return true;
 }
 
+bool CTexture::ReadsBackUnchanged() const
+{
+    switch (m_nFormat)
+    {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4: return true;
+    default: return false;
+    }
+}
+
 uint8_t* CTexture::LevelMemory(UINT level)
 {
     SLevel& entry = m_Levels[level];
-    if (!entry.memory && !IsRenderTarget())
-        entry.memory.reset(static_cast<uint8_t*>(
-            std::calloc(LevelBytes(m_nFormat, GetLevelWidth(level), GetLevelHeight(level)), 1)));
-    return entry.memory.get();
+    if (entry.memory || IsRenderTarget())
+        return entry.memory;
+    const size_t bytes = LevelBytes(m_nFormat, GetLevelWidth(level), GetLevelHeight(level));
+    // A level never uploaded is zeros; one uploaded is read back from the GL texture.
+    const bool readBack = entry.uploaded;
+    if (readBack && !m_pDevice->MakeCurrent())
+        return nullptr;
+    entry.memory = m_pDevice->GetLevelMemoryPool().Take(bytes, !readBack, entry.capacity);
+    if (entry.memory && readBack)
+    {
+        const SGLFunctions& gl = GL();
+        const SUploadFormat upload = UploadFormatOf(m_nFormat);
+        gl.glBindTexture(GL_TEXTURE_2D, m_nTexture);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        gl.glGetTexImage(GL_TEXTURE_2D, GLint(level), upload.format, upload.type, entry.memory);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    return entry.memory;
+}
+
+void CTexture::ReleaseLevelMemory(UINT level)
+{
+    SLevel& entry = m_Levels[level];
+    if (!entry.memory || !entry.uploaded || entry.locked || !ReadsBackUnchanged())
+        return;
+    m_pDevice->GetLevelMemoryPool().Give(entry.memory, entry.capacity);
+    entry.memory = nullptr;
+    entry.capacity = 0;
 }
 
 void CTexture::UploadLevel(UINT level)
@@ -298,6 +378,7 @@ void CTexture::UploadLevel(UINT level)
         entry.uploaded = true;
         --m_nLevelsToUpload;
     }
+    ReleaseLevelMemory(level);
 }
 
 void CTexture::PrepareForSampling()
@@ -353,6 +434,8 @@ HRESULT CTexture::UnlockRect(UINT level)
     // A level only read has nothing new to upload.
     if (!m_Levels[level].readOnly)
         UploadLevel(level);
+    else
+        ReleaseLevelMemory(level);
     return D3D_OK;
 }
 

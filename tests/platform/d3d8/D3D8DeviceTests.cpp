@@ -766,4 +766,80 @@ TEST_F(D3D8Device, ALockWritingPartOfALevelKeepsTheRest)
     EXPECT_EQ(texture->Release(), 0u);
 }
 
+// What a lock writes is what later locks read, byte for byte, in every format: after the upload
+// that the unlock makes, after the texture was drawn with, and after a copy into another level.
+// A texture made after others were filled and let go still starts as zeros.
+TEST_F(D3D8Device, EveryFormatReadsBackWhatWasWrittenThroughUploadsDrawsAndCopies)
+{
+    ASSERT_TRUE(Open(64, 48));
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5,
+                                 D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_DXT1, D3DFMT_DXT5};
+    const UINT side = 16;
+    // Locks a level and checks or writes every byte of it: byte i of row y is pattern(y, i).
+    const auto lockLevel = [](IDirect3DTexture8* texture, UINT level, DWORD flags, auto&& each) {
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(texture->GetLevelDesc(level, &desc), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, flags), D3D_OK);
+        const UINT rows = desc.Size / UINT(locked.Pitch);
+        for (UINT y = 0; y < rows; ++y)
+            for (INT i = 0; i < locked.Pitch; ++i)
+                each(static_cast<uint8_t*>(locked.pBits)[y * UINT(locked.Pitch) + UINT(i)], y, i);
+        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    };
+    const auto pattern = [](UINT level, UINT y, INT i) { return uint8_t(level * 71 + y * 29 + UINT(i) * 13 + 5); };
+    for (D3DFORMAT format : formats)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        IDirect3DTexture8* texture = nullptr;
+        const HRESULT created = m_pDevice->CreateTexture(side, side, 2, 0, format, D3DPOOL_MANAGED, &texture);
+        if (format == D3DFMT_DXT1 || format == D3DFMT_DXT5)
+        {
+            if (created != D3D_OK)
+                continue; // no S3TC in this GL
+        }
+        ASSERT_EQ(created, D3D_OK);
+        for (UINT level = 0; level < 2; ++level)
+        {
+            lockLevel(texture, level, D3DLOCK_READONLY,
+                      [&](uint8_t& byte, UINT y, INT i) { ASSERT_EQ(byte, 0) << "fresh, row " << y << " byte " << i; });
+            lockLevel(texture, level, 0, [&](uint8_t& byte, UINT y, INT i) { byte = pattern(level, y, i); });
+        }
+        const auto expectPattern = [&](const char* after) {
+            for (UINT level = 0; level < 2; ++level)
+                lockLevel(texture, level, D3DLOCK_READONLY, [&](uint8_t& byte, UINT y, INT i) {
+                    ASSERT_EQ(byte, pattern(level, y, i)) << after << ", level " << level << " row " << y << " byte " << i;
+                });
+        };
+        expectPattern("unlocked");
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(DrawTexturedSquare(texture, 8, true), D3D_OK);
+        expectPattern("drawn");
+        EXPECT_EQ(texture->Release(), 0u);
+    }
+
+    // A copy into a level writes the level; the rest of it reads back as it was.
+    IDirect3DTexture8* from = nullptr;
+    IDirect3DTexture8* into = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &from), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &into), D3D_OK);
+    lockLevel(from, 0, 0, [&](uint8_t& byte, UINT y, INT i) { byte = pattern(0, y, i); });
+    lockLevel(into, 0, 0, [&](uint8_t& byte, UINT y, INT i) { byte = pattern(1, y, i); });
+    IDirect3DSurface8* source = nullptr;
+    IDirect3DSurface8* target = nullptr;
+    ASSERT_EQ(from->GetSurfaceLevel(0, &source), D3D_OK);
+    ASSERT_EQ(into->GetSurfaceLevel(0, &target), D3D_OK);
+    const RECT part{2, 3, 6, 5};
+    const POINT at{8, 10};
+    ASSERT_EQ(m_pDevice->CopyRects(source, &part, 1, target, &at), D3D_OK);
+    lockLevel(into, 0, D3DLOCK_READONLY, [&](uint8_t& byte, UINT y, INT i) {
+        const bool copied = y >= 10 && y < 12 && i >= 8 * 4 && i < 12 * 4;
+        ASSERT_EQ(byte, copied ? pattern(0, y - 7, i - 6 * 4) : pattern(1, y, i)) << "row " << y << " byte " << i;
+    });
+    source->Release();
+    target->Release();
+    EXPECT_EQ(from->Release(), 0u);
+    EXPECT_EQ(into->Release(), 0u);
+}
+
 } // namespace
