@@ -139,7 +139,8 @@ public:
     ~CLevelMemoryPool();
 
     // A block of at least `bytes` (its size into `capacity`): the smallest kept one that is large
-    // enough, else a new one; its first `bytes` zeros when `zeroed`. Null when memory cannot be had.
+    // enough and at most twice as large, else a new one; its first `bytes` zeros when `zeroed`.
+    // Null when memory cannot be had.
     uint8_t* Take(size_t bytes, bool zeroed, size_t& capacity);
     // Takes a block back from Take, to keep or to free.
     void Give(uint8_t* block, size_t capacity);

@@ -54,7 +54,8 @@ uint8_t* CLevelMemoryPool::Take(size_t bytes, bool zeroed, size_t& capacity)
 {
     auto best = m_Blocks.end();
     for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
-        if (it->capacity >= bytes && (best == m_Blocks.end() || it->capacity < best->capacity))
+        if (it->capacity >= bytes && it->capacity / 2 <= bytes &&
+            (best == m_Blocks.end() || it->capacity < best->capacity))
             best = it;
     if (best == m_Blocks.end())
     {
