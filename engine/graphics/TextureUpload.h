@@ -62,7 +62,9 @@ void FreeBitmapPixels(CBitmap& bitmap);
 class CUploadPixels
 {
 public:
-    CUploadPixels(const CBitmap& bitmap, int width, int height);
+    // With `deferResize`, a resize is logged at once but made only when the pixels are asked for,
+    // unless WriteInto writes it straight into the texture first.
+    CUploadPixels(const CBitmap& bitmap, int width, int height, bool deferResize = false);
     CUploadPixels(const CUploadPixels&) = delete;
     CUploadPixels& operator=(const CUploadPixels&) = delete;
 
@@ -71,7 +73,13 @@ public:
     // converted.
     void ConvertTo(const CPixelFormat& format, int colourDither, int alphaDither);
 
-    const void* GetPixels() const { return m_pPixels; }
+    // Makes a deferred resize of a bitmap in the standard format straight into `target`, rows of
+    // `pitch` bytes, in `format`, when that is the standard format or g_PixelFormatARGB8888 with
+    // rows packed without padding: what converting the resized pixels into it would give. False,
+    // writing nothing, in every other case; the caller then converts GetPixels.
+    bool WriteInto(const CPixelFormat& format, void* target, int pitch);
+
+    const void* GetPixels();
     const CPixelFormat& GetFormat() const { return m_Format; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
@@ -85,9 +93,14 @@ private:
     // kept, else one of this object's own.
     uint32_t* LeaseBlock(uint64_t pixels);
 
+    // Resizes the bitmap's pixels into the kept block (or one of this object's own).
+    void Resize();
+
+    const CBitmap& m_Bitmap;
     int m_nWidth;
     int m_nHeight;
     bool m_bResized;
+    bool m_bResizePending;
     CPixelFormat m_Format;
     const void* m_pPixels;
     // The thread's block while this object has it; handed back when the object ends (or its

@@ -540,33 +540,42 @@ void SpanWeights(const CSpan* spans, int count, std::vector<float>& weights, std
 // One target pixel: the sum over the covered source rows and columns of row weight x column
 // weight x byte, per byte, in that order and in single precision, times the norm, truncated and
 // capped to 0..255. The four bytes go through the same operations side by side, so the result is
-// the byte-by-byte one exactly.
+// the byte-by-byte one exactly. With `swap` the first and third byte change places on the way out.
 #if defined(__SSE2__)
-inline uint32_t ResamplePixel(const uint8_t* const* rows, const float* rowWeights, int rowCount,
-                              const float* columnWeights, int firstColumn, int columnCount, float norm)
+inline __m128 LoadBytes(const uint8_t* p)
 {
+    int32_t packed;
+    std::memcpy(&packed, p, 4);
     const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero));
+}
+
+inline uint32_t FinishPixel(__m128 sum, __m128 norm, bool swap)
+{
+    // Truncation, then the saturating packs cap at 255 and at 0.
+    __m128i whole = _mm_cvttps_epi32(_mm_mul_ps(sum, norm));
+    if (swap)
+        whole = _mm_shuffle_epi32(whole, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i zero = _mm_setzero_si128();
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+}
+
+inline uint32_t ResamplePixel(const uint8_t* const* rows, const float* rowWeights, int rowCount,
+                              const float* columnWeights, int firstColumn, int columnCount, float norm, bool swap)
+{
     __m128 sum = _mm_setzero_ps();
     for (int r = 0; r < rowCount; ++r)
     {
         const float rowWeight = rowWeights[r];
         const uint8_t* p = rows[r] + static_cast<size_t>(firstColumn) * 4;
         for (int c = 0; c < columnCount; ++c, p += 4)
-        {
-            int32_t packed;
-            std::memcpy(&packed, p, 4);
-            const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
-            const __m128 weight = _mm_set1_ps(rowWeight * columnWeights[c]);
-            sum = _mm_add_ps(sum, _mm_mul_ps(weight, _mm_cvtepi32_ps(bytes)));
-        }
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(rowWeight * columnWeights[c]), LoadBytes(p)));
     }
-    // Truncation, then the saturating packs cap at 255 and at 0.
-    const __m128i whole = _mm_cvttps_epi32(_mm_mul_ps(sum, _mm_set1_ps(norm)));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+    return FinishPixel(sum, _mm_set1_ps(norm), swap);
 }
 #else
 inline uint32_t ResamplePixel(const uint8_t* const* rows, const float* rowWeights, int rowCount,
-                              const float* columnWeights, int firstColumn, int columnCount, float norm)
+                              const float* columnWeights, int firstColumn, int columnCount, float norm, bool swap)
 {
     float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int r = 0; r < rowCount; ++r)
@@ -585,9 +594,62 @@ inline uint32_t ResamplePixel(const uint8_t* const* rows, const float* rowWeight
         const float value = sum[b] * norm;
         out[b] = value >= 255.0f ? 255 : (value > 0.0f ? static_cast<uint8_t>(value) : 0);
     }
+    if (swap)
+        std::swap(out[0], out[2]);
     uint32_t pixel;
     std::memcpy(&pixel, out, 4);
     return pixel;
+}
+#endif
+
+#if defined(__SSE2__)
+// Where each target pixel reads when no span covers more than two source rows or columns (every
+// enlargement): the first and second index and their weights. A span of one has a second weight
+// of 0 at the same index; its terms add +0 to a sum of non-negative terms, which leaves the sum as
+// it is, so the result is the general one's exactly.
+struct CPairSpan
+{
+    size_t m_nFirst;
+    size_t m_nSecond;
+    float m_fFirstWeight;
+    float m_fSecondWeight;
+};
+
+bool PairSpans(const CSpan* spans, int count, std::vector<CPairSpan>& pairs)
+{
+    pairs.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const CSpan& span = spans[i];
+        if (span.m_nLast - span.m_nFirst > 1)
+            return false;
+        const bool two = span.m_nLast > span.m_nFirst;
+        pairs[static_cast<size_t>(i)] = CPairSpan{static_cast<size_t>(span.m_nFirst), static_cast<size_t>(span.m_nLast),
+                                                  SpanWeight(span, span.m_nFirst),
+                                                  two ? SpanWeight(span, span.m_nLast) : 0.0f};
+    }
+    return true;
+}
+
+void ResamplePairs(const uint8_t* source, size_t sourcePitch, const std::vector<CPairSpan>& rows,
+                   const std::vector<CPairSpan>& columns, uint32_t* out, float norm, bool swap)
+{
+    const __m128 norms = _mm_set1_ps(norm);
+    for (const CPairSpan& row : rows)
+    {
+        const uint8_t* first = source + row.m_nFirst * sourcePitch;
+        const uint8_t* second = source + row.m_nSecond * sourcePitch;
+        for (const CPairSpan& column : columns)
+        {
+            const size_t a = column.m_nFirst * 4;
+            const size_t b = column.m_nSecond * 4;
+            __m128 sum = _mm_mul_ps(_mm_set1_ps(row.m_fFirstWeight * column.m_fFirstWeight), LoadBytes(first + a));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row.m_fFirstWeight * column.m_fSecondWeight), LoadBytes(first + b)));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row.m_fSecondWeight * column.m_fFirstWeight), LoadBytes(second + a)));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row.m_fSecondWeight * column.m_fSecondWeight), LoadBytes(second + b)));
+            *out++ = FinishPixel(sum, norms, swap);
+        }
+    }
 }
 #endif
 } // namespace
@@ -621,11 +683,11 @@ void CPixelConverter::ResampleTo(int targetWidth, int targetHeight, CPixelConver
     }
     target.Allocate(targetWidth, targetHeight);
     target.m_PixelFormat = g_PixelFormatStandard32;
-    ResamplePixels(source, m_nWidth, m_nHeight, target.m_pPixels, targetWidth, targetHeight);
+    ResamplePixels(source, m_nWidth, m_nHeight, target.m_pPixels, targetWidth, targetHeight, false);
 }
 
 void ResamplePixels(const uint32_t* pixels, int width, int height, uint32_t* target, int targetWidth,
-                    int targetHeight)
+                    int targetHeight, bool swapRedBlue)
 {
     if (width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0)
         return;
@@ -637,6 +699,16 @@ void ResamplePixels(const uint32_t* pixels, int width, int height, uint32_t* tar
     std::unique_ptr<CSpan[]> columns(new CSpan[static_cast<size_t>(targetWidth)]);
     ComputeSpans(height, targetHeight, rowScale, rows.get());
     ComputeSpans(width, targetWidth, columnScale, columns.get());
+    const size_t sourcePitch = static_cast<size_t>(width) * 4;
+#if defined(__SSE2__)
+    std::vector<CPairSpan> rowPairs;
+    std::vector<CPairSpan> columnPairs;
+    if (PairSpans(rows.get(), targetHeight, rowPairs) && PairSpans(columns.get(), targetWidth, columnPairs))
+    {
+        ResamplePairs(source, sourcePitch, rowPairs, columnPairs, target, norm, swapRedBlue);
+        return;
+    }
+#endif
     std::vector<float> rowWeights;
     std::vector<size_t> rowStarts;
     std::vector<float> columnWeights;
@@ -644,7 +716,6 @@ void ResamplePixels(const uint32_t* pixels, int width, int height, uint32_t* tar
     SpanWeights(rows.get(), targetHeight, rowWeights, rowStarts);
     SpanWeights(columns.get(), targetWidth, columnWeights, columnStarts);
 
-    const size_t sourcePitch = static_cast<size_t>(width) * 4;
     std::vector<const uint8_t*> rowPointers;
     uint32_t* out = target;
     for (int ty = 0; ty < targetHeight; ++ty)
@@ -659,7 +730,8 @@ void ResamplePixels(const uint32_t* pixels, int width, int height, uint32_t* tar
         {
             const CSpan& columnSpan = columns[tx];
             *out = ResamplePixel(rowPointers.data(), rowWeight, rowCount, &columnWeights[columnStarts[static_cast<size_t>(tx)]],
-                                 columnSpan.m_nFirst, columnSpan.m_nLast - columnSpan.m_nFirst + 1, norm);
+                                 columnSpan.m_nFirst, columnSpan.m_nLast - columnSpan.m_nFirst + 1, norm,
+                                 swapRedBlue);
         }
     }
 }

@@ -247,7 +247,7 @@ TEST(PixelConverter, ResamplingGivesTheAreaAverageOfEveryByteExactly)
     const struct
     {
         int width, height, targetWidth, targetHeight;
-    } cases[] = {{7, 5, 16, 16}, {37, 23, 8, 4}, {5, 9, 3, 16}, {3, 2, 64, 1}, {30, 3, 32, 32}};
+    } cases[] = {{7, 5, 16, 16}, {37, 23, 8, 4}, {5, 9, 3, 16}, {3, 2, 64, 1}, {30, 3, 32, 32}, {600, 2, 1024, 2}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.targetWidth << " x "
@@ -273,9 +273,17 @@ TEST(PixelConverter, ResamplingGivesTheAreaAverageOfEveryByteExactly)
         ASSERT_EQ(target.GetHeight(), c.targetHeight);
         const std::vector<uint32_t> expected = AreaAverage(pixels, c.width, c.height, c.targetWidth, c.targetHeight);
         const std::vector<uint32_t> resampled = PixelsOf(target);
+        // The same into a block of the caller's with red and blue exchanged on the way out.
+        std::vector<uint32_t> exchanged(expected.size());
+        ResamplePixels(pixels.data(), c.width, c.height, exchanged.data(), c.targetWidth, c.targetHeight, true);
         for (size_t i = 0; i < expected.size(); ++i)
+        {
             ASSERT_EQ(resampled[i], expected[i]) << "pixel " << i % size_t(c.targetWidth) << ", "
                                                  << i / size_t(c.targetWidth);
+            const uint32_t swapped = (expected[i] & 0xFF00FF00u) | ((expected[i] >> 16) & 0xFFu) |
+                                     ((expected[i] & 0xFFu) << 16);
+            ASSERT_EQ(exchanged[i], swapped) << "exchanged pixel " << i;
+        }
     }
 }
 
