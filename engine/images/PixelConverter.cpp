@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -631,12 +633,14 @@ bool PairSpans(const CSpan* spans, int count, std::vector<CPairSpan>& pairs)
     return true;
 }
 
-void ResamplePairs(const uint8_t* source, size_t sourcePitch, const std::vector<CPairSpan>& rows,
-                   const std::vector<CPairSpan>& columns, uint32_t* out, float norm, bool swap)
+// Target rows [firstRow, endRow) into `out`, which is where the first of them goes.
+void ResamplePairs(const uint8_t* source, size_t sourcePitch, const std::vector<CPairSpan>& rows, int firstRow,
+                   int endRow, const std::vector<CPairSpan>& columns, uint32_t* out, float norm, bool swap)
 {
     const __m128 norms = _mm_set1_ps(norm);
-    for (const CPairSpan& row : rows)
+    for (int y = firstRow; y < endRow; ++y)
     {
+        const CPairSpan& row = rows[static_cast<size_t>(y)];
         const uint8_t* first = source + row.m_nFirst * sourcePitch;
         const uint8_t* second = source + row.m_nSecond * sourcePitch;
         for (const CPairSpan& column : columns)
@@ -652,6 +656,35 @@ void ResamplePairs(const uint8_t* source, size_t sourcePitch, const std::vector<
     }
 }
 #endif
+
+// Runs `band` (band number, first row, end row) over the rows of a target block, in a few bands on threads of
+// their own when the block is large enough to be worth them; the calling thread takes the first
+// band. Bands write rows of their own only, so the result does not depend on the split.
+constexpr int64_t BAND_MINIMUM_PIXELS = int64_t(1) << 18;
+constexpr unsigned MAX_BANDS = 4;
+template <class BAND>
+void RunInBands(int rows, int columns, const BAND& band)
+{
+    unsigned bands = 1;
+    if (int64_t(rows) * int64_t(columns) >= BAND_MINIMUM_PIXELS)
+        bands = std::max(1u, std::min({MAX_BANDS, std::thread::hardware_concurrency(), static_cast<unsigned>(rows)}));
+    std::vector<std::thread> threads;
+    const auto bandStart = [&](unsigned i) { return static_cast<int>(int64_t(rows) * i / bands); };
+    for (unsigned i = 1; i < bands; ++i)
+    {
+        try
+        {
+            threads.emplace_back(band, i, bandStart(i), bandStart(i + 1));
+        }
+        catch (const std::system_error&)
+        {
+            band(i, bandStart(i), bandStart(i + 1));
+        }
+    }
+    band(0u, 0, bandStart(1));
+    for (std::thread& thread : threads)
+        thread.join();
+}
 } // namespace
 
 void CPixelConverter::ResampleTo(int targetWidth, int targetHeight, CPixelConverter& target) const
@@ -705,7 +738,10 @@ void ResamplePixels(const uint32_t* pixels, int width, int height, uint32_t* tar
     std::vector<CPairSpan> columnPairs;
     if (PairSpans(rows.get(), targetHeight, rowPairs) && PairSpans(columns.get(), targetWidth, columnPairs))
     {
-        ResamplePairs(source, sourcePitch, rowPairs, columnPairs, target, norm, swapRedBlue);
+        RunInBands(targetHeight, targetWidth, [&](unsigned, int firstRow, int endRow) {
+            ResamplePairs(source, sourcePitch, rowPairs, firstRow, endRow, columnPairs,
+                          target + static_cast<size_t>(firstRow) * static_cast<size_t>(targetWidth), norm, swapRedBlue);
+        });
         return;
     }
 #endif
@@ -716,24 +752,31 @@ void ResamplePixels(const uint32_t* pixels, int width, int height, uint32_t* tar
     SpanWeights(rows.get(), targetHeight, rowWeights, rowStarts);
     SpanWeights(columns.get(), targetWidth, columnWeights, columnStarts);
 
-    std::vector<const uint8_t*> rowPointers;
-    uint32_t* out = target;
+    // Each band reads the source rows of a target row through pointers of its own, made before the
+    // bands start (a span covers at most all the source rows).
+    int widestSpan = 1;
     for (int ty = 0; ty < targetHeight; ++ty)
-    {
-        const CSpan& rowSpan = rows[ty];
-        const int rowCount = rowSpan.m_nLast - rowSpan.m_nFirst + 1;
-        rowPointers.resize(static_cast<size_t>(rowCount));
-        for (int r = 0; r < rowCount; ++r)
-            rowPointers[static_cast<size_t>(r)] = source + static_cast<size_t>(rowSpan.m_nFirst + r) * sourcePitch;
-        const float* rowWeight = &rowWeights[rowStarts[static_cast<size_t>(ty)]];
-        for (int tx = 0; tx < targetWidth; ++tx, ++out)
+        widestSpan = std::max(widestSpan, rows[ty].m_nLast - rows[ty].m_nFirst + 1);
+    std::vector<const uint8_t*> rowPointers(static_cast<size_t>(widestSpan) * MAX_BANDS);
+    RunInBands(targetHeight, targetWidth, [&](unsigned bandNumber, int firstRow, int endRow) {
+        const uint8_t** pointers = &rowPointers[static_cast<size_t>(widestSpan) * bandNumber];
+        uint32_t* out = target + static_cast<size_t>(firstRow) * static_cast<size_t>(targetWidth);
+        for (int ty = firstRow; ty < endRow; ++ty)
         {
-            const CSpan& columnSpan = columns[tx];
-            *out = ResamplePixel(rowPointers.data(), rowWeight, rowCount, &columnWeights[columnStarts[static_cast<size_t>(tx)]],
-                                 columnSpan.m_nFirst, columnSpan.m_nLast - columnSpan.m_nFirst + 1, norm,
-                                 swapRedBlue);
+            const CSpan& rowSpan = rows[ty];
+            const int rowCount = rowSpan.m_nLast - rowSpan.m_nFirst + 1;
+            for (int r = 0; r < rowCount; ++r)
+                pointers[r] = source + static_cast<size_t>(rowSpan.m_nFirst + r) * sourcePitch;
+            const float* rowWeight = &rowWeights[rowStarts[static_cast<size_t>(ty)]];
+            for (int tx = 0; tx < targetWidth; ++tx, ++out)
+            {
+                const CSpan& columnSpan = columns[tx];
+                *out = ResamplePixel(pointers, rowWeight, rowCount, &columnWeights[columnStarts[static_cast<size_t>(tx)]],
+                                     columnSpan.m_nFirst, columnSpan.m_nLast - columnSpan.m_nFirst + 1, norm,
+                                     swapRedBlue);
+            }
         }
-    }
+    });
 }
 
 } // namespace Graphics

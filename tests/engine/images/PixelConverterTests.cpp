@@ -243,11 +243,13 @@ std::vector<uint32_t> AreaAverage(const std::vector<uint32_t>& source, int width
 TEST(PixelConverter, ResamplingGivesTheAreaAverageOfEveryByteExactly)
 {
     // Sizes that enlarge (to square powers of two, as textures are), shrink by factors that are
-    // not whole, and do both at once; bytes spread over 0..255 with many at both ends.
+    // not whole, and do both at once, small and large enough to be resampled in bands on several
+    // threads; bytes spread over 0..255 with many at both ends.
     const struct
     {
         int width, height, targetWidth, targetHeight;
-    } cases[] = {{7, 5, 16, 16}, {37, 23, 8, 4}, {5, 9, 3, 16}, {3, 2, 64, 1}, {30, 3, 32, 32}, {600, 2, 1024, 2}};
+    } cases[] = {{7, 5, 16, 16}, {37, 23, 8, 4}, {5, 9, 3, 16}, {3, 2, 64, 1}, {30, 3, 32, 32}, {600, 2, 1024, 2},
+                 {300, 200, 512, 512}, {1000, 700, 640, 420}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.targetWidth << " x "
