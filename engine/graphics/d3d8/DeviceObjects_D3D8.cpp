@@ -297,7 +297,7 @@ void CHardwareTexture_D3D8::CreateFromBitmap()
     if (side <= 0 || side > MAX_HARDWARE_TEXTURE_SIDE)
         throw CException("%s : FAILED : Texture too large (%d, %d)", CREATE_CALLER, bitmap->GetWidth(),
                          bitmap->GetHeight());
-    // The resize waits for the locked level, which a 32-bit format takes it straight into.
+    // A resize waits for the locked level: into a 32-bit format it is made there directly.
     CUploadPixels pixels(*bitmap, side, side, true);
     const CGraphics::CParams& params = driver->GetParams();
     const int index = driver->ChooseTextureFormat(pixels.GetFormat(), params.m_nColorBits + params.m_nAlphaBits,
