@@ -56,11 +56,15 @@ void FreeBitmapPixels(CBitmap& bitmap);
 // The pixels that go into a texture of width x height: the bitmap's own when its size is that
 // size, else a copy resampled with the area-averaging box filter in the standard 32-bit format,
 // after the log line "Resizing bitmap from (%d, %d) to (%d, %d)". The bitmap must hold its pixels
-// (HasBitmapPixels) and stay alive while this object is used.
+// (HasBitmapPixels) and stay alive while this object is used. The resampled copy lives in a block
+// the thread keeps for the next texture (up to 2048 x 2048 pixels), so objects of this class are
+// meant to live only while one texture is made.
 class CUploadPixels
 {
 public:
-    CUploadPixels(const CBitmap& bitmap, int width, int height);
+    // With `deferResize`, a resize is logged at once but made only when the pixels are asked for,
+    // unless WriteInto writes it straight into the texture first.
+    CUploadPixels(const CBitmap& bitmap, int width, int height, bool deferResize = false);
     CUploadPixels(const CUploadPixels&) = delete;
     CUploadPixels& operator=(const CUploadPixels&) = delete;
 
@@ -69,7 +73,13 @@ public:
     // converted.
     void ConvertTo(const CPixelFormat& format, int colourDither, int alphaDither);
 
-    const void* GetPixels() const { return m_pPixels; }
+    // Makes a deferred resize of a bitmap in the standard format straight into `target`, rows of
+    // `pitch` bytes, in `format`, when that is the standard format or g_PixelFormatARGB8888 with
+    // rows packed without padding: what converting the resized pixels into it would give. False,
+    // writing nothing, in every other case; the caller then converts GetPixels.
+    bool WriteInto(const CPixelFormat& format, void* target, int pitch);
+
+    const void* GetPixels();
     const CPixelFormat& GetFormat() const { return m_Format; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
@@ -78,12 +88,33 @@ public:
     uint64_t GetByteCount() const { return PixelDataBytes(m_nWidth, m_nHeight, m_Format); }
 
 private:
+    static std::unique_ptr<uint32_t[]> AllocateBlock(uint64_t pixels);
+    // A block for the resampled pixels: the thread's kept block when it is free and the size is
+    // kept, else one of this object's own.
+    uint32_t* LeaseBlock(uint64_t pixels);
+
+    // Resizes the bitmap's pixels into the kept block (or one of this object's own).
+    void Resize();
+
+    const CBitmap& m_Bitmap;
     int m_nWidth;
     int m_nHeight;
     bool m_bResized;
+    bool m_bResizePending;
     CPixelFormat m_Format;
     const void* m_pPixels;
-    CPixelConverter m_Resampled;
+    // The thread's block while this object has it; handed back when the object ends (or its
+    // constructor throws).
+    struct SScratchLease
+    {
+        uint32_t* m_pBlock = nullptr;
+        SScratchLease() = default;
+        SScratchLease(const SScratchLease&) = delete;
+        SScratchLease& operator=(const SScratchLease&) = delete;
+        ~SScratchLease();
+    };
+    SScratchLease m_Scratch;
+    std::unique_ptr<uint32_t[]> m_pResampled;
     std::unique_ptr<uint8_t[]> m_pConverted;
 };
 

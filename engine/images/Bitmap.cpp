@@ -97,6 +97,21 @@ bool CBitmap::LoadFromFile(CAbstractFile& file)
     return true;
 }
 
+void CBitmap::GivePixels(CBitmap& target)
+{
+    if (&target == this)
+        return;
+    target.FreePixels();
+    target.m_nWidth = m_nWidth;
+    target.m_nHeight = m_nHeight;
+    target.m_pPixels = m_pPixels;
+    target.m_nPixelBytes = m_nPixelBytes;
+    target.m_PixelFormat = m_PixelFormat;
+    target.m_bSwapped = false;
+    m_pPixels = nullptr;
+    m_nPixelBytes = 0;
+}
+
 void CBitmap::TakePixels(CBitmapIO::CImage& image)
 {
     FreePixels();

@@ -59,6 +59,10 @@ public:
     // Takes the record's size, pixels and format (the record is left without pixels); the swapped
     // flag is cleared. Sprite-file bitmaps hand their decoded pixels over through it.
     void TakePixels(CBitmapIO::CImage& image);
+    // Hands this bitmap's pixels, size and format to `target` without copying them (the target's
+    // swapped flag is cleared, as by TakePixels); this bitmap keeps its size and format with no
+    // pixels, as when its pixels are freed.
+    void GivePixels(CBitmap& target);
 
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }

@@ -10,6 +10,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Engine
 {
@@ -517,6 +524,167 @@ inline float SpanWeight(const CSpan& span, int index)
         return span.m_fFirstWeight;
     return index == span.m_nLast ? span.m_fLastWeight : 1.0f;
 }
+
+// The weights of every span's source rows (or columns) one after the other; span i's start at
+// starts[i].
+void SpanWeights(const CSpan* spans, int count, std::vector<float>& weights, std::vector<size_t>& starts)
+{
+    starts.resize(static_cast<size_t>(count));
+    weights.clear();
+    for (int i = 0; i < count; ++i)
+    {
+        starts[static_cast<size_t>(i)] = weights.size();
+        for (int index = spans[i].m_nFirst; index <= spans[i].m_nLast; ++index)
+            weights.push_back(SpanWeight(spans[i], index));
+    }
+}
+
+// One target pixel: the sum over the covered source rows and columns of row weight x column
+// weight x byte, per byte, in that order and in single precision, times the norm, truncated and
+// capped to 0..255. The four bytes go through the same operations side by side, so the result is
+// the byte-by-byte one exactly. With `swap` the first and third byte change places on the way out.
+#if defined(__SSE2__)
+inline __m128 LoadBytes(const uint8_t* p)
+{
+    int32_t packed;
+    std::memcpy(&packed, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero));
+}
+
+inline uint32_t FinishPixel(__m128 sum, __m128 norm, bool swap)
+{
+    // Truncation, then the saturating packs cap at 255 and at 0.
+    __m128i whole = _mm_cvttps_epi32(_mm_mul_ps(sum, norm));
+    if (swap)
+        whole = _mm_shuffle_epi32(whole, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i zero = _mm_setzero_si128();
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, zero), zero)));
+}
+
+inline uint32_t ResamplePixel(const uint8_t* const* rows, const float* rowWeights, int rowCount,
+                              const float* columnWeights, int firstColumn, int columnCount, float norm, bool swap)
+{
+    __m128 sum = _mm_setzero_ps();
+    for (int r = 0; r < rowCount; ++r)
+    {
+        const float rowWeight = rowWeights[r];
+        const uint8_t* p = rows[r] + static_cast<size_t>(firstColumn) * 4;
+        for (int c = 0; c < columnCount; ++c, p += 4)
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(rowWeight * columnWeights[c]), LoadBytes(p)));
+    }
+    return FinishPixel(sum, _mm_set1_ps(norm), swap);
+}
+#else
+inline uint32_t ResamplePixel(const uint8_t* const* rows, const float* rowWeights, int rowCount,
+                              const float* columnWeights, int firstColumn, int columnCount, float norm, bool swap)
+{
+    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int r = 0; r < rowCount; ++r)
+    {
+        const uint8_t* p = rows[r] + static_cast<size_t>(firstColumn) * 4;
+        for (int c = 0; c < columnCount; ++c, p += 4)
+        {
+            const float weight = rowWeights[r] * columnWeights[c];
+            for (int b = 0; b < 4; ++b)
+                sum[b] += weight * static_cast<float>(p[b]);
+        }
+    }
+    uint8_t out[4];
+    for (int b = 0; b < 4; ++b)
+    {
+        const float value = sum[b] * norm;
+        out[b] = value >= 255.0f ? 255 : (value > 0.0f ? static_cast<uint8_t>(value) : 0);
+    }
+    if (swap)
+        std::swap(out[0], out[2]);
+    uint32_t pixel;
+    std::memcpy(&pixel, out, 4);
+    return pixel;
+}
+#endif
+
+#if defined(__SSE2__)
+// Where each target pixel reads when no span covers more than two source rows or columns (every
+// enlargement): the first and second index and their weights. A span of one has a second weight
+// of 0 at the same index; its terms add +0 to a sum of non-negative terms, which leaves the sum as
+// it is, so the result is the general one's exactly.
+struct CPairSpan
+{
+    size_t m_nFirst;
+    size_t m_nSecond;
+    float m_fFirstWeight;
+    float m_fSecondWeight;
+};
+
+bool PairSpans(const CSpan* spans, int count, std::vector<CPairSpan>& pairs)
+{
+    pairs.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const CSpan& span = spans[i];
+        if (span.m_nLast - span.m_nFirst > 1)
+            return false;
+        const bool two = span.m_nLast > span.m_nFirst;
+        pairs[static_cast<size_t>(i)] = CPairSpan{static_cast<size_t>(span.m_nFirst), static_cast<size_t>(span.m_nLast),
+                                                  SpanWeight(span, span.m_nFirst),
+                                                  two ? SpanWeight(span, span.m_nLast) : 0.0f};
+    }
+    return true;
+}
+
+// Target rows [firstRow, endRow) into `out`, which is where the first of them goes.
+void ResamplePairs(const uint8_t* source, size_t sourcePitch, const std::vector<CPairSpan>& rows, int firstRow,
+                   int endRow, const std::vector<CPairSpan>& columns, uint32_t* out, float norm, bool swap)
+{
+    const __m128 norms = _mm_set1_ps(norm);
+    for (int y = firstRow; y < endRow; ++y)
+    {
+        const CPairSpan& row = rows[static_cast<size_t>(y)];
+        const uint8_t* first = source + row.m_nFirst * sourcePitch;
+        const uint8_t* second = source + row.m_nSecond * sourcePitch;
+        for (const CPairSpan& column : columns)
+        {
+            const size_t a = column.m_nFirst * 4;
+            const size_t b = column.m_nSecond * 4;
+            __m128 sum = _mm_mul_ps(_mm_set1_ps(row.m_fFirstWeight * column.m_fFirstWeight), LoadBytes(first + a));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row.m_fFirstWeight * column.m_fSecondWeight), LoadBytes(first + b)));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row.m_fSecondWeight * column.m_fFirstWeight), LoadBytes(second + a)));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(row.m_fSecondWeight * column.m_fSecondWeight), LoadBytes(second + b)));
+            *out++ = FinishPixel(sum, norms, swap);
+        }
+    }
+}
+#endif
+
+// Runs `band` (band number, first row, end row) over the rows of a target block, in a few bands on threads of
+// their own when the block is large enough to be worth them; the calling thread takes the first
+// band. Bands write rows of their own only, so the result does not depend on the split.
+constexpr int64_t BAND_MINIMUM_PIXELS = int64_t(1) << 18;
+constexpr unsigned MAX_BANDS = 4;
+template <class BAND>
+void RunInBands(int rows, int columns, const BAND& band)
+{
+    unsigned bands = 1;
+    if (int64_t(rows) * int64_t(columns) >= BAND_MINIMUM_PIXELS)
+        bands = std::max(1u, std::min({MAX_BANDS, std::thread::hardware_concurrency(), static_cast<unsigned>(rows)}));
+    std::vector<std::thread> threads;
+    const auto bandStart = [&](unsigned i) { return static_cast<int>(int64_t(rows) * i / bands); };
+    for (unsigned i = 1; i < bands; ++i)
+    {
+        try
+        {
+            threads.emplace_back(band, i, bandStart(i), bandStart(i + 1));
+        }
+        catch (const std::system_error&)
+        {
+            band(i, bandStart(i), bandStart(i + 1));
+        }
+    }
+    band(0u, 0, bandStart(1));
+    for (std::thread& thread : threads)
+        thread.join();
+}
 } // namespace
 
 void CPixelConverter::ResampleTo(int targetWidth, int targetHeight, CPixelConverter& target) const
@@ -537,53 +705,78 @@ void CPixelConverter::ResampleTo(int targetWidth, int targetHeight, CPixelConver
         throw CException("Engine::Graphics::CPixelConverter::ResampleTo(%d, %d) : FAILED : Can't resample %d x %d %s",
                          targetWidth, targetHeight, m_nWidth, m_nHeight, m_pPixels ? "pixels" : "without pixels");
 
-    const uint8_t* source = reinterpret_cast<const uint8_t*>(m_pPixels);
+    const uint32_t* source = m_pPixels;
     std::unique_ptr<uint32_t[]> converted;
     if (!(m_PixelFormat == g_PixelFormatStandard32))
     {
         converted = AllocatePixelBlock(m_nWidth, m_nHeight, "Engine::Graphics::CPixelConverter::ResampleTo(...)");
         ConvertPixels(m_nWidth, m_nHeight, m_PixelFormat, m_pPixels, 0, g_PixelFormatStandard32, converted.get(), 0,
                       DITHER_NONE, DITHER_NONE);
-        source = reinterpret_cast<const uint8_t*>(converted.get());
+        source = converted.get();
     }
     target.Allocate(targetWidth, targetHeight);
     target.m_PixelFormat = g_PixelFormatStandard32;
+    ResamplePixels(source, m_nWidth, m_nHeight, target.m_pPixels, targetWidth, targetHeight, false);
+}
 
-    const float rowScale = static_cast<float>(m_nHeight) / static_cast<float>(targetHeight);
-    const float columnScale = static_cast<float>(m_nWidth) / static_cast<float>(targetWidth);
+void ResamplePixels(const uint32_t* pixels, int width, int height, uint32_t* target, int targetWidth,
+                    int targetHeight, bool swapRedBlue)
+{
+    if (width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0)
+        return;
+    const uint8_t* source = reinterpret_cast<const uint8_t*>(pixels);
+    const float rowScale = static_cast<float>(height) / static_cast<float>(targetHeight);
+    const float columnScale = static_cast<float>(width) / static_cast<float>(targetWidth);
     const float norm = 1.0f / (rowScale * columnScale);
     std::unique_ptr<CSpan[]> rows(new CSpan[static_cast<size_t>(targetHeight)]);
     std::unique_ptr<CSpan[]> columns(new CSpan[static_cast<size_t>(targetWidth)]);
-    ComputeSpans(m_nHeight, targetHeight, rowScale, rows.get());
-    ComputeSpans(m_nWidth, targetWidth, columnScale, columns.get());
-
-    const size_t sourcePitch = static_cast<size_t>(m_nWidth) * 4;
-    uint8_t* out = reinterpret_cast<uint8_t*>(target.m_pPixels);
-    for (int ty = 0; ty < targetHeight; ++ty)
+    ComputeSpans(height, targetHeight, rowScale, rows.get());
+    ComputeSpans(width, targetWidth, columnScale, columns.get());
+    const size_t sourcePitch = static_cast<size_t>(width) * 4;
+#if defined(__SSE2__)
+    std::vector<CPairSpan> rowPairs;
+    std::vector<CPairSpan> columnPairs;
+    if (PairSpans(rows.get(), targetHeight, rowPairs) && PairSpans(columns.get(), targetWidth, columnPairs))
     {
-        const CSpan& rowSpan = rows[ty];
-        for (int tx = 0; tx < targetWidth; ++tx, out += 4)
+        RunInBands(targetHeight, targetWidth, [&](unsigned, int firstRow, int endRow) {
+            ResamplePairs(source, sourcePitch, rowPairs, firstRow, endRow, columnPairs,
+                          target + static_cast<size_t>(firstRow) * static_cast<size_t>(targetWidth), norm, swapRedBlue);
+        });
+        return;
+    }
+#endif
+    std::vector<float> rowWeights;
+    std::vector<size_t> rowStarts;
+    std::vector<float> columnWeights;
+    std::vector<size_t> columnStarts;
+    SpanWeights(rows.get(), targetHeight, rowWeights, rowStarts);
+    SpanWeights(columns.get(), targetWidth, columnWeights, columnStarts);
+
+    // Each band reads the source rows of a target row through pointers of its own, made before the
+    // bands start (a span covers at most all the source rows).
+    int widestSpan = 1;
+    for (int ty = 0; ty < targetHeight; ++ty)
+        widestSpan = std::max(widestSpan, rows[ty].m_nLast - rows[ty].m_nFirst + 1);
+    std::vector<const uint8_t*> rowPointers(static_cast<size_t>(widestSpan) * MAX_BANDS);
+    RunInBands(targetHeight, targetWidth, [&](unsigned bandNumber, int firstRow, int endRow) {
+        const uint8_t** pointers = &rowPointers[static_cast<size_t>(widestSpan) * bandNumber];
+        uint32_t* out = target + static_cast<size_t>(firstRow) * static_cast<size_t>(targetWidth);
+        for (int ty = firstRow; ty < endRow; ++ty)
         {
-            const CSpan& columnSpan = columns[tx];
-            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (int sy = rowSpan.m_nFirst; sy <= rowSpan.m_nLast; ++sy)
+            const CSpan& rowSpan = rows[ty];
+            const int rowCount = rowSpan.m_nLast - rowSpan.m_nFirst + 1;
+            for (int r = 0; r < rowCount; ++r)
+                pointers[r] = source + static_cast<size_t>(rowSpan.m_nFirst + r) * sourcePitch;
+            const float* rowWeight = &rowWeights[rowStarts[static_cast<size_t>(ty)]];
+            for (int tx = 0; tx < targetWidth; ++tx, ++out)
             {
-                const float rowWeight = SpanWeight(rowSpan, sy);
-                const uint8_t* p = source + static_cast<size_t>(sy) * sourcePitch + static_cast<size_t>(columnSpan.m_nFirst) * 4;
-                for (int sx = columnSpan.m_nFirst; sx <= columnSpan.m_nLast; ++sx, p += 4)
-                {
-                    const float weight = rowWeight * SpanWeight(columnSpan, sx);
-                    for (int b = 0; b < 4; ++b)
-                        sum[b] += weight * static_cast<float>(p[b]);
-                }
-            }
-            for (int b = 0; b < 4; ++b)
-            {
-                const float value = sum[b] * norm;
-                out[b] = value >= 255.0f ? 255 : (value > 0.0f ? static_cast<uint8_t>(value) : 0);
+                const CSpan& columnSpan = columns[tx];
+                *out = ResamplePixel(pointers, rowWeight, rowCount, &columnWeights[columnStarts[static_cast<size_t>(tx)]],
+                                     columnSpan.m_nFirst, columnSpan.m_nLast - columnSpan.m_nFirst + 1, norm,
+                                     swapRedBlue);
             }
         }
-    }
+    });
 }
 
 } // namespace Graphics

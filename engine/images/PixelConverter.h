@@ -49,6 +49,14 @@ void ConvertPixels(int width, int height, const CPixelFormat& sourceFormat, cons
                    const CPixelFormat& targetFormat, void* target, int targetPitch, int colourDither,
                    int alphaDither);
 
+// The area-averaging resample of CPixelConverter::ResampleTo on blocks of the caller's: width x
+// height standard 32-bit pixels into targetWidth x targetHeight ones, rows packed without padding;
+// with `swapRedBlue` the first and third byte of every result change places (the resampled pixels
+// in g_PixelFormatARGB8888). The blocks must not overlap. Nothing happens when a size is not
+// positive.
+void ResamplePixels(const uint32_t* pixels, int width, int height, uint32_t* target, int targetWidth,
+                    int targetHeight, bool swapRedBlue = false);
+
 // Fills a table of 256 floats with i / 255.
 void FillByteToUnitTable(float* table);
 

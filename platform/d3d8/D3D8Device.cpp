@@ -527,6 +527,16 @@ void CDevice::ReadPixels(GLuint framebuffer, const RECT& rect, uint8_t* rows, in
     }
 }
 
+namespace
+{
+// A texture level copied from lets its memory go again (when its format allows).
+void ReleaseSourceMemory(CSurface* source)
+{
+    if (source->GetKind() == CSurface::KIND_TEXTURE_LEVEL && !source->GetTexture()->IsRenderTarget())
+        source->GetTexture()->ReleaseLevelMemory(source->GetLevel());
+}
+} // namespace
+
 HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, UINT count,
                            IDirect3DSurface8* destinationSurface, const POINT* points)
 {
@@ -566,18 +576,22 @@ HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, 
         else if (source->GetKind() == CSurface::KIND_TEXTURE_LEVEL && !source->GetTexture()->IsRenderTarget())
         {
             memoryPitch = int(source->GetWidth()) * 4;
-            memory = source->GetTexture()->LevelMemory(source->GetLevel()).data() + size_t(from.top) * size_t(memoryPitch) +
-                     size_t(from.left) * 4;
+            const uint8_t* level = source->GetTexture()->LevelMemory(source->GetLevel());
+            if (!level)
+                return D3DERR_OUTOFVIDEOMEMORY;
+            memory = level + size_t(from.top) * size_t(memoryPitch) + size_t(from.left) * 4;
         }
 
         if (destination->GetKind() == CSurface::KIND_IMAGE ||
             (destination->GetKind() == CSurface::KIND_TEXTURE_LEVEL && !destination->GetTexture()->IsRenderTarget()))
         {
             const bool image = destination->GetKind() == CSurface::KIND_IMAGE;
-            std::vector<uint8_t>& target =
-                image ? destination->Memory() : destination->GetTexture()->LevelMemory(destination->GetLevel());
+            uint8_t* target =
+                image ? destination->Memory().data() : destination->GetTexture()->LevelMemory(destination->GetLevel());
+            if (!target)
+                return D3DERR_OUTOFVIDEOMEMORY;
             const int pitch = int(destination->GetWidth()) * 4;
-            uint8_t* into = target.data() + size_t(to.top) * size_t(pitch) + size_t(to.left) * 4;
+            uint8_t* into = target + size_t(to.top) * size_t(pitch) + size_t(to.left) * 4;
             if (memory)
             {
                 for (int row = 0; row < height; ++row)
@@ -590,6 +604,7 @@ HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, 
             }
             if (!image)
                 destination->GetTexture()->UploadLevel(destination->GetLevel());
+            ReleaseSourceMemory(source);
             continue;
         }
 
@@ -609,6 +624,7 @@ HRESULT CDevice::CopyRects(IDirect3DSurface8* sourceSurface, const RECT* rects, 
             // The window's back buffer takes them from the frame-buffer object.
             if (destination->GetKind() == CSurface::KIND_BACK_BUFFER && m_bWindowBackBuffer)
                 BlitRects(m_nBackFramebuffer, to, 0, to);
+            ReleaseSourceMemory(source);
         }
         else
         {

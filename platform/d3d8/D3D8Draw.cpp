@@ -815,6 +815,7 @@ void CDevice::ApplyTextureStages(int coordinateSets)
             ended = true;
             continue;
         }
+        texture->PrepareForSampling();
         gl.glEnable(GL_TEXTURE_2D);
         gl.glBindTexture(GL_TEXTURE_2D, texture->GetName());
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressOf(ts[D3DTSS_ADDRESSU]));

@@ -29,7 +29,7 @@ namespace D3D8
     X(glDeleteTextures) X(glBindTexture) X(glTexImage2D) X(glTexSubImage2D) X(glTexParameteri) X(glTexEnvi)          \
     X(glTexEnvfv) X(glCopyTexSubImage2D) X(glReadPixels) X(glPixelStorei) X(glLightfv) X(glLightf) X(glMaterialfv)   \
     X(glMaterialf) X(glLightModelfv) X(glLightModeli) X(glColorMaterial) X(glFogi) X(glFogf) X(glFogfv) X(glTexGeni) \
-    X(glGetIntegerv) X(glGetString) X(glFlush) X(glColor4f) X(glLightModelf)
+    X(glGetIntegerv) X(glGetString) X(glFlush) X(glColor4f) X(glLightModelf) X(glGetTexImage)
 #define D3D8_GL_EXTENSION(X)                                                                                           \
     X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)                                                           \
     X(PFNGLACTIVETEXTUREARBPROC, glActiveTexture)                                                                         \
@@ -124,6 +124,38 @@ protected:
 class CDevice;
 class CTexture;
 
+// Blocks of system memory that texture levels hold while they are locked or copied. A level whose
+// texels come back from the GL texture unchanged gives its block back once it is uploaded, and
+// the next level to be locked takes it again: textures are filled one after another, and memory
+// used again costs nothing new. Up to KEPT_BYTES are kept; the rest is freed.
+class CLevelMemoryPool
+{
+public:
+    static constexpr size_t KEPT_BYTES = size_t(64) << 20;
+
+    CLevelMemoryPool() = default;
+    CLevelMemoryPool(const CLevelMemoryPool&) = delete;
+    CLevelMemoryPool& operator=(const CLevelMemoryPool&) = delete;
+    ~CLevelMemoryPool();
+
+    // A block of at least `bytes` (its size into `capacity`): the smallest kept one that is large
+    // enough and at most twice as large, else a new one; its first `bytes` zeros when `zeroed`.
+    // Null when memory cannot be had.
+    uint8_t* Take(size_t bytes, bool zeroed, size_t& capacity);
+    // Takes a block back from Take, to keep or to free.
+    void Give(uint8_t* block, size_t capacity);
+    size_t GetKeptBytes() const { return m_nKept; }
+
+private:
+    struct SBlock
+    {
+        uint8_t* memory;
+        size_t capacity;
+    };
+    std::vector<SBlock> m_Blocks;
+    size_t m_nKept = 0;
+};
+
 class CDirect3D : public CUnknownObject<IDirect3D8>
 {
 public:
@@ -212,15 +244,32 @@ public:
     D3DFORMAT GetFormat() const { return m_nFormat; }
     UINT GetLevelWidth(UINT level) const;
     UINT GetLevelHeight(UINT level) const;
-    std::vector<uint8_t>& LevelMemory(UINT level) { return m_Levels[level].memory; }
-    // Uploads a level's memory to the GL texture.
+    // A level's bytes in system memory (LevelBytes of its size, rows of LevelPitch): zeros for a
+    // level never uploaded, else what the GL texture holds. Null when the memory cannot be had.
+    uint8_t* LevelMemory(UINT level);
+    // Uploads a level's memory to the GL texture; a level of a format that reads back unchanged
+    // then lets its memory go.
     void UploadLevel(UINT level);
+    // Lets the memory of an uploaded level go when the level's format reads back unchanged and
+    // the level is not locked; the next LevelMemory reads it back.
+    void ReleaseLevelMemory(UINT level);
+    // Gives the GL texture every level that was never uploaded (as zeros), so that it can be
+    // sampled; the device calls it before drawing with the texture.
+    void PrepareForSampling();
+    // Whether the texels of this texture's format come back from the GL texture as they went in
+    // (the formats without unused bits, uncompressed).
+    bool ReadsBackUnchanged() const;
+    bool HoldsLevelMemory(UINT level) const { return m_Levels[level].memory != nullptr; }
     CDevice* GetDevice() const { return m_pDevice; }
 
 private:
     struct SLevel
     {
-        std::vector<uint8_t> memory;
+        // Taken from the device's pool when the level is first locked or copied.
+        uint8_t* memory = nullptr;
+        size_t capacity = 0;
+        // Whether the GL texture holds this level (uploaded at least once).
+        bool uploaded = false;
         bool locked = false;
         bool readOnly = false;
         std::unique_ptr<CSurface> surface;
@@ -233,6 +282,8 @@ private:
     D3DFORMAT m_nFormat;
     D3DPOOL m_nPool;
     std::vector<SLevel> m_Levels;
+    // Levels not uploaded yet (PrepareForSampling has them to do).
+    UINT m_nLevelsToUpload;
     GLuint m_nTexture;
     GLuint m_nFramebuffer;
 };
@@ -344,6 +395,7 @@ public:
     // True when the back buffer is the window's own frame buffer, presented without a copy.
     bool DrawsIntoWindow() const { return m_bWindowBackBuffer; }
     GLint GetMaxTextureSize() const { return m_nMaxTextureSize; }
+    CLevelMemoryPool& GetLevelMemoryPool() { return m_LevelMemory; }
     // Reads a rectangle of a frame buffer into 32-bit rows from the top (bytes blue, green, red,
     // alpha); the window's rows, which run from the bottom, are turned over.
     void ReadPixels(GLuint framebuffer, const RECT& rect, uint8_t* rows, int pitch);
@@ -394,6 +446,7 @@ private:
     DWORD m_nBehaviour;
     D3DPRESENT_PARAMETERS m_Parameters;
     GLint m_nMaxTextureSize;
+    CLevelMemoryPool m_LevelMemory;
     // The back buffer: a texture drawn into through a frame-buffer object, with a depth and
     // stencil render buffer when asked; the window's size at the last present (0 before it) and
     // that present's rectangles.

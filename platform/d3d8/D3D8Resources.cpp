@@ -1,9 +1,11 @@
-// The Direct3D 8 resources: surfaces, textures (a GL texture object with a system-memory copy of
-// each level, or a frame-buffer object for a render target), vertex and index buffers in system
-// memory.
+// The Direct3D 8 resources: surfaces, textures (a GL texture object with system memory for a level
+// while it is locked or copied, kept for the formats the GL texture cannot give back unchanged; or
+// a frame-buffer object for a render target), vertex and index buffers in system memory.
 #include "platform/d3d8/D3D8Objects.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace Platform
 {
@@ -38,6 +40,50 @@ SUploadFormat UploadFormatOf(D3DFORMAT format)
     }
 }
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Level memory
+
+CLevelMemoryPool::~CLevelMemoryPool()
+{
+    for (const SBlock& block : m_Blocks)
+        std::free(block.memory);
+}
+
+uint8_t* CLevelMemoryPool::Take(size_t bytes, bool zeroed, size_t& capacity)
+{
+    auto best = m_Blocks.end();
+    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+        if (it->capacity >= bytes && it->capacity / 2 <= bytes &&
+            (best == m_Blocks.end() || it->capacity < best->capacity))
+            best = it;
+    if (best == m_Blocks.end())
+    {
+        capacity = bytes;
+        return static_cast<uint8_t*>(zeroed ? std::calloc(std::max<size_t>(bytes, 1), 1)
+                                            : std::malloc(std::max<size_t>(bytes, 1)));
+    }
+    uint8_t* memory = best->memory;
+    capacity = best->capacity;
+    m_nKept -= best->capacity;
+    m_Blocks.erase(best);
+    if (zeroed)
+        std::memset(memory, 0, bytes);
+    return memory;
+}
+
+void CLevelMemoryPool::Give(uint8_t* block, size_t capacity)
+{
+    if (!block)
+        return;
+    if (m_nKept + capacity > KEPT_BYTES)
+    {
+        std::free(block);
+        return;
+    }
+    m_Blocks.push_back(SBlock{block, capacity});
+    m_nKept += capacity;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Surfaces
@@ -169,7 +215,7 @@ GLuint CSurface::GetFramebuffer() const
 
 CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : m_pDevice(device), m_nWidth(width), m_nHeight(height), m_nUsage(usage), m_nFormat(format), m_nPool(pool),
-      m_nTexture(0), m_nFramebuffer(0)
+      m_nLevelsToUpload(0), m_nTexture(0), m_nFramebuffer(0)
 {
     m_pDevice->AddRef();
     if (m_nPool == D3DPOOL_DEFAULT)
@@ -177,15 +223,12 @@ CTexture::CTexture(CDevice* device, UINT width, UINT height, UINT levels, DWORD 
     // A render target has one level and no copy in memory.
     if (IsRenderTarget())
         levels = 1;
+    else
+        m_nLevelsToUpload = levels;
     m_Levels.resize(levels);
     for (UINT level = 0; level < levels; ++level)
-    {
-        SLevel& entry = m_Levels[level];
-        if (!IsRenderTarget())
-            entry.memory.assign(LevelBytes(format, GetLevelWidth(level), GetLevelHeight(level)), 0);
-        entry.surface.reset(new CSurface(device, CSurface::KIND_TEXTURE_LEVEL, this, level, GetLevelWidth(level),
-                                         GetLevelHeight(level), format));
-    }
+        m_Levels[level].surface.reset(new CSurface(device, CSurface::KIND_TEXTURE_LEVEL, this, level,
+                                                   GetLevelWidth(level), GetLevelHeight(level), format));
 }
 
 CTexture::~CTexture()
@@ -198,6 +241,9 @@ CTexture::~CTexture()
         if (m_nTexture)
             GL().glDeleteTextures(1, &m_nTexture);
     }
+    for (SLevel& level : m_Levels)
+        if (level.memory)
+            m_pDevice->GetLevelMemoryPool().Give(level.memory, level.capacity);
     m_Levels.clear();
     if (m_nPool == D3DPOOL_DEFAULT)
         m_pDevice->RemoveDefaultResource();
@@ -250,29 +296,97 @@ bool CTexture::Create()
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     if (IsRenderTarget())
         return CreateColourFramebuffer(m_nTexture, m_nWidth, m_nHeight, m_nFramebuffer);
-    for (UINT level = 0; level < m_Levels.size(); ++level)
-        UploadLevel(level);
+    // The levels reach the GL texture when they are first unlocked, or as zeros when the texture
+    // is drawn with before that (PrepareForSampling): a texture is filled right after it is made,
+    // and uploading its zeros first would only be copied over.
     return true;
+}
+
+bool CTexture::ReadsBackUnchanged() const
+{
+    switch (m_nFormat)
+    {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4: return true;
+    default: return false;
+    }
+}
+
+uint8_t* CTexture::LevelMemory(UINT level)
+{
+    SLevel& entry = m_Levels[level];
+    if (entry.memory || IsRenderTarget())
+        return entry.memory;
+    const size_t bytes = LevelBytes(m_nFormat, GetLevelWidth(level), GetLevelHeight(level));
+    // A level never uploaded is zeros; one uploaded is read back from the GL texture.
+    const bool readBack = entry.uploaded;
+    if (readBack && !m_pDevice->MakeCurrent())
+        return nullptr;
+    entry.memory = m_pDevice->GetLevelMemoryPool().Take(bytes, !readBack, entry.capacity);
+    if (entry.memory && readBack)
+    {
+        const SGLFunctions& gl = GL();
+        const SUploadFormat upload = UploadFormatOf(m_nFormat);
+        gl.glBindTexture(GL_TEXTURE_2D, m_nTexture);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        gl.glGetTexImage(GL_TEXTURE_2D, GLint(level), upload.format, upload.type, entry.memory);
+        gl.glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    return entry.memory;
+}
+
+void CTexture::ReleaseLevelMemory(UINT level)
+{
+    SLevel& entry = m_Levels[level];
+    if (!entry.memory || !entry.uploaded || entry.locked || !ReadsBackUnchanged())
+        return;
+    m_pDevice->GetLevelMemoryPool().Give(entry.memory, entry.capacity);
+    entry.memory = nullptr;
+    entry.capacity = 0;
 }
 
 void CTexture::UploadLevel(UINT level)
 {
     if (level >= m_Levels.size() || IsRenderTarget() || !m_pDevice->MakeCurrent())
         return;
+    const uint8_t* memory = LevelMemory(level);
+    if (!memory)
+        return;
     const SGLFunctions& gl = GL();
     const SUploadFormat upload = UploadFormatOf(m_nFormat);
-    const std::vector<uint8_t>& memory = m_Levels[level].memory;
+    SLevel& entry = m_Levels[level];
+    const GLsizei width = GLsizei(GetLevelWidth(level));
+    const GLsizei height = GLsizei(GetLevelHeight(level));
     gl.glBindTexture(GL_TEXTURE_2D, m_nTexture);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     if (upload.compressed)
-        gl.glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), GLenum(upload.internalFormat),
-                                  GLsizei(GetLevelWidth(level)), GLsizei(GetLevelHeight(level)), 0,
-                                  GLsizei(memory.size()), memory.data());
+        gl.glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), GLenum(upload.internalFormat), width, height, 0,
+                                  GLsizei(LevelBytes(m_nFormat, UINT(width), UINT(height))), memory);
+    else if (entry.uploaded)
+        // The level has its storage already: only its texels are replaced.
+        gl.glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, width, height, upload.format, upload.type, memory);
     else
-        gl.glTexImage2D(GL_TEXTURE_2D, GLint(level), upload.internalFormat, GLsizei(GetLevelWidth(level)),
-                        GLsizei(GetLevelHeight(level)), 0, upload.format, upload.type, memory.data());
+        gl.glTexImage2D(GL_TEXTURE_2D, GLint(level), upload.internalFormat, width, height, 0, upload.format,
+                        upload.type, memory);
     gl.glBindTexture(GL_TEXTURE_2D, 0);
+    if (!entry.uploaded)
+    {
+        entry.uploaded = true;
+        --m_nLevelsToUpload;
+    }
+    ReleaseLevelMemory(level);
+}
+
+void CTexture::PrepareForSampling()
+{
+    for (UINT level = 0; m_nLevelsToUpload > 0 && level < m_Levels.size(); ++level)
+        if (!m_Levels[level].uploaded)
+            UploadLevel(level);
 }
 
 HRESULT CTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
@@ -303,7 +417,10 @@ HRESULT CTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
 {
     if (level >= m_Levels.size() || !locked || rect || IsRenderTarget() || m_Levels[level].locked)
         return D3DERR_INVALIDCALL;
-    locked->pBits = m_Levels[level].memory.data();
+    uint8_t* memory = LevelMemory(level);
+    if (!memory)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    locked->pBits = memory;
     locked->Pitch = INT(LevelPitch(m_nFormat, GetLevelWidth(level)));
     m_Levels[level].locked = true;
     m_Levels[level].readOnly = (flags & D3DLOCK_READONLY) != 0;
@@ -318,6 +435,8 @@ HRESULT CTexture::UnlockRect(UINT level)
     // A level only read has nothing new to upload.
     if (!m_Levels[level].readOnly)
         UploadLevel(level);
+    else
+        ReleaseLevelMemory(level);
     return D3D_OK;
 }
 

@@ -297,7 +297,8 @@ void CHardwareTexture_D3D8::CreateFromBitmap()
     if (side <= 0 || side > MAX_HARDWARE_TEXTURE_SIDE)
         throw CException("%s : FAILED : Texture too large (%d, %d)", CREATE_CALLER, bitmap->GetWidth(),
                          bitmap->GetHeight());
-    CUploadPixels pixels(*bitmap, side, side);
+    // A resize waits for the locked level: into a 32-bit format it is made there directly.
+    CUploadPixels pixels(*bitmap, side, side, true);
     const CGraphics::CParams& params = driver->GetParams();
     const int index = driver->ChooseTextureFormat(pixels.GetFormat(), params.m_nColorBits + params.m_nAlphaBits,
                                                   m_Description.m_nAlphaBits);
@@ -329,8 +330,9 @@ void CHardwareTexture_D3D8::CreateFromBitmap()
     LockTopLevel(locked);
     try
     {
-        format->ConvertPixels(side, side, pixels.GetFormat(), pixels.GetPixels(), 0, locked.pBits, locked.Pitch,
-                              m_Description.m_nColorDither, m_Description.m_nAlphaDither);
+        if (!pixels.WriteInto(format->GetPixelFormat(), locked.pBits, locked.Pitch))
+            format->ConvertPixels(side, side, pixels.GetFormat(), pixels.GetPixels(), 0, locked.pBits, locked.Pitch,
+                                  m_Description.m_nColorDither, m_Description.m_nAlphaDither);
     }
     catch (...)
     {

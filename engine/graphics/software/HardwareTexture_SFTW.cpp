@@ -72,13 +72,22 @@ void CHardwareTexture_SFTW::CreateFromBitmap()
         throw CException("Graphics::CHardwareTexture_SFTW::CreateFromBitmap(...) : FAILED : Texture too large (%d, %d)",
                          width, height);
     ref_ptr<CBitmap> copy = new CBitmap();
-    if (!copy->Create(width, height))
-        throw CException("Graphics::CHardwareTexture_SFTW::CreateFromBitmap(...) : FAILED : Can't allocate %d x %d",
-                         width, height);
-    ConvertPixels(width, height, source->GetPixelFormat(), source->GetPixels(), 0, g_PixelFormatStandard32,
-                  copy->GetPixels(), width * 4, m_Description.m_nColorDither, m_Description.m_nAlphaDither);
-    if (m_Description.m_bFreeBitmapPixels)
-        FreeSourcePixels(*source);
+    if (m_Description.m_bFreeBitmapPixels && source->GetPixelFormat() == g_PixelFormatStandard32)
+    {
+        // Pixels that would be copied unchanged and then freed are taken over instead.
+        source->GivePixels(*copy);
+    }
+    else
+    {
+        if (!copy->Create(width, height))
+            throw CException(
+                "Graphics::CHardwareTexture_SFTW::CreateFromBitmap(...) : FAILED : Can't allocate %d x %d", width,
+                height);
+        ConvertPixels(width, height, source->GetPixelFormat(), source->GetPixels(), 0, g_PixelFormatStandard32,
+                      copy->GetPixels(), width * 4, m_Description.m_nColorDither, m_Description.m_nAlphaDither);
+        if (m_Description.m_bFreeBitmapPixels)
+            FreeSourcePixels(*source);
+    }
     if (m_bSwap)
         copy->SwapRedBlue();
     m_pCopy = copy;

@@ -98,6 +98,30 @@ TEST(Bitmap, SwapRedBlueTwiceRestoresPixelsAndFlag)
     EXPECT_FALSE(bitmap->IsSwapped());
 }
 
+TEST(Bitmap, GivenPixelsMoveWithoutACopyAndLeaveTheGiverSizedButEmpty)
+{
+    auto giver = NewBitmap();
+    CImage image = MakeImage(2, 1, {RGBA(1, 2, 3, 4), RGBA(250, 0, 9, 255)});
+    giver->TakePixels(image);
+    giver->SwapRedBlue();
+    const uint8_t* block = giver->GetPixels();
+    auto target = NewBitmap();
+    ASSERT_TRUE(target->Create(7, 7)); // its own pixels are freed for the given ones
+    giver->GivePixels(*target);
+
+    EXPECT_EQ(target->GetPixels(), block);
+    EXPECT_EQ(target->GetWidth(), 2);
+    EXPECT_EQ(target->GetHeight(), 1);
+    EXPECT_EQ(target->GetPixelBytes(), 8u);
+    EXPECT_FALSE(target->IsSwapped());
+    EXPECT_EQ(BitmapPixels(*target), (std::vector<uint32_t>{RGBA(3, 2, 1, 4), RGBA(9, 0, 250, 255)}));
+    EXPECT_EQ(giver->GetPixels(), nullptr);
+    EXPECT_EQ(giver->GetPixelBytes(), 0u);
+    EXPECT_EQ(giver->GetWidth(), 2);
+    EXPECT_EQ(giver->GetHeight(), 1);
+    EXPECT_EQ(giver->GetPixelFormat(), g_PixelFormatStandard32);
+}
+
 TEST(Bitmap, SaveToBMPWritesTheWallpaperLayout)
 {
     CTestFolder folder;

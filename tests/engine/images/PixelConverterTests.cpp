@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -185,6 +187,105 @@ TEST(PixelConverter, EnlargingKeepsAUniformImageClose)
         EXPECT_NEAR(int((pixel >> 8) & 0xFF), 100, 1);
         EXPECT_NEAR(int((pixel >> 16) & 0xFF), 50, 1);
         EXPECT_NEAR(int(pixel >> 24), 255, 1);
+    }
+}
+
+// The area-averaging filter written out byte by byte, as plainly as it is defined: the covered
+// source rows and columns with their weights, row weight x column weight x byte summed in single
+// precision (rows outer, columns inner), times 1 / (row scale x column scale), truncated, capped.
+std::vector<uint32_t> AreaAverage(const std::vector<uint32_t>& source, int width, int height, int targetWidth,
+                                  int targetHeight)
+{
+    struct SCover
+    {
+        int first, last;
+        float firstWeight, lastWeight;
+    };
+    const auto cover = [](float scale, int i, int size) {
+        const float from = scale * float(i);
+        const float to = scale * float(i + 1);
+        SCover c;
+        c.first = std::min(int(std::floor(from)), size - 1);
+        c.last = std::max(c.first, std::min(int(std::floor(to)), size - 1));
+        c.firstWeight = std::min(1.0f - (from - std::floor(from)), to - from);
+        c.lastWeight = to - float(c.last);
+        return c;
+    };
+    const auto weight = [](const SCover& c, int k) {
+        return k == c.first ? c.firstWeight : (k == c.last ? c.lastWeight : 1.0f);
+    };
+    const float a = float(height) / float(targetHeight);
+    const float b = float(width) / float(targetWidth);
+    const float norm = 1.0f / (a * b);
+    std::vector<uint32_t> target;
+    for (int ty = 0; ty < targetHeight; ++ty)
+        for (int tx = 0; tx < targetWidth; ++tx)
+        {
+            const SCover rows = cover(a, ty, height);
+            const SCover columns = cover(b, tx, width);
+            uint32_t pixel = 0;
+            for (int byte = 0; byte < 4; ++byte)
+            {
+                float sum = 0.0f;
+                for (int y = rows.first; y <= rows.last; ++y)
+                    for (int x = columns.first; x <= columns.last; ++x)
+                        sum += weight(rows, y) * weight(columns, x) *
+                               float((source[size_t(y) * size_t(width) + size_t(x)] >> (8 * byte)) & 0xFF);
+                const float value = sum * norm;
+                const uint32_t result = value >= 255.0f ? 255u : (value > 0.0f ? uint32_t(value) : 0u);
+                pixel |= result << (8 * byte);
+            }
+            target.push_back(pixel);
+        }
+    return target;
+}
+
+TEST(PixelConverter, ResamplingGivesTheAreaAverageOfEveryByteExactly)
+{
+    // Sizes that enlarge (to square powers of two, as textures are), shrink by factors that are
+    // not whole, and do both at once, small and large enough to be resampled in bands on several
+    // threads; bytes spread over 0..255 with many at both ends.
+    const struct
+    {
+        int width, height, targetWidth, targetHeight;
+    } cases[] = {{7, 5, 16, 16}, {37, 23, 8, 4}, {5, 9, 3, 16}, {3, 2, 64, 1}, {30, 3, 32, 32}, {600, 2, 1024, 2},
+                 {300, 200, 512, 512}, {1000, 700, 640, 420}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " to " << c.targetWidth << " x "
+                                        << c.targetHeight);
+        std::vector<uint32_t> pixels;
+        uint32_t state = 12345;
+        for (int i = 0; i < c.width * c.height; ++i)
+        {
+            uint32_t pixel = 0;
+            for (int byte = 0; byte < 4; ++byte)
+            {
+                state = state * 1103515245u + 12345u;
+                const uint32_t r = (state >> 16) % 7;
+                const uint32_t value = r == 0 ? 0u : (r == 1 ? 255u : (state >> 8) & 0xFF);
+                pixel |= value << (8 * byte);
+            }
+            pixels.push_back(pixel);
+        }
+        CPixelConverter source, target;
+        Fill(source, c.width, c.height, pixels);
+        source.ResampleTo(c.targetWidth, c.targetHeight, target);
+        ASSERT_EQ(target.GetWidth(), c.targetWidth);
+        ASSERT_EQ(target.GetHeight(), c.targetHeight);
+        const std::vector<uint32_t> expected = AreaAverage(pixels, c.width, c.height, c.targetWidth, c.targetHeight);
+        const std::vector<uint32_t> resampled = PixelsOf(target);
+        // The same into a block of the caller's with red and blue exchanged on the way out.
+        std::vector<uint32_t> exchanged(expected.size());
+        ResamplePixels(pixels.data(), c.width, c.height, exchanged.data(), c.targetWidth, c.targetHeight, true);
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            ASSERT_EQ(resampled[i], expected[i]) << "pixel " << i % size_t(c.targetWidth) << ", "
+                                                 << i / size_t(c.targetWidth);
+            const uint32_t swapped = (expected[i] & 0xFF00FF00u) | ((expected[i] >> 16) & 0xFFu) |
+                                     ((expected[i] & 0xFFu) << 16);
+            ASSERT_EQ(exchanged[i], swapped) << "exchanged pixel " << i;
+        }
     }
 }
 

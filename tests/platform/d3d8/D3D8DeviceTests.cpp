@@ -132,6 +132,47 @@ protected:
         return result;
     }
 
+    // Draws the texture on stage 0 over the pixels (0, 0) .. (size - 1, size - 1), alpha-blended over
+    // what is there, sampled with point filters (and the nearest level when `mipmapped`).
+    HRESULT DrawTexturedSquare(IDirect3DTexture8* texture, float size, bool mipmapped)
+    {
+        struct SVertex
+        {
+            float x, y, z, rhw;
+            D3DCOLOR colour;
+            float u, v;
+        };
+        const float e = size - 0.5f;
+        const SVertex quad[6] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0}, {e, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                                 {e, e, 0, 1, 0xFFFFFFFF, 1, 1},         {-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                                 {e, e, 0, 1, 0xFFFFFFFF, 1, 1},         {-0.5f, e, 0, 1, 0xFFFFFFFF, 0, 1}};
+        const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+        IDirect3DVertexBuffer8* buffer = nullptr;
+        EXPECT_EQ(m_pDevice->CreateVertexBuffer(sizeof(quad), D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer),
+                  D3D_OK);
+        if (!buffer)
+            return D3DERR_INVALIDCALL;
+        BYTE* data = nullptr;
+        EXPECT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, quad, sizeof(quad));
+        buffer->Unlock();
+        m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        m_pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        m_pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        m_pDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+        m_pDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+        m_pDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, mipmapped ? D3DTEXF_POINT : D3DTEXF_NONE);
+        m_pDevice->SetVertexShader(fvf);
+        m_pDevice->SetStreamSource(0, buffer, sizeof(SVertex));
+        m_pDevice->SetTexture(0, texture);
+        const HRESULT result = m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+        m_pDevice->SetTexture(0, nullptr);
+        m_pDevice->SetStreamSource(0, nullptr, 0);
+        m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        buffer->Release();
+        return result;
+    }
+
     HWND m_hWindow = nullptr;
     IDirect3D8* m_pDirect3D = nullptr;
     IDirect3DDevice8* m_pDevice = nullptr;
@@ -690,6 +731,175 @@ TEST_F(D3D8Device, AFullScreenDeviceShowsItsWindowInTheBackBuffersMode)
                                         &device),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(device, nullptr);
+}
+
+// Texels of a texture no lock has written are zeros, transparent black, wherever they are read:
+// through a lock, or drawn, from the top level or from a level of a chain of which only the top
+// was written.
+TEST_F(D3D8Device, TexelsNeverWrittenReadAndDrawAsTransparentBlack)
+{
+    ASSERT_TRUE(Open(64, 48));
+    const struct
+    {
+        const char* name;
+        UINT levels;
+        bool writeTop; // the top level is written opaque blue, the levels below are not
+        float drawnSize; // 8 draws the top level, 4 the second level of a chain
+    } cases[] = {
+        {"a single level drawn", 1, false, 8},
+        {"a chain drawn from its top", 3, false, 8},
+        {"a chain drawn from its unwritten second level", 3, true, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(m_pDevice->CreateTexture(8, 8, c.levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        if (c.writeTop)
+        {
+            ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, "\xFF\0\0\xFF", 4);
+            ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+        }
+        const UINT readLevel = c.writeTop ? 1 : 0;
+        ASSERT_EQ(texture->LockRect(readLevel, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const int side = 8 >> readLevel;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side * 4; ++x)
+                ASSERT_EQ(static_cast<const uint8_t*>(locked.pBits)[y * locked.Pitch + x], 0) << x << ", " << y;
+        ASSERT_EQ(texture->UnlockRect(readLevel), D3D_OK);
+
+        // Over red, zeros leave the red as it is; a level the GL texture lacks would sample as
+        // opaque black.
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(DrawTexturedSquare(texture, c.drawnSize, c.levels > 1), D3D_OK);
+        const std::vector<uint32_t> pixels = ReadBackBuffer(8, 8);
+        const int drawn = int(c.drawnSize);
+        for (int y = 0; y < drawn; ++y)
+            for (int x = 0; x < drawn; ++x)
+                ASSERT_EQ(pixels[size_t(y) * 8 + size_t(x)] & 0xFFFFFF, 0xFF0000u) << x << ", " << y;
+        EXPECT_EQ(texture->Release(), 0u);
+    }
+}
+
+// A lock that writes part of a level leaves the rest as it was: zeros at first, then what an
+// earlier lock wrote; both in the level's memory and in what is drawn.
+TEST_F(D3D8Device, ALockWritingPartOfALevelKeepsTheRest)
+{
+    ASSERT_TRUE(Open(64, 48));
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    // Writes an opaque colour (0xRRGGBB) into the columns [left, right) of every row.
+    const auto writeColumns = [&](int left, int right, uint32_t colour) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        const uint32_t texel = 0xFF000000u | colour;
+        for (int y = 0; y < 8; ++y)
+            for (int x = left; x < right; ++x)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, &texel, 4);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    };
+    // What each column shows drawn over red, and what the level's memory holds.
+    const auto expectColumns = [&](const uint32_t (&shown)[8]) {
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(DrawTexturedSquare(texture, 8, false), D3D_OK);
+        const std::vector<uint32_t> pixels = ReadBackBuffer(8, 8);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                EXPECT_EQ(pixels[size_t(y) * 8 + size_t(x)] & 0xFFFFFF, shown[x]) << x << ", " << y;
+                uint32_t texel = 0;
+                std::memcpy(&texel, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+                EXPECT_EQ(texel, shown[x] == 0xFF0000u ? 0u : 0xFF000000u | shown[x]) << x << ", " << y;
+            }
+        texture->UnlockRect(0);
+    };
+    writeColumns(0, 3, 0x0000FF);
+    expectColumns({0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000});
+    writeColumns(5, 8, 0x00FF00);
+    expectColumns({0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00, 0x00FF00});
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+// What a lock writes is what later locks read, byte for byte, in every format: after the upload
+// that the unlock makes, after the texture was drawn with, and after a copy into another level.
+// A texture made after others were filled and let go still starts as zeros.
+TEST_F(D3D8Device, EveryFormatReadsBackWhatWasWrittenThroughUploadsDrawsAndCopies)
+{
+    ASSERT_TRUE(Open(64, 48));
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8, D3DFMT_R5G6B5,
+                                 D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_DXT1, D3DFMT_DXT5};
+    const UINT side = 16;
+    // Locks a level and checks or writes every byte of it: byte i of row y is pattern(y, i).
+    const auto lockLevel = [](IDirect3DTexture8* texture, UINT level, DWORD flags, auto&& each) {
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(texture->GetLevelDesc(level, &desc), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, nullptr, flags), D3D_OK);
+        const UINT rows = desc.Size / UINT(locked.Pitch);
+        for (UINT y = 0; y < rows; ++y)
+            for (INT i = 0; i < locked.Pitch; ++i)
+                each(static_cast<uint8_t*>(locked.pBits)[y * UINT(locked.Pitch) + UINT(i)], y, i);
+        ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+    };
+    const auto pattern = [](UINT level, UINT y, INT i) { return uint8_t(level * 71 + y * 29 + UINT(i) * 13 + 5); };
+    for (D3DFORMAT format : formats)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        IDirect3DTexture8* texture = nullptr;
+        const HRESULT created = m_pDevice->CreateTexture(side, side, 2, 0, format, D3DPOOL_MANAGED, &texture);
+        if (format == D3DFMT_DXT1 || format == D3DFMT_DXT5)
+        {
+            if (created != D3D_OK)
+                continue; // no S3TC in this GL
+        }
+        ASSERT_EQ(created, D3D_OK);
+        for (UINT level = 0; level < 2; ++level)
+        {
+            lockLevel(texture, level, D3DLOCK_READONLY,
+                      [&](uint8_t& byte, UINT y, INT i) { ASSERT_EQ(byte, 0) << "fresh, row " << y << " byte " << i; });
+            lockLevel(texture, level, 0, [&](uint8_t& byte, UINT y, INT i) { byte = pattern(level, y, i); });
+        }
+        const auto expectPattern = [&](const char* after) {
+            for (UINT level = 0; level < 2; ++level)
+                lockLevel(texture, level, D3DLOCK_READONLY, [&](uint8_t& byte, UINT y, INT i) {
+                    ASSERT_EQ(byte, pattern(level, y, i)) << after << ", level " << level << " row " << y << " byte " << i;
+                });
+        };
+        expectPattern("unlocked");
+        ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(DrawTexturedSquare(texture, 8, true), D3D_OK);
+        expectPattern("drawn");
+        EXPECT_EQ(texture->Release(), 0u);
+    }
+
+    // A copy into a level writes the level; the rest of it reads back as it was.
+    IDirect3DTexture8* from = nullptr;
+    IDirect3DTexture8* into = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &from), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &into), D3D_OK);
+    lockLevel(from, 0, 0, [&](uint8_t& byte, UINT y, INT i) { byte = pattern(0, y, i); });
+    lockLevel(into, 0, 0, [&](uint8_t& byte, UINT y, INT i) { byte = pattern(1, y, i); });
+    IDirect3DSurface8* source = nullptr;
+    IDirect3DSurface8* target = nullptr;
+    ASSERT_EQ(from->GetSurfaceLevel(0, &source), D3D_OK);
+    ASSERT_EQ(into->GetSurfaceLevel(0, &target), D3D_OK);
+    const RECT part{2, 3, 6, 5};
+    const POINT at{8, 10};
+    ASSERT_EQ(m_pDevice->CopyRects(source, &part, 1, target, &at), D3D_OK);
+    lockLevel(into, 0, D3DLOCK_READONLY, [&](uint8_t& byte, UINT y, INT i) {
+        const bool copied = y >= 10 && y < 12 && i >= 8 * 4 && i < 12 * 4;
+        ASSERT_EQ(byte, copied ? pattern(0, y - 7, i - 6 * 4) : pattern(1, y, i)) << "row " << y << " byte " << i;
+    });
+    source->Release();
+    target->Release();
+    EXPECT_EQ(from->Release(), 0u);
+    EXPECT_EQ(into->Release(), 0u);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace Engine::Graphics;
 using DriverTest::MakeBitmap;
@@ -148,6 +150,86 @@ TEST(SharedDriverSteps, UploadPixelsAreTheBitmapsOwnOrAResampledCopy)
     uint16_t texel;
     std::memcpy(&texel, resized.GetPixels(), 2);
     EXPECT_EQ(texel, uint16_t(((10 >> 3) << 11) | ((200 >> 2) << 5) | (30 >> 3)));
+}
+
+// The resampled pixels are the box filter's, whatever other textures are made before them or while
+// they are in use, larger or smaller.
+TEST(SharedDriverSteps, ResampledUploadPixelsAreTheFiltersWhateverIsMadeBeforeOrAlongside)
+{
+    // What the box filter gives for a bitmap at a size.
+    const auto filtered = [](const CBitmap& bitmap, int width, int height) {
+        CPixelConverter source, target;
+        source.Allocate(bitmap.GetWidth(), bitmap.GetHeight());
+        std::memcpy(source.GetPixels(), bitmap.GetPixels(), size_t(bitmap.GetWidth()) * size_t(bitmap.GetHeight()) * 4);
+        source.ResampleTo(width, height, target);
+        return std::vector<uint32_t>(target.GetPixels(), target.GetPixels() + size_t(width) * size_t(height));
+    };
+    const auto pixelsOf = [](CUploadPixels& pixels) {
+        const uint32_t* p = static_cast<const uint32_t*>(pixels.GetPixels());
+        return std::vector<uint32_t>(p, p + size_t(pixels.GetWidth()) * size_t(pixels.GetHeight()));
+    };
+    Tests::CLogCapture log;
+    ref_ptr<CBitmap> a = MakeBitmap(37, 23, DriverTest::PatternTexel);
+    ref_ptr<CBitmap> b = MakeBitmap(5, 7, [](int x, int y) { return DriverTest::Argb(0x40, x * 50, y * 30, 255); });
+    {
+        CUploadPixels first(*a, 64, 32);
+        const std::vector<uint32_t> expected = filtered(*a, 64, 32);
+        EXPECT_EQ(pixelsOf(first), expected);
+        {
+            CUploadPixels alongside(*b, 16, 16);
+            EXPECT_EQ(pixelsOf(alongside), filtered(*b, 16, 16));
+        }
+        EXPECT_EQ(pixelsOf(first), expected);
+    }
+    ref_ptr<CBitmap> larger = MakeBitmap(100, 3, DriverTest::PatternTexel);
+    {
+        CUploadPixels after(*larger, 128, 128);
+        EXPECT_EQ(pixelsOf(after), filtered(*larger, 128, 128));
+    }
+    CUploadPixels smaller(*b, 8, 8);
+    EXPECT_EQ(pixelsOf(smaller), filtered(*b, 8, 8));
+}
+
+// A deferred resize goes straight into a texture's 32-bit rows, red and blue exchanged for the
+// blue-first layout, as converting the resized pixels would give; anything else is left to the
+// caller's conversion of GetPixels.
+TEST(SharedDriverSteps, ADeferredResizeIsWrittenIntoPackedThirtyTwoBitRowsOrLeftToTheCaller)
+{
+    ref_ptr<CBitmap> bitmap = MakeBitmap(300, 200, DriverTest::PatternTexel);
+    const auto converted = [&](const CPixelFormat& format) {
+        CUploadPixels pixels(*bitmap, 512, 512);
+        std::vector<uint32_t> block(512 * 512);
+        ConvertPixels(512, 512, pixels.GetFormat(), pixels.GetPixels(), 0, format, block.data(), 0, 0, 0);
+        return block;
+    };
+    for (const CPixelFormat* format : {&g_PixelFormatARGB8888, &g_PixelFormatStandard32})
+    {
+        Tests::CLogCapture log;
+        CUploadPixels deferred(*bitmap, 512, 512, true);
+        EXPECT_TRUE(log.Contains("Resizing bitmap from (300, 200) to (512, 512)")) << log.Text();
+        std::vector<uint32_t> texture(512 * 512);
+        ASSERT_TRUE(deferred.WriteInto(*format, texture.data(), 512 * 4));
+        EXPECT_EQ(texture, converted(*format));
+    }
+
+    std::vector<uint32_t> texture(1024 * 512, 0xDEADBEEFu);
+    const auto untouched = [&] {
+        return std::all_of(texture.begin(), texture.end(), [](uint32_t texel) { return texel == 0xDEADBEEFu; });
+    };
+    // Rows with padding, a 16-bit format, a resize already made, no resize at all.
+    CUploadPixels padded(*bitmap, 512, 512, true);
+    EXPECT_FALSE(padded.WriteInto(g_PixelFormatARGB8888, texture.data(), 1024 * 4));
+    EXPECT_FALSE(padded.WriteInto(g_PixelFormatRGB565, texture.data(), 512 * 2));
+    EXPECT_TRUE(untouched());
+    const uint32_t* resized = static_cast<const uint32_t*>(padded.GetPixels());
+    EXPECT_EQ(std::vector<uint32_t>(resized, resized + 512 * 512), converted(g_PixelFormatStandard32));
+    EXPECT_FALSE(padded.WriteInto(g_PixelFormatARGB8888, texture.data(), 512 * 4));
+    CUploadPixels eager(*bitmap, 512, 512);
+    EXPECT_FALSE(eager.WriteInto(g_PixelFormatARGB8888, texture.data(), 512 * 4));
+    CUploadPixels same(*bitmap, 300, 200, true);
+    EXPECT_FALSE(same.WriteInto(g_PixelFormatStandard32, texture.data(), 300 * 4));
+    EXPECT_EQ(same.GetPixels(), bitmap->GetPixels());
+    EXPECT_TRUE(untouched());
 }
 
 TEST(SharedDriverSteps, RequirementChecksFailWithTheirTexts)

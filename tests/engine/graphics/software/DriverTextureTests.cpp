@@ -77,10 +77,15 @@ TEST_F(SoftwareTextures, TheFirstUploadCopiesTheSourceAndFreesItsPixelsWhenAsked
     EXPECT_EQ(freed->GetWidth(), 5);
     EXPECT_EQ(freed->GetHeight(), 3);
 
+    // A kept source is the caller's: changing it later leaves the texture as it was.
+    WriteSource(*kept, 2, 1, 0x12345678);
     for (const CHardwareTexture_SFTW* texture : {keptTexture.Get(), freedTexture.Get()})
     {
         ASSERT_NE(texture->GetCopy(), nullptr);
         EXPECT_TRUE(texture->GetSwap());
+        EXPECT_TRUE(texture->GetCopy()->IsSwapped());
+        EXPECT_EQ(texture->GetCopy()->GetWidth(), 5);
+        EXPECT_EQ(texture->GetCopy()->GetHeight(), 3);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x)
                 EXPECT_EQ(CopyTexel(*texture, x, y), PatternTexel(x, y));
