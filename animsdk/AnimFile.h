@@ -7,6 +7,9 @@
 // layer overrides the creation operations to make its own bitmaps and sprites.
 //
 // Format numbers: SprFormat.h. Depends on the engine core (archive, strings) and the image codecs.
+// Front door of animsdk. Uses the engine core and images. Used by engine/sprites, placesdk and
+// its modifiers, engine/placefile, game/field and tools/ (the sprite-library builder). Start
+// reading here, then AnimBitmap.h and SprFormat.h.
 
 #include "engine/core/String.h"
 #include "animsdk/AnimBitmap.h"

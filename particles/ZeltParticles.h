@@ -1,6 +1,16 @@
 #pragma once
 // The particle library's public interfaces: the library object, loaded effect files and the
 // stream the library reads through, with the two exported entry points.
+//
+// Front door of particles/, the particle library (ZeltParticles): its device and stream interfaces
+// (ZeltGraphics.h), the library object (ZeltParticleLibrary.h), effect files (".zelt", ".ezelt",
+// ZeltFile.h) with their scene block (ZeltScene.h), shapes and emitter definitions, running
+// emitters (ZeltEmitter.h: spawning, particle life and motion from a shared particle pool,
+// ZeltSimulation.h) and their drawing as batched quads (ZeltRender.h). It is a shared library that
+// links the engine core and images as shared libraries, so it shares the process-wide state
+// (random generator, file manager, string pools) with the engine; it knows nothing of the graphics
+// drivers and draws through its own device interface. Used by engine/particles (the engine's
+// adapters) and tools/. Start reading here, then ZeltParticleLibrary.h.
 
 #include "particles/ZeltException.h"
 #include "particles/ZeltGraphics.h"

@@ -13,6 +13,10 @@
 //
 // Depends on the engine core, the graphics layer (which reaches the application only through
 // IApplicationEvents, implemented here) and the platform. Main thread only.
+//
+// Front door of engine/app. Uses every engine folder below it and the platform. Used by game/ (the
+// executable, the field and the screens). Start reading here, then StdApplication.h and
+// FrameLoop.cpp.
 
 #include "engine/app/ApplicationServices.h"
 #include "engine/app/DelayedLoaders.h"

@@ -12,3 +12,5 @@
 // It depends on the platform's kernel half (platform/kernel: files, modules, threads, system
 // information, the run-time) and on expat and GLU, and on nothing else of the engine. This header
 // declares nothing: include the header of what you use.
+// Used by every other folder of the engine and the game, and by tools/. Start reading at String.h,
+// FileManager.h and Log.h.

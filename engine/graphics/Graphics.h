@@ -15,6 +15,13 @@
 // the application implements, and the sprite-file and map-file layers above it only through the
 // factories they install (InstallSpriteLayer, InstallMapFileManagerFactory,
 // InstallPlaceFileManagerFactory).
+//
+// Front door of engine/graphics, which also holds the window, device objects, textures and texture
+// formats, video modes, the render queue, dirty rectangles, lines, the sprite batch and line
+// breaking. Uses the engine core, images, platform/windows and platform/kernel. Used by the three
+// drivers below it (d3d8, opengl, software: only engine/app's driver choice names them),
+// engine/sprites, engine/mapfile, engine/particles, engine/placefile, engine/controls, engine/app
+// and game/. Start reading here, then RenderQueue.h.
 
 #include "engine/core/Color.h"
 #include "engine/core/GeometryTypes.h"

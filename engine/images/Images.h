@@ -10,3 +10,5 @@
 // libraries; not on graphics. The graphics interface uploads its bitmaps as textures, the AnimSDK
 // document (animsdk/) packs them into sprite libraries. This header declares nothing: include the
 // header of what you use.
+// Used by animsdk, engine/graphics and its software driver, particles, engine/particles,
+// engine/sprites, engine/app, game/ and tools/. Start reading at Bitmap.h, then BitmapIO.h.

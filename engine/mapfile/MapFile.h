@@ -6,6 +6,7 @@
 //
 // Depends on the map document model (placesdk/MapDoc.h), the engine's sprite references
 // (engine/sprites/SprSDKSpriteLib.h) and the named object managers. Main thread only.
+// Front door of engine/mapfile. Used by engine/app and game/ (the level maps).
 
 #include "engine/core/Referenced.h"
 #include "engine/core/ObjectManager.h"

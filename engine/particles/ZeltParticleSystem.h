@@ -8,6 +8,7 @@
 // name and their local managers (ZeltFileManager.h, ZeltFile.h). Depends on the particle library
 // (particles/), the graphics interface and the texture manager of engine/sprites; the application
 // (engine/app) builds on it. Main thread only.
+// Front door of engine/particles. Used by engine/placefile (Zelt objects), engine/app and game/.
 
 #include "engine/core/Referenced.h"
 #include "engine/particles/ParticleSystemService.h"

@@ -8,6 +8,13 @@
 //
 // Depends on the place document model (placesdk/), the scene (engine/scene), the sprite files
 // (engine/sprites) and the particle adapters (engine/particles). Main thread only.
+//
+// Front door of engine/placefile, which also holds the drawing partners of place layers and
+// objects with their rounded geometry and custom-property getters (PlaceObjects.h), sprite, Zelt
+// and mesh objects drawn (PlaceZeltObject.h, PlaceMeshObject.h), the place-file manager with its
+// local managers and delayed loader (PlaceFileManager.h, installed into the graphics object by a
+// factory) and the named resource registry. Uses placesdk, animsdk, the engine core, graphics,
+// sprites, particles and scene. Used by engine/controls, engine/app and game/. Start reading here.
 
 #include "engine/core/ObjectManager.h"
 #include "engine/core/Referenced.h"

@@ -9,6 +9,8 @@
 // through `Declare<T>` in their own registration functions, which the program hands to
 // `RegisterAll` before its main work; objects are then created by class name and their
 // properties set and read by name.
+// Front door of engine/reflection. Used by engine/scene, engine/controls, placesdk and its two
+// subfolders, engine/app, game/ and tools/. Start reading here, then TypeRegistry.h and Value.h.
 
 #include "engine/reflection/ColorReflection.h"
 #include "engine/reflection/Comparator.h"

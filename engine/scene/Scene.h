@@ -4,6 +4,14 @@
 // rate, looping, direction). A sub-scene is a named group of animatables that can be switched off.
 // Scenes are read from and written to chunked archives ('SCEN', 'SBSC', 0x5CE0) with the
 // object-graph form of the class directory.
+//
+// Front door of engine/scene, which also holds reference targets with their links and change
+// messages (ReferenceTarget.h), animatable objects whose reflected properties are bound to
+// controllers (Animatable.h), the controllers (Controller.h and the *Controller*.h files), the class
+// directory with the object-graph archives and default controllers (ClassDir.h) and the one-shot
+// time curves of Engine::KeyFramer (OneTimeCurves.h). Uses the engine core and reflection. Used by
+// placesdk and its two subfolders, engine/placefile, engine/app and game/. Start reading at
+// ReferenceTarget.h, then Animatable.h.
 
 #include "engine/scene/Animatable.h"
 

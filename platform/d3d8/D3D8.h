@@ -16,6 +16,9 @@
 // exports Direct3DCreate8. Test switches simulate device loss, missing caps, a refused hardware
 // vertex processing, refused formats, a failing Reset and the texture-memory figure, and record
 // the draw calls. Main thread only.
+// Front door of platform/d3d8 (D3D8.h, the device and its objects; D3DX8.h, the three helper
+// calls). Uses platform/wgl, platform/windows and platform/kernel. Used only by the Direct3D 8
+// driver (engine/graphics/d3d8).
 
 #include "platform/kernel/ComBase.h"
 

@@ -7,6 +7,9 @@
 // relative motion since the previous read, its buttons and the wheel turns seen by the event pump
 // (120 per notch). Test switches make the devices lose their input, stand in for the hardware
 // state and count acquisitions.
+// Front door of platform/directx: this header and DirectDraw.h (the video-memory query). Uses
+// platform/windows and platform/kernel. Used by engine/app (its input drivers and the video-memory
+// report).
 
 #include "platform/kernel/ComBase.h"
 

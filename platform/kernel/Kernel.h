@@ -6,6 +6,8 @@
 // (SystemInfo.h), the multimedia timer (Multimedia.h), shell folders and COM (Shell.h) and the
 // C run-time extras (Runtime.h). Built over POSIX and the C++ run-time; depends on nothing of
 // ours. Every call states what it guarantees and how it differs from Windows.
+// Front door of platform/kernel. Used by the other platform folders, the engine core and every
+// engine and game folder that needs files, threads or time. Start reading here, then Files.h.
 
 #include "platform/kernel/Types.h"
 

@@ -10,6 +10,8 @@
 // interpolation). A non-looping buffer stops by itself at its end. The mixing core runs without
 // SDL when a test asks for the manual clock (Platform::SetSoundManualClock), so cursors and output
 // follow exactly the frames a test mixes.
+// Front door of platform/sound. Uses platform/windows and platform/kernel. Used by engine/sound
+// (the DirectSound driver) and engine/app. Start reading here, then SoundMixer.h.
 
 #include "platform/kernel/ComBase.h"
 

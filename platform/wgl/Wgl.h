@@ -9,6 +9,8 @@
 // answers through SDL. Test switches override strings of glGetString, hide extensions and entry
 // points and make context creation fail, so that the drivers' refusals can run on Mesa. Depends
 // on the windowing half; one user-interface thread.
+// Front door of platform/wgl. Uses platform/windows and platform/kernel. Used by platform/d3d8
+// (its device draws through a WGL context) and the OpenGL driver (engine/graphics/opengl).
 
 #include "platform/kernel/Types.h"
 

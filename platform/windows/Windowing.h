@@ -8,6 +8,9 @@
 // user-interface thread per process). Including this header also brings display modes
 // (DisplayModes.h), the clipboard (Clipboard.h), message boxes and dialogs (Dialogs.h) and GDI
 // (DeviceContext.h). Depends on the kernel half and nothing else of ours.
+// Front door of platform/windows. Uses platform/kernel. Used by platform/wgl, platform/d3d8,
+// platform/sound, platform/directx, the graphics drivers, engine/sound, engine/app and the game's
+// screens. Start reading here, then WindowObject.h and MessageQueue.cpp.
 
 #include "platform/kernel/Types.h"
 

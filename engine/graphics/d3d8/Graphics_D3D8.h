@@ -9,6 +9,7 @@
 // of DriverSteps.h and TextureUpload.h) and on the platform's Direct3D 8 and D3DX calls. The
 // library loader and the result names belong to the application, which installs them with
 // SetDirect3D8Library; without them the driver loads "d3d8.dll" itself.
+// Front door of its folder. Used only by engine/app's driver choice.
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/d3d8/DeviceObjects_D3D8.h"

@@ -11,6 +11,7 @@
 // Depends on the graphics base (CGraphics, device objects, the state cache, the shared driver
 // steps of DriverSteps.h and TextureUpload.h), the platform's window, display-mode and WGL calls,
 // OpenGL and GLU; not on the application framework, which makes it through CreateGraphics_OGL.
+// Front door of its folder. Used only by engine/app's driver choice.
 
 #include "engine/core/String.h"
 #include "engine/graphics/Graphics.h"

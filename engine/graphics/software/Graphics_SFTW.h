@@ -8,6 +8,7 @@
 // Depends on the graphics base (CGraphics, device objects, the window record and the
 // application's events) and the platform's window, GDI and display-mode calls; not on the
 // application framework, which makes it through CreateGraphics_SFTW.
+// Front door of its folder. Used only by engine/app's driver choice.
 
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/Texture.h"
