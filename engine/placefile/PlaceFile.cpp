@@ -174,11 +174,11 @@ void CPlaceFile::PrepareMeshes()
 {
     if (m_bMeshesReady)
         return;
+    // Every modifier is invalidated before any is applied.
     for (CPlaceMeshObject* mesh : m_MeshObjects)
-    {
         mesh->SetupModifiers();
+    for (CPlaceMeshObject* mesh : m_MeshObjects)
         mesh->Update(0.0, 0.0);
-    }
     m_bMeshesReady = true;
 }
 

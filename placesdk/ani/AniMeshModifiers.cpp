@@ -98,7 +98,7 @@ void CAniMeshSplineHighlightModifier::SetLength(float percent)
         modifier->SetLength(PercentIn(percent));
 }
 
-float CAniMeshSplineHighlightModifier::GetLength() const
+float CAniMeshSplineHighlightModifier::GetLength()
 {
     const auto* modifier = GetWrapped();
     return modifier ? PercentOut(modifier->GetLength()) : 0.0f;
@@ -110,7 +110,7 @@ void CAniMeshSplineHighlightModifier::SetOffset(float percent)
         modifier->SetOffset(PercentIn(percent));
 }
 
-float CAniMeshSplineHighlightModifier::GetOffset() const
+float CAniMeshSplineHighlightModifier::GetOffset()
 {
     const auto* modifier = GetWrapped();
     return modifier ? PercentOut(modifier->GetOffset()) : 0.0f;
@@ -127,7 +127,7 @@ void CAniMeshSplineRayModifier::SetLength(float percent)
         modifier->SetLength(PercentIn(percent));
 }
 
-float CAniMeshSplineRayModifier::GetLength() const
+float CAniMeshSplineRayModifier::GetLength()
 {
     const auto* modifier = GetWrapped();
     return modifier ? PercentOut(modifier->GetLength()) : 0.0f;
@@ -139,7 +139,7 @@ void CAniMeshSplineRayModifier::SetOffset(float percent)
         modifier->SetOffset(PercentIn(percent));
 }
 
-float CAniMeshSplineRayModifier::GetOffset() const
+float CAniMeshSplineRayModifier::GetOffset()
 {
     const auto* modifier = GetWrapped();
     return modifier ? PercentOut(modifier->GetOffset()) : 0.0f;
@@ -151,7 +151,7 @@ void CAniMeshSplineRayModifier::SetWidth(float percent)
         modifier->SetWidth(PercentIn(percent));
 }
 
-float CAniMeshSplineRayModifier::GetWidth() const
+float CAniMeshSplineRayModifier::GetWidth()
 {
     const auto* modifier = GetWrapped();
     return modifier ? PercentOut(modifier->GetWidth()) : 0.0f;
@@ -192,7 +192,7 @@ void CAniMeshMorphModifierTarget::SetWeight(float percent)
         target->m_fWeight = PercentIn(percent);
 }
 
-float CAniMeshMorphModifierTarget::GetWeight() const
+float CAniMeshMorphModifierTarget::GetWeight()
 {
     const auto* target = GetWrapped();
     return target ? PercentOut(target->m_fWeight) : 0.0f;

@@ -4,7 +4,8 @@
 // Length and Offset, the spline ray's Length, Offset and Width, a morph target's Weight - so that
 // the controllers of a scene drive them. They hang below the mesh wrapper's modifier list; the
 // morph modifier's wrapper has one sub-anim per target. Setters only store the parameter: the
-// modifiers are applied once, when their place file has finished loading.
+// modifiers are applied once, when their place file has finished loading. Like the sprite
+// wrapper's, the getters are not const: reflection reads them only through a writable wrapper.
 //
 // A modifier or target holds its wrapper's strong reference; the wrapper keeps a plain pointer.
 // When the modifier goes its wrapper drops its references and bindings and lets go of it: a wrapper
@@ -63,9 +64,9 @@ class CAniMeshSplineHighlightModifier : public CAniMeshModifierOf<PlaceSDK::CPla
 public:
     explicit CAniMeshSplineHighlightModifier(Engine::Scene::IAnimatableTarget* pTarget);
     void SetLength(float percent);
-    float GetLength() const;
+    float GetLength();
     void SetOffset(float percent);
-    float GetOffset() const;
+    float GetOffset();
 };
 
 class CAniMeshSplineRayModifier : public CAniMeshModifierOf<PlaceSDK::CPlaceMeshSplineRayModifier>
@@ -73,11 +74,11 @@ class CAniMeshSplineRayModifier : public CAniMeshModifierOf<PlaceSDK::CPlaceMesh
 public:
     explicit CAniMeshSplineRayModifier(Engine::Scene::IAnimatableTarget* pTarget);
     void SetLength(float percent);
-    float GetLength() const;
+    float GetLength();
     void SetOffset(float percent);
-    float GetOffset() const;
+    float GetOffset();
     void SetWidth(float percent);
-    float GetWidth() const;
+    float GetWidth();
 };
 
 // The wrappers of modifiers without animatable parameters.
@@ -104,7 +105,7 @@ class CAniMeshMorphModifierTarget : public CAniMeshModifierOf<PlaceSDK::CPlaceMe
 public:
     explicit CAniMeshMorphModifierTarget(Engine::Scene::IAnimatableTarget* pTarget);
     void SetWeight(float percent);
-    float GetWeight() const;
+    float GetWeight();
 };
 
 class CAniMeshMorphModifier : public CAniMeshModifierOf<PlaceSDK::CPlaceMeshMorphModifier>

@@ -22,11 +22,13 @@ constexpr float DEGREES_PER_RADIAN = 57.29578f;
 // Percent per fraction, as the grid shows the spline modifiers' lengths, offsets and widths.
 constexpr float PERCENT_PER_FRACTION = 100.0f;
 
+// A concrete modifier: its name, the conversion from void *, the base and the constructor.
 template <class T>
 Engine::Reflection::CDeclaration<T> DeclareModifier(const char* name)
 {
     Engine::Reflection::CDeclaration<T> declaration = Engine::Reflection::Declare<T>(name);
-    declaration.template Base<CPlaceBaseMeshModifier>().template Constructor<CPlaceMeshObject*>("pMeshObject");
+    declaration.VoidPointerConverter().template Base<CPlaceBaseMeshModifier>().template Constructor<CPlaceMeshObject*>(
+        "pMeshObject");
     return declaration;
 }
 

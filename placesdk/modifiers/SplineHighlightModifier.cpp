@@ -158,32 +158,40 @@ void CPlaceMeshSplineHighlightModifier::BuildStrip()
 {
     float aspect = 1.0f;
     const CSpline* spline = SplineStrip::GetUsableSpline(*GetMeshObject(), aspect);
-    if (!spline || m_nSegments <= 0)
+    if (!spline || !HasSegments())
     {
+        // No pieces either, so that the strip is written as one a reader takes.
         ClearStrip();
+        m_TriangleCounts.clear();
         return;
     }
 
     std::vector<SPieceArea> areas;
+    size_t pieceCount = 1;
     const AnimSDK::CAnimSprite* animSprite = m_pSprite ? m_pSprite->GetAnimSprite() : nullptr;
     if (animSprite && animSprite->GetFrameCount() >= 1)
     {
         const AnimSDK::CAnimFrame& frame = animSprite->m_Frames[0];
         const float width = float(frame.m_nWidth), height = float(frame.m_nHeight);
-        for (const AnimSDK::CAnimFramePiece& piece : frame.m_Pieces)
+        pieceCount = frame.m_Pieces.size();
+        // A frame without area maps its pieces nowhere in the unit space: they get no triangles.
+        if (frame.m_nWidth != 0 && frame.m_nHeight != 0)
         {
-            SPieceArea area;
-            area.x0 = float(piece.m_nX) / width;
-            area.y0 = float(piece.m_nY) / height;
-            area.x1 = float(piece.m_nX + piece.m_nRight - piece.m_nLeft) / width;
-            area.y1 = float(piece.m_nY + piece.m_nBottom - piece.m_nTop) / height;
-            piece.GetTexCoords(area.uA, area.vA, area.uB, area.vB);
-            areas.push_back(area);
+            for (const AnimSDK::CAnimFramePiece& piece : frame.m_Pieces)
+            {
+                SPieceArea area;
+                area.x0 = float(piece.m_nX) / width;
+                area.y0 = float(piece.m_nY) / height;
+                area.x1 = float(piece.m_nX + piece.m_nRight - piece.m_nLeft) / width;
+                area.y1 = float(piece.m_nY + piece.m_nBottom - piece.m_nTop) / height;
+                piece.GetTexCoords(area.uA, area.vA, area.uB, area.vB);
+                areas.push_back(area);
+            }
         }
     }
     else
         areas.emplace_back();
-    m_TriangleCounts.assign(areas.size(), 0);
+    m_TriangleCounts.assign(pieceCount, 0);
     ClearStrip();
 
     CTessellation tessellation;
@@ -311,7 +319,7 @@ void CPlaceMeshSplineHighlightModifier::Apply(double, double)
     SPlaceMesh& mesh = GetMeshObject()->GetMesh();
     float aspect = 1.0f;
     const CSpline* spline = SplineStrip::GetUsableSpline(*GetMeshObject(), aspect);
-    if (!spline || m_nSegments <= 0 || m_bStripRefused)
+    if (!spline || !HasSegments() || m_bStripRefused)
     {
         mesh.m_Subsets.assign(1, SPlaceMeshSubset());
         ModifierMesh::SetMeshVertexCount(mesh, 0);

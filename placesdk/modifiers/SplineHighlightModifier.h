@@ -25,6 +25,10 @@ public:
     static constexpr uint32_t CHUNK_VERSION = 0x103;
     // A strip never holds more vertices than 16-bit indices reach.
     static constexpr int MAX_STRIP_VERTICES = 65536;
+    // A segment that shows adds at least one triangle of its own three vertices: more segments than
+    // could each do so count as none (the strip is built once per segment, also where a segment
+    // adds nothing, so the count alone must not decide how long a build takes).
+    static constexpr int MAX_SEGMENTS = MAX_STRIP_VERTICES / 3;
 
     // Measures the spline's arc length (when there is one) and builds the strip.
     explicit CPlaceMeshSplineHighlightModifier(CPlaceMeshObject* meshObject);
@@ -43,8 +47,9 @@ public:
         return NewAnimatableByName("CAniMeshSplineHighlightModifier");
     }
 
-    // Generates the strip: empty without a usable spline, with Segments <= 0, or when a segment
-    // would take it past MAX_STRIP_VERTICES vertices.
+    // Generates the strip: empty without a usable spline, with Segments <= 0 or above MAX_SEGMENTS,
+    // or when a segment would take it past MAX_STRIP_VERTICES vertices. A first frame with a side
+    // of 0 covers nothing: each of its pieces gets no triangles.
     void BuildStrip();
 
     // The window's opacity (0 to 1) of a vertex at spline position `position`.
@@ -83,6 +88,8 @@ private:
     void SetIndexCount(int count);
     void SetVertexCount(int count);
     void ClearStrip();
+    // Segments in 1 to MAX_SEGMENTS.
+    bool HasSegments() const { return m_nSegments > 0 && m_nSegments <= MAX_SEGMENTS; }
     void ComputeSplinePositions(const Engine::Geometry::CSpline& spline, float aspect);
 
     float m_fWidth = 0.02f;

@@ -248,6 +248,37 @@ TEST_F(PlaceFiles, TheImmediatePathSetsMeshesUpAndAppliesThemAtTimeZero)
     EXPECT_TRUE(file->AreParticlesReady());
 }
 
+TEST_F(PlaceFiles, EveryModifierIsInvalidatedBeforeAnyIsApplied)
+{
+    // Two mesh objects with a test modifier each, around one without.
+    const std::string bytes = WritePlace("layer main\nobject mesh first\nobject mesh bare\nobject mesh second\n",
+                                         [](PlaceSDK::CPlaceDoc& document, Engine::Scene::CScene&) {
+                                             for (int i : {0, 2})
+                                             {
+                                                 auto* mesh = static_cast<PlaceSDK::CPlaceMeshObject*>(
+                                                     document.GetLayer(0)->GetObject(i));
+                                                 document.GetFactory()->AddModifier(mesh, new CTestModifier(mesh));
+                                             }
+                                         });
+    WriteData("place/now.place", bytes);
+    WriteData("place/later.place", bytes);
+    const std::vector<std::string> expected = {"invalidate", "invalidate", "apply 0.000000 0.000000",
+                                               "apply 0.000000 0.000000"};
+    CTestModifier::Log().clear();
+    ref_ptr<CPlaceFile> now = Load("place/now.place");
+    ASSERT_EQ(now->GetMeshObjects().size(), 2u);
+    EXPECT_EQ(CTestModifier::Log(), expected);
+
+    CTestModifier::Log().clear();
+    ref_ptr<CPlaceFile> later = Load("place/later.place", true);
+    ref_ptr<Engine::IDelayedLoader> loader = m_pManager->CreateDelayedLoader();
+    loader->Begin();
+    for (int i = 0; i < loader->GetItemCount(); ++i)
+        loader->LoadItem(i);
+    loader->End();
+    EXPECT_EQ(CTestModifier::Log(), expected);
+}
+
 TEST_F(PlaceFiles, TheDelayedLoaderFinishesDelayedFilesOnceAndLaterLoadsOnlyReuseThem)
 {
     WriteData("place/mesh.place", MeshPlace(2.0f));

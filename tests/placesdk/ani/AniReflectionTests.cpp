@@ -9,6 +9,7 @@
 #include "engine/reflection/TypeInfo.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
+#include "placesdk/ani/AniMeshModifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(AniReflection, RegistryHoldsEveryClassAsDeclared)
     const std::vector<std::string> none;
     const SClass classes[] = {
         {"CAniMeshBaseModifier", "Engine::Scene::CAnimatable", false, none},
-        {"CAniMeshMorphModifierTarget", "CAniMeshBaseModifier", true, {"Weight:float const"}},
+        {"CAniMeshMorphModifierTarget", "CAniMeshBaseModifier", true, {"Weight:float"}},
         {"CAniMeshSplineNoiseModifier", "CAniMeshBaseModifier", true, none},
         {"CAniMeshMorphModifier", "CAniMeshBaseModifier", true, none},
         {"CAniMeshEditableMeshModifier", "CAniMeshBaseModifier", true, none},
@@ -72,9 +73,8 @@ TEST(AniReflection, RegistryHoldsEveryClassAsDeclared)
         {"CAniPointObject", "CAniPlaceBaseObject", true, none},
         {"CAniMeshObject", "CAniPlaceBaseObject", true, {"Opacity:float"}},
         {"CAniCameraObject", "CAniPlaceBaseObject", true, {"FOV:float const"}},
-        {"CAniMeshSplineHighlightModifier", "CAniMeshBaseModifier", true, {"Length:float const", "Offset:float const"}},
-        {"CAniMeshSplineRayModifier", "CAniMeshBaseModifier", true,
-         {"Length:float const", "Offset:float const", "Width:float const"}},
+        {"CAniMeshSplineHighlightModifier", "CAniMeshBaseModifier", true, {"Length:float", "Offset:float"}},
+        {"CAniMeshSplineRayModifier", "CAniMeshBaseModifier", true, {"Length:float", "Offset:float", "Width:float"}},
         {"CAniSpriteObject", "CAniPlaceBaseObject", true,
          {"Frame:float", "SpriteOffset:Engine::Geometry::CVector2", "SpriteTile:Engine::Geometry::CVector2", "Opacity:float",
           "FlipX:bool", "FlipY:bool"}},
@@ -315,6 +315,79 @@ TEST(AniReflection, InvocationByObjectFormAndConstness)
     // A setter reached through a CAnimatable pointer: down-cast through the registered bases.
     ByName("CAniSpriteObject")->FindProperty("Frame")->SetValue(CValue(static_cast<CAnimatable*>(wrapper)), CValue(90.0f));
     EXPECT_EQ(sprite->GetFrame(), 9);
+}
+
+TEST(AniReflection, ModifierWrapperGettersNeedAWritableWrapper)
+{
+    SLayout layout;
+    auto* mesh = layout.Add<CPlaceMeshObject>(KIND_MESH, "mesh");
+    const auto add = [&](CPlaceBaseMeshModifier* modifier) {
+        layout.m_Factory.AddModifier(mesh, modifier);
+        return modifier;
+    };
+    auto* highlight = static_cast<CPlaceMeshSplineHighlightModifier*>(add(new CPlaceMeshSplineHighlightModifier(mesh)));
+    auto* ray = static_cast<CPlaceMeshSplineRayModifier*>(add(new CPlaceMeshSplineRayModifier(mesh)));
+    auto* morph = static_cast<CPlaceMeshMorphModifier*>(add(new CPlaceMeshMorphModifier(mesh)));
+    ray->SetWidth(0.25f);
+    CPlaceMeshMorphModifier::CMorphTarget* target = morph->AddTarget();
+    target->m_fWeight = 0.75f;
+    // Each wrapper is held by its target from here on.
+    auto* highlightWrapper = new CAniMeshSplineHighlightModifier(highlight);
+    auto* rayWrapper = new CAniMeshSplineRayModifier(ray);
+    auto* targetWrapper = new CAniMeshMorphModifierTarget(target);
+
+    struct SCase
+    {
+        const char* m_Class;
+        const char* m_Method;
+        CValue m_Pointer;
+        CValue m_ConstPointer;
+        float m_fValue;
+    };
+    const SCase cases[] = {
+        {"CAniMeshSplineHighlightModifier", "GetLength", CValue(highlightWrapper),
+         CValue(static_cast<const CAniMeshSplineHighlightModifier*>(highlightWrapper)), 50.0f},
+        {"CAniMeshSplineHighlightModifier", "GetOffset", CValue(highlightWrapper),
+         CValue(static_cast<const CAniMeshSplineHighlightModifier*>(highlightWrapper)), 0.0f},
+        {"CAniMeshSplineRayModifier", "GetLength", CValue(rayWrapper),
+         CValue(static_cast<const CAniMeshSplineRayModifier*>(rayWrapper)), 50.0f},
+        {"CAniMeshSplineRayModifier", "GetOffset", CValue(rayWrapper),
+         CValue(static_cast<const CAniMeshSplineRayModifier*>(rayWrapper)), 0.0f},
+        {"CAniMeshSplineRayModifier", "GetWidth", CValue(rayWrapper),
+         CValue(static_cast<const CAniMeshSplineRayModifier*>(rayWrapper)), 25.0f},
+        {"CAniMeshMorphModifierTarget", "GetWeight", CValue(targetWrapper),
+         CValue(static_cast<const CAniMeshMorphModifierTarget*>(targetWrapper)), 75.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_Class) + "::" + c.m_Method);
+        CMethodInfo* method = Method(c.m_Class, c.m_Method);
+        ASSERT_NE(method, nullptr);
+        EXPECT_FALSE(method->IsConst());
+        for (bool readOnly : {false, true})
+        {
+            CValue result;
+            EXPECT_EQ(Outcome([&] {
+                          if (readOnly)
+                              method->InvokeConst(result, c.m_ConstPointer, CValueList());
+                          else
+                              method->Invoke(result, c.m_ConstPointer, CValueList());
+                      }),
+                      CONST_IS_CONST);
+            EXPECT_TRUE(result.IsEmpty());
+            EXPECT_EQ(Outcome([&] {
+                          if (readOnly)
+                              method->InvokeConst(result, c.m_Pointer, CValueList());
+                          else
+                              method->Invoke(result, c.m_Pointer, CValueList());
+                      }),
+                      CALLED);
+            EXPECT_EQ(result.GetValue<float>(), c.m_fValue);
+        }
+    }
+    // The scene reads a property through the wrapper's own writable self value.
+    EXPECT_EQ(ByName("CAniMeshSplineRayModifier")->FindProperty("Width")->GetValue(CValue(static_cast<CAnimatable*>(rayWrapper))).GetValue<float>(),
+              25.0f);
 }
 
 TEST(AniReflection, PointerTypesConversionsAndComparator)

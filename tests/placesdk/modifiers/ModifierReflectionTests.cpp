@@ -2,13 +2,16 @@
 // accessors and grid attributes, and values reaching the concrete class through a base pointer.
 #include "ModifierTestSupport.h"
 
+#include "engine/reflection/Converter.h"
 #include "engine/reflection/CustomAttribute.h"
 #include "engine/reflection/Members.h"
 #include "engine/reflection/TypeRegistry.h"
 #include "engine/reflection/Value.h"
+#include "placesdk/modifiers/EditableMeshModifier.h"
 #include "placesdk/modifiers/HotelFlagModifier.h"
 #include "placesdk/modifiers/MeshMorphModifier.h"
 #include "placesdk/modifiers/ModifierReflection.h"
+#include "placesdk/modifiers/SplineHighlightModifier.h"
 #include "placesdk/modifiers/SplineNoiseModifier.h"
 #include "placesdk/modifiers/SplineRayModifier.h"
 
@@ -124,6 +127,50 @@ TEST(ModifierReflection, BasesAreAbstractAndBare)
         EXPECT_EQ(thrown, 1);
     }
     EXPECT_TRUE(GetTypeRegistry().FindTypeByName("PlaceSDK::CPlaceBaseModifier")->GetBases().empty());
+}
+
+// Through the registry's table from void * to the pointer of each concrete modifier; the two
+// abstract bases have no entry.
+TEST(ModifierReflection, VoidPointersConvertToEachConcreteModifier)
+{
+    SMeshDocument document;
+    CValueList arguments;
+    arguments.push_back(CValue(document.Mesh()));
+    const auto& table = GetTypeRegistry().GetVoidPointerConversions();
+    ASSERT_EQ(table.count(TypeOf<void*>()), 1u);
+    const auto& targets = table.at(TypeOf<void*>());
+    struct SCase
+    {
+        const char* m_Name;
+        CTypeInfo* m_pPointer;
+    };
+    const SCase cases[] = {
+        {"PlaceSDK::CPlaceMeshMorphModifier", TypeOf<CPlaceMeshMorphModifier*>()},
+        {"PlaceSDK::CPlaceMeshSplineHighlightModifier", TypeOf<CPlaceMeshSplineHighlightModifier*>()},
+        {"PlaceSDK::CPlaceMeshSplineNoiseModifier", TypeOf<CPlaceMeshSplineNoiseModifier*>()},
+        {"PlaceSDK::CPlaceMeshHotelFlagModifier", TypeOf<CPlaceMeshHotelFlagModifier*>()},
+        {"PlaceSDK::CPlaceEditableMeshModifier", TypeOf<CPlaceEditableMeshModifier*>()},
+        {"PlaceSDK::CPlaceMeshSplineRayModifier", TypeOf<CPlaceMeshSplineRayModifier*>()},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        CTypeInfo* type = GetTypeRegistry().FindTypeByName(c.m_Name);
+        ASSERT_NE(type, nullptr);
+        ASSERT_EQ(type->GetPointerType(), c.m_pPointer);
+        ASSERT_EQ(targets.count(c.m_pPointer), 1u);
+        std::unique_ptr<CPlaceBaseMeshModifier> modifier(type->CreateObject<CPlaceBaseMeshModifier>(arguments));
+        // The address of the object itself, as a void * handed over from outside would carry it.
+        void* address = dynamic_cast<void*>(modifier.get());
+        CValue converted;
+        targets.at(c.m_pPointer)->Convert(converted, CValue(address));
+        EXPECT_EQ(converted.GetType(), c.m_pPointer);
+        EXPECT_EQ(converted.GetPointeeType(), type);
+        EXPECT_EQ(converted.GetBox()->GetPointer(), address);
+        EXPECT_EQ(converted.ConvertTo(TypeOf<CPlaceBaseMeshModifier*>()).GetValue<CPlaceBaseMeshModifier*>(), modifier.get());
+    }
+    EXPECT_EQ(targets.count(TypeOf<CPlaceBaseModifier*>()), 0u);
+    EXPECT_EQ(targets.count(TypeOf<CPlaceBaseMeshModifier*>()), 0u);
 }
 
 TEST(ModifierReflection, ValuesReachTheConcreteClass)

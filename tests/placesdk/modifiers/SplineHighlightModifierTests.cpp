@@ -1,6 +1,6 @@
 // The spline highlight modifier: the window's opacity, the strip along a straight spline with and
-// without a sprite of two pieces, the empty cases, which setters rebuild, its chunk in both
-// versions, and the stored strips it refuses.
+// without a sprite of two pieces, the empty cases, the bound on Segments, which setters rebuild,
+// its chunk in both versions, and the stored strips it refuses.
 #include "ModifierTestSupport.h"
 
 #include "placesdk/modifiers/SplineHighlightModifier.h"
@@ -193,6 +193,20 @@ TEST(SplineHighlightModifier, EmptyStrips)
              d.SetSpline(line, false);
              m.SetSprite(d.AddSprite("spr/mesh.spr", "bare", 1));
          }, 0},
+        // A frame without area covers nothing: its one piece keeps a sub-mesh of no triangles.
+        {"a first frame without width", [&](SMeshDocument& d, H& m) {
+             d.SetSpline(line, false);
+             SprSDK::CSprSprite* sprite = d.AddPieceSprite("narrow", 4, 4, 0, 0, 4, 4);
+             sprite->m_pAnimSprite->m_Frames[0].m_nHeight = 4;
+             m.SetSprite(sprite);
+         }, 1},
+        {"a first frame without height", [&](SMeshDocument& d, H& m) {
+             d.SetSpline(line, false);
+             SprSDK::CSprSprite* sprite = d.AddPieceSprite("low", 4, 4, 0, 0, 4, 4);
+             sprite->m_pAnimSprite->m_Frames[0].m_nWidth = 4;
+             m.SetSprite(sprite);
+             m.Invalidate();
+         }, 1},
     };
     for (const SCase& c : cases)
     {
@@ -213,6 +227,54 @@ TEST(SplineHighlightModifier, EmptyStrips)
             EXPECT_EQ(mesh.m_Subsets[0].m_nTriangles, 0);
         }
     }
+}
+
+// The strip is built once per segment, also where a segment adds nothing: Segments above the bound
+// build nothing, whatever the spline and the sprite, as do the counts a file may store.
+TEST(SplineHighlightModifier, SegmentsAboveTheBoundCountAsNone)
+{
+    SMeshDocument document;
+    auto* modifier = document.AddModifier<H>();
+    // A piece one hundredth of the frame wide: most segments lie outside it and add no vertices.
+    SprSDK::CSprSprite* sprite = document.AddPieceSprite("sliver", 1, 100, 0, 0, 1, 100);
+    sprite->m_pAnimSprite->m_Frames[0].m_nWidth = 100;
+    sprite->m_pAnimSprite->m_Frames[0].m_nHeight = 100;
+    document.SetSpline({CVector2(0.0f, 0.5f), CVector2(1.0f, 0.5f)}, false);
+    modifier->SetSprite(sprite);
+
+    modifier->SetSegments(H::MAX_SEGMENTS);
+    ASSERT_EQ(modifier->GetTriangleCounts().size(), 1u);
+    EXPECT_GT(modifier->GetTriangleCounts()[0], 0);
+    EXPECT_FALSE(modifier->GetVertices().empty());
+    EXPECT_LT(modifier->GetVertices().size(), size_t(H::MAX_STRIP_VERTICES));
+
+    modifier->SetSegments(H::MAX_SEGMENTS + 1);
+    EXPECT_EQ(modifier->GetSegments(), H::MAX_SEGMENTS + 1);
+    ASSERT_TRUE(modifier->GetVertices().empty());
+    EXPECT_TRUE(modifier->GetIndices().empty());
+    EXPECT_TRUE(modifier->GetTriangleCounts().empty());
+    modifier->Apply(0.0, 0.0);
+    const SPlaceMesh& mesh = document.Mesh()->GetMesh();
+    EXPECT_TRUE(mesh.m_Vertices.empty());
+    ASSERT_EQ(mesh.m_Subsets.size(), 1u);
+    EXPECT_EQ(mesh.m_Subsets[0].m_nTriangles, 0);
+    EXPECT_EQ(mesh.m_Subsets[0].m_pBitmap, nullptr);
+
+    // The largest count a file can hold, read and then rebuilt as the end of loading does.
+    modifier->SetSegments(std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(modifier->GetVertices().empty());
+    const Bytes bytes = ModifierTest::WriteModifier(*modifier);
+    SMeshDocument other;
+    auto* read = other.AddModifier<H>();
+    other.SetSpline({CVector2(0.0f, 0.5f), CVector2(1.0f, 0.5f)}, false);
+    ASSERT_FALSE(read->GetVertices().empty());
+    ASSERT_TRUE(ModifierTest::ReadModifier(*read, bytes));
+    EXPECT_EQ(read->GetSegments(), std::numeric_limits<int32_t>::max());
+    read->Invalidate();
+    EXPECT_TRUE(read->GetVertices().empty());
+    read->Apply(0.0, 0.0);
+    EXPECT_TRUE(other.Mesh()->GetMesh().m_Vertices.empty());
+    EXPECT_EQ(other.Mesh()->GetMesh().m_Subsets.size(), 1u);
 }
 
 TEST(SplineHighlightModifier, WhichSettersRebuild)
