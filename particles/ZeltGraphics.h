@@ -1,7 +1,9 @@
 #pragma once
 // The device the particle library draws through. The library knows nothing of the engine's
 // graphics: the engine supplies an IDevice (and its textures and vertex buffers). Results of
-// device calls are 0 or more on success and negative on failure.
+// device calls are 0 or more on success and negative on failure. A device that only knows
+// first-generation buffers (CreateVertexBuffer1, Draw1) is served by the base CreateVertexBuffer
+// and Draw, which hand the library those buffers wrapped in a CVertexBuffer2Adaptor.
 
 #include <cstdint>
 
@@ -78,22 +80,58 @@ public:
     virtual ~IVertexBuffer2() {}
 };
 
+// A first-generation vertex buffer: memory the caller locks, fills and unlocks; destroyed through
+// its destructor.
+class IVertexBuffer1
+{
+public:
+    // Maps `count` bytes from byte `offset` for writing into `*data`; with `discard` the previous
+    // contents may be thrown away.
+    virtual int Lock(int offset, int count, void** data, bool discard) = 0;
+    virtual int Unlock() = 0;
+    virtual ~IVertexBuffer1() {}
+};
+
+// A first-generation buffer seen as an IVertexBuffer2: Write locks it, copies and unlocks it; the
+// adaptor owns the buffer and destroys it with itself.
+class CVertexBuffer2Adaptor : public IVertexBuffer2
+{
+public:
+    explicit CVertexBuffer2Adaptor(IVertexBuffer1* inner) : m_pInner(inner) {}
+    ~CVertexBuffer2Adaptor() override;
+    CVertexBuffer2Adaptor(const CVertexBuffer2Adaptor&) = delete;
+    CVertexBuffer2Adaptor& operator=(const CVertexBuffer2Adaptor&) = delete;
+
+    // A first-generation buffer has nothing to restore or give up.
+    int Restore() override { return 0; }
+    int Invalidate() override { return 0; }
+    int Write(const void* data, int offset, int count, bool discard) override;
+
+    IVertexBuffer1* GetInner() const { return m_pInner; }
+
+private:
+    IVertexBuffer1* m_pInner;
+};
+
 class IDevice
 {
 public:
     virtual int SetBlend(bool off, bool alpha) = 0;
     virtual int SetBlendFunc(int sourceFactor, int destinationFactor) = 0;
-    // First-generation buffers: the library never uses them; the base answers -1.
-    virtual int CreateVertexBuffer1(void** buffer, int vertexCount, int stride, uint32_t flags, int pool);
-    virtual int CreateVertexBuffer(IVertexBuffer2** buffer, int vertexCount, int stride, uint32_t flags, int pool) = 0;
+    // First-generation buffers: the library reaches them only through the base CreateVertexBuffer
+    // and Draw. The base answers -1.
+    virtual int CreateVertexBuffer1(IVertexBuffer1** buffer, int vertexCount, int stride, uint32_t flags, int pool);
+    // The base makes a first-generation buffer and wraps it in a CVertexBuffer2Adaptor.
+    virtual int CreateVertexBuffer(IVertexBuffer2** buffer, int vertexCount, int stride, uint32_t flags, int pool);
     virtual int CreateIndexBuffer(void** buffer, int count);
     virtual int CreateTexture(ITexture** texture, CBitmap* bitmap, uint32_t flags) = 0;
     virtual int CreateBitmap(CBitmap** bitmap, void* data, int widthOrSize, int height, uint32_t flags) = 0;
     virtual int SetTransform(const float matrix[3][4]) = 0;
     virtual int SetTexture(int stage, ITexture* texture) = 0;
-    virtual int Draw1(void* buffer, int firstQuad, int quadCount);
-    // Draws `quadCount` quads (4 vertices each) starting at quad `firstQuad`.
-    virtual int Draw(IVertexBuffer2* buffer, int firstQuad, int quadCount, int reserved) = 0;
+    virtual int Draw1(IVertexBuffer1* buffer, int firstQuad, int quadCount);
+    // Draws `quadCount` quads (4 vertices each) starting at quad `firstQuad`. The base draws the
+    // first-generation buffer of an adaptor through Draw1 and answers -1 for any other buffer.
+    virtual int Draw(IVertexBuffer2* buffer, int firstQuad, int quadCount, int reserved);
     // True when packed vertex colours hold red in the low byte.
     virtual bool UsesSwappedRedBlue() = 0;
     virtual ~IDevice() {}

@@ -123,15 +123,14 @@ void CPlaceZeltObject::Rebuild()
     m_Shape.UpdateTotalArea();
 }
 
-CVector3 CPlaceZeltObject::GetParticleStartOffset(Engine::CRandom& random) const
+CVector3 CPlaceZeltObject::GetParticleStartOffset(Engine::CRandom& random, const CVector3& from) const
 {
     const CPlaceSpline* mask = GetMask();
     if (!m_bEmitFromMask || !mask)
         return CVector3();
     const CVector3 unit = m_bFillMask ? m_Shape.GetRandomPoint(random) : mask->GetSpline().GetPointAtLength(m_fShapeOffset);
-    const Engine::Geometry::CMatrix34 matrix = GetUnitRectToWorldMatrix();
-    const CVector3 world = matrix.TransformPoint(unit);
-    return CVector3(world.x - matrix.m[0][3], world.y - matrix.m[1][3], world.z - matrix.m[2][3]);
+    const CVector3 world = GetUnitRectToWorldMatrix().TransformPoint(unit);
+    return CVector3(world.x - from.x, world.y - from.y, world.z - from.z);
 }
 
 void CPlaceZeltObject::ApplyTimeRule(float& time, bool hasLiveParticles)

@@ -43,10 +43,11 @@ public:
     // Takes the emitter (destroying the one held before).
     void SetEmitter(CZeltEmitter* emitter);
 
-    // Where a new particle starts, relative to the object's unit-rectangle-to-world translation:
-    // (0, 0, 0) unless it emits from a mask; then a random point of the filled shape or the mask
-    // point at the shape offset, taken to the document.
-    Engine::Geometry::CVector3 GetParticleStartOffset(Engine::CRandom& random) const;
+    // Where a new particle starts, relative to the document point `from`: (0, 0, 0) unless it emits
+    // from a mask; then a random point of the filled shape or the mask point at the shape offset,
+    // taken from the object's unit rectangle to the document (so rotation, pivot and parents
+    // apply), less `from`.
+    Engine::Geometry::CVector3 GetParticleStartOffset(Engine::CRandom& random, const Engine::Geometry::CVector3& from) const;
     // The time rule applied after each step to the emitter time `time`: nothing with no loop; the
     // idle stamp follows the time while particles live; then with loop on idle the time restarts at 0
     // once it is at least the loop start and more than the idle delay past the stamp, else once it

@@ -186,6 +186,8 @@ ref_ptr<CBaseControl> CBaseControl::ControlFromPoint(int x, int y)
             found = child->ControlFromPoint(x, y);
         else if (child->GetScreenRect().Contains(point))
             found = child->ControlFromPoint(x, y);
+        else
+            found = child->FloatingControlFromPoint(x, y);
         if (IsAlive(found.Get()))
             return found;
     }
@@ -194,6 +196,23 @@ ref_ptr<CBaseControl> CBaseControl::ControlFromPoint(int x, int y)
         const Geometry::CRect screen = GetScreenRect();
         if (screen.Contains(point) && HitTestTransparent(x - screen.left, y - screen.top) != 1)
             return this;
+    }
+    return nullptr;
+}
+
+ref_ptr<CBaseControl> CBaseControl::FloatingControlFromPoint(int x, int y)
+{
+    if (!HasStyle(STYLE_VISIBLE))
+        return nullptr;
+    for (size_t i = m_Children.size(); i-- > 0;)
+    {
+        if (i >= m_Children.size())
+            continue;
+        ref_ptr<CBaseControl> child = m_Children[i];
+        ref_ptr<CBaseControl> found =
+            child->HasStyle(STYLE_CHILD) ? child->FloatingControlFromPoint(x, y) : child->ControlFromPoint(x, y);
+        if (IsAlive(found.Get()))
+            return found;
     }
     return nullptr;
 }

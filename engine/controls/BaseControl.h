@@ -220,7 +220,9 @@ public:
     void SetFont(Graphics::CFont* font, bool recursive);
     // True for a null or dead control, for this control and for every ancestor.
     bool IsDescendantOf(const CBaseControl* control) const;
-    // The control under a point in desktop coordinates, searched in this subtree.
+    // The control under a point in desktop coordinates, searched in this subtree. A control without
+    // STYLE_CHILD (a dropped list, a popup) floats above the dialog: it is searched wherever its
+    // ancestors' rectangles lie.
     ref_ptr<CBaseControl> ControlFromPoint(int x, int y);
     void SetPaintPass(bool paint);
     // On the parent of a radio group: checks `button` and unchecks the rest of its group.
@@ -315,6 +317,8 @@ protected:
     void TrackStep(const CControlEvent& event);
     // The tree pass over the children (the base Draw).
     void DrawChildren(CControlsDrawContext& context);
+    // The point search in the floating controls of a subtree whose rectangle misses the point.
+    ref_ptr<CBaseControl> FloatingControlFromPoint(int x, int y);
     // Sets or clears the bits of each keyword the place object carries.
     void ReadStyleKeywords(const SStyleKeyword* keywords, size_t count);
 

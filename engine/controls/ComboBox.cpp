@@ -92,12 +92,9 @@ void CComboBox::DropDown()
         return;
     const Geometry::CRect screen = GetScreenRect();
     const int offset = m_pManager ? m_pManager->m_nScrollBarWidth : DEFAULT_METRIC;
+    // Not a child: the point search finds the list wherever the box and its ancestors lie.
     m_pList->Create(m_pManager, this, screen.left, screen.top + offset, screen.right - screen.left, m_nDropHeight, "",
                     DROP_LIST_STYLE, -1);
-    // The point search enters a child only where its rectangle is, unless it has this flag: the
-    // box carries it while its list floats outside it, so that clicks reach the list.
-    m_bAddedHitFlag = HasStyle(STYLE_UNCLIPPEDHIT) ? 0 : 1;
-    ModifyStyle(0, STYLE_UNCLIPPEDHIT);
     m_pList->SetFocus();
     m_pList->SetSelection(m_pSelected ? m_pSelected->m_pRow : nullptr);
     m_bDropped = 1;
@@ -107,9 +104,6 @@ void CComboBox::CloseUp()
 {
     // Cleared first: destroying the list sends its kill-focus notification back here.
     m_bDropped = 0;
-    if (m_bAddedHitFlag)
-        ModifyStyle(STYLE_UNCLIPPEDHIT, 0);
-    m_bAddedHitFlag = 0;
     m_pList->Destroy();
 }
 

@@ -91,8 +91,6 @@ protected:
     CComboBoxItem* m_pSelected = nullptr;
     BYTE m_bPressed = 0;
     BYTE m_bDropped = 0;
-    // STYLE_UNCLIPPEDHIT was added for the open list.
-    BYTE m_bAddedHitFlag = 0;
     int m_nDropHeight = 0;
 };
 

@@ -91,6 +91,7 @@ void CControlsManager::SetDefaults()
     m_dRepeatInterval = 0.04;
     m_dCaretPeriod = 0.4;
     m_clrCaret = 0xFF000000u;
+    m_clrFocusFrame = 0xFF000000u;
     m_nScrollThumbSize = 16;
     m_nScrollArrowSize = 16;
     m_nScrollBarWidth = 16;

@@ -167,6 +167,8 @@ public:
     double m_dRepeatInterval;
     double m_dCaretPeriod;
     uint32_t m_clrCaret;
+    // The colour of the frame around the focused control; a game may set it, no control draws it.
+    uint32_t m_clrFocusFrame;
     int m_nScrollThumbSize;
     int m_nScrollArrowSize;
     int m_nScrollBarWidth;

@@ -132,7 +132,9 @@ void CPlaceZeltObject::RegisterDelegates()
 
 Geometry::CVector3 CPlaceZeltObject::FreshMaskOffset() const
 {
-    return GetZeltObject()->GetParticleStartOffset(PlaceSDK::CPlaceDoc::GetRandom());
+    const Geometry::CVector2 centre = GetCenterF();
+    return GetZeltObject()->GetParticleStartOffset(PlaceSDK::CPlaceDoc::GetRandom(),
+                                                   Geometry::CVector3(centre.x, centre.y, 0.0f));
 }
 
 bool CPlaceZeltObject::IsOffScreenTestInForce() const
@@ -178,8 +180,10 @@ void CPlaceZeltObject::Step(float x, float y, double elapsed)
 
     const Geometry::CVector2 centre = GetCenterF();
     const float position[3] = {centre.x, centre.y, 0.0f};
+    // On the mask's line the running emitter itself stands on the mask; a filled mask gives every
+    // new particle (single mode) or running emitter (multiple mode) a point of its own instead.
     Geometry::CVector3 offset;
-    if (object.m_bEmitFromMask && !object.m_bMultipleEmitters)
+    if (object.m_bEmitFromMask && !object.m_bMultipleEmitters && !object.m_bFillMask)
         offset = FreshMaskOffset();
 
     auto& running = emitter->GetRunning();

@@ -180,6 +180,8 @@ public:
 private:
     // The graphics culls off-screen sprites.
     bool IsOffScreenTestInForce() const;
+    // A new start point on the mask, relative to the object's centre (where the step puts the
+    // emitter and where local emitters are drawn).
     Geometry::CVector3 FreshMaskOffset() const;
 
     CPlaceEmitterCreationDelegate m_EmitterDelegate;

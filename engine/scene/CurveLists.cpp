@@ -48,16 +48,38 @@ bool CCurveList::Serialize(CArchive& archive, uint32_t version)
     for (uint32_t i = 0; i < count; ++i)
     {
         ref_ptr<CController> curve = directory.ReadReferenceAs<CController>(archive, version, nullptr, CONTROLLER_CLASS_NAME);
-        if (IsLive(curve.Get()))
-            Add(curve.Get());
+        if (!IsLive(curve.Get()))
+            continue;
+        // Every curve is read as a float (EaseTime); any other value would fail at each evaluation.
+        Reflection::CTypeInfo* type = curve->GetValueType();
+        if (!type || !type->IsSameNativeType(*Reflection::TypeOf<float>()))
+        {
+            CClassDir::DropObject(curve.Get());
+            throw CException("CCurveList::Serialize(...) : FAILED : A controller of class '%s' is no float curve",
+                             curve->GetClassName().GetString());
+        }
+        Add(curve.Get());
     }
     return true;
 }
 
+void CCurveList::DeleteAllReferences()
+{
+    CAnimatable::DeleteAllReferences();
+    std::vector<ref_ptr<CController>> curves;
+    curves.swap(m_Curves);
+    curves.clear();
+}
+
 void CCurveList::SetSubController(CController* curve, int index)
 {
-    if (index >= 0 && index < GetSubAnimCount())
-        m_Curves[static_cast<size_t>(index)] = curve;
+    if (index < 0 || index >= GetSubAnimCount())
+        return;
+    ref_ptr<CController> old = m_Curves[static_cast<size_t>(index)];
+    m_Curves[static_cast<size_t>(index)] = curve;
+    if (IsLive(curve))
+        AddReference(curve, GetReferenceCount());
+    DeleteReference(old.Get());
 }
 
 void CCurveList::DeleteSubAnim(int index)
@@ -96,6 +118,8 @@ Reflection::CTypeInfo* CCurveList::GetSubAnimValueType(int) const
 void CCurveList::Add(CController* curve)
 {
     m_Curves.push_back(ref_ptr<CController>(curve));
+    if (IsLive(curve))
+        AddReference(curve, GetReferenceCount());
 }
 
 CEaseCurveList::CEaseCurveList() : CCurveList(CHUNK_EASE_LIST, "EaseCurveList") {}

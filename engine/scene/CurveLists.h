@@ -13,7 +13,9 @@ namespace Engine
 namespace Scene
 {
 
-// What both lists share: the curves (strong references to controllers) and their archive chunk.
+// What both lists share: the curves (strong references to controllers, each also linked as a
+// reference of the list, so that cutting the list's controller cuts its curves) and their archive
+// chunk.
 class CCurveList : public CAnimatable
 {
 public:
@@ -23,7 +25,11 @@ public:
 
     CString GetName() const override;
     // The animatable part, then the chunk with the count and the curves as object references.
+    // Reading refuses a curve that is no float controller with Engine::CException
+    // "CCurveList::Serialize(...) : FAILED : A controller of class '%s' is no float curve".
     bool Serialize(CArchive& archive, uint32_t version) override;
+    // Cuts the links and lets go of the curves.
+    void DeleteAllReferences() override;
 
     // Sub-anims are the curves.
     void SetSubController(CController* curve, int index) override;
@@ -34,7 +40,7 @@ public:
     CString GetSubAnimName(int index) const override;
     Reflection::CTypeInfo* GetSubAnimValueType(int index) const override;
 
-    // Appends a curve without linking it.
+    // Appends a curve and links it.
     void Add(CController* curve);
     CController* GetCurve(int index) const { return m_Curves[static_cast<size_t>(index)].Get(); }
 

@@ -43,15 +43,24 @@ double CycleCount(double time, double start, double end)
     return 0.0;
 }
 
-// The list read for a slot, or the slot's own list when none of its kind was read.
+// The list read for a slot, linked to the controller in place of the slot's own list; the own list
+// stays when none of its kind was read.
 template <class L>
-void ReadList(CArchive& archive, uint32_t version, ref_ptr<L>& slot)
+void ReadList(CStdController& owner, CArchive& archive, uint32_t version, ref_ptr<L>& slot)
 {
     ref_ptr<CAnimatable> read = CClassDir::GetInstance().ReadAnimatableReference(archive, version, nullptr);
-    if (L* list = dynamic_cast<L*>(read.Get()))
-        slot = list;
-    else
+    L* list = dynamic_cast<L*>(read.Get());
+    if (!list)
+    {
         CClassDir::DropObject(read.Get());
+        return;
+    }
+    if (list == slot.Get())
+        return;
+    ref_ptr<L> own = slot;
+    slot = list;
+    owner.AddReference(list, owner.GetReferenceCount());
+    owner.DeleteReference(own.Get());
 }
 
 } // namespace
@@ -80,8 +89,8 @@ bool CStdController::Serialize(CArchive& archive, uint32_t version)
     archive.ReadChunkHeader(header);
     if (header.m_nID != CHUNK_STD_CONTROLLER)
         throw 1;
-    ReadList(archive, version, m_pEaseList);
-    ReadList(archive, version, m_pMultList);
+    ReadList(*this, archive, version, m_pEaseList);
+    ReadList(*this, archive, version, m_pMultList);
     return true;
 }
 

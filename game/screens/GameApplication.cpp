@@ -126,13 +126,13 @@ void CGameApplication::OnCreateGame()
     m_pSoundBank->m_FileName = SOUND_FILE;
     // 2.
     m_bLoadingBar = false;
-    // 3. No engine scroll bars or arrow buttons (the engine's controls draw no focus frame, so
-    //    there is no frame colour to set).
+    // 3. No engine scroll bars or arrow buttons; a white focus frame (which no control draws).
     Engine::Controls::CControlsManager* controls = GetGameControlsManager();
     if (controls)
     {
         controls->m_nScrollBarWidth = 0;
         controls->m_nScrollArrowSize = 0;
+        controls->m_clrFocusFrame = 0xFFFFFFFFu;
     }
     // 4.
     Engine::Graphics::CGraphics* graphics = GetGraphics();

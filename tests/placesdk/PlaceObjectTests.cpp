@@ -410,31 +410,32 @@ TEST_F(PlaceObjects, EmitterShapeFromTheMask)
     zelt->Rebuild();
     EXPECT_EQ(zelt->GetShape().GetCount(), 0);
     Engine::CRandom random(5);
-    EXPECT_FLOAT_EQ(zelt->GetParticleStartOffset(random).x, 0.0f);
+    const CVector3 centre(300, 200, 0);
+    EXPECT_FLOAT_EQ(zelt->GetParticleStartOffset(random, centre).x, 0.0f);
 
     zelt->m_bEmitFromMask = true;
     zelt->Rebuild();
     EXPECT_EQ(zelt->GetShape().GetCount(), 2);
     EXPECT_NEAR(zelt->GetShape().GetTotalArea(), 1.0f, 1e-4f);
-    // Points of the unit square, relative to the rectangle's corner (the unit matrix's translation),
-    // lie within its 100 x 50.
+    // Points of the unit square taken to the document lie within the object's 100 x 50 about its
+    // centre; measured from the centre, within half of that each way.
     for (int i = 0; i < 50; ++i)
     {
-        const CVector3 offset = zelt->GetParticleStartOffset(random);
-        EXPECT_GE(offset.x, -1e-3f);
-        EXPECT_LE(offset.x, 100.0f + 1e-3f);
-        EXPECT_GE(offset.y, -1e-3f);
-        EXPECT_LE(offset.y, 50.0f + 1e-3f);
+        const CVector3 offset = zelt->GetParticleStartOffset(random, centre);
+        EXPECT_GE(offset.x, -50.0f - 1e-3f);
+        EXPECT_LE(offset.x, 50.0f + 1e-3f);
+        EXPECT_GE(offset.y, -25.0f - 1e-3f);
+        EXPECT_LE(offset.y, 25.0f + 1e-3f);
     }
     // On the line: the point at the shape offset, a quarter around the square from (0, 0), that is
-    // the corner (1, 0).
+    // the corner (1, 0) at (350, 175).
     zelt->m_bFillMask = false;
     zelt->m_fShapeOffset = 0.25f;
     zelt->Rebuild();
     EXPECT_EQ(zelt->GetShape().GetCount(), 0);
-    const CVector3 onLine = zelt->GetParticleStartOffset(random);
-    EXPECT_NEAR(onLine.x, 100.0f, 0.5f);
-    EXPECT_NEAR(onLine.y, 0.0f, 0.5f);
+    const CVector3 onLine = zelt->GetParticleStartOffset(random, CVector3());
+    EXPECT_NEAR(onLine.x, 350.0f, 0.5f);
+    EXPECT_NEAR(onLine.y, 175.0f, 0.5f);
 }
 
 } // namespace

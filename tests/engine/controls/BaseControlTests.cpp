@@ -118,6 +118,12 @@ TEST_F(BaseControl, ThePointSearchRespectsOrderTransparencyAndClipping)
     EXPECT_EQ(at(165, 255), "dialog");
     EXPECT_EQ(at(355, 105), "desktop");
     EXPECT_EQ(at(405, 105), "popup") << "a top-level child is searched wherever it lies";
+    // Also inside a child that clips it (a dropped list in a panel), unless an ancestor is hidden.
+    ref_ptr<CProbe> floating = Make("floating", 500, 300, 20, 20, STYLE_VISIBLE, outside.Get());
+    EXPECT_EQ(at(505, 305), "floating");
+    panel->ModifyStyle(STYLE_VISIBLE, 0);
+    EXPECT_EQ(at(505, 305), "desktop");
+    panel->ModifyStyle(0, STYLE_VISIBLE);
     panel->ModifyStyle(0, STYLE_UNCLIPPEDHIT);
     EXPECT_EQ(at(165, 255), "outside");
 

@@ -73,10 +73,12 @@ class ComboBoxTest : public PopupTest
 {
 protected:
     // A box at desktop (100, 100), 150 wide, with a list of 100 and the entries alpha, beta, gamma.
-    ref_ptr<CComboBox> MakeBox()
+    ref_ptr<CComboBox> MakeBox() { return MakeBox(m_pParent.Get(), 100, 100); }
+    // The same box in `parent` at (x, y) of its client area.
+    ref_ptr<CComboBox> MakeBox(CBaseControl* parent, int x, int y)
     {
         ref_ptr<CComboBox> box = new CComboBox();
-        box->Create(&m_Manager, m_pParent.Get(), 100, 100, 150, 100, "", STYLE_CHILD | STYLE_VISIBLE, 4);
+        box->Create(&m_Manager, parent, x, y, 150, 100, "", STYLE_CHILD | STYLE_VISIBLE, 4);
         // The list takes the box's font once it is dropped under the box.
         box->SetFont(m_pFont.Get(), false);
         const char* texts[] = {"alpha", "beta", "gamma"};
@@ -155,6 +157,31 @@ TEST_F(ComboBoxTest, ChoosingARowSelectsItsItemClosesTheListAndTellsTheParent)
     EXPECT_EQ(TakeNotes(), (Strings{"notify 0 from 4", "notify 0 from 4"}));
     EXPECT_EQ(box->GetChildCount(), 0);
     EXPECT_EQ(m_Manager.GetFocus(), m_pParent.Get());
+}
+
+TEST_F(ComboBoxTest, TheListDroppedOutOfAClippedPanelTakesTheClick)
+{
+    // A panel at (50, 50), 300 x 80: the box at (100, 100) of the desktop fits in it, its list
+    // (116 to 216) reaches beyond the panel's bottom at 130.
+    ref_ptr<CBaseControl> panel = new CBaseControl();
+    panel->Create(&m_Manager, m_pParent.Get(), 50, 50, 300, 80, "", STYLE_CHILD | STYLE_VISIBLE, 3);
+    ref_ptr<CComboBox> box = MakeBox(panel.Get(), 50, 50);
+    ASSERT_EQ(box->GetScreenRect(), CRect(100, 100, 250, 116));
+    Click(100 + 140, 105);
+    ASSERT_TRUE(box->IsDropped());
+    EXPECT_EQ(box->GetList()->GetParent().Get(), box.Get()) << "the list keeps the box as its parent";
+    TakeNotes();
+    // Row 2, below the panel.
+    EXPECT_EQ(m_Manager.ControlFromPoint(110, 116 + 1 + 40 + 5).Get(), box->GetList());
+    Click(110, 116 + 1 + 40 + 5);
+    EXPECT_EQ(box->GetSelected(), box->GetItems()[2]);
+    EXPECT_FALSE(box->IsDropped());
+    EXPECT_EQ(TakeNotes(), (Strings{"notify 0 from 4"})) << "the panel passes the box's notification on";
+    EXPECT_FALSE(box->HasStyle(STYLE_UNCLIPPEDHIT));
+    // Row 0, inside the panel.
+    Click(100 + 140, 105);
+    Click(110, 116 + 1 + 5);
+    EXPECT_EQ(box->GetSelected(), box->GetItems()[0]);
 }
 
 TEST_F(ComboBoxTest, TheBoxShowsTheSelectedTextBesideItsDropButton)

@@ -25,6 +25,12 @@ TEST_F(Manager, CreateMakesAFocusedDesktopOverTheScreen)
     EXPECT_EQ(m_Manager.m_Colors[21], 0xFF404040u);
     EXPECT_EQ(m_Manager.m_Colors[27], 0xFFF0CAA6u);
     EXPECT_EQ(m_Manager.GetCursor(), 1);
+    // The style values a game may change: caret and focus-frame colours, scroll and caption sizes.
+    EXPECT_EQ(m_Manager.m_clrCaret, 0xFF000000u);
+    EXPECT_EQ(m_Manager.m_clrFocusFrame, 0xFF000000u);
+    EXPECT_EQ(m_Manager.m_nScrollBarWidth, 16);
+    EXPECT_EQ(m_Manager.m_nScrollArrowSize, 16);
+    EXPECT_EQ(m_Manager.m_nCaptionHeight, 18);
 }
 
 TEST_F(Manager, FocusChangesCanBeRefusedOrRedirected)

@@ -25,6 +25,9 @@ public:
 
     void Move(float time, float timeStep, float x, float y, float z, bool emit) override
     {
+        m_LastMove[0] = x;
+        m_LastMove[1] = y;
+        m_LastMove[2] = z;
         Note(GraphicsTest::Text("Move(%g,%g,%g,%g,%g,%d)", time, timeStep, x, y, z, emit));
     }
     void Prepare(float time, float timeStep) override { Note(GraphicsTest::Text("Prepare(%g,%g)", time, timeStep)); }
@@ -70,6 +73,8 @@ public:
     int m_nDrawn = 0;
     ZeltParticles::ParticleCreationCallback m_pCallback = nullptr;
     void* m_pContext = nullptr;
+    // The position of the last Move.
+    float m_LastMove[3] = {};
 
 private:
     void Note(const std::string& call) { m_pJournal->push_back(m_Name + "." + call); }

@@ -273,38 +273,111 @@ TEST_F(PlaceZelt, DrawingRendersEveryRunningEmitterUnlessHiddenOrInvisible)
     EXPECT_EQ(m_Journal.size(), 2u);
 }
 
-TEST_F(PlaceZelt, NewParticlesStartAtAFreshPointOfTheFilledMaskInSingleMode)
+// A particle's start as the particle library makes it: at the running emitter's position, then
+// handed to the emitter's creation callback.
+std::pair<float, float> ParticleStart(ParticleTest::CScriptedEmitter& running)
 {
-    CPlaceZeltObject& object = Make("at=100,100 size=10,10 frommask\nknot 0 0\nknot 1 0\nknot 1 1\nknot 0 1");
-    object.GetZeltObject()->Rebuild();
-    object.GetZeltObject()->m_bNoLoop = true;
-    object.Step(0.0f, 0.0f, 0.0);
-    ASSERT_EQ(m_pScripted->m_Made.size(), 1u);
-    ParticleTest::CScriptedEmitter& running = *m_pScripted->m_Made[0];
-    ASSERT_NE(running.m_pCallback, nullptr);
-    std::set<std::pair<float, float>> starts;
-    for (int i = 0; i < 20; ++i)
-    {
-        ZeltParticles::ParticleCreationRecord record{};
-        running.m_pCallback(&record, running.m_pContext);
-        // Inside the 10 x 10 mask, measured from the corner of the object's unit rectangle; the
-        // origin moved alike.
-        EXPECT_GE(record.m_Position[0], -1e-3f);
-        EXPECT_LE(record.m_Position[0], 10.0f + 1e-3f);
-        EXPECT_GE(record.m_Position[1], -1e-3f);
-        EXPECT_LE(record.m_Position[1], 10.0f + 1e-3f);
-        EXPECT_FLOAT_EQ(record.m_Origin[0], record.m_Position[0]);
-        EXPECT_FLOAT_EQ(record.m_Origin[1], record.m_Position[1]);
-        starts.insert({record.m_Position[0], record.m_Position[1]});
-    }
-    EXPECT_GT(starts.size(), 1u) << "every particle gets a fresh point";
-
-    // In multiple mode the particles keep their places (the running emitters are moved instead).
-    object.GetZeltObject()->m_bMultipleEmitters = true;
     ZeltParticles::ParticleCreationRecord record{};
-    running.m_pCallback(&record, running.m_pContext);
-    EXPECT_EQ(record.m_Position[0], 0.0f);
-    EXPECT_EQ(record.m_Position[1], 0.0f);
+    for (int i = 0; i < 3; ++i)
+        record.m_Position[i] = record.m_Origin[i] = running.m_LastMove[i];
+    if (running.m_pCallback)
+        running.m_pCallback(&record, running.m_pContext);
+    EXPECT_FLOAT_EQ(record.m_Origin[0], record.m_Position[0]) << "the origin moves alike";
+    EXPECT_FLOAT_EQ(record.m_Origin[1], record.m_Position[1]);
+    return {record.m_Position[0], record.m_Position[1]};
+}
+
+// The unit square as a mask: its corners (0, 0), (1, 0), (1, 1), (0, 1) a quarter of its length
+// apart; the left half of it.
+const char SQUARE_MASK[] = "\nknot 0 0\nknot 1 0\nknot 1 1\nknot 0 1";
+const char LEFT_HALF_MASK[] = "\nknot 0 0\nknot 0.5 0\nknot 0.5 1\nknot 0 1";
+
+TEST_F(PlaceZelt, OnTheMasksLineParticlesStartAtItsPointInTheDocument)
+{
+    // A 50 x 50 object at (100, 100): its unit rectangle covers 75..125 about its pivot.
+    struct
+    {
+        const char* m_pSettings;
+        float m_fShapeOffset;
+        float m_fX, m_fY;
+    } cases[] = {
+        {"at=100,100 size=50,50", 0.0f, 75, 75}, // the corner (0, 0)
+        {"at=100,100 size=50,50", 0.5f, 125, 125},
+        {"at=100,100 size=50,50 angle=1.5707963", 0.0f, 125, 75}, // turned a quarter about its centre
+        {"at=100,100 size=50,50 pivot=0,0", 0.5f, 150, 150},      // the pivot at the corner (0, 0)
+        {"at=100,100 size=50,50 pivot=0,0 angle=1.5707963", 0.5f, 50, 150},
+        {"at=100,100 size=50,50 pivot=1,0.5 scale=2,1", 0.25f, 100, 75},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_pSettings) + " at " + std::to_string(c.m_fShapeOffset));
+        CPlaceZeltObject& object = Make(std::string(c.m_pSettings) + " frommask line" + SQUARE_MASK);
+        PlaceSDK::CPlaceZeltObject& settings = *object.GetZeltObject();
+        settings.m_fShapeOffset = c.m_fShapeOffset;
+        settings.Rebuild();
+        settings.m_bNoLoop = true;
+        object.Step(0.0f, 0.0f, 0.0);
+        ASSERT_EQ(m_pScripted->m_Made.size(), 1u);
+        const std::pair<float, float> start = ParticleStart(*m_pScripted->m_Made[0]);
+        EXPECT_NEAR(start.first, c.m_fX, 0.5f);
+        EXPECT_NEAR(start.second, c.m_fY, 0.5f);
+    }
+}
+
+TEST_F(PlaceZelt, InAFilledMaskEveryParticleOrRunningEmitterStartsOnAPointOfItsOwn)
+{
+    struct SBounds
+    {
+        float m_fLeft, m_fTop, m_fRight, m_fBottom;
+    };
+    struct
+    {
+        const char* m_pSettings;
+        const char* m_pMask;
+        SBounds m_Bounds;
+    } cases[] = {
+        {"at=100,100 size=50,50", SQUARE_MASK, {75, 75, 125, 125}},
+        // The left half turned a quarter about the centre is the upper half.
+        {"at=100,100 size=50,50 angle=1.5707963", LEFT_HALF_MASK, {75, 75, 125, 100}},
+        // About the corner (0, 0) at (100, 100): x from 50 to 100, y from 100 to 125.
+        {"at=100,100 size=50,50 pivot=0,0 angle=1.5707963", LEFT_HALF_MASK, {50, 100, 100, 125}},
+    };
+    const float e = 1e-3f;
+    for (const auto& c : cases)
+    {
+        for (bool multiple : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.m_pSettings) + (multiple ? " multiple" : " single"));
+            CPlaceZeltObject& object = Make(std::string(c.m_pSettings) + " frommask" + c.m_pMask);
+            object.GetZeltObject()->Rebuild();
+            object.GetZeltObject()->m_bNoLoop = true;
+            if (multiple)
+                Multiple(object, 20.0f);
+            object.Step(0.0f, 0.0f, 0.0);
+            std::set<std::pair<float, float>> starts;
+            // Single mode: the particles of the one running emitter; multiple mode: each running
+            // emitter's first particle (the emitter itself stands on the mask, its particles stay).
+            const size_t count = multiple ? m_pScripted->m_Made.size() : 20;
+            ASSERT_GE(count, 20u);
+            for (size_t i = 0; i < count; ++i)
+                starts.insert(ParticleStart(*m_pScripted->m_Made[multiple ? i : 0]));
+            for (const auto& start : starts)
+            {
+                EXPECT_GE(start.first, c.m_Bounds.m_fLeft - e);
+                EXPECT_LE(start.first, c.m_Bounds.m_fRight + e);
+                EXPECT_GE(start.second, c.m_Bounds.m_fTop - e);
+                EXPECT_LE(start.second, c.m_Bounds.m_fBottom + e);
+            }
+            EXPECT_GT(starts.size(), 10u) << "every start is a fresh point";
+            // The points spread over the mask's area: some in each half of it.
+            const float middleX = (c.m_Bounds.m_fLeft + c.m_Bounds.m_fRight) / 2;
+            const float middleY = (c.m_Bounds.m_fTop + c.m_Bounds.m_fBottom) / 2;
+            EXPECT_TRUE(std::any_of(starts.begin(), starts.end(), [&](const auto& s) { return s.first < middleX; }));
+            EXPECT_TRUE(std::any_of(starts.begin(), starts.end(), [&](const auto& s) { return s.first > middleX; }));
+            EXPECT_TRUE(std::any_of(starts.begin(), starts.end(), [&](const auto& s) { return s.second < middleY; }));
+            EXPECT_TRUE(std::any_of(starts.begin(), starts.end(), [&](const auto& s) { return s.second > middleY; }));
+        }
+    }
 }
 
 TEST_F(PlaceZelt, AFilesParticleUpdateStepsEveryZeltObjectOfItsList)

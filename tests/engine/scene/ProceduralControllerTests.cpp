@@ -289,8 +289,6 @@ TEST(CurveLists, EaseCurvesRemapTheTime)
     EXPECT_EQ(controller->GetEaseCurveCount(), 1);
     EXPECT_STREQ(controller->GetEaseCurveList()->GetName().GetString(), "EaseCurveList");
     EXPECT_STREQ(controller->GetMultCurveList()->GetName().GetString(), "MultCurveList");
-    for (CLinearFloatCtrl* curve : {identity.Get(), twice.Get(), multiplier.Get()})
-        curve->DeleteAllReferences();
 }
 
 TEST(StdController, OutOfRangeTypesOfAControllerWithoutItsOwnEvaluation)
@@ -542,7 +540,6 @@ TEST(ControllerArchive, CurveListSlotsAndItems)
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->GetEaseCurveCount(), 1);
     EXPECT_FLOAT_EQ(static_cast<float>(copy->EaseTime(40.0)), 20.0f);
-    copy->GetEaseCurveList()->GetCurve(0)->DeleteAllReferences();
     copy->DeleteAllReferences();
 
     // "NULL" in a list slot, or an object that is no list of its kind, keeps the controller's own
@@ -603,5 +600,90 @@ TEST(ControllerArchive, CurveListSlotsAndItems)
     EXPECT_EQ(Tests::ThrownMessage([&] { ReadReference(wrongItem); }),
               "CClassDir::ReadReferenceAs(...) : FAILED : An object of class 'SceneTest::CTestObject' where a "
               "'Engine::Scene::CController' was expected");
-    curve->DeleteAllReferences();
+}
+
+TEST(CurveLists, CurvesGoWithTheirControllerAlsoAfterAnArchiveRoundTrip)
+{
+    // Curves that only the lists hold: an ease curve, a multiplier curve, one that replaced another
+    // multiplier curve, and one that a second controller's ease list holds as well.
+    weak_ptr<CController> ease, multiplier, replaced, replacing, shared;
+    ref_ptr<CLinearFloatCtrl> other(new CLinearFloatCtrl());
+    std::vector<uint8_t> bytes;
+    {
+        ref_ptr<CLinearFloatCtrl> controller(new CLinearFloatCtrl());
+        ref_ptr<CLinearFloatCtrl> curves[5];
+        for (auto& curve : curves)
+            curve = new CLinearFloatCtrl();
+        curves[0]->SetValue(100.0, CValue(50.0f), 0);
+        controller->AddEaseCurve(curves[0].Get());
+        controller->GetMultCurveList()->Add(curves[1].Get());
+        controller->GetMultCurveList()->Add(curves[2].Get());
+        controller->GetMultCurveList()->SetSubController(curves[3].Get(), 1);
+        controller->AddEaseCurve(curves[4].Get());
+        other->AddEaseCurve(curves[4].Get());
+        controller->DeleteEaseCurve(1);
+        controller->GetMultCurveList()->Add(curves[4].Get());
+        ease = curves[0].Get();
+        multiplier = curves[1].Get();
+        replaced = curves[2].Get();
+        replacing = curves[3].Get();
+        shared = curves[4].Get();
+        bytes = WriteReference(controller.Get());
+        controller->DeleteAllReferences();
+    }
+    EXPECT_FALSE(ease.IsAlive());
+    EXPECT_FALSE(multiplier.IsAlive());
+    EXPECT_FALSE(replaced.IsAlive());
+    EXPECT_FALSE(replacing.IsAlive());
+    EXPECT_TRUE(shared.IsAlive()) << "the other controller's list still holds it";
+    other->DeleteAllReferences();
+    other.Reset();
+    EXPECT_FALSE(shared.IsAlive());
+
+    // The copy read back holds its own curves, which go with it.
+    {
+        ref_ptr<CAnimatable> read = ReadReference(bytes);
+        auto* copy = dynamic_cast<CLinearFloatCtrl*>(read.Get());
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->GetEaseCurveCount(), 1);
+        ASSERT_EQ(copy->GetMultCurveCount(), 3);
+        EXPECT_FLOAT_EQ(static_cast<float>(copy->EaseTime(40.0)), 20.0f);
+        ease = copy->GetEaseCurveList()->GetCurve(0);
+        multiplier = copy->GetMultCurveList()->GetCurve(0);
+        replacing = copy->GetMultCurveList()->GetCurve(1);
+        shared = copy->GetMultCurveList()->GetCurve(2);
+        copy->DeleteAllReferences();
+    }
+    EXPECT_FALSE(ease.IsAlive());
+    EXPECT_FALSE(multiplier.IsAlive());
+    EXPECT_FALSE(replacing.IsAlive());
+    EXPECT_FALSE(shared.IsAlive());
+}
+
+TEST(CurveLists, ReadingRefusesACurveThatIsNoFloatController)
+{
+    // Curves are read as floats: a composite or bool controller in either list is refused when the
+    // list is read, naming its class.
+    struct
+    {
+        bool m_bEase;
+        ref_ptr<CController> m_pCurve;
+        const char* m_pClass;
+    } cases[] = {
+        {true, new CVector3Controller(), "Engine::Scene::CVector3Controller"},
+        {false, new CVector3Controller(), "Engine::Scene::CVector3Controller"},
+        {true, new CStepBoolCtrl(), "Engine::Scene::CStepBoolCtrl"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pClass);
+        SHeld<CLinearFloatCtrl> controller;
+        CCurveList* list = c.m_bEase ? static_cast<CCurveList*>(controller->GetEaseCurveList())
+                                     : static_cast<CCurveList*>(controller->GetMultCurveList());
+        list->Add(c.m_pCurve.Get());
+        std::vector<uint8_t> bytes = WriteReference(controller.Get());
+        EXPECT_EQ(Tests::ThrownMessage([&] { ReadReference(bytes); }),
+                  std::string("CCurveList::Serialize(...) : FAILED : A controller of class '") + c.m_pClass +
+                      "' is no float curve");
+    }
 }

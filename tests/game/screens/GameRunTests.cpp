@@ -72,6 +72,8 @@ public:
         char colour[16];
         std::snprintf(colour, sizeof(colour), "%08X", controls ? controls->m_Colors[13] : 0u);
         m_Report["list_selection"] = colour;
+        std::snprintf(colour, sizeof(colour), "%08X", controls ? controls->m_clrFocusFrame : 0u);
+        m_Report["focus_frame"] = colour;
         Engine::Controls::CControlsBuilder* builder = GetGameControlsBuilder();
         const Engine::CLocaleManager* locale = builder ? builder->GetLocaleManager() : nullptr;
         m_Report["builder_locale"] = locale && locale == CGameApplicationBase::m_pLocaleManager ? "1" : "0";
@@ -296,6 +298,7 @@ TEST_F(GameRun, TheGameStartsShowsItsScreensAndStopsInOrder)
     EXPECT_EQ(report["scroll_bar_width"], "0");
     EXPECT_EQ(report["arrow_size"], "0");
     EXPECT_EQ(report["list_selection"], "FF441D0A");
+    EXPECT_EQ(report["focus_frame"], "FFFFFFFF");
     EXPECT_EQ(report["builder_locale"], "1");
     EXPECT_EQ(report["field_mouse"], "1");
     EXPECT_EQ(report["system_cursor"], "0");
