@@ -371,7 +371,8 @@ public:
     // Advances the running swap; the cells exchange their items when the forward move ends.
     void UpdateSwap(double time, double step);
 
-    // Whether a falling run stops at the cell.
+    // Whether a falling run stops at the cell: outside the field, a hole, a wall, a blocking item or
+    // obstacle. Nothing falls into such a cell and no refill fills it.
     bool IsFallBarrier(const CCell& cell) const;
     // Appends the falling columns of the current field (matched items count as gone) and reserves
     // their cells.
