@@ -605,7 +605,8 @@ public:
         HINT_DIALOG_CLOSED
     };
     // The closing of a hint dialog of slot `id`: open until its button 1001, then faded out and
-    // closed; the slot keeps its shown flag.
+    // closed; the slot keeps its shown flag. Closing either dialog releases the move-hint timer
+    // and clears the hint highlight.
     EHintDialogState UpdateHintDialogClosing(Engine::ref_ptr<Engine::Controls::CBaseControl>& dialog, int id);
 
 
