@@ -271,6 +271,39 @@ TEST_F(LevelBuilds, ARelicPastThePacksEndIsThePacksLastLevels)
     m_Application.m_pProfiles = nullptr;
 }
 
+TEST_F(LevelBuilds, TheRoomPicturesAreThoseOfThePlayedLevel)
+{
+    // Like the relic, the room's pictures are the played record's: the pack's last level for a
+    // profile past the pack's end, its first for one before its start.
+    m_Pack.m_Levels.resize(2);
+    CFieldProfiles profiles;
+    CPlayerProfile* profile = static_cast<CPlayerProfile*>(profiles.CreateProfile());
+    profiles.AddProfile(profile);
+    profiles.SetCurrentProfile(profile);
+    m_Application.m_pProfiles = &profiles;
+    struct
+    {
+        int levelIndex;
+        const char* picture;
+        const char* preview;
+    } cases[] = {{0, "room_tiles1", "room_tiles_preview1"},
+                 {1, "room_tiles2", "room_tiles_preview2"},
+                 {7, "room_tiles2", "room_tiles_preview2"},
+                 {-3, "room_tiles1", "room_tiles_preview1"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.levelIndex);
+        profile->SetLevelIndex(c.levelIndex);
+        m_pState->pendingRelics.clear();
+        m_pState->roomPicture = m_pState->roomPreviewPicture = nullptr;
+        Build("legend D background=ground figures=figures_area items=door\n",
+              {".......", "D......", "S-----F", ".......", "......."});
+        EXPECT_EQ(m_pState->roomPicture, Sprite(c.picture));
+        EXPECT_EQ(m_pState->roomPreviewPicture, Sprite(c.preview));
+    }
+    m_Application.m_pProfiles = nullptr;
+}
+
 TEST_F(LevelBuilds, ViewCentresTheBestWindowAroundTheStart)
 {
     // The outer rectangle is 200 x 150: five by five cells, a half of (2, 2). Windows around the

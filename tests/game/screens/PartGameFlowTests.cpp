@@ -85,6 +85,20 @@ TEST_F(PlayScreenFlow, AProfilePastThePacksLastLevelPlaysTheLastLevelsMap)
     EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, 200.0);
 }
 
+TEST_F(PlayScreenFlow, ANegativeLevelIndexPlaysThePacksFirstLevel)
+{
+    WritePack({BLOCKED, BLOCKED}, {300.0f, 200.0f});
+    m_pProfile->SetLevelIndex(-1);
+    Open();
+    Tick();
+    ASSERT_TRUE(m_pScreen->m_pLevelMap);
+    EXPECT_STREQ(m_pScreen->m_pLevelMap->GetResourceName().GetString(),
+                 Engine::MakeResourceName("map/levels/level1-1.map").GetString());
+    EXPECT_EQ(m_pScreen->m_pGameState->levelDesc, &m_App.m_LevelPacks[0].m_Levels[0]);
+    EXPECT_EQ(m_pProfile->GetLevelIndex(), 0);
+    EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, 300.0);
+}
+
 TEST_F(PlayScreenFlow, TheClockWaitsForTheReadyWordAndRunsOnlyWithTheTopMenuAlone)
 {
     WritePack({BLOCKED}, {300.0f});
