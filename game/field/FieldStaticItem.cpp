@@ -5,6 +5,8 @@
 #include "game/field/FieldDrawing.h"
 #include "game/field/GameState.h"
 
+#include <algorithm>
+
 using Engine::Graphics::CSpriteBatch;
 
 CFieldStaticItem::CFieldStaticItem(CGameState* owner, Engine::Graphics::SprFile::CSprFile* sprites, CSprite* ground,
@@ -31,9 +33,11 @@ void CFieldStaticItem::Draw(CSpriteBatch& batch)
     const float y = m_pOwner->scrollOffset.y + m_fPosY;
     if (m_pUnder != nullptr)
         batch.DrawColoredWithFlags(color, m_pUnder, x, y, Engine::Graphics::DRAW_SMOOTH);
-    if (m_pGround != nullptr && m_nClearCount < m_pGround->GetFrameCount())
+    // The count is the layers of ground left: the untouched ground shows its last frame, each
+    // clearing one frame less, a cleared cell none.
+    if (m_pGround != nullptr && m_nClearCount > 0)
     {
-        m_pGround->SetFrame(m_pGround->GetFrameCount() - m_nClearCount - 1);
+        m_pGround->SetFrame(std::min(m_nClearCount, m_pGround->GetFrameCount()) - 1);
         batch.DrawColoredWithFlags(color, m_pGround, x, y, Engine::Graphics::DRAW_SMOOTH);
     }
 }

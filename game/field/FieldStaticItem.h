@@ -67,8 +67,8 @@ public:
     CFieldStaticItem(CGameState* owner, Engine::Graphics::SprFile::CSprFile* sprites, CSprite* ground, CSprite* under);
     ~CFieldStaticItem() override;
 
-    // The under tile and the ground at its clearing stage; nothing for an untouched ground on a
-    // way cell.
+    // The under tile and the ground at its clearing stage (frame m_nClearCount - 1, none once
+    // cleared); nothing on a cleared way cell, whose path pieces show instead.
     void Draw(Engine::Graphics::CSpriteBatch& batch);
     // The corner entry's sprite, turned and mirrored, when there is one.
     void DrawOverlay(Engine::Graphics::CSpriteBatch& batch);

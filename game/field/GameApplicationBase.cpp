@@ -1,6 +1,9 @@
 #include "game/field/GameApplicationBase.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
 
 CPlayerProfile* CGameApplicationBase::GetCurrentProfile() const
 {
@@ -20,4 +23,25 @@ const CLevelPackDesc& CGameApplicationBase::GetLevelPack(int index) const
 CLevelPackDesc& CGameApplicationBase::GetLevelPack(int index)
 {
     return const_cast<CLevelPackDesc&>(static_cast<const CGameApplicationBase*>(this)->GetLevelPack(index));
+}
+
+bool CGameApplicationBase::ClampProfileProgress(CPlayerProfile& profile) const
+{
+    if (m_LevelPacks.empty())
+        return false;
+    const int pack = profile.GetPackIndex();
+    const int level = profile.GetLevelIndex();
+    const int packCount = static_cast<int>(m_LevelPacks.size());
+    const int clampedPack = std::clamp(pack, 0, packCount - 1);
+    const int levelCount = static_cast<int>(m_LevelPacks[static_cast<size_t>(clampedPack)].m_Levels.size());
+    const int clampedLevel = std::clamp(level, 0, std::max(levelCount - 1, 0));
+    if (clampedPack == pack && clampedLevel == level)
+        return false;
+    Engine::CLog::GetInstance().WriteWarning(
+        "CGameApplication : player profile '%s' : level pack index %d, level index %d outside the level data (%d "
+        "packs, %d levels in pack index %d) : pack index %d, level index %d used",
+        profile.GetName().GetString(), pack, level, packCount, levelCount, clampedPack, clampedPack, clampedLevel);
+    profile.SetPackIndex(clampedPack);
+    profile.SetLevelIndex(clampedLevel);
+    return true;
 }

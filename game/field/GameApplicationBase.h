@@ -45,6 +45,11 @@ public:
     // the index and the pack count when the index is outside the list.
     const CLevelPackDesc& GetLevelPack(int index) const;
     CLevelPackDesc& GetLevelPack(int index);
+    // Brings a damaged or outdated profile's progress back into the level packs: the pack index
+    // into 0 .. the last pack, the level index into the records of that pack (0 when it has
+    // none). Logs a warning with the values read and used; true when something changed. Nothing
+    // happens without level packs.
+    bool ClampProfileProgress(CPlayerProfile& profile) const;
 
     Engine::Graphics::CGraphics* m_pGraphics = nullptr;
     Engine::Particles::CZeltParticleSystem* m_pParticleSystem = nullptr;

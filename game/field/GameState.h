@@ -371,7 +371,8 @@ public:
     // Advances the running swap; the cells exchange their items when the forward move ends.
     void UpdateSwap(double time, double step);
 
-    // Whether a falling run stops at the cell.
+    // Whether a falling run stops at the cell: outside the field, a hole, a wall, a blocking item or
+    // obstacle. Nothing falls into such a cell and no refill fills it.
     bool IsFallBarrier(const CCell& cell) const;
     // Appends the falling columns of the current field (matched items count as gone) and reserves
     // their cells.
@@ -604,7 +605,8 @@ public:
         HINT_DIALOG_CLOSED
     };
     // The closing of a hint dialog of slot `id`: open until its button 1001, then faded out and
-    // closed; the slot keeps its shown flag.
+    // closed; the slot keeps its shown flag. Closing either dialog releases the move-hint timer
+    // and clears the hint highlight.
     EHintDialogState UpdateHintDialogClosing(Engine::ref_ptr<Engine::Controls::CBaseControl>& dialog, int id);
 
 

@@ -40,7 +40,8 @@ bool CGameState::IsFallBarrier(const CCell& cell) const
     ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
     if (!IsLive(ground))
         return false;
-    return ground->m_bStone || ground->m_bRock || ground->m_bDynamite || ground->m_bLattice || ground->m_bFire ||
+    // A hole is no part of the field and a wall holds no item: nothing falls into either.
+    return ground->m_bHole || ground->m_bWall || ground->m_bStone || ground->m_bRock || ground->m_bDynamite || ground->m_bLattice || ground->m_bFire ||
            ground->m_bWeb || ground->m_bBlocked || ground->m_bOccupied || IsDoorCell(cell);
 }
 
@@ -48,12 +49,13 @@ void CGameState::BuildFallingColumns()
 {
     for (int x = 0; x < fieldWidth; ++x)
     {
-        // A column without an empty or matched cell has no gap to fill.
+        // A column without an empty or matched cell outside its barriers has no gap to fill
+        // (holes and walls stay empty for good).
         bool anyGap = false;
         for (int y = 0; y < fieldHeight && !anyGap; ++y)
         {
             const ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
-            anyGap = !IsLive(item) || item->m_bMatched;
+            anyGap = (!IsLive(item) || item->m_bMatched) && !IsFallBarrier(CCell(x, y));
         }
         if (!anyGap)
             continue;

@@ -300,8 +300,7 @@ CGameState::EHintDialogState CGameState::UpdateHintDialogClosing(Engine::ref_ptr
     dialog.Reset();
     // The slot keeps its shown flag: the hint is not shown again and is saved as seen.
     hintSlots[id].dialog.Reset();
-    if (id == 1)
-        moveHintTimeline.Reset();
+    moveHintTimeline.Reset();
     ClearHintHighlight();
     return HINT_DIALOG_CLOSED;
 }

@@ -203,7 +203,8 @@ int CGameState::FindConversions(std::vector<CConversion>& list, int area) const
 {
     const CRect r = GetVisibleCells();
     CConversion record{0, 0, 0, 0, -1, 1};
-    for (int pass = 0; pass < 2 && list.empty(); ++pass)
+    // The strict pass always runs; the relaxed one only when the list is still empty after it.
+    for (int pass = 0; pass < 2 && (pass == 0 || list.empty()); ++pass)
     {
         for (int y = r.top; y < r.bottom; ++y)
         {

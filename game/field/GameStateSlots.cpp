@@ -109,7 +109,7 @@ void CToolSlot::CreateTool()
 bool CGameState::UpdateDestroyingItems(ref_ptr<CTimeObject> timeline, double time, double dt)
 {
     itemDestroyCurve.Reset();
-    const double destroyTime = settings->GetFloat("item_destroy_time");
+    const float destroyTime = settings->GetFloat("item_destroy_time");
     const double elapsed = timeline->GetCurrentTime() - timeline->GetStart();
     bool finished = false;
     bool flyPlayed = false;
@@ -118,9 +118,11 @@ bool CGameState::UpdateDestroyingItems(ref_ptr<CTimeObject> timeline, double tim
         ref_ptr<CFieldItem> item = destroyingItems[i];
         if (IsLive(item) && item->m_bRemoved && !item->m_bHold)
         {
-            const double duration = item->IsKind3000() ? destroyTime * 0.5 : destroyTime;
-            const double p = (elapsed - item->m_dRemoveTime) / duration;
-            if (p > 1.0)
+            // The progress is single precision: at half the time a figure shows frame 10, not the
+            // 9 that the double quotient just below 0.5 would give.
+            const float duration = item->IsKind3000() ? destroyTime * 0.5f : destroyTime;
+            const float p = static_cast<float>(elapsed - item->m_dRemoveTime) / duration;
+            if (p > 1.0f)
             {
                 const CCell cell(item->m_nLastCellX, item->m_nLastCellY);
                 if (item->IsKind3000())
@@ -135,14 +137,13 @@ bool CGameState::UpdateDestroyingItems(ref_ptr<CTimeObject> timeline, double tim
                 finished = true;
                 continue;
             }
-            if (p >= 0.0)
+            if (p >= 0.0f)
             {
-                const float q = static_cast<float>(p);
-                item->m_nFrame = static_cast<int>(std::floor(20.0 * p));
-                item->m_fAngle = item->m_fScatterSpin * q;
-                item->m_fAlphaFactor = 1.0f - q * q;
-                item->m_fOffsetX = q * item->m_fScatterX;
-                item->m_fOffsetY = q * q * item->m_fScatterY;
+                item->m_nFrame = static_cast<int>(std::floor(20.0f * p));
+                item->m_fAngle = item->m_fScatterSpin * p;
+                item->m_fAlphaFactor = 1.0f - p * p;
+                item->m_fOffsetX = p * item->m_fScatterX;
+                item->m_fOffsetY = p * p * item->m_fScatterY;
             }
         }
         const int bonus = IsLive(item) ? item->m_nKind - ITEM_BONUS_FIRST : -1;

@@ -540,9 +540,12 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
         }
     }
 
-    // 15. The room's pictures.
+    // 15. The room's pictures: those of the level whose record is played, which is the pack's
+    // last one for a profile past the pack's end.
     const CPlayerProfile* profile = application ? application->GetCurrentProfile() : nullptr;
-    const int levelNumber = (profile ? profile->GetLevelIndex() : 0) + 1;
+    const int packLevels = packDesc ? static_cast<int>(packDesc->m_Levels.size()) : 0;
+    const int profileLevel = (profile ? profile->GetLevelIndex() : 0) + 1;
+    const int levelNumber = packLevels > 0 ? std::clamp(profileLevel, 1, packLevels) : profileLevel;
     if (hasDoor)
     {
         roomPicture = levelSprites->GetSprite(CString::Format("room_tiles%d", levelNumber).GetString());
@@ -587,11 +590,8 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
         }
     }
 
-    // 19. The level's relic, waiting until its pieces are found: the relic of the level whose
-    // record is played, which is the pack's last one for a profile past the pack's end.
-    const int packLevels = packDesc ? static_cast<int>(packDesc->m_Levels.size()) : 0;
-    const int relicNumber = packLevels > 0 ? std::clamp(levelNumber, 1, packLevels) : levelNumber;
-    const CString relicName = CString::Format("relic%d", relicNumber);
+    // 19. The level's relic, waiting until its pieces are found: that of the played level too.
+    const CString relicName = CString::Format("relic%d", levelNumber);
     CSprite* relicSprite = levelSprites->GetSprite(relicName.GetString());
     const Engine::Geometry::CVector2 toolBar = GetToolBarPosition();
     const Engine::Graphics::PlaceFile::CPlaceObject& relicObject =

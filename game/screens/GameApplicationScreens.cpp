@@ -72,6 +72,8 @@ void CGameApplication::OnBeforeTicks(double, double)
                 if (pack >= 0 && static_cast<size_t>(pack) < m_LevelPacks.size())
                     profile.SetPackIndex(pack);
             }
+            // A damaged or outdated profile goes on from what the level data has.
+            ClampProfileProgress(profile);
             if (profile.GetLevelIndex() == 0)
                 CreatePartHistory();
             else

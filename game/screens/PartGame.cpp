@@ -90,7 +90,8 @@ void CPartGame::Init(CGameApplication* application)
     // 4.
     m_pFigureSprites = m_pSpriteFiles->LoadSprFile("spr/figures.spr");
     m_pCommonSprites = m_pSpriteFiles->LoadSprFile("spr/common.spr");
-    // 5.
+    // 5. A damaged or outdated profile plays what the level data has.
+    application->ClampProfileProgress(Profile());
     const int pack = Profile().GetPackIndex();
     m_pLevelSprites = m_pSpriteFiles->LoadSprFile(Engine::CString::Format("spr/level%d.spr", pack + 1).GetString());
     // 6.

@@ -244,7 +244,7 @@ void CPartGame::StartLevel()
     const int pack = profile.GetPackIndex();
     const int count = static_cast<int>(m_pLevelPack->m_Levels.size());
     const CLevelDesc& levelDesc = GetLevelDesc(profile.GetLevelIndex());
-    const int level = std::min(profile.GetLevelIndex(), count - 1);
+    const int level = std::clamp(profile.GetLevelIndex(), 0, count - 1);
     // 2. The map and the record name the same level.
     const Engine::CString path = Engine::CString::Format("map/levels/level%d-%d.map", pack + 1, level + 1);
     if (!m_pLevelMap || m_pLevelMap->GetResourceName() != Engine::MakeResourceName(path.GetString()))

@@ -100,6 +100,8 @@ void CPartHistory::Init(CGameApplication* application)
     }
     SetPager(static_cast<CHistoryPagerDlg*>(pager.Get()));
 
+    // A damaged or outdated profile reads a chapter the level data has.
+    application->ClampProfileProgress(Profile());
     m_nShownPack = Profile().GetPackIndex();
     m_nPageCount = static_cast<int>(ShownPages().size());
 

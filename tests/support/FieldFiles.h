@@ -140,6 +140,7 @@ inline const std::vector<std::string>& LevelTileNames()
                                          "glass_cube", "wall_rock", "lock2", "lock3", "selection", "lattice",
                                          "stone0", "stone1", "spring", "stone0_left", "stone1_right",
                                          "stone1_bottom", "room_tile", "room_tiles1", "room_tiles_preview1",
+                                         "room_tiles2", "room_tiles_preview2",
                                          "relic1", "relic2", "door", "door_teleport", "door_teleport_dest",
                                          "rock_a", "web", "fire", "dynamite", "earth_1", "relic1-3", "relic1-20",
                                          "sbonus1_m", "sbonus3_m", "statue2_m"};

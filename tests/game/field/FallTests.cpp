@@ -105,7 +105,12 @@ TEST_F(Falls, BuilderRecordsRunsGapsAndBarriersLowestFirst)
         {"two gaps, lowest first", {"0", "2", "1", "2"}, {".", "x", ".", "x"}, {{0, 2, 1, 1}, {0, 0, 1, 1}}},
         {"glass cube holds the run above", {"0", "2", "G", "1"}, {".", "x", ".", "."}, {{0, 0, 1, 1}}},
         {"gap under a glass cube", {"G", "2", "1"}, {".", "x", "."}, {{0, 1, 0, 1}}},
-        {"hole leaves a free cell", {"0", "#", "1"}, {".", ".", "."}, {{0, 0, 1, 1}}},
+        {"a hole stays empty", {"0", "#", "1"}, {".", ".", "."}, {}},
+        {"a wall stays empty", {"0", "=", "1"}, {".", ".", "."}, {}},
+        {"holes and walls at the edges", {"#0=", "010", "=0#"}, {"...", "...", "..."}, {}},
+        {"hole holds the run above", {"0", "2", "#", "1"}, {".", "x", ".", "."}, {{0, 0, 1, 1}}},
+        {"gap under a hole", {"#", "2", "1"}, {".", "x", "."}, {{0, 1, 0, 1}}},
+        {"gap under a wall", {"0", "=", "2"}, {".", ".", "x"}, {{0, 2, 0, 1}}},
         {"nothing free", {"0", "1"}, {".", "."}, {}},
         {"two field columns", {"02", "20"}, {".x", "x."}, {{0, 0, 1, 1}, {1, 0, 0, 1}}},
     };
@@ -153,6 +158,43 @@ TEST_F(Falls, BarriersStopTheFall)
         // The barrier's cell stays; only the gap under it refills.
         EXPECT_EQ(Columns(), (std::vector<std::vector<int>>{{0, 2, 0, 1}})) << c.name;
     }
+}
+
+// Holes are no part of the field and walls hold no item: a run falls onto them, not into them,
+// the cells under them refill from their own row, and they stay empty for good.
+TEST_F(Falls, HolesAndWallsStayEmptyAndHoldTheRunsAbove)
+{
+    // Column 0: a run of three over a hole; column 1: the same over a wall; column 2: a hole and
+    // a wall with a gap under each.
+    Field({"01#", "102", "23.", "23=", "23.", "#=1", "342"});
+    ref_ptr<CFieldItem> top[2] = {m_pState->GetItem(CCell(0, 0)), m_pState->GetItem(CCell(1, 0))};
+    ref_ptr<CFieldItem> second[2] = {m_pState->GetItem(CCell(0, 1)), m_pState->GetItem(CCell(1, 1))};
+    ref_ptr<CFieldItem> bottom[3] = {m_pState->GetItem(CCell(0, 6)), m_pState->GetItem(CCell(1, 6)),
+                                     m_pState->GetItem(CCell(2, 6))};
+    RemoveMarked({"...", "...", "xx.", "xx.", "xx.", "...", "..."});
+    EXPECT_EQ(Columns(), (std::vector<std::vector<int>>{{0, 0, 2, 3}, {1, 0, 2, 3}, {2, 4, 0, 1}, {2, 1, 1, 1}}));
+    Fall();
+    ASSERT_TRUE(m_pState->fallingColumns.empty());
+    for (int x = 0; x < 2; ++x)
+    {
+        EXPECT_EQ(m_pState->GetItem(CCell(x, 3)), top[x]) << x;
+        EXPECT_EQ(m_pState->GetItem(CCell(x, 4)), second[x]) << x;
+        for (int y = 0; y < 3; ++y)
+            EXPECT_TRUE(IsLive(m_pState->GetItem(CCell(x, y)))) << x << "," << y;
+    }
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(m_pState->GetItem(CCell(x, 6)), bottom[x]) << x;
+    for (const CCell& empty : {CCell(0, 5), CCell(1, 5), CCell(2, 0), CCell(2, 3)})
+        EXPECT_FALSE(m_pState->GetItem(empty)) << empty.x << "," << empty.y;
+    for (const CCell& refilled : {CCell(2, 1), CCell(2, 2), CCell(2, 4), CCell(2, 5)})
+        EXPECT_TRUE(IsLive(m_pState->GetItem(refilled))) << refilled.x << "," << refilled.y;
+
+    // The field at rest: the next tick's builder finds nothing to fill.
+    m_pState->BuildFallingColumns();
+    EXPECT_TRUE(m_pState->fallingColumns.empty());
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_FALSE(Ground(x, y).m_bBlocked) << x << "," << y;
 }
 
 TEST_F(Falls, ThreeMatchedItemsFallThreeRowsAndThreeNewItemsFadeIn)

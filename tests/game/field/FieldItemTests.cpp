@@ -245,7 +245,15 @@ TEST_F(FieldItems, TheGroundShowsOneFrameLessForEachClearingStep)
         int clearCount;
         std::vector<std::string> sprites;
         int groundFrame;
-    } cases[] = {{0, {"under", "ground"}, 2}, {1, {"under", "ground"}, 1}, {2, {"under", "ground"}, 0}, {3, {"under"}, -1}};
+    } cases[] = {
+        // The count is the layers left: untouched (3) shows the last frame, cleared (0) none.
+        {3, {"under", "ground"}, 2},
+        {2, {"under", "ground"}, 1},
+        {1, {"under", "ground"}, 0},
+        {0, {"under"}, -1},
+        // A count above the frames shows the last one.
+        {5, {"under", "ground"}, 2},
+    };
     for (const SCase& c : cases)
     {
         ground->m_nClearCount = c.clearCount;
@@ -263,7 +271,7 @@ TEST_F(FieldItems, TheGroundShowsOneFrameLessForEachClearingStep)
             EXPECT_EQ(commands.back().m_nFrame, c.groundFrame) << c.clearCount;
         }
     }
-    // An untouched ground on a way cell gives way to the path pieces.
+    // A cleared way cell gives way to the path pieces.
     ground->m_nClearCount = 0;
     ground->m_Way[2].m_bWay = true;
     EXPECT_TRUE(Queued([&](Engine::Graphics::CSpriteBatch& batch) { ground->Draw(batch); }).empty());

@@ -242,10 +242,11 @@ TEST_F(LevelBuilds, RelicWaitsHiddenAndTheRoomIsShuffled)
     EXPECT_EQ(state.walkers[0].m_nStartY, 2);
 }
 
-TEST_F(LevelBuilds, ARelicPastThePacksEndIsThePacksLastLevels)
+TEST_F(LevelBuilds, PastThePacksEndTheRelicAndTheRoomPicturesAreThePacksLastLevels)
 {
-    // The play screen plays the pack's last level record for a profile past the pack's end; the
-    // relic that waits is that level's.
+    // The play screen plays the pack's last level record for a profile past the pack's end (its
+    // first for one before its start); the relic that waits and the room's pictures are that
+    // level's.
     m_Pack.m_Levels.resize(2);
     CFieldProfiles profiles;
     CPlayerProfile* profile = static_cast<CPlayerProfile*>(profiles.CreateProfile());
@@ -257,16 +258,27 @@ TEST_F(LevelBuilds, ARelicPastThePacksEndIsThePacksLastLevels)
         int levelIndex;
         const char* relic;
         int tileIndex; // its place in "relic_tiles"
-    } cases[] = {{0, "relic1", 1}, {1, "relic2", 0}, {2, "relic2", 0}, {7, "relic2", 0}};
+        const char* picture;
+        const char* preview;
+    } cases[] = {{0, "relic1", 1, "room_tiles1", "room_tiles_preview1"},
+                 {1, "relic2", 0, "room_tiles2", "room_tiles_preview2"},
+                 {2, "relic2", 0, "room_tiles2", "room_tiles_preview2"},
+                 {7, "relic2", 0, "room_tiles2", "room_tiles_preview2"},
+                 {-3, "relic1", 1, "room_tiles1", "room_tiles_preview1"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.levelIndex);
         profile->SetLevelIndex(c.levelIndex);
         m_pState->pendingRelics.clear();
-        Build("", PlainRows());
+        m_pState->roomPicture = m_pState->roomPreviewPicture = nullptr;
+        // The door brings the room.
+        Build("legend D background=ground figures=figures_area items=door\n",
+              {".......", "D......", "S-----F", ".......", "......."});
         ASSERT_EQ(m_pState->pendingRelics.size(), 1u);
         EXPECT_EQ(m_pState->pendingRelics[0]->m_pSprite, Sprite(c.relic));
         EXPECT_EQ(m_pState->pendingRelics[0]->m_nIndex, c.tileIndex);
+        EXPECT_EQ(m_pState->roomPicture, Sprite(c.picture));
+        EXPECT_EQ(m_pState->roomPreviewPicture, Sprite(c.preview));
     }
     m_Application.m_pProfiles = nullptr;
 }

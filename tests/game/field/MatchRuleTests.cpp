@@ -258,6 +258,24 @@ TEST_F(MatchRules, ConversionsAreStrictFirstAndRelaxedOnlyWithoutStrictOnes)
             got.push_back({r.m_nX1, r.m_nY1, r.m_nX2, r.m_nY2, r.m_nKind, r.m_nCells});
         EXPECT_EQ(got, c.expected) << c.name;
     }
+    // A list that already holds a record still gets the strict candidates appended, and then no
+    // relaxed ones.
+    const CConversion earlier{9, 9, 0, 0, 3, 1};
+    for (const SCase& c : {cases[0], cases[4]})
+    {
+        SetUp();
+        Field(c.rows);
+        std::vector<CConversion> list = {earlier};
+        const bool strict = c.expected[0][5] == 1;
+        EXPECT_EQ(m_pState->FindConversions(list, -1), strict ? 2 : 1) << c.name;
+        std::vector<std::vector<int>> got;
+        for (const CConversion& r : list)
+            got.push_back({r.m_nX1, r.m_nY1, r.m_nX2, r.m_nY2, r.m_nKind, r.m_nCells});
+        std::vector<std::vector<int>> expected = {{9, 9, 0, 0, 3, 1}};
+        if (strict)
+            expected.push_back(c.expected[0]);
+        EXPECT_EQ(got, expected) << c.name;
+    }
 }
 
 TEST_F(MatchRules, MoveHintShimmersTheFirstMoveAndSkipsPiecesOfKind1000)

@@ -199,6 +199,29 @@ TEST_F(ToolSlots, RemovedItemsAnimateAndFinishAfterTheDestroyTimeGlassInHalf)
     EXPECT_TRUE(m_Sounds.Take().empty());
 }
 
+TEST_F(ToolSlots, TheRemovalProgressIsSinglePrecision)
+{
+    // Times written in decimal against the setting's 0.4: the quotient of floats lands on the
+    // quarter, half and three quarters, where the double quotient falls just short of them.
+    const struct
+    {
+        double time;
+        int frame;
+        float alphaFactor;
+    } cases[] = {{0.1, 5, 0.9375f}, {0.2, 10, 0.75f}, {0.3, 15, 0.4375f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.time);
+        SetUp();
+        Board({"r"});
+        ref_ptr<CFieldItem> figure = Remove(0, 0, 0.0);
+        At(c.time);
+        EXPECT_FALSE(m_pState->UpdateDestroyingItems(m_pClock, c.time, c.time));
+        EXPECT_EQ(figure->m_nFrame, c.frame);
+        EXPECT_FLOAT_EQ(figure->m_fAlphaFactor, c.alphaFactor);
+    }
+}
+
 TEST_F(ToolSlots, OrdinaryBonusesFlyToSlotsThatAreNotFullWithOneSoundATick)
 {
     // Bonuses 2000 (twice), 2001 and 2003; slot 3 is full, so its bonus is destroyed in place.

@@ -320,4 +320,20 @@ TEST_F(Update, AChangeAnywhereOnAQuietFieldIsMatchedOrFilledInTheNextTick)
     }
 }
 
+TEST_F(Update, AQuietFieldWithHolesAndWallsRestsTickAfterTick)
+{
+    CGameState& state = *m_pState;
+    // No run; holes ('#') and walls ('=') at the top, inside and at the bottom of columns.
+    Field({"#1=34", "30#21", "1=340", "40#0=", "#2403"});
+    const std::vector<std::string> dealt = Kinds();
+    for (int n = 0; n < 8; ++n)
+    {
+        Tick(-100.0f, -100.0f);
+        ASSERT_TRUE(state.fallingColumns.empty()) << "tick " << n;
+    }
+    EXPECT_EQ(Kinds(), dealt);
+    EXPECT_EQ(state.score, 0);
+    EXPECT_TRUE(state.destroyingItems.empty());
+}
+
 } // namespace

@@ -324,6 +324,28 @@ TEST_F(FieldDialogs, AClosedHintDialogStaysSeenAndGoesToTheProfileAsSeen)
     m_Application.m_pProfiles = nullptr;
 }
 
+TEST_F(FieldDialogs, ClosingEitherHintDialogReleasesTheMoveHintTimer)
+{
+    CGameState& state = *m_pState;
+    for (int id : {1, 2})
+    {
+        SCOPED_TRACE(id);
+        ref_ptr<CBaseControl>& dialog = id == 1 ? state.hintDialog : state.hintDialog2;
+        dialog = state.CreateHintDialog(id);
+        state.hintSlots[id].dialog = dialog;
+        state.hintSlots[id].shown = true;
+        state.moveHintTimeline = new Engine::KeyFramer::CEndlessTimeSpan(m_pClock.Get(), 0.0);
+        CGameHintDlg* hint = Hint(dialog);
+        ASSERT_TRUE(hint);
+        hint->m_nCommand = 1001;
+        hint->m_bFadedOut = 1;
+        EXPECT_EQ(state.UpdateHintDialogClosing(dialog, id), CGameState::HINT_DIALOG_CLOSED);
+        EXPECT_FALSE(dialog);
+        EXPECT_FALSE(state.hintSlots[id].dialog);
+        EXPECT_FALSE(state.moveHintTimeline);
+    }
+}
+
 TEST_F(FieldDialogs, ClearingTheLevelClosesEveryHintDialog)
 {
     CGameState& state = *m_pState;

@@ -72,17 +72,29 @@ TEST_F(PlayScreenFlow, TheFirstTickStartsTheProfilesLevelWithItsScoreHintsAndEar
     EXPECT_GT(screen.m_fBackgroundFade, 0.5f);
 }
 
-TEST_F(PlayScreenFlow, AProfilePastThePacksLastLevelPlaysTheLastLevelsMap)
+TEST_F(PlayScreenFlow, AProfileOutsideThePacksLevelsPlaysTheNearestLevel)
 {
+    struct SCase
+    {
+        int level;
+        int played;
+        const char* map;
+        double time;
+    } cases[] = {{5, 1, "map/levels/level1-2.map", 200.0}, {-1, 0, "map/levels/level1-1.map", 300.0}};
     WritePack({BLOCKED, BLOCKED}, {300.0f, 200.0f});
-    m_pProfile->SetLevelIndex(5);
-    Open();
-    Tick();
-    ASSERT_TRUE(m_pScreen->m_pLevelMap);
-    EXPECT_STREQ(m_pScreen->m_pLevelMap->GetResourceName().GetString(),
-                 Engine::MakeResourceName("map/levels/level1-2.map").GetString());
-    EXPECT_EQ(m_pScreen->m_pGameState->levelDesc, &m_App.m_LevelPacks[0].m_Levels[1]);
-    EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, 200.0);
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        m_pProfile->SetLevelIndex(c.level);
+        Open();
+        Tick();
+        ASSERT_TRUE(m_pScreen->m_pLevelMap);
+        EXPECT_STREQ(m_pScreen->m_pLevelMap->GetResourceName().GetString(), Engine::MakeResourceName(c.map).GetString());
+        EXPECT_EQ(m_pScreen->m_pGameState->levelDesc, &m_App.m_LevelPacks[0].m_Levels[size_t(c.played)]);
+        EXPECT_EQ(m_pProfile->GetLevelIndex(), c.played);
+        EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, c.time);
+        m_pScreen.Reset();
+    }
 }
 
 TEST_F(PlayScreenFlow, TheClockWaitsForTheReadyWordAndRunsOnlyWithTheTopMenuAlone)

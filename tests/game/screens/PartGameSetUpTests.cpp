@@ -13,6 +13,7 @@
 #include "game/screens/PartGame.h"
 #include "tests/engine/particles/ParticleTestSupport.h"
 #include "tests/game/field/PlaceTypes.h"
+#include "tests/support/LogCapture.h"
 #include "tools/PlaceBuilder.h"
 #include "tools/ZeltWriter.h"
 
@@ -181,6 +182,33 @@ TEST_F(PlayScreenSetUp, TheLevelTimeKeepsTheLevelInsideThePackAndAddsTheRetries)
         m_pProfile->SetLevelIndex(c.level);
         m_pScreen->m_pGameState->extraTimeCount = c.retries;
         EXPECT_FLOAT_EQ(m_pScreen->GetLevelTime(), c.time) << c.level << " " << c.retries;
+    }
+}
+
+TEST_F(PlayScreenSetUp, ADamagedProfilePlaysThePackAndLevelTheDataHasAndSaysSo)
+{
+    struct SCase
+    {
+        int pack, level;
+        int expectedPack, expectedLevel;
+    };
+    const SCase cases[] = {{5, 1, 2, 1}, {3, 9, 2, 2}, {-1, -4, 0, 0}, {1, 2, 1, 2}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "pack " << c.pack << " level " << c.level);
+        Tests::CLogCapture log;
+        m_pProfile->SetLevelIndex(c.level);
+        ASSERT_NO_THROW(Init(c.pack));
+        EXPECT_EQ(m_pProfile->GetPackIndex(), c.expectedPack);
+        EXPECT_EQ(m_pProfile->GetLevelIndex(), c.expectedLevel);
+        EXPECT_EQ(m_pScreen->m_pLevelPack, &m_App.m_LevelPacks[size_t(c.expectedPack)]);
+        EXPECT_EQ(m_pScreen->m_pGameState->packIndex, c.expectedPack);
+        EXPECT_EQ(std::string(m_pScreen->m_pLevelPlace->GetResourceName().GetString()),
+                  Engine::MakeResourceName(("place/level" + std::to_string(c.expectedPack + 1) + ".place").c_str())
+                      .GetString());
+        const bool clamped = c.pack != c.expectedPack || c.level != c.expectedLevel;
+        EXPECT_EQ(log.Contains("outside the level data"), clamped) << log.Text();
+        m_pScreen.Reset();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/screens/PartHistory.h"
 #include "game/screens/PartMainMenu.h"
 #include "game/screens/PartSplash.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,10 @@ public:
         m_pProfile = new CPlayerProfile();
         m_Profiles.AddProfile(m_pProfile);
         m_Profiles.SetCurrentProfile(m_pProfile);
+        // Three packs of six levels and a closing chapter without levels.
         m_LevelPacks.resize(4);
+        for (size_t pack = 0; pack < 3; ++pack)
+            m_LevelPacks[pack].m_Levels.resize(6);
     }
 
     void SetCurrentPart(CGamePart* part) { m_pCurrentPart = part; }
@@ -149,13 +153,13 @@ enum EClass
     GAME,
 };
 
-SOutcome RunFrame(EClass screen, int code, int level, const char* startLevel)
+SOutcome RunFrame(EClass screen, int code, int level, const char* startLevel, int pack = 1)
 {
     g_Events.clear();
     CSwitcherApplication application;
     if (startLevel)
         application.m_pLocale->m_Strings["start_level"] = startLevel;
-    application.m_pProfile->SetPackIndex(1);
+    application.m_pProfile->SetPackIndex(pack);
     application.m_pProfile->SetLevelIndex(level);
     application.m_pProfile->SetLives(-1);
     application.m_pProfile->SetScore(700);
@@ -252,6 +256,37 @@ TEST_F(Switcher, EachScreenAndCodeLeadsWhereTheTransitionTableSays)
         const bool gameOver = c.screen == GAME && c.code == 2;
         EXPECT_EQ(outcome.level, gameOver ? 0 : c.level);
         EXPECT_EQ(outcome.score, gameOver ? 0 : 700);
+    }
+}
+
+TEST_F(Switcher, ADamagedProfileGoesOnFromWhatTheLevelDataHas)
+{
+    struct SCase
+    {
+        int pack, level;                // the profile's before
+        int expectedPack, expectedLevel; // after
+        const char* current;
+    } cases[] = {
+        // Past the last pack: the closing chapter, which has no levels, from its story.
+        {4, 0, 3, 0, "history"},
+        {9, 3, 3, 0, "history"},
+        {-1, 2, 0, 2, "game"},
+        {1, -1, 1, 0, "history"},
+        {1, 99, 1, 5, "game"},
+        // In range: nothing changes and nothing is logged.
+        {2, 5, 2, 5, "game"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "pack " << c.pack << " level " << c.level);
+        Tests::CLogCapture log;
+        const SOutcome outcome = RunFrame(MENU, 2, c.level, nullptr, c.pack);
+        EXPECT_EQ(outcome.current, c.current);
+        EXPECT_EQ(outcome.pack, c.expectedPack);
+        EXPECT_EQ(outcome.level, c.expectedLevel);
+        const std::string line = "level pack index " + std::to_string(c.pack) + ", level index " +
+                                 std::to_string(c.level) + " outside the level data";
+        EXPECT_EQ(log.Contains(line), c.pack != c.expectedPack || c.level != c.expectedLevel) << log.Text();
     }
 }
 
