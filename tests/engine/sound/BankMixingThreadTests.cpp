@@ -110,4 +110,45 @@ TEST_F(BankOnTheMixingThread, MainThreadOperationsInterleaveWithFaderTicks)
     EXPECT_EQ(m_pSound->GetSampleManager()->GetSampleCount(), 0);
 }
 
+// Effect samples load outside the driver lock while the fader reads their entries on the mixing
+// thread: every change of a count the fader reads must happen under the lock.
+TEST_F(BankOnTheMixingThread, LoadingEffectsKeepsTheFaderOutOfTheirReferenceCounts)
+{
+    CSampleBank bank(m_pSound);
+    std::string document = "<sounds><parts><part name='p'>"
+                           "<sample id='hit' file='hit.wav' music_fade_depth='50'/>"
+                           "<sample id='a' file='a.wav' channels='2'/></part></parts></sounds>";
+    CMemoryFile file(document.data(), static_cast<int>(document.size()));
+    CXMLFile xml;
+    ASSERT_TRUE(xml.Parse(file));
+    bank.AttachToDriver();
+    bank.Load(*xml.GetRoot());
+
+    // Stands for the mixing thread's fade ticks, as often as the lock allows.
+    std::atomic<bool> go{true};
+    std::atomic<int> ticks{0};
+    std::thread fader([&] {
+        while (go)
+        {
+            CSoundDriverLock lock(m_pSound);
+            CSampleBank::UpdateMusicFade(&bank, 0.01f);
+            ++ticks;
+        }
+    });
+    ref_ptr<CSampleBankPart> part;
+    for (int i = 0; i < 40; ++i)
+    {
+        part = nullptr;
+        part = bank.GetPart("p");
+        part->LoadSamples();
+    }
+    go = false;
+    fader.join();
+    EXPECT_GT(ticks.load(), 0);
+    EXPECT_NE(bank.m_Parts[0]->FindFX("hit")->m_pSample.Get(), nullptr);
+    part = nullptr;
+    bank.Clear();
+    EXPECT_EQ(m_pSound->GetSampleManager()->GetSampleCount(), 0);
+}
+
 } // namespace
