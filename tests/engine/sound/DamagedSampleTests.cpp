@@ -58,24 +58,10 @@ std::string Wave(uint16_t channels, uint32_t rate)
     return SampleWrite::PcmWave(channels, 16, rate, std::string(4000, '\x11'));
 }
 
-class DamagedSamples : public Tests::CDriverTest
+class DamagedSamples : public Tests::CManagedDriverTest
 {
 protected:
-    void SetUp() override
-    {
-        CDriverTest::SetUp();
-        ASSERT_TRUE(Init());
-        m_pSound = CSoundManager::GetInstance();
-        m_pSound->SetDriver(m_pDriver.get());
-        m_pSound->Init();
-    }
-    void TearDown() override
-    {
-        m_pSound->Done();
-        m_pSound->SetDriver(nullptr);
-        CDriverTest::TearDown();
-    }
-    CSoundManager* m_pSound = nullptr;
+    DamagedSamples() : CManagedDriverTest(true, false, 0) {}
 };
 
 TEST_F(DamagedSamples, EveryDamagedFileIsSilentWithALineNamingItAndTheFault)
