@@ -1,5 +1,6 @@
 #include "engine/core/FileManager.h"
 
+#include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/FileFinder.h"
 #include "engine/core/Log.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -112,8 +114,19 @@ bool CFileManager::OpenFile(const char* path, CFile& file)
     for (const std::unique_ptr<CPakFile>& pak : m_Paks)
     {
         int index = pak->FindEntry(path);
-        if (index >= 0)
+        if (index < 0)
+            continue;
+        try
+        {
             return pak->OpenEntry(index, file);
+        }
+        catch (const CException& error)
+        {
+            // The window's message names no entry: the line before it does.
+            CLog::GetInstance().WriteLine("CFileManager::OpenFile(...) : FAILED : '%s' in '%s' : %s", path,
+                                          pak->GetPath().GetString(), error.GetMessage().GetString());
+            throw;
+        }
     }
     if (!m_bDataFolderMode)
         return false;
@@ -132,6 +145,29 @@ bool CFileManager::OpenFile(const char* path, CFile& file)
         return false;
     file.Attach(stream, -1, 0, false);
     return true;
+}
+
+CString CFileManager::DescribeFile(const char* path) const
+{
+    const char* name = path ? path : "";
+    for (const std::unique_ptr<CPakFile>& pak : m_Paks)
+        if (pak->FindEntry(name) >= 0)
+            return CString::Format("'%s' in '%s'", name, pak->GetPath().GetString());
+    if (m_bDataFolderMode)
+    {
+        std::string relative(name);
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        for (const CString& folder : m_Folders)
+        {
+            const std::string full = std::string(folder.GetString()) + "/" + relative;
+            if (FILE* stream = Platform::OpenFile(full.c_str(), "rb"))
+            {
+                fclose(stream);
+                return CString::Format("'%s' in folder '%s'", name, folder.GetString());
+            }
+        }
+    }
+    return CString::Format("'%s'", name);
 }
 
 bool CFileManager::AddPak(const char* path, int position)

@@ -30,6 +30,10 @@ public:
     // the path itself when there are no folders). False when nothing holds it. A pak entry whose
     // window does not fit the archive throws CException "CInFile : Requested size is invalid (%d < %d)".
     bool OpenFile(const char* path, CFile& file);
+    // Names a content file for a log line, with where it is found as OpenFile would find it:
+    // "'xml/game.xml' in 'Moravel.pak'", "'xml/game.xml' in folder 'data'", or the quoted name
+    // alone when nothing holds it.
+    CString DescribeFile(const char* path) const;
 
     // Mounts a pak archive at `position` in the search list (negative or past the end: appended),
     // inside the log section "Adding PAK File '<path>'". False when it cannot be mounted.

@@ -1,6 +1,7 @@
 #include "engine/sound/Sample.h"
 
 #include "engine/core/Exception.h"
+#include "engine/sound/SampleDecoder.h"
 #include "engine/sound/SoundManager.h"
 
 namespace Engine
@@ -109,7 +110,15 @@ ref_ptr<CSampleBase> CSampleManager::CreateSample(const char* path, int voices, 
     ref_ptr<CSampleBase> sample = new CSample(path, impl);
     if (!sample->SetVoices(voices, kind))
         throw CException("CSoundManager::CreateSample(...) : FAILED");
-    impl->CreateBuffers();
+    try
+    {
+        impl->CreateBuffers();
+    }
+    catch (const CException& error)
+    {
+        // A file that cannot be read does not fail the sample: it is registered and plays nothing.
+        LogSilentSample(CString(path), error.GetMessage());
+    }
     CMutexLock lock(m_Mutex);
     AddObject(sample.Get());
     return sample;

@@ -1,10 +1,13 @@
 #include "engine/sound/SampleBank.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/Log.h"
 #include "engine/core/NameObserver.h"
 #include "engine/core/TextScan.h"
 #include "engine/core/XMLFile.h"
 #include "engine/sound/SoundManager.h"
+
+#include <algorithm>
 
 namespace Engine
 {
@@ -99,7 +102,15 @@ void CSampleBank::CSampleBankFX::ReadAttributes(const CXMLElement& element)
         m_fMusicFadeDepth = depth->GetFloatValue();
     ReadValueList(element, "pan", m_Pan);
     if (const CXMLAttr* channels = FindAttribute(element, "channels"))
-        m_nChannels = channels->GetIntValue();
+    {
+        // Each channel is a voice with a device buffer of its own: the count read is bounded.
+        const int read = channels->GetIntValue();
+        m_nChannels = std::clamp(read, 1, MAX_CHANNELS);
+        if (m_nChannels != read)
+            CLog::GetInstance().WriteLine("Sound::CSampleBank::Load(...) : WARNING : Sample '%s' has channels = %d, "
+                                          "%d used (%d..%d)",
+                                          m_Id.GetString(), read, m_nChannels, 1, MAX_CHANNELS);
+    }
     ReadFloat(element, "music_fade_out_duration", m_fMusicFadeOutDuration);
     ReadFloat(element, "music_fade_in_duration", m_fMusicFadeInDuration);
     ReadFloat(element, "music_fade_duration", m_fMusicFadeDuration);
@@ -138,25 +149,46 @@ void CSampleBank::CSampleBankPartDesc::LoadSamples()
     if (!local)
         return;
     ISoundManagerService* sound = m_pBank->GetSoundManager();
+    // The fader reads the entries' samples (their strong counts) and takes and drops references to
+    // music samples and to the sample manager: every count it can reach changes under the lock.
+    // The manager lives as long as the sound manager, which outlives this call.
+    CSampleManager* samples = nullptr;
+    {
+        CSoundDriverLock lock(sound);
+        ref_ptr<CSampleManager> held = sound ? sound->GetSampleManager() : nullptr;
+        samples = held.Get();
+    }
     for (CSampleBankFX& entry : m_FX)
     {
-        // The fader draws from the same generator and reads the entries' samples; the sample itself
-        // (a static one, decoded whole) is made outside the lock, so that the mixing goes on.
+        // A new effect sample (a static one, decoded whole) is made outside the lock, so that the
+        // mixing goes on: nothing else can reach it yet. The lists of the part's local manager,
+        // whose growth copies references the fader can reach, change under the lock.
         double delay = 0.0;
         double postDelay = 0.0;
         {
             CSoundDriverLock lock(sound);
             delay = m_pBank->PickValue(entry.m_Delay);
             postDelay = m_pBank->PickValue(entry.m_PostDelay);
+            // Loaded already through another handle on the part: one more use, nothing to decode.
+            if (CSampleBase* alive = entry.m_pSample.Get())
+            {
+                local->AddObject(alive);
+                if (samples)
+                    samples->AddUse(alive);
+                continue;
+            }
         }
-        ref_ptr<CSampleBase> sample = local->CreateSample(entry.m_Path.GetString(), entry.m_nChannels,
-                                                          SOUND_KIND_EFFECTS, delay, postDelay, entry.m_fMusicFadeDuration);
+        ref_ptr<CSampleBase> sample = samples ? samples->CreateSample(entry.m_Path.GetString(), entry.m_nChannels,
+                                                                      SOUND_KIND_EFFECTS, delay, postDelay,
+                                                                      entry.m_fMusicFadeDuration)
+                                              : nullptr;
         CSoundDriverLock lock(sound);
+        if (sample)
+            local->AddObject(sample.Get());
         entry.m_pSample = sample.Get();
+        sample.Reset();
     }
-    // The fader takes and drops references to music samples: their counts change under the lock.
     CSoundDriverLock lock(sound);
-    ref_ptr<CSampleManager> samples = sound ? sound->GetSampleManager() : nullptr;
     for (CSampleBankMusic& entry : m_Music)
     {
         if (CSampleBase* alive = entry.m_pSample.Get())

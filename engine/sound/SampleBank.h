@@ -73,6 +73,8 @@ public:
 
         // Percent, -100 left to 100 right.
         CValueList m_Pan{0.0f};
+        // The voices a file may ask for: "channels" is clamped to 1..MAX_CHANNELS.
+        static constexpr int MAX_CHANNELS = 32;
         int m_nChannels = 1;
         // Percent by which the music goes down while the effect plays.
         float m_fMusicFadeDepth = 0.0f;

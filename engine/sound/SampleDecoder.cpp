@@ -2,9 +2,12 @@
 
 #include "engine/core/AbstractFile.h"
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Log.h"
 #include "engine/sound/SampleDecoderOGG.h"
 #include "engine/sound/SampleDecoderWAV.h"
 
+#include <cstdarg>
 #include <cstring>
 
 namespace Engine
@@ -30,6 +33,24 @@ void FillSilence(int format, void* buffer, int bytes)
         return;
     const bool eightBit = format == SAMPLE_FORMAT_MONO8 || format == SAMPLE_FORMAT_STEREO8;
     memset(buffer, eightBit ? 0x80 : 0, static_cast<size_t>(bytes));
+}
+
+void LogSilentSample(const CString& name, const CString& fault)
+{
+    CLog::GetInstance().WriteLine("Sound : FAILED : sample file %s can't be decoded (%s) : the sample is silent",
+                                  CFileManager::GetInstance().DescribeFile(name.GetString()).GetString(),
+                                  fault.GetString());
+}
+
+bool CSampleDecoderBase::Refuse(const char* format, ...) const
+{
+    va_list arguments;
+    va_start(arguments, format);
+    CString fault;
+    fault.AssignFormatV(format, arguments);
+    va_end(arguments);
+    LogSilentSample(m_Name, fault);
+    return false;
 }
 
 CSampleDecoderBase::CSampleDecoderBase() : m_bOpen(false)

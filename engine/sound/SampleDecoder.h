@@ -70,9 +70,17 @@ public:
     static std::unique_ptr<CSampleDecoderBase> CreateDecoderByFileFormat(CAbstractFile& file);
 
 protected:
+    // Logs why the file cannot be decoded, naming it and where it was found; returns false for
+    // the caller's refusal. The sample stays silent.
+    bool Refuse(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
     bool m_bOpen;
     CString m_Name;
 };
+
+// The log line of a sample that plays nothing because `fault`, naming the file `name` and where
+// it was found.
+void LogSilentSample(const CString& name, const CString& fault);
 
 } // namespace Sound
 } // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/sound/SampleDecoderList.h"
 
+#include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/sound/SampleDecoderDelay.h"
 #include "engine/sound/SampleDecoderWAV.h"
@@ -260,7 +261,18 @@ void AddFileDecoder(CSampleDecoderList& list, const char* name)
 {
     const CString unchanged(name);
     auto take = [&list](CFile& file, const CString& path) {
-        std::unique_ptr<CSampleDecoderBase> decoder = CSampleDecoderBase::CreateDecoderByFileFormat(file);
+        std::unique_ptr<CSampleDecoderBase> decoder;
+        try
+        {
+            decoder = CSampleDecoderBase::CreateDecoderByFileFormat(file);
+        }
+        catch (const CException& error)
+        {
+            // Neither wave nor Ogg Vorbis: the list gets no decoder for the file, so the sample
+            // is silent like one whose file cannot be decoded.
+            LogSilentSample(path, error.GetMessage());
+            return;
+        }
         file.Close();
         decoder->SetName(path);
         list.Append(std::move(decoder));

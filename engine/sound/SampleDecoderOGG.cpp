@@ -64,21 +64,30 @@ bool CSampleDecoderOGG::Open()
         return false;
     m_pStream = new OggVorbis_File{};
     const ov_callbacks callbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
-    if (ov_open_callbacks(this, m_pStream, nullptr, 0, callbacks) < 0)
+    const int opened = ov_open_callbacks(this, m_pStream, nullptr, 0, callbacks);
+    if (opened < 0)
     {
         delete m_pStream;
         m_pStream = nullptr;
         CloseFile();
-        return false;
+        return Refuse("not an Ogg Vorbis stream, error %d", opened);
     }
     const vorbis_info* info = ov_info(m_pStream, -1);
     const ogg_int64_t length = ov_pcm_total(m_pStream, 0);
-    if (!info || (info->channels != 1 && info->channels != 2) || info->rate <= 0 || info->rate > INT_MAX || length < 0 ||
-        length > UINT32_MAX)
+    CString fault;
+    if (!info)
+        fault = "no stream information";
+    else if (info->channels != 1 && info->channels != 2)
+        fault.AssignFormat("%d channels", info->channels);
+    else if (info->rate <= 0 || info->rate > INT_MAX)
+        fault.AssignFormat("a rate of %ld Hz", info->rate);
+    else if (length < 0 || length > UINT32_MAX)
+        fault.AssignFormat("a length of %lld frames", static_cast<long long>(length));
+    if (!fault.IsEmpty())
     {
         FreeStream();
         CloseFile();
-        return false;
+        return Refuse("%s", fault.GetString());
     }
     m_nFormat = info->channels == 1 ? SAMPLE_FORMAT_MONO16 : SAMPLE_FORMAT_STEREO16;
     m_nRate = static_cast<uint32_t>(info->rate);

@@ -6,6 +6,7 @@
 #include "engine/sound/SampleDecoderADPCM.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace Engine
@@ -67,7 +68,7 @@ bool CSampleDecoderWAV::Open()
     catch (const CException& error)
     {
         // A file cut short leaves the sample silent; creating the sample must not fail.
-        CLog::GetInstance().WriteLine("%s", error.GetMessage().GetString());
+        Refuse("%s", error.GetMessage().GetString());
     }
     if (!supported)
     {
@@ -92,7 +93,7 @@ bool CSampleDecoderWAV::ReadHeader()
         if (id == FourCC("fmt "))
         {
             if (size < FMT_BYTES)
-                return false;
+                return Refuse("a fmt chunk of %u bytes", size);
             uint8_t fmt[FMT_BYTES];
             archive.Read(fmt, FMT_BYTES);
             const uint16_t tag = Word(fmt);
@@ -101,12 +102,14 @@ bool CSampleDecoderWAV::ReadHeader()
             const uint16_t blockAlign = Word(fmt + 12);
             const uint16_t bits = Word(fmt + 14);
             if (channels != 1 && channels != 2)
-                return false;
+                return Refuse("%u channels", channels);
+            if (rate == 0 || rate > INT_MAX)
+                return Refuse("a rate of %u Hz", rate);
             const bool stereo = channels == 2;
             if (tag == FORMAT_PCM)
             {
                 if (bits != 8 && bits != 16)
-                    return false;
+                    return Refuse("%u bits per sample", bits);
                 m_nFormat = bits == 8 ? (stereo ? SAMPLE_FORMAT_STEREO8 : SAMPLE_FORMAT_MONO8)
                                       : (stereo ? SAMPLE_FORMAT_STEREO16 : SAMPLE_FORMAT_MONO16);
                 m_pReader = std::make_unique<CSampleDecoderPCM>(*this);
@@ -114,18 +117,18 @@ bool CSampleDecoderWAV::ReadHeader()
             else if (tag == FORMAT_IMA_ADPCM)
             {
                 if (bits != CSampleDecoderADPCM::BITS_PER_SAMPLE || !CSampleDecoderADPCM::IsValidBlockAlign(blockAlign, channels))
-                    return false;
+                    return Refuse("IMA ADPCM with %u bits per sample and blocks of %u bytes", bits, blockAlign);
                 m_nFormat = stereo ? SAMPLE_FORMAT_STEREO16 : SAMPLE_FORMAT_MONO16;
                 m_pReader = std::make_unique<CSampleDecoderADPCM>(*this, blockAlign, channels);
             }
             else
-                return false;
+                return Refuse("format tag 0x%X", tag);
             m_nRate = rate;
             SkipChunk(file, size - FMT_BYTES);
             break;
         }
         if (id != FourCC("RIFF") && id != FourCC("WAVE"))
-            return false;
+            return Refuse("chunk id 0x%08X before the fmt chunk", id);
         SkipChunk(file, size);
     }
 

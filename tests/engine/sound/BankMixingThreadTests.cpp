@@ -17,27 +17,26 @@ namespace
 using namespace Engine;
 using namespace Engine::Sound;
 
-class BankOnTheMixingThread : public Tests::CDriverTest
+class BankOnTheMixingThread : public Tests::CManagedDriverTest
 {
 protected:
-    BankOnTheMixingThread() : CDriverTest(true, true) {}
+    BankOnTheMixingThread() : CManagedDriverTest(true, true, 2) {}
     void SetUp() override
     {
-        CDriverTest::SetUp();
-        ASSERT_TRUE(Init(2));
+        CManagedDriverTest::SetUp();
         ASSERT_TRUE(m_pDriver->HasThread());
         WriteWave("hit.wav", 1, Tests::Ramp(4410));
         WriteWave("a.wav", 2, Tests::Ramp(2 * 44100));
         WriteWave("b.wav", 2, Tests::Ramp(2 * 44100, 7));
-        m_pSound = CSoundManager::GetInstance();
-        m_pSound->SetDriver(m_pDriver.get());
-        m_pSound->Init();
     }
-    void TearDown() override
+    // The bank attached to the driver with the "sound.xml" document loaded.
+    void LoadBank(CSampleBank& bank, std::string document)
     {
-        m_pSound->Done();
-        m_pSound->SetDriver(nullptr);
-        CDriverTest::TearDown();
+        CMemoryFile file(document.data(), static_cast<int>(document.size()));
+        CXMLFile xml;
+        ASSERT_TRUE(xml.Parse(file));
+        bank.AttachToDriver();
+        bank.Load(*xml.GetRoot());
     }
     // Voice 0 of the live sample of `path`: its state and cross-fade level, read under the lock.
     std::pair<bool, float> MusicState(const char* path)
@@ -49,20 +48,14 @@ protected:
         CBuffer* voice = sample->GetImpl()->GetVoice(0);
         return {voice->GetState() == BUFFER_PLAYING, voice->GetFactor2()};
     }
-    CSoundManager* m_pSound = nullptr;
 };
 
 TEST_F(BankOnTheMixingThread, MainThreadOperationsInterleaveWithFaderTicks)
 {
     CSampleBank bank(m_pSound);
-    std::string document = "<sounds music_fade_duration='0.3'><parts><part name='p'>"
-                           "<sample id='hit' file='hit.wav' channels='3' music_fade_depth='50' volume='50/100'/>"
-                           "<music id='a' file='a.wav'/><music id='b' file='b.wav' preload='yes'/></part></parts></sounds>";
-    CMemoryFile file(document.data(), static_cast<int>(document.size()));
-    CXMLFile xml;
-    ASSERT_TRUE(xml.Parse(file));
-    bank.AttachToDriver();
-    bank.Load(*xml.GetRoot());
+    LoadBank(bank, "<sounds music_fade_duration='0.3'><parts><part name='p'>"
+                   "<sample id='hit' file='hit.wav' channels='3' music_fade_depth='50' volume='50/100'/>"
+                   "<music id='a' file='a.wav'/><music id='b' file='b.wav' preload='yes'/></part></parts></sounds>");
     ref_ptr<CSampleBankPart> part = bank.GetPart("p");
     part->LoadSamples();
 
@@ -105,6 +98,41 @@ TEST_F(BankOnTheMixingThread, MainThreadOperationsInterleaveWithFaderTicks)
     EXPECT_FALSE(MusicState("b.wav").first);
     go = false;
     device.join();
+    part = nullptr;
+    bank.Clear();
+    EXPECT_EQ(m_pSound->GetSampleManager()->GetSampleCount(), 0);
+}
+
+// Effect samples load outside the driver lock while the fader reads their entries on the mixing
+// thread: every change of a count the fader reads must happen under the lock.
+TEST_F(BankOnTheMixingThread, LoadingEffectsKeepsTheFaderOutOfTheirReferenceCounts)
+{
+    CSampleBank bank(m_pSound);
+    LoadBank(bank, "<sounds><parts><part name='p'><sample id='hit' file='hit.wav' music_fade_depth='50'/>"
+                   "<sample id='a' file='a.wav' channels='2'/></part></parts></sounds>");
+
+    // Stands for the mixing thread's fade ticks, as often as the lock allows.
+    std::atomic<bool> go{true};
+    std::atomic<int> ticks{0};
+    std::thread fader([&] {
+        while (go)
+        {
+            CSoundDriverLock lock(m_pSound);
+            CSampleBank::UpdateMusicFade(&bank, 0.01f);
+            ++ticks;
+        }
+    });
+    ref_ptr<CSampleBankPart> part;
+    for (int i = 0; i < 40; ++i)
+    {
+        part = nullptr;
+        part = bank.GetPart("p");
+        part->LoadSamples();
+    }
+    go = false;
+    fader.join();
+    EXPECT_GT(ticks.load(), 0);
+    EXPECT_NE(bank.m_Parts[0]->FindFX("hit")->m_pSample.Get(), nullptr);
     part = nullptr;
     bank.Clear();
     EXPECT_EQ(m_pSound->GetSampleManager()->GetSampleCount(), 0);

@@ -190,4 +190,33 @@ private:
     std::string m_OldVideo;
 };
 
+// The driver under the process's sound manager, as the game runs it: the driver's Init with
+// `initFlags`, then the manager's driver and Init.
+class CManagedDriverTest : public CDriverTest
+{
+protected:
+    CManagedDriverTest(bool manualClock, bool thread, int initFlags)
+        : CDriverTest(manualClock, thread), m_nInitFlags(initFlags)
+    {
+    }
+    void SetUp() override
+    {
+        CDriverTest::SetUp();
+        ASSERT_TRUE(Init(m_nInitFlags));
+        m_pSound = Engine::Sound::CSoundManager::GetInstance();
+        m_pSound->SetDriver(m_pDriver.get());
+        m_pSound->Init();
+    }
+    void TearDown() override
+    {
+        m_pSound->Done();
+        m_pSound->SetDriver(nullptr);
+        CDriverTest::TearDown();
+    }
+    Engine::Sound::CSoundManager* m_pSound = nullptr;
+
+private:
+    int m_nInitFlags;
+};
+
 } // namespace Tests

@@ -87,16 +87,20 @@ TEST(FileChoice, NothingFoundGivesASilentWaveDecoder)
     EXPECT_FALSE(list.Prepare());
 }
 
-TEST(FileChoice, UnknownContentsThrow)
+TEST(FileChoice, UnknownContentsAreLoggedWithTheFileAndLeaveTheListWithout)
 {
     const char* message = "Sound::CSampleDecoderBase::CreateDecoderByFileFormat(...) : FAILED: Can't delete sample format";
     CSoundFolder folder;
     for (const std::string& bytes : {std::string("ID3\x04 not a sound"), std::string("RIF"), std::string()})
     {
         folder.Write("odd.wav", bytes);
+        Tests::CLogCapture log;
         CSampleDecoderList list;
-        EXPECT_EQ(Tests::ThrownMessage([&] { AddFileDecoder(list, "odd.wav"); }), message);
+        EXPECT_EQ(Tests::ThrownMessage([&] { AddFileDecoder(list, "odd.wav"); }), "<nothing thrown>");
         EXPECT_EQ(list.GetDecoderCount(), 0);
+        EXPECT_TRUE(log.Contains(std::string("sample file 'odd.wav' in folder '")));
+        EXPECT_TRUE(log.Contains(std::string("can't be decoded (") + message + ") : the sample is silent")) << log.Text();
+        EXPECT_FALSE(list.Prepare() && list.GetRate() > 0);
     }
     // The position is kept for the decoder that reads on.
     Engine::CMemoryFile file;

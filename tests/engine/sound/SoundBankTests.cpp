@@ -10,6 +10,7 @@
 #include "tests/engine/sound/FXCallRecorder.h"
 #include "tests/engine/sound/ScriptedDriver.h"
 #include "tests/engine/sound/SoundTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,35 @@ TEST(SoundXml, RefusesBadDocumentsWithTheirMessages)
     {
         CSampleBank bank(nullptr);
         EXPECT_EQ(LoadDocument(bank, c.m_Document), c.m_Expected) << c.m_Document;
+    }
+}
+
+TEST(SoundXml, ChannelsOutsideOneToThirtyTwoAreClampedAndLogged)
+{
+    const struct
+    {
+        const char* m_Text;
+        int m_nChannels;
+        const char* m_Line; // "" when nothing is logged
+    } cases[] = {
+        {"1", 1, ""},
+        {"32", 32, ""},
+        {"0", 1, "Sample 'hit' has channels = 0, 1 used (1..32)"},
+        {"-5", 1, "Sample 'hit' has channels = -5, 1 used (1..32)"},
+        {"33", 32, "Sample 'hit' has channels = 33, 32 used (1..32)"},
+        {"2147483647", 32, "Sample 'hit' has channels = 2147483647, 32 used (1..32)"},
+    };
+    for (const auto& c : cases)
+    {
+        Tests::CLogCapture log;
+        CSampleBank bank(nullptr);
+        ASSERT_EQ(LoadDocument(bank, Doc(Part("a", std::string("<sample id='hit' file='x' channels='") + c.m_Text + "'/>"))),
+                  "");
+        EXPECT_EQ(bank.m_Parts[0]->FindFX("hit")->m_nChannels, c.m_nChannels) << c.m_Text;
+        if (*c.m_Line)
+            EXPECT_TRUE(log.Contains(c.m_Line)) << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("channels")) << log.Text();
     }
 }
 

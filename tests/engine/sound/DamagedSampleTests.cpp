@@ -1,0 +1,126 @@
+// Damaged sample files, written by our own writer and then cut or altered: every one makes a
+// sample that plays silence, with a log line naming the file and what is wrong with it, whether
+// it is decoded whole (an effect) or streamed (music).
+
+#include "engine/core/Exception.h"
+#include "engine/sound/Sample.h"
+#include "engine/sound/SoundManager.h"
+#include "tests/engine/sound/DriverTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tools/SampleWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+
+using namespace Engine;
+using namespace Engine::Sound;
+
+// The CRC of an Ogg page (polynomial 0x04C11DB7, not reflected, over the page with its CRC
+// field zeroed), so that an altered header still passes the page check.
+void FixOggPageCrc(std::string& bytes, size_t pageStart, size_t pageBytes)
+{
+    for (size_t i = 22; i < 26; ++i)
+        bytes[pageStart + i] = 0;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < pageBytes; ++i)
+    {
+        crc ^= static_cast<uint32_t>(static_cast<uint8_t>(bytes[pageStart + i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (size_t i = 0; i < 4; ++i)
+        bytes[pageStart + 22 + i] = static_cast<char>(crc >> (8 * i));
+}
+
+// An Ogg Vorbis file whose identification header claims `channels` channels.
+std::string OggClaimingChannels(uint8_t channels)
+{
+    std::string bytes = SampleWrite::OggVorbis(1, 8000, SampleWrite::TestSignal(1, 800, 8000));
+    // The first page holds the identification packet alone: a 27-byte header, its segment table,
+    // then "\x01vorbis", the version (4 bytes) and the channel count.
+    const size_t segments = static_cast<uint8_t>(bytes[26]);
+    size_t body = 0;
+    for (size_t i = 0; i < segments; ++i)
+        body += static_cast<uint8_t>(bytes[27 + i]);
+    const size_t packet = 27 + segments;
+    bytes[packet + 11] = static_cast<char>(channels);
+    FixOggPageCrc(bytes, 0, packet + body);
+    return bytes;
+}
+
+std::string Wave(uint16_t channels, uint32_t rate)
+{
+    return SampleWrite::PcmWave(channels, 16, rate, std::string(4000, '\x11'));
+}
+
+class DamagedSamples : public Tests::CManagedDriverTest
+{
+protected:
+    DamagedSamples() : CManagedDriverTest(true, false, 0) {}
+};
+
+TEST_F(DamagedSamples, EveryDamagedFileIsSilentWithALineNamingItAndTheFault)
+{
+    const std::string ogg = SampleWrite::OggVorbis(1, 8000, SampleWrite::TestSignal(1, 800, 8000));
+    std::string flipped = ogg;
+    flipped[0] = 'X';
+    const char* unknown = "Sound::CSampleDecoderBase::CreateDecoderByFileFormat(...) : FAILED: Can't delete sample format";
+    const struct
+    {
+        const char* m_Name;
+        std::string m_Bytes;
+        std::string m_Fault;
+    } cases[] = {
+        {"empty.wav", "", unknown},
+        {"magic.ogg", flipped, unknown},
+        {"zero.wav", Wave(0, 22050), "(0 channels)"},
+        {"many.wav", Wave(255, 22050), "(255 channels)"},
+        {"rate.wav", Wave(1, 0xFFFFFFFFu), "(a rate of 4294967295 Hz)"},
+        {"still.wav", Wave(1, 0), "(a rate of 0 Hz)"},
+        {"cut.wav", Wave(1, 22050).substr(0, 30), "(Archive serialization error: Cannot read 16 bytes, 10 readed)"},
+        {"cut.ogg", ogg.substr(0, 40), "(not an Ogg Vorbis stream, error"},
+        {"none.ogg", OggClaimingChannels(0), "(not an Ogg Vorbis stream, error"},
+        {"wide.ogg", OggClaimingChannels(255), "can't be decoded ("},
+    };
+    for (const auto& c : cases)
+    {
+        m_Folder.Write(c.m_Name, c.m_Bytes);
+        for (int voices : {1, 0})
+        {
+            const std::string what = std::string(c.m_Name) + (voices ? " (effect)" : " (music)");
+            Tests::CLogCapture log;
+            ref_ptr<CSampleBase> sample;
+            try
+            {
+                sample = m_pSound->GetSampleManager()->CreateSample(c.m_Name, voices, voices ? SOUND_KIND_EFFECTS
+                                                                                                 : SOUND_KIND_MUSIC,
+                                                                    0.0, 0.0, 0.0);
+            }
+            catch (const CException& error)
+            {
+                ADD_FAILURE() << what << " threw " << error.GetMessage().GetString();
+                continue;
+            }
+            ASSERT_TRUE(sample) << what;
+            EXPECT_TRUE(log.Contains(std::string("Sound : FAILED : sample file '") + c.m_Name + "' in folder '"))
+                << what << "\n" << log.Text();
+            EXPECT_TRUE(log.Contains(c.m_Fault)) << what << "\n" << log.Text();
+            EXPECT_TRUE(log.Contains(") : the sample is silent")) << what << "\n" << log.Text();
+
+            CPlayParams params;
+            sample->GetImpl()->Play(params);
+            const std::vector<int16_t> mixed = Mix(2048);
+            EXPECT_TRUE(std::all_of(mixed.begin(), mixed.end(), [](int16_t v) { return v == 0; })) << what;
+            EXPECT_FALSE(sample->IsPlaying()) << what;
+            sample = nullptr;
+            m_pSound->GetSampleManager()->ReleaseSample(m_pSound->GetSampleManager()->FindSample(c.m_Name).Get());
+        }
+    }
+}
+
+} // namespace
