@@ -8,8 +8,9 @@ cd "$(dirname "$0")"
 ./tools/setup.sh
 
 build="${MORAVEL_BUILD:-build/release}"
-# Configured once; afterwards the build itself runs cmake again when a CMakeLists.txt changes.
-if [[ ! -f "$build/build.ninja" || ! -f "$build/CMakeCache.txt" ]]; then
+# Configured once (with Ninja); afterwards the build itself runs cmake again when a CMakeLists.txt
+# changes. A folder configured already is used as it is, whatever generator made it.
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORAVEL_TESTS=OFF -DMORAVEL_BENCH=OFF >/dev/null
 fi
 # Built again only when something the game is built from (anything outside build/, tests/, bench/

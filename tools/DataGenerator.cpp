@@ -138,9 +138,14 @@ struct SSpriteStatement
     std::string m_Shape = "rect";
     SColour m_Colour;
     SColour m_Edge = {0.1f, 0.1f, 0.1f};
+    // A toggle's face while it is on.
+    SColour m_Lit = {0.2f, 0.65f, 0.35f};
     std::string m_Label;
     int m_nFps = 10;
     int m_nLoops = 0;
+    // The texture upload may free the decoded pixels; a sprite the game renders into a bitmap
+    // (the wallpapers) keeps them.
+    bool m_bFreePixels = true;
 };
 
 SSpriteStatement ParseSprite(const std::vector<std::string>& words, int line)
@@ -167,20 +172,25 @@ SSpriteStatement ParseSprite(const std::vector<std::string>& words, int line)
             sprite.m_Colour = ParseColour(value, line);
         else if (key == "edge")
             sprite.m_Edge = ParseColour(value, line);
+        else if (key == "lit")
+            sprite.m_Lit = ParseColour(value, line);
         else if (key == "label")
             sprite.m_Label = value;
         else if (key == "fps")
             sprite.m_nFps = int(BuildText::Number(value, line, 0, 1000, "fps"));
         else if (key == "loops")
             sprite.m_nLoops = int(BuildText::Number(value, line, 0, 1000, "loops"));
+        else if (key == "free_pixels")
+            sprite.m_bFreePixels = BuildText::Number(value, line, 0, 1, "free_pixels") != 0;
         else
             throw CException("line %d: unknown key '%s'", line, key.c_str());
     }
-    static const char* const shapes[] = {"rect", "ellipse", "diamond", "triangle", "star", "hex",   "cross",
-                                         "ring", "frame",   "arrow",   "bar",      "button", "glyph", "ground"};
+    static const char* const shapes[] = {"rect", "ellipse", "diamond", "triangle", "star",   "hex",
+                                         "cross", "ring",   "frame",   "arrow",    "bar",    "button",
+                                         "toggle", "glyph", "ground"};
     if (std::find(std::begin(shapes), std::end(shapes), sprite.m_Shape) == std::end(shapes))
         throw CException("line %d: unknown shape '%s'", line, sprite.m_Shape.c_str());
-    if (sprite.m_Shape == "button")
+    if (sprite.m_Shape == "button" || sprite.m_Shape == "toggle")
         sprite.m_nFrames = 4;
     return sprite;
 }
@@ -230,6 +240,24 @@ void DrawLabel(SPicture& picture, const SSpriteStatement& sprite, int left, int 
         }
 }
 
+// A toggle's lamp, a square at the left end of the frame whose top-left corner is (left, top):
+// hollow and dark while off, filled bright while on.
+void DrawLamp(SPicture& picture, const SSpriteStatement& sprite, int left, int top, bool on, const SColour& face)
+{
+    const int size = std::max(4, std::min(sprite.m_nHeight - 12, 16));
+    const int x0 = left + 8;
+    const int y0 = top + (sprite.m_nHeight - size) / 2;
+    const SColour bright = {std::min(1.0f, face.r * 1.8f + 0.35f), std::min(1.0f, face.g * 1.8f + 0.35f),
+                            std::min(1.0f, face.b * 1.8f + 0.35f)};
+    const SColour dark = {face.r * 0.25f, face.g * 0.25f, face.b * 0.25f};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const bool rim = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            Put(picture, x0 + x, y0 + y, rim ? sprite.m_Edge : on ? bright : dark, 1.0f);
+        }
+}
+
 SPicture Draw(const SSpriteStatement& sprite, const GlyphMap& glyphs)
 {
     const int columns = Columns(sprite);
@@ -240,21 +268,25 @@ SPicture Draw(const SSpriteStatement& sprite, const GlyphMap& glyphs)
     picture.m_Pixels.assign(size_t(picture.m_nWidth) * size_t(picture.m_nHeight) * 4, 0);
     const float w = float(sprite.m_nWidth);
     const float h = float(sprite.m_nHeight);
-    const bool button = sprite.m_Shape == "button";
+    const bool toggle = sprite.m_Shape == "toggle";
+    const bool button = sprite.m_Shape == "button" || toggle;
     const float pi = 3.14159265f;
     for (int f = 0; f < sprite.m_nFrames; ++f)
     {
         const int left = (f % columns) * sprite.m_nWidth;
         const int top = (f / columns) * sprite.m_nHeight;
         const float phase = float(f) / float(sprite.m_nFrames);
-        // Buttons: normal, hovered (lighter), pressed (darker), disabled (grey); other sprites
-        // pulse and turn through their frames.
+        // Buttons: normal, hovered (lighter), pressed (darker), disabled (grey); toggles: off,
+        // off hovered (lighter), on (lit in their own colour), disabled (grey); other sprites pulse
+        // and turn through their frames.
         float light = 1.0f + (button ? 0.0f : 0.25f * std::sin(2.0f * pi * phase));
         SColour colour = sprite.m_Colour;
         if (button && f == 1)
             light = 1.3f;
         if (button && f == 2)
-            light = 0.7f;
+            light = toggle ? 1.0f : 0.7f;
+        if (toggle && f == 2)
+            colour = sprite.m_Lit;
         if (button && f == 3)
         {
             const float grey = (colour.r + colour.g + colour.b) / 3.0f;
@@ -288,7 +320,9 @@ SPicture Draw(const SSpriteStatement& sprite, const GlyphMap& glyphs)
                                                  colour.b * shade * light};
                 Put(picture, left + x, top + y, c, alpha);
             }
-        DrawLabel(picture, sprite, left, top, button && f == 2 ? 1 : 0, glyphs,
+        if (toggle)
+            DrawLamp(picture, sprite, left, top, f == 2, colour);
+        DrawLabel(picture, sprite, left, top, button && !toggle && f == 2 ? 1 : 0, glyphs,
                   button && f == 3 ? SColour{0.6f, 0.6f, 0.6f} : SColour{1, 1, 1});
     }
     return picture;
@@ -336,7 +370,12 @@ public:
             const std::vector<uint8_t> bytes = Guard(source, [&] { return PlaceBuild::BuildPlace(Read(source)); });
             WriteBytes(Out("place/" + place + ".place"), bytes.data(), bytes.size());
         }
-        for (const std::string& level : Stems(m_Options.m_Sources + "/levels", ".txt"))
+        std::vector<std::string> levels = Stems(m_Options.m_Sources + "/levels", ".txt");
+        if (m_Options.m_bTestVariant)
+            for (const std::string& level : Stems(m_Options.m_Sources + "/test/levels", ".txt"))
+                if (std::find(levels.begin(), levels.end(), level) == levels.end())
+                    levels.push_back(level);
+        for (const std::string& level : levels)
         {
             const LevelBuild::SLevel built = Guard("levels/" + level + ".txt",
                                                    [&] { return LevelBuild::BuildLevel(Read("levels/" + level + ".txt")); });
@@ -433,7 +472,8 @@ private:
             WritePng(picture, m_Options.m_Work + "/" + bitmap + ".png");
             description << "  <bitmap name=\"" << bitmap << "\" image=\"" << bitmap << ".png\"/>\n"
                         << "  <sprite name=\"" << sprite.m_Name << "\" fps=\"" << sprite.m_nFps << "\" loops=\""
-                        << sprite.m_nLoops << "\">\n    <strip bitmap=\"" << bitmap << "\" width=\"" << sprite.m_nWidth
+                        << sprite.m_nLoops << "\" free_pixels=\"" << (sprite.m_bFreePixels ? 1 : 0)
+                        << "\">\n    <strip bitmap=\"" << bitmap << "\" width=\"" << sprite.m_nWidth
                         << "\" height=\"" << sprite.m_nHeight << "\" count=\"" << sprite.m_nFrames
                         << "\" columns=\"" << Columns(sprite) << "\"/>\n  </sprite>\n";
         });

@@ -6,10 +6,14 @@
 // Sources below the folder (statements as in BuilderText.h):
 //   spr/<library>.txt      the sprites of "spr/<library>.spr", one a line:
 //                            sprite <name> <width> <height> [frames=n] [shape=<shape>]
-//                                   [color=rrggbb] [edge=rrggbb] [label=TEXT] [fps=n] [loops=n]
+//                                   [color=rrggbb] [edge=rrggbb] [lit=rrggbb] [label=TEXT] [fps=n]
+//                                   [loops=n] [free_pixels=0|1]
 //                          shapes: rect ellipse diamond triangle star hex cross ring frame arrow
-//                          bar button (four frames: normal, hovered, pressed, disabled) glyph
-//                          (nothing but the label) ground (the bottom third); a label ('_' for a blank) is written in the
+//                          bar button (four frames: normal, hovered, pressed, disabled) toggle
+//                          (four frames: off, off hovered, on in the lit colour with its lamp
+//                          filled, disabled) glyph (nothing but the label) ground (the bottom
+//                          third); free_pixels=0 keeps the decoded pixels after the texture
+//                          upload (default 1); a label ('_' for a blank) is written in the
 //                          project's pixel font centred on each frame; frames after the first
 //                          change brightness and turn the shape so that animations show
 //   fonts.txt              the locale's fonts: "font <id> <library>", each drawn from the pixel
@@ -24,7 +28,8 @@
 //                          [size=n] [life=n] [count=n] [speed=n]"
 //   manifest.txt           the manifest's signature points and animated regions
 // The test variant reads a file of the folder "test" instead of its namesake when there is one,
-// except texts.txt, whose strings the test file adds to those of the shipped one.
+// except texts.txt, whose strings the test file adds to those of the shipped one; its levels are
+// those of both folders.
 
 #include <string>
 #include <vector>

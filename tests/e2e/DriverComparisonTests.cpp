@@ -35,7 +35,7 @@ namespace
 {
 
 // Each test starts the game three times under the sanitizers, twice on Mesa's software OpenGL.
-constexpr int FLOW_LIMIT = 360;
+constexpr int FLOW_TYPICAL_SECONDS = 120;
 
 constexpr int CHANNEL_TOLERANCE = 8;
 constexpr double MENU_SHARE = 0.01;
@@ -97,7 +97,7 @@ void ExpectAlike(const std::array<CLogicalPicture, 3>& pictures, const CMask& ma
 
 TEST(Drivers, IdleMainMenuAndStoryBookPageLookAlike)
 {
-    CFlow flow{std::chrono::seconds(FLOW_LIMIT)};
+    CFlow flow{FlowLimit(FLOW_TYPICAL_SECONDS)};
     // A player at the first level: Play opens the story book.
     const std::string config = ProfileText("ANNA", 0, 0, 3) + "current 0\n";
     CMask menuMask;
@@ -114,8 +114,8 @@ TEST(Drivers, IdleMainMenuAndStoryBookPageLookAlike)
         ASSERT_NO_FATAL_FAILURE(StartOn(flow, DRIVERS[d], config));
         menus[d] = WaitUntilStill(flow, menuMask, std::string("menu-") + DRIVERS[d]);
         ASSERT_FALSE(menus[d].IsEmpty()) << "the menu never stood still\n" << flow.Report();
-        flow.Click("mainmenu_dlg", 1001);
-        ASSERT_TRUE(flow.WaitForSignature("history") && flow.WaitForSignature("pager_dlg")) << flow.Report();
+        ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "history") && flow.WaitForSignature("pager_dlg"))
+            << flow.Report();
         // The book fades in from black.
         pages[d] = WaitUntilStill(flow, bookMask, std::string("book-") + DRIVERS[d]);
         ASSERT_FALSE(pages[d].IsEmpty()) << "the book never stood still\n" << flow.Report();
@@ -127,7 +127,7 @@ TEST(Drivers, IdleMainMenuAndStoryBookPageLookAlike)
 
 TEST(Drivers, PlayScreenOfLevel1_2LooksAlikeOnceItsWalkerWaitsAtTheWeb)
 {
-    CFlow flow{std::chrono::seconds(FLOW_LIMIT)};
+    CFlow flow{FlowLimit(FLOW_TYPICAL_SECONDS)};
     // A player at 1-2.
     const std::string config = ProfileText("ANNA", 0, 1, 3) + "current 0\n";
     CMask mask;
@@ -152,11 +152,7 @@ TEST(Drivers, PlayScreenOfLevel1_2LooksAlikeOnceItsWalkerWaitsAtTheWeb)
         SCOPED_TRACE(DRIVERS[d]);
         ASSERT_NO_FATAL_FAILURE(StartOn(flow, DRIVERS[d], config));
         // Play asks whether to continue at 1-2.
-        flow.Click("mainmenu_dlg", 1001);
-        ASSERT_TRUE(flow.WaitForSignature("continue_dlg")) << flow.Report();
-        flow.Pause(1.0);
-        flow.Click("continue_dlg", 1002);
-        ASSERT_TRUE(ReachPlayScreen(flow)) << flow.Report();
+        ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
         pictures[d] = WaitUntilStill(flow, mask, std::string("play-") + DRIVERS[d]);
         ASSERT_FALSE(pictures[d].IsEmpty()) << "the play screen never stood still\n" << flow.Report();
         flow.Kill();

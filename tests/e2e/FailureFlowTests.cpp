@@ -32,7 +32,7 @@ std::string WithoutString(const std::string& texts, const std::string& id)
 
 TEST(Flow, MissingWinStringEndsWithTheErrorBox)
 {
-    CFlow flow(std::chrono::seconds(240));
+    CFlow flow(FlowLimit(100));
     namespace fs = std::filesystem;
     const std::string sources = flow.Folder() + "/sources";
     fs::copy(CFlow::SourceFolder() + "/data/game", sources, fs::copy_options::recursive);
@@ -51,7 +51,7 @@ TEST(Flow, MissingWinStringEndsWithTheErrorBox)
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "history")) << flow.Report();
-    ASSERT_TRUE(ReadStoryBookAndPlay(flow, 2)) << flow.Report();
+    ASSERT_TRUE(ReadStoryBookAndPlay(flow)) << flow.Report();
     ASSERT_TRUE(flow.WaitForLog("EXCEPTION FOUND: ")) << flow.Report();
     EXPECT_NE(flow.Log().find("GAME_WIN"), std::string::npos) << flow.Report();
 

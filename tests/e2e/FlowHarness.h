@@ -145,6 +145,14 @@ struct SConfigState
     std::string text; // the tool's whole print
 };
 
+// The time limit of a flow that takes `typical` seconds on an idle developer machine: room for a
+// machine ten times slower (a CI machine busy with other builds), and still an end for a flow
+// that hangs. The CTest time-out of the flows (tests/CMakeLists.txt) lies above the largest.
+inline std::chrono::seconds FlowLimit(int typical)
+{
+    return std::chrono::seconds(10 * typical);
+}
+
 class CFlow
 {
 public:

@@ -4,15 +4,30 @@
 
 namespace E2E
 {
+namespace
+{
+
+// The columns of a logical rectangle that show near-white pixels in a capture.
+int WhiteColumns(CFlow& flow, const CScreenShot& shot, const SRect& rect)
+{
+    int columns = 0;
+    for (int x = rect.x; x < rect.x + rect.w; ++x)
+        for (int y = rect.y; y < rect.y + rect.h; ++y)
+            if (SameColour(flow.LogicalPixel(shot, x, y), 0xFFFFFF, 16))
+            {
+                ++columns;
+                break;
+            }
+    return columns;
+}
+
+} // namespace
 
 bool ReachMainMenu(CFlow& flow)
 {
-    // The dialog's colour shows only once the scene has brought it to its place.
-    if (!flow.WaitForSignature("mainmenu_dlg") || !flow.ShowsSignature("mainmenu"))
-        return false;
-    // The dialog takes input once the scene has ended; the signature shows a little before.
-    flow.Pause(1.0);
-    return true;
+    // The dialog's colour shows only once the scene has brought it to its place; the steps after
+    // it press again what the dialog does not take while the scene ends.
+    return flow.WaitForSignature("mainmenu_dlg") && flow.ShowsSignature("mainmenu");
 }
 
 int WelcomeLineWidth(CFlow& flow)
@@ -35,21 +50,23 @@ int WelcomeLineWidth(CFlow& flow)
     return left < 0 ? 0 : right - left + 1;
 }
 
-bool ReadStoryBookAndPlay(CFlow& flow, int pages)
+bool ReadStoryBookAndPlay(CFlow& flow)
 {
     if (!flow.WaitForSignature("history") || !flow.WaitForSignature("pager_dlg"))
         return false;
-    // The pager takes input once the fade from black has ended.
-    flow.Pause(1.0);
-    for (int page = 0; page < pages; ++page)
+    // "play" shows on the map, the chapter's last page; before it "next" turns the pages. A press
+    // of "play" that took leaves the book: the pager fades out towards the level.
+    constexpr int TRIES = 12;
+    for (int attempt = 0; attempt < TRIES && !flow.TimedOut(); ++attempt)
     {
+        flow.Click("pager_dlg", 1003);
+        if (flow.WaitForScreen([&](const CScreenShot& shot) {
+                return !flow.ShowsSignature(shot, "pager_dlg") || flow.ShowsSignature(shot, "game");
+            }, 5))
+            return ReachPlayScreen(flow);
         flow.Click("pager_dlg", 1001);
-        flow.Pause(0.5);
     }
-    // The map is shown: "play" leads to the level after the fade to black.
-    flow.Pause(1.0);
-    flow.Click("pager_dlg", 1003);
-    return ReachPlayScreen(flow);
+    return false;
 }
 
 bool ReachPlayScreen(CFlow& flow)
@@ -61,8 +78,12 @@ bool ContinueToPlay(CFlow& flow)
 {
     if (!ClickUntilShown(flow, "mainmenu_dlg", 1001, "continue_dlg"))
         return false;
-    flow.Pause(1.0);
-    flow.Click("continue_dlg", 1002);
+    if (!ClickUntil(flow, "continue_dlg", 1002, [&] {
+            return flow.WaitForScreen([&](const CScreenShot& shot) {
+                return !flow.ShowsSignature(shot, "continue_dlg") || flow.ShowsSignature(shot, "game");
+            }, 1);
+        }))
+        return false;
     return ReachPlayScreen(flow);
 }
 
@@ -71,21 +92,51 @@ bool OpenGameMenu(CFlow& flow)
     return ClickUntilShown(flow, "top_menu_dlg", 1001, "gamemenu_dlg", 6);
 }
 
-bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown, int tries)
+bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done, int tries,
+                double seconds)
 {
-    for (int attempt = 0; attempt < tries; ++attempt)
+    for (int attempt = 0; attempt < tries && !flow.TimedOut(); ++attempt)
     {
         flow.Click(dialog, id);
-        if (flow.WaitForSignature(shown, 4))
-            return true;
+        const double until = flow.Elapsed() + seconds;
+        while (flow.Elapsed() < until && !flow.TimedOut() && flow.IsRunning())
+        {
+            if (done())
+                return true;
+            flow.Pause(0.2);
+        }
+        if (!flow.IsRunning())
+            return done();
     }
     return false;
 }
 
+bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown, int tries)
+{
+    return ClickUntil(flow, dialog, id, [&] { return flow.WaitForSignature(shown, 1); }, tries);
+}
+
+bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries)
+{
+    return ClickUntil(flow, dialog, id, [&] {
+        return flow.WaitForScreen([&](const CScreenShot& shot) { return !flow.ShowsSignature(shot, dialog); }, 1);
+    }, tries);
+}
+
 int QuitFromMainMenu(CFlow& flow)
 {
-    flow.Click("mainmenu_dlg", 1005);
+    ClickUntil(flow, "mainmenu_dlg", 1005, [&] { return !flow.IsRunning(); });
     return flow.WaitForExit();
+}
+
+bool TypeInto(CFlow& flow, const std::string& dialog, int id, const std::string& text)
+{
+    if (!flow.WaitForSignature(dialog))
+        return false;
+    const SRect edit = flow.Manifest().Control(dialog, id);
+    flow.Type(text);
+    return flow.WaitForScreen([&](const CScreenShot& shot) { return WhiteColumns(flow, shot, edit) > 0; },
+                              CLICK_EFFECT_SECONDS);
 }
 
 std::string ProfileText(const std::string& name, int pack, int level, int lives, int score, int completion)

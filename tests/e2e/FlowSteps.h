@@ -1,14 +1,21 @@
 #pragma once
 // Steps that several flows share: reaching the main menu, reading its welcome line, turning the
-// story book's pages, waiting for a level's end. Each returns false (or fails the test) with the
-// flow's report when the game does not get there within the flow's limit.
+// story book's pages, waiting for a level's end. Each waits on what the game shows (signatures,
+// the saved file, the process) and returns false (or fails the test) with the flow's report when
+// the game does not get there within the flow's limit. A click whose effect does not show is
+// given again: the game takes input only once a dialog has faded in, which a busy machine delays.
 
 #include "tests/e2e/FlowHarness.h"
 
+#include <functional>
 #include <string>
 
 namespace E2E
 {
+
+// Seconds a step waits for the effect of one click before it clicks again: far beyond what a
+// click takes to show on a machine ten times slower than a developer's.
+constexpr double CLICK_EFFECT_SECONDS = 15;
 
 // The main menu has come in: its backdrop and its dialog show their signature colours.
 bool ReachMainMenu(CFlow& flow);
@@ -21,8 +28,9 @@ int WelcomeLineWidth(CFlow& flow);
 constexpr int MENU_FONT_CELL = 6;
 
 // From the main menu's Play with a current profile at the first level of a pack: the story book
-// comes in, its pages are turned with "next" up to the map, and "play" is pressed there.
-bool ReadStoryBookAndPlay(CFlow& flow, int pages);
+// comes in, its pages are turned with "next" up to the map (the first page that shows "play"), and
+// "play" is pressed there.
+bool ReadStoryBookAndPlay(CFlow& flow);
 
 // The play screen shows its signature colour.
 bool ReachPlayScreen(CFlow& flow);
@@ -35,11 +43,21 @@ bool ContinueToPlay(CFlow& flow);
 // field is at rest, so it is pressed again until the menu shows).
 bool OpenGameMenu(CFlow& flow);
 
-// Presses a control until `shown` (a signature name) appears, at most `tries` times.
+// Presses a control until `done` holds, at most `tries` times, waiting up to `seconds` after each
+// press.
+bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done, int tries = 4,
+                double seconds = CLICK_EFFECT_SECONDS);
+// Presses a control until `shown` (a signature name) appears.
 bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown, int tries = 4);
+// Presses a control of a dialog until the dialog's signature has gone.
+bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries = 4);
 
 // Quits from the idle main menu and waits for the end: the exit status.
 int QuitFromMainMenu(CFlow& flow);
+
+// Types `text` into the edit control `id` of a dialog once the dialog shows, and waits until the
+// control shows white text.
+bool TypeInto(CFlow& flow, const std::string& dialog, int id, const std::string& text);
 
 // A profile statement block for the configuration tool's text.
 std::string ProfileText(const std::string& name, int pack, int level, int lives, int score = 0, int completion = 0);

@@ -1,6 +1,7 @@
 // The levels of the first pack played from profiles prepared with the configuration tool: 1-1 won
-// by the walker alone, 1-2 of the test data timing out, the game over at no lives left, the game
-// menu cancelled and confirmed.
+// by the walker alone, 1-3 of the test data timing out, the game over at no lives left, the game
+// menu cancelled and confirmed on 1-2, whose clock outlasts the flow.
+#include "tests/e2e/DriverComparison.h"
 #include "tests/e2e/FlowSteps.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,32 @@ namespace E2E
 namespace
 {
 
-// The level times of 1-1 and 1-2 in the test data (xml/levels.xml).
+// The level time of 1-1 in the test data (xml/levels.xml).
 constexpr int LEVEL_1_1_TIME = 120;
-constexpr int LEVEL_1_2_TIME = 15;
+// The levels of the test data's first pack: 1-2 goes on until the flow ends it, 1-3 times out,
+// 1-4 is the pack's last, won by the walker.
+constexpr int LEVEL_PLAYED_ON = 1;
+constexpr int LEVEL_TIMING_OUT = 2;
+constexpr int LAST_LEVEL = 3;
 
 std::string OneProfile(int pack, int level, int lives, int score = 0)
 {
     return "fullscreen 0\n" + ProfileText("ANNA", pack, level, lives, score) + "current 0\n";
+}
+
+// The heads-up display's clock: its ring turns red while the time runs low, and is drawn in its
+// usual blue again once the time has run out (the lose message and the retry follow).
+bool ClockRunsLow(CFlow& flow, const CScreenShot& shot)
+{
+    const SRect clock = LayoutRect("game.txt", "top_menu", "time_indicator");
+    for (int y = clock.y; y < clock.y + clock.h; ++y)
+        for (int x = clock.x; x < clock.x + clock.w; ++x)
+        {
+            const uint32_t colour = flow.LogicalPixel(shot, x, y);
+            if (int(colour >> 16 & 0xFF) > 160 && int(colour >> 8 & 0xFF) < 110 && int(colour & 0xFF) < 110)
+                return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -26,7 +46,7 @@ std::string OneProfile(int pack, int level, int lives, int score = 0)
 // per whole second left, so between 1 and the level's time.
 TEST(Flow, FirstLevelWonByTheWalker)
 {
-    CFlow flow(std::chrono::seconds(200));
+    CFlow flow(FlowLimit(100));
     flow.WriteConfig(OneProfile(0, 0, 3));
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
@@ -35,11 +55,10 @@ TEST(Flow, FirstLevelWonByTheWalker)
 
     // At pack 0, level 0 Play starts the game at once, through the story book's first chapter.
     ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "history")) << flow.Report();
-    ASSERT_TRUE(ReadStoryBookAndPlay(flow, 2)) << flow.Report();
+    ASSERT_TRUE(ReadStoryBookAndPlay(flow)) << flow.Report();
     ASSERT_TRUE(flow.WaitForSignature("stat_dlg")) << flow.Report();
-    // The counting ends before the dialog is closed.
-    flow.Pause(3.0);
-    flow.Click("stat_dlg", 1010);
+    // The dialog takes its OK once the counting has ended.
+    ASSERT_TRUE(ClickUntilGone(flow, "stat_dlg", 1010)) << flow.Report();
     // The statistics go and the next level starts on the same screen; its progress is saved.
     ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) {
         return saved.profiles.size() == 1 && saved.profiles[0].level == 1;
@@ -60,37 +79,40 @@ TEST(Flow, FirstLevelWonByTheWalker)
     flow.Kill();
 }
 
-// 1-2 of the test data runs out of time: a life goes, the same level starts again (nothing is
-// saved for a retry); the game menu's confirm leads back to the main menu, and the quit saves the
-// profile one life lower.
-TEST(Flow, SecondLevelTimesOutThenQuitSavesALifeLess)
+// 1-3 of the test data runs out of time: a life goes, the same level starts again (nothing is
+// saved for a retry, whose clock has 150 seconds more); the game menu's confirm leads back to the
+// main menu, and the quit saves the profile one life lower.
+TEST(Flow, LevelTimesOutThenQuitSavesALifeLess)
 {
-    CFlow flow(std::chrono::seconds(240));
-    flow.WriteConfig(OneProfile(0, 1, 3, 40));
+    CFlow flow(FlowLimit(100));
+    flow.WriteConfig(OneProfile(0, LEVEL_TIMING_OUT, 3, 40));
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
-    // The level's 15 seconds after its appearance and ready word, the lose message, the retry.
-    flow.Pause(LEVEL_1_2_TIME + 15);
+    // The level's 15 seconds after its appearance and ready word: the clock runs low, then out.
+    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return ClockRunsLow(flow, shot); }))
+        << flow.Report();
+    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return !ClockRunsLow(flow, shot); }))
+        << flow.Report();
     EXPECT_TRUE(flow.ShowsSignature("game")) << flow.Report();
     EXPECT_EQ(flow.ReadConfig().profiles.at(0).lives, 3) << "a retry saved";
     ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
-    flow.Click("gamemenu_dlg", 1001);
+    ASSERT_TRUE(ClickUntilGone(flow, "gamemenu_dlg", 1001)) << flow.Report();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;
     EXPECT_EQ(config.profiles[0].lives, 2) << config.text;
     EXPECT_EQ(config.profiles[0].pack, 0);
-    EXPECT_EQ(config.profiles[0].level, 1);
+    EXPECT_EQ(config.profiles[0].level, LEVEL_TIMING_OUT);
 }
 
 // At no lives left the time-out is the game over: the profile is reset and saved, and the game goes
 // back to the main menu.
 TEST(Flow, TimeOutWithoutLivesIsTheGameOver)
 {
-    CFlow flow(std::chrono::seconds(200));
-    flow.WriteConfig(OneProfile(0, 1, 0, 40));
+    CFlow flow(FlowLimit(60));
+    flow.WriteConfig(OneProfile(0, LEVEL_TIMING_OUT, 0, 40));
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
@@ -111,49 +133,44 @@ TEST(Flow, TimeOutWithoutLivesIsTheGameOver)
 // without touching the profile, and the quit saves it unchanged.
 TEST(Flow, GameMenuCancelledThenConfirmed)
 {
-    CFlow flow(std::chrono::seconds(200));
-    flow.WriteConfig(OneProfile(0, 1, 3, 40));
+    CFlow flow(FlowLimit(80));
+    flow.WriteConfig(OneProfile(0, LEVEL_PLAYED_ON, 3, 40));
     const std::string prepared = flow.ReadConfig().text;
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
     ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
-    flow.Pause(1.0);
-    flow.Click("gamemenu_dlg", 1002);
-    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return !flow.ShowsSignature(shot, "gamemenu_dlg"); }, 10))
-        << flow.Report();
+    ASSERT_TRUE(ClickUntilGone(flow, "gamemenu_dlg", 1002)) << flow.Report();
     EXPECT_TRUE(flow.ShowsSignature("game"));
     ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
-    flow.Pause(1.0);
-    flow.Click("gamemenu_dlg", 1001);
+    ASSERT_TRUE(ClickUntilGone(flow, "gamemenu_dlg", 1001)) << flow.Report();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     EXPECT_EQ(flow.ReadConfig().text, prepared);
     EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
     EXPECT_EQ(flow.ReadConfig().text, prepared);
 }
 
-// From 1-3, the pack's last level: won by the walker, the statistics closed, the pack's closing
-// scene, then the closing chapter of the story book; "finish" marks the game complete and goes
-// back to the main menu, whose wallpaper dialog then offers all six wallpapers.
+// From the pack's last level: won by the walker, the statistics closed, the pack's closing scene,
+// then the closing chapter of the story book; "finish" marks the game complete and goes back to
+// the main menu, whose wallpaper dialog then offers all six wallpapers.
 TEST(Flow, PackEndClosingChapterAndFinish)
 {
-    CFlow flow(std::chrono::seconds(240));
-    flow.WriteConfig(OneProfile(0, 2, 3, 300));
+    CFlow flow(FlowLimit(100));
+    flow.WriteConfig(OneProfile(0, LAST_LEVEL, 3, 300));
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
     ASSERT_TRUE(flow.WaitForSignature("stat_dlg")) << flow.Report();
-    flow.Pause(3.0);
-    flow.Click("stat_dlg", 1010);
-    // The pack's scene plays, then the book opens on the next pack's chapter of one page.
+    ASSERT_TRUE(ClickUntilGone(flow, "stat_dlg", 1010)) << flow.Report();
+    // The pack's scene plays, then the book opens on the next pack's chapter of one page; the
+    // progress was saved as the scene ended.
     ASSERT_TRUE(flow.WaitForSignature("history")) << flow.Report();
     ASSERT_TRUE(flow.WaitForSignature("pager_dlg")) << flow.Report();
-    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.at(0).pack == 1; }, 5))
+    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.at(0).pack == 1; }))
         << flow.ReadConfig().text;
-    flow.Pause(1.0);
-    flow.Click("pager_dlg", 1004);
-    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.at(0).completion == 1; }))
-        << flow.ReadConfig().text << flow.Report();
+    ASSERT_TRUE(ClickUntil(flow, "pager_dlg", 1004, [&] {
+        return flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.at(0).completion == 1; }, 1);
+    })) << flow.ReadConfig().text << flow.Report();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     EXPECT_EQ(config.profiles[0].completion, 1) << config.text;
@@ -161,7 +178,6 @@ TEST(Flow, PackEndClosingChapterAndFinish)
     // Completed: every wallpaper is enabled and the last one is chosen. An enabled radio button that
     // is not chosen shows the face of the dialog's close button; the chosen one is drawn pressed.
     ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1003, "rules_dlg")) << flow.Report();
-    flow.Pause(1.0);
     const CScreenShot shot = flow.Capture();
     const auto face = [&](int id) {
         const SRect button = flow.Manifest().Control("rules_dlg", id);

@@ -40,8 +40,8 @@ int ThumbOffset(CFlow& flow, const SRect& slider)
     return first < 0 ? -1 : (first + last + 1) / 2 - SLIDER_THUMB / 2 - slider.x;
 }
 
-// The face of a button, away from its label: what tells a ticked check box (drawn pressed) from one
-// that is not.
+// The face of a toggle, away from its label and its lamp: what tells a ticked check box (drawn lit)
+// from one that is not.
 uint32_t ButtonFace(CFlow& flow, const SRect& button)
 {
     return flow.LogicalPixel(flow.Capture(), button.x + 8, button.y + 8);
@@ -63,13 +63,11 @@ std::string Profiles(const std::vector<std::string>& names, int current, int pac
 // options show the slider at 29 and the box ticked.
 TEST(Flow, OptionsSavedAndShownAfterARestart)
 {
-    CFlow flow(std::chrono::seconds(200));
+    CFlow flow(FlowLimit(100));
     flow.WriteConfig(Profiles({"ANNA"}, 0));
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
-    flow.Click("mainmenu_dlg", 1002);
-    ASSERT_TRUE(flow.WaitForSignature("options_dlg")) << flow.Report();
-    flow.Pause(1.0);
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1002, "options_dlg")) << flow.Report();
 
     const SRect music = flow.Manifest().Control("options_dlg", 1020);
     const SRect fullScreen = flow.Manifest().Control("options_dlg", 1003);
@@ -86,11 +84,11 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
     flow.DragAt(grip + target + 20, music.CentreY(), grip + target, music.CentreY());
     EXPECT_NEAR(ThumbOffset(flow, music), target, SLIDER_THUMB / 4) << "the drag did not move the thumb\n"
                                                                     << flow.Report();
-    flow.Click("options_dlg", 1003);
-    flow.Pause(0.5);
+    ASSERT_TRUE(ClickUntil(flow, "options_dlg", 1003,
+                           [&] { return !SameColour(ButtonFace(flow, fullScreen), unticked, 8); }))
+        << ColourText(unticked) << "\n" << flow.Report();
     const uint32_t ticked = ButtonFace(flow, fullScreen);
-    EXPECT_FALSE(SameColour(ticked, unticked, 8)) << ColourText(ticked);
-    flow.Click("options_dlg", 1002);
+    ASSERT_TRUE(ClickUntilGone(flow, "options_dlg", 1002)) << flow.Report();
 
     // OK saves at once; the display goes full screen.
     ASSERT_TRUE(flow.WaitForConfig(
@@ -113,13 +111,11 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
     const SWindow window = flow.Window();
     EXPECT_EQ(window.w, 1024);
     EXPECT_EQ(window.h, 768);
-    flow.Click("mainmenu_dlg", 1002);
-    ASSERT_TRUE(flow.WaitForSignature("options_dlg")) << flow.Report();
-    flow.Pause(1.0);
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1002, "options_dlg")) << flow.Report();
     // Position 29 puts the thumb's left edge at 29 hundredths of the track (whole pixels).
     EXPECT_NEAR(ThumbOffset(flow, music), 29 * track / 100, SLIDER_THUMB / 4) << flow.Report();
     EXPECT_TRUE(SameColour(ButtonFace(flow, fullScreen), ticked, 8)) << flow.Report();
-    flow.Click("options_dlg", 1001);
+    ASSERT_TRUE(ClickUntilGone(flow, "options_dlg", 1001)) << flow.Report();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
 }
@@ -129,29 +125,28 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
 // without the story book.
 TEST(Flow, PlayersFullThenDeleteQuitAndResume)
 {
-    CFlow flow(std::chrono::seconds(200));
+    CFlow flow(FlowLimit(100));
     flow.WriteConfig(Profiles({"ANNA", "BERT", "CARL", "DORA"}, 3));
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
-    flow.Click("mainmenu_dlg", 1004);
-    ASSERT_TRUE(flow.WaitForSignature("players_dlg")) << flow.Report();
-    flow.Pause(1.0);
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1004, "players_dlg")) << flow.Report();
 
+    // The dialog's colour shows once it has faded in and takes input.
     flow.Click("players_dlg", 1006);
-    EXPECT_FALSE(flow.WaitForSignature("editname_dlg", 3)) << "a fifth player was offered\n" << flow.Report();
+    EXPECT_FALSE(flow.WaitForSignature("editname_dlg", 10)) << "a fifth player was offered\n" << flow.Report();
     EXPECT_TRUE(flow.ShowsSignature("players_dlg"));
 
     // The current player, DORA, goes; the row above her becomes current, and the file is saved.
-    flow.Click("players_dlg", 1002);
-    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.size() == 3; }, 20))
-        << flow.Report();
+    ASSERT_TRUE(ClickUntil(flow, "players_dlg", 1002, [&] {
+        return flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.size() == 3; }, 1);
+    })) << flow.Report();
     SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 3u);
     EXPECT_EQ(config.profiles[0].name, "ANNA");
     EXPECT_EQ(config.profiles[2].name, "CARL");
     EXPECT_EQ(config.current, 2) << config.text;
 
-    flow.Click("players_dlg", 1001);
+    ASSERT_TRUE(ClickUntilGone(flow, "players_dlg", 1001)) << flow.Report();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
     EXPECT_NE(flow.Log().find("OnCreateDestroy"), std::string::npos) << flow.Report();
@@ -162,10 +157,8 @@ TEST(Flow, PlayersFullThenDeleteQuitAndResume)
     // Resumed: CARL is at 1-2 with progress, so Play asks first; continue goes straight to the level.
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
-    flow.Click("mainmenu_dlg", 1001);
-    ASSERT_TRUE(flow.WaitForSignature("continue_dlg")) << flow.Report();
-    flow.Pause(1.0);
-    flow.Click("continue_dlg", 1002);
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "continue_dlg")) << flow.Report();
+    ASSERT_TRUE(ClickUntilGone(flow, "continue_dlg", 1002)) << flow.Report();
     bool book = false;
     ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) {
         book = book || flow.ShowsSignature(shot, "history");

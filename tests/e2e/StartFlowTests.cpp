@@ -9,7 +9,7 @@ namespace E2E
 
 TEST(Flow, FirstStart)
 {
-    CFlow flow(std::chrono::seconds(100));
+    CFlow flow(FlowLimit(60));
     ASSERT_FALSE(flow.HasConfig());
     flow.Start();
     ASSERT_TRUE(flow.WaitForLog("OnCreateFrame")) << flow.Report();
@@ -33,20 +33,17 @@ TEST(Flow, FirstStart)
 // the walker wins; the progress saved then is the new profile's.
 TEST(Flow, NewProfileThroughTheStoryBookIntoPlay)
 {
-    CFlow flow(std::chrono::seconds(200));
+    CFlow flow(FlowLimit(100));
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "editname_dlg")) << flow.Report();
-    flow.Pause(1.0);
-    flow.Type("anna");
-    flow.Pause(0.5);
-    flow.Click("editname_dlg", 1002);
-    ASSERT_TRUE(ReadStoryBookAndPlay(flow, 2)) << flow.Report();
+    ASSERT_TRUE(TypeInto(flow, "editname_dlg", 1003, "anna")) << flow.Report();
+    ASSERT_TRUE(ClickUntilGone(flow, "editname_dlg", 1002)) << flow.Report();
+    ASSERT_TRUE(ReadStoryBookAndPlay(flow)) << flow.Report();
 
     // The walker wins 1-1; closing the statistics saves the new profile's progress at 1-2.
     ASSERT_TRUE(flow.WaitForSignature("stat_dlg")) << flow.Report();
-    flow.Pause(3.0);
-    flow.Click("stat_dlg", 1010);
+    ASSERT_TRUE(ClickUntilGone(flow, "stat_dlg", 1010)) << flow.Report();
     ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) { return !saved.profiles.empty(); })) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;

@@ -6,7 +6,8 @@
 // figures and level files, the layouts' sprites, texts and effects, font glyphs, corner tiles,
 // relic pictures, samples), or one of its optional names, which the code does without.
 //
-// Two runs: the shipped set (the tips show) and the test variant (level 1-2 times out).
+// Three runs: the shipped set (the tips show), the test variant (its level 1-3 times out) and the
+// shipped set with level 1-2 won by matches.
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Desktop.h"
@@ -147,6 +148,7 @@ public:
             m_pFieldMouse->m_bLeft = m_bButton;
         }
         CGameApplication::OnBeforeTicks(time, step);
+        HoldClock();
         NoteScreen();
         if (!DismissHint() && m_nStep < m_Steps.size() && m_Steps[m_nStep].second())
         {
@@ -158,7 +160,8 @@ public:
         }
         if (m_nFrames == MAX_FRAMES)
         {
-            m_Notes << "stopped at " << (m_nStep < m_Steps.size() ? m_Steps[m_nStep].first : "the end") << "\n";
+            m_Notes << "stopped at " << (m_nStep < m_Steps.size() ? m_Steps[m_nStep].first : std::string("the end"))
+                    << "\n";
             DescribeDesktop();
             if (CPartGame* game = Current<CPartGame>(*this))
             {
@@ -176,6 +179,17 @@ public:
 
 
 private:
+    // The script goes at the pace of the frames, which a busy machine slows, while a level's clock
+    // keeps time: outside the run that means to time out, the clock is held above half the level's
+    // time, so that the level ends only as the script plays it.
+    void HoldClock()
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        if (g_Run == RUN_TEST_VARIANT || !game || game->m_nPhase != CPartGame::PHASE_PLAY)
+            return;
+        game->m_dTimeLeft = std::max(game->m_dTimeLeft, 0.5 * double(game->GetLevelTime()));
+    }
+
     // -------------------------------------------------------------------------------------------
     // The scripts.
 
@@ -227,11 +241,11 @@ private:
         AddQuit();
     }
 
-    // The test variant: a new player through the players dialog, moved on to level 1-2, which
+    // The test variant: a new player through the players dialog, moved on to level 1-3, which
     // times out; then the game menu, back to the main menu and the quit.
     void TimeOutScript()
     {
-        AddLevel12FromContinue("Bo");
+        AddLevelFromContinue("Bo", 2);
         Add("time-out",
             [this]
             {
@@ -242,7 +256,7 @@ private:
             [this]
             {
                 CPartGame* game = Current<CPartGame>(*this);
-                return game && !game->m_pLoseDlg && LevelPlaying(1);
+                return game && !game->m_pLoseDlg && LevelPlaying(2);
             });
         Add("game menu", [this] { return Wait(100) && ClickIn(GameTopMenu(), 1001); });
         Add("back to the menu", [this] { return ClickIn(GameMenu(), 1001); });
@@ -254,7 +268,7 @@ private:
     // piece and the level is won; then the statistics, and the game is closed.
     void LevelWonScript()
     {
-        AddLevel12FromContinue("Cy");
+        AddLevelFromContinue("Cy", 1);
         Add("level 1-2 won", [this] { return GameWon() || (PlayMatch(), false); });
         Add("statistics", [this] { return ClickStatistics(); });
         Add("quit",
@@ -359,11 +373,11 @@ private:
         return bestScore > 0;
     }
 
-    void Add(const char* note, Step step) { m_Steps.emplace_back(note, std::move(step)); }
+    void Add(const std::string& note, Step step) { m_Steps.emplace_back(note, std::move(step)); }
 
-    // A new player of the name through the players dialog, moved on to level 1-2 and playing it
-    // from the continue dialog.
-    void AddLevel12FromContinue(const char* name)
+    // A new player of the name through the players dialog, moved on to the first pack's level of
+    // the index and playing it from the continue dialog.
+    void AddLevelFromContinue(const char* name, int level)
     {
         Add("main menu", [this] { return MenuReady(); });
         Add("players", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAYERS); });
@@ -371,17 +385,18 @@ private:
         AddNameEntry(name);
         Add("players closed",
             [this] { return Wait(60) && ClickIn(MenuDialog(&CPartMainMenu::GetPlayersDialog), PLAYERS_CLOSE); });
-        Add("on to level 1-2",
-            [this]
+        const std::string number = "level 1-" + std::to_string(level + 1);
+        Add("on to " + number,
+            [this, level]
             {
                 if (!MenuReady())
                     return false;
-                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(1);
+                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(level);
                 return true;
             });
         Add("play", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
         Add("continue", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED); });
-        Add("level 1-2", [this] { return LevelPlaying(1); });
+        Add(number, [this, level] { return LevelPlaying(level); });
     }
 
     // The name dialog: the name typed, then OK.
@@ -611,7 +626,7 @@ private:
     CGameState::CCell m_DragFrom;
     CGameState::CCell m_DragTo;
     int m_nSwaps = 0;
-    std::vector<std::pair<const char*, Step>> m_Steps;
+    std::vector<std::pair<std::string, Step>> m_Steps;
     size_t m_nStep = 0;
     // Written as it goes, so that a run that breaks off shows how far it came.
     std::ofstream m_Notes{g_Folder + "/report.txt", std::ios::out | std::ios::trunc};

@@ -2,9 +2,12 @@
 // "Moravel.pak" next to a "Settings.xml", the game application run in a copy of this program on
 // SDL's dummy video and audio drivers and the software graphics driver, from the splash through
 // the load to the main menu, which shows the signature colours of the data set's manifest once it
-// has come in; the player then quits.
+// has come in; the main menu's first wallpaper is then set as the desktop picture (the menu's
+// command: a frame of its "wallpapers" sprite rendered into a bitmap file), and the player quits.
 #include "engine/graphics/software/DeviceObjects_SFTW.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
+#include "engine/sprites/SprFileManager.h"
+#include "engine/sprites/Sprite.h"
 #include "game/screens/GameApplication.h"
 #include "game/screens/PartMainMenu.h"
 #include "platform/windows/Windowing.h"
@@ -70,7 +73,10 @@ public:
                 m_Notes << "menu " << m_nFrames << "\npacks " << m_LevelPacks.size() << "\n";
             }
             if (m_nFrames - m_nMenuFrame == SHOT_FRAME)
+            {
                 NoteSignatures();
+                SetFirstWallpaper();
+            }
             if (m_nFrames - m_nMenuFrame >= QUIT_FRAME)
                 menu->m_nExitCode = 1;
         }
@@ -79,6 +85,16 @@ public:
     }
 
 private:
+    // What the main menu's "set as wallpaper" does with the first wallpaper, on the sprite library
+    // the menu loaded.
+    void SetFirstWallpaper()
+    {
+        Engine::ref_ptr<Engine::Graphics::SprFile::CSprFile> sprites =
+            GetGraphics()->GetSprFileManager()->LoadSprFile("spr/mainmenu.spr", false);
+        Engine::Graphics::CSprite* wallpapers = sprites ? sprites->GetSprite("wallpapers") : nullptr;
+        m_Notes << "wallpaper " << (wallpapers && SetWallpaperFromSprite(wallpapers, 0, "moravel0")) << "\n";
+    }
+
     // The colour the last frame shows at the manifest's signature points of the main menu and its
     // dialog, beside the colour the manifest gives.
     void NoteSignatures()
@@ -115,19 +131,30 @@ Engine::CStdApplication* MakeSampleRun()
     return new CSampleRun();
 }
 
-TEST(SampleRun, TheGameStartsOnTheSamplePakAndReachesTheMainMenu)
+TEST(SampleRun, TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper)
 {
     if (const char* run = getenv(RUN_VARIABLE))
     {
         g_Report = std::string(run) + "/report.txt";
         g_Manifest = std::string(run) + "/manifest.txt";
+        // The temporary folder lies in the runtime folder; the desktop's setting goes to a
+        // stand-in that notes its arguments.
+        const std::string runtime = std::string(run) + "/runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("PATH", (std::string(run) + "/bin:" + getenv("PATH")).c_str(), 1);
         SampleRun::RunGame(run, &MakeSampleRun);
     }
     Tests::CTestFolder folder;
+    folder.Write("bin/gsettings",
+                 "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + folder.Path() + "/gsettings.txt\"\n");
+    std::filesystem::permissions(folder.Path() + "/bin/gsettings", std::filesystem::perms::owner_all);
     // The splash passes quickly on the fast clock.
     SampleRun::WriteGame(folder.Path(), false, 50);
-    const int status = DialogTest::RunTestInCopy("SampleRun.TheGameStartsOnTheSamplePakAndReachesTheMainMenu",
-                                                  {{RUN_VARIABLE, folder.Path()}});
+    const int status =
+        DialogTest::RunTestInCopy("SampleRun.TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper",
+                                  {{RUN_VARIABLE, folder.Path()}});
     const std::string report = Tests::CTestFolder::Read(folder.Path() + "/report.txt");
     const std::string log = SampleRun::ReadLog(folder.Path());
     EXPECT_EQ(status, 0) << report << log;
@@ -148,6 +175,13 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakAndReachesTheMainMenu)
         EXPECT_EQ(seen, expected) << name;
     }
     EXPECT_EQ(pixels, 2) << report;
+
+    // The wallpaper's pixels stayed in memory after the upload: the frame became a bitmap file.
+    EXPECT_NE(report.find("wallpaper 1\n"), std::string::npos) << report << log;
+    EXPECT_EQ(log.find("SetWallpaperFromSprite(...) : FAILED"), std::string::npos) << log;
+    const std::string picture = folder.Path() + "/runtime/moravel-tmp/moravel0.bmp";
+    EXPECT_EQ(Tests::CTestFolder::Read(picture).compare(0, 2, "BM"), 0);
+    EXPECT_NE(Tests::CTestFolder::Read(folder.Path() + "/gsettings.txt").find(picture), std::string::npos);
 }
 
 } // namespace

@@ -6,14 +6,17 @@
 #include "tools/ContentChecker.h"
 #include "tools/DataGenerator.h"
 #include "tools/LevelBuilder.h"
+#include "tools/MapBuilder.h"
 #include "tools/PlaceBuilder.h"
 #include "tools/SprLibraryBuilder.h"
 
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
+#include "engine/images/Bitmap.h"
 #include "game/field/LevelDesc.h"
 #include "game/screens/GameDataFiles.h"
+#include "game/screens/PuzzleButton.h"
 #include "placesdk/PlaceLayer.h"
 #include "placesdk/PlaceObject.h"
 #include "tests/support/TestFolder.h"
@@ -22,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -356,14 +362,16 @@ std::vector<CLevelPackDesc> Packs(const std::string& folder)
     return packs;
 }
 
-TEST_F(DataSet, TheTestVariantHidesTheTipsAndLetsLevelOneTwoTimeOut)
+TEST_F(DataSet, TheTestVariantHidesTheTipsAndTimesOutOnlyWhereAFlowMeansIt)
 {
     const std::vector<CLevelPackDesc> shipped = Packs(Folder());
     const std::vector<CLevelPackDesc> test = Packs(Folder(true));
     ASSERT_EQ(shipped.size(), 2u);
     ASSERT_EQ(test.size(), 2u);
     ASSERT_EQ(shipped[0].m_Levels.size(), 3u);
+    ASSERT_EQ(test[0].m_Levels.size(), 4u);
     EXPECT_TRUE(shipped[1].m_Levels.empty());
+    EXPECT_TRUE(test[1].m_Levels.empty());
     EXPECT_EQ(shipped[0].m_Pages.size(), 2u);
     EXPECT_EQ(shipped[1].m_Pages.size(), 1u);
     auto dealt = [](const CLevelDesc& level) {
@@ -379,17 +387,25 @@ TEST_F(DataSet, TheTestVariantHidesTheTipsAndLetsLevelOneTwoTimeOut)
     }
     EXPECT_EQ(shipped[0].m_Levels[1].m_fTime, 120.0f);
     EXPECT_EQ(dealt(shipped[0].m_Levels[1]), 1);
-    EXPECT_EQ(test[0].m_Levels[1].m_fTime, 15.0f);
+    // 1-2 goes on for an hour, longer than any flow on a slow machine; 1-3 times out after 15
+    // seconds; neither deals a bonus, so the web stays.
+    EXPECT_GE(test[0].m_Levels[1].m_fTime, 3600.0f);
+    EXPECT_EQ(test[0].m_Levels[2].m_fTime, 15.0f);
     EXPECT_EQ(dealt(test[0].m_Levels[1]), 0);
-    // The other levels are the same in both.
+    EXPECT_EQ(dealt(test[0].m_Levels[2]), 0);
+    // The first and the last level are the shipped ones.
     EXPECT_EQ(test[0].m_Levels[0].m_fTime, shipped[0].m_Levels[0].m_fTime);
-    EXPECT_EQ(test[0].m_Levels[2].m_sMusic, shipped[0].m_Levels[2].m_sMusic);
+    EXPECT_EQ(test[0].m_Levels[3].m_fTime, shipped[0].m_Levels[2].m_fTime);
+    EXPECT_EQ(test[0].m_Levels[3].m_sMusic, shipped[0].m_Levels[2].m_sMusic);
+    EXPECT_EQ(ReadFile(Folder(true) + "/map/levels/level1-4.map"), SampleFile("map/levels/level1-3.map"));
+    EXPECT_FALSE(std::ifstream(Folder() + "/map/levels/level1-4.map").good());
 
     EXPECT_EQ(SampleFile("Locale.xml").find("\"hide_hints\""), std::string::npos);
     EXPECT_NE(ReadFile(Folder(true) + "/Locale.xml").find("\"hide_hints\""), std::string::npos);
     // Level 1-2's map deals bonus 6 in the shipped set only.
     EXPECT_NE(SampleFile("map/levels/level1-2.map").find("bonus6"), std::string::npos);
-    EXPECT_EQ(ReadFile(Folder(true) + "/map/levels/level1-2.map").find("bonus6"), std::string::npos);
+    for (const char* level : {"level1-2", "level1-3"})
+        EXPECT_EQ(ReadFile(Folder(true) + "/map/levels/" + level + ".map").find("bonus6"), std::string::npos) << level;
 }
 
 // The words of the first line of the described layout that starts with `start`.
@@ -611,6 +627,286 @@ TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)
             EXPECT_TRUE(signatures.count(dialog.first)) << dialog.first;
         }
     }
+}
+
+// A picture the generator drew for the set, read back from its scratch folder ("<library>_<sprite>"
+// holds the sprite's frames side by side); its pixels as r, g, b, a.
+struct SDrawn
+{
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::vector<uint8_t> m_Pixels;
+
+    // The rows of frame `frame` of a sprite `width` wide.
+    std::vector<uint8_t> Frame(int frame, int width) const
+    {
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < m_nHeight; ++y)
+        {
+            const auto row = m_Pixels.begin() + (ptrdiff_t(y) * m_nWidth + ptrdiff_t(frame) * width) * 4;
+            pixels.insert(pixels.end(), row, row + ptrdiff_t(width) * 4);
+        }
+        return pixels;
+    }
+};
+
+SDrawn Drawn(const std::string& work, const std::string& bitmap)
+{
+    std::string bytes = ReadFile(work + "/" + bitmap + ".png");
+    Engine::CMemoryFile file(bytes.data(), static_cast<int>(bytes.size()));
+    Engine::Graphics::CBitmap picture;
+    SDrawn drawn;
+    if (bytes.empty() || !picture.LoadFromFile(file))
+    {
+        ADD_FAILURE() << "no picture " << bitmap;
+        return drawn;
+    }
+    drawn.m_nWidth = picture.GetWidth();
+    drawn.m_nHeight = picture.GetHeight();
+    const size_t size = size_t(drawn.m_nWidth) * size_t(drawn.m_nHeight) * 4;
+    drawn.m_Pixels.assign(picture.GetPixels(), picture.GetPixels() + size);
+    return drawn;
+}
+
+// The opaque pixels of a frame as 0xRRGGBB.
+std::vector<uint32_t> Opaque(const std::vector<uint8_t>& frame)
+{
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4)
+        if (frame[i + 3] != 0)
+            colours.push_back(uint32_t(frame[i]) << 16 | uint32_t(frame[i + 1]) << 8 | frame[i + 2]);
+    return colours;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// The sprite statements of a library's source: name -> width and frame count.
+std::map<std::string, std::pair<int, int>> SpriteStatements(const std::string& source)
+{
+    std::map<std::string, std::pair<int, int>> sprites;
+    std::istringstream lines(source);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword, name;
+        int width = 0;
+        words >> keyword >> name >> width;
+        if (keyword != "sprite")
+            continue;
+        int frames = 1;
+        for (std::string word; words >> word;)
+            if (word.rfind("frames=", 0) == 0)
+                frames = std::atoi(word.c_str() + 7);
+        sprites[name] = {width, frames};
+    }
+    return sprites;
+}
+
+TEST_F(DataSet, AHoveredFigureRestsOnItsPlainLookAndTheMoveHintLooksUnlikeTheSelection)
+{
+    // An item the mouse has passed over keeps showing its "_v" sprite at frame 0 once the
+    // animation has run: that frame is the plain item's picture.
+    const std::map<std::string, std::pair<int, int>> sprites = SpriteStatements(Source("spr/figures.txt"));
+    int hovered = 0;
+    for (const auto& [name, shape] : sprites)
+    {
+        if (name.size() < 3 || name.compare(name.size() - 2, 2, "_v") != 0)
+            continue;
+        const std::string plain = name.substr(0, name.size() - 2);
+        if (!sprites.count(plain))
+            continue;
+        ++hovered;
+        EXPECT_EQ(Drawn(Work(), "figures_" + name).Frame(0, shape.first),
+                  Drawn(Work(), "figures_" + plain).Frame(0, sprites.at(plain).first))
+            << name << " rests on another picture than " << plain;
+    }
+    EXPECT_GE(hovered, 4);
+
+    // The move hint's "_h" frames show the figure changed (the hint is seen), in none of the
+    // colours that mark the selection: white and the selection frame's edge.
+    const SDrawn selection = Drawn(Work(), "figures_selection");
+    const std::vector<uint32_t> selectionEdge = Opaque(selection.Frame(0, 40));
+    ASSERT_FALSE(selectionEdge.empty());
+    const uint32_t edge = selectionEdge.front();
+    int hints = 0;
+    for (const auto& [name, shape] : sprites)
+    {
+        if (name.size() < 3 || name.compare(name.size() - 2, 2, "_h") != 0)
+            continue;
+        ++hints;
+        const std::string plain = name.substr(0, name.size() - 2);
+        const SDrawn hint = Drawn(Work(), "figures_" + name);
+        bool changed = false;
+        for (int frame = 0; frame < shape.second; ++frame)
+        {
+            const std::vector<uint8_t> pixels = hint.Frame(frame, shape.first);
+            changed = changed || pixels != Drawn(Work(), "figures_" + plain).Frame(0, sprites.at(plain).first);
+            int marked = 0;
+            for (uint32_t colour : Opaque(pixels))
+                marked += Near(colour, 0xFFFFFF, 40) || Near(colour, edge, 24);
+            EXPECT_EQ(marked, 0) << name << " frame " << frame << " shows the selection's colours";
+        }
+        EXPECT_TRUE(changed) << name;
+    }
+    EXPECT_EQ(hints, 4);
+}
+
+TEST_F(DataSet, TheOptionsDecideTheScreenModeAndTheirTogglesShowOnApartFromOff)
+{
+    // The shipped settings name no screen mode, so the one saved from the options opens; they keep
+    // the window's size for the windowed mode.
+    std::string settings = Source("Settings.xml");
+    Engine::CMemoryFile memory(settings.data(), static_cast<int>(settings.size()));
+    Engine::CXMLFile file;
+    ASSERT_TRUE(file.Parse(memory));
+    const Engine::CXMLElement* graphics = file.GetRoot()->FindChild("graphics");
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_LT(graphics->GetAttributes().FindAttribute("fullscreen"), 0);
+    EXPECT_EQ(graphics->GetAttributes().GetValue("window_width"), "800");
+    EXPECT_EQ(graphics->GetAttributes().GetValue("window_height"), "600");
+
+    // A ticked toggle shows its picture's pressed frame: it is lit, unlike a pressed button, which
+    // is drawn darker; off and on differ on the face away from the label.
+    const std::string menu = SampleFile("place/mainmenu.place");
+    auto spriteOf = [&](const std::string& object) {
+        for (const std::string& word : DescribedLine(menu, "object sprite " + object + " "))
+            if (word.rfind("sprite=", 0) == 0)
+                return word.substr(7);
+        ADD_FAILURE() << object << " names no sprite";
+        return std::string();
+    };
+    auto luminance = [](const std::vector<uint8_t>& frame) {
+        double sum = 0;
+        for (size_t i = 0; i + 3 < frame.size(); i += 4)
+            sum += 0.3 * frame[i] + 0.59 * frame[i + 1] + 0.11 * frame[i + 2];
+        return sum / double(frame.size() / 4);
+    };
+    const std::map<std::string, std::pair<int, int>> common = SpriteStatements(Source("spr/common.txt"));
+    const std::string push = spriteOf("options_dlg_1002");
+    ASSERT_TRUE(common.count(push)) << push;
+    const SDrawn button = Drawn(Work(), "common_" + push);
+    const std::vector<uint8_t> pressed = button.Frame(CPuzzleButton::FRAME_PRESSED, common.at(push).first);
+    for (const char* toggle : {"options_dlg_1003", "options_dlg_1004"})
+    {
+        const std::string sprite = spriteOf(toggle);
+        ASSERT_TRUE(common.count(sprite)) << sprite;
+        const int width = common.at(sprite).first;
+        const SDrawn picture = Drawn(Work(), "common_" + sprite);
+        const std::vector<uint8_t> off = picture.Frame(CPuzzleButton::FRAME_NORMAL, width);
+        const std::vector<uint8_t> on = picture.Frame(CPuzzleButton::FRAME_PRESSED, width);
+        EXPECT_GT(luminance(on), luminance(off) + 4) << toggle << " is drawn darker when on";
+        const size_t face = (size_t(8) * size_t(width) + 8) * 4;
+        const uint32_t offFace = uint32_t(off[face]) << 16 | uint32_t(off[face + 1]) << 8 | off[face + 2];
+        const uint32_t onFace = uint32_t(on[face]) << 16 | uint32_t(on[face + 1]) << 8 | on[face + 2];
+        const size_t pushFace = (size_t(8) * size_t(common.at(push).first) + 8) * 4;
+        const uint32_t pressedFace =
+            uint32_t(pressed[pushFace]) << 16 | uint32_t(pressed[pushFace + 1]) << 8 | pressed[pushFace + 2];
+        EXPECT_FALSE(Near(onFace, offFace, 24)) << toggle;
+        EXPECT_FALSE(Near(onFace, pressedFace, 24)) << toggle << " looks like a pressed button when on";
+    }
+}
+
+// The tips a level can show and what each one explains, by hint id: the statue of the level's
+// pack, and for each bonus kind the level deals (its map's layer "bonus<n>", or its description's
+// chance) the collected bonus in the bar and the tool slot it fills.
+std::map<int, std::set<std::string>> TipsOfLevel(int pack, const CLevelDesc& level, const std::string& map)
+{
+    std::map<int, std::set<std::string>> tips;
+    tips[24 + pack].insert("statue");
+    std::set<int> kinds;
+    std::istringstream lines(MapBuild::DescribeMap(std::vector<uint8_t>(map.begin(), map.end())));
+    bool cells = false;
+    int layer = -1;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword, name;
+        words >> keyword >> name;
+        if (keyword == "layer")
+        {
+            if (cells && layer >= 0)
+                kinds.insert(layer);
+            int n = 0;
+            layer = std::sscanf(name.c_str(), "bonus%d", &n) == 1 && name == "bonus" + std::to_string(n) ? n - 1 : -1;
+            cells = false;
+        }
+        else if (keyword == "row" && line.find_first_not_of(". ", 3) != std::string::npos)
+            cells = true;
+    }
+    if (cells && layer >= 0)
+        kinds.insert(layer);
+    for (size_t n = 0; n < level.m_Bonuses.size(); ++n)
+        if (level.m_Bonuses[n].m_fProb > 0)
+            kinds.insert(int(n));
+    for (int kind : kinds)
+        if (kind < 8)
+        {
+            tips[21 + kind].insert("bonus");
+            tips[16 + kind].insert("tool");
+        }
+    return tips;
+}
+
+TEST_F(DataSet, EveryTipAShippedLevelCanShowExplainsWhatItPointsAt)
+{
+    // Tool slots 5-7 share their tips' ids with bonus kinds 2000-2002, and the statue of packs 0-4
+    // with bonus kinds 2003-2007: an id may be shared only where no level shows both meanings,
+    // and its text is the one of the meaning shown.
+    const std::vector<CLevelPackDesc> packs = Packs(Folder());
+    std::map<int, std::set<std::string>> shown;
+    for (size_t pack = 0; pack < packs.size(); ++pack)
+        for (size_t level = 0; level < packs[pack].m_Levels.size(); ++level)
+        {
+            const std::string map = SampleFile("map/levels/level" + std::to_string(pack + 1) + "-" +
+                                               std::to_string(level + 1) + ".map");
+            ASSERT_FALSE(map.empty()) << pack << " " << level;
+            for (const auto& [id, meanings] : TipsOfLevel(int(pack), packs[pack].m_Levels[level], map))
+                shown[id].insert(meanings.begin(), meanings.end());
+        }
+    // Level 1-2 deals the torch's bonus.
+    EXPECT_EQ(shown[26], std::set<std::string>{"bonus"});
+    EXPECT_EQ(shown[21], std::set<std::string>{"tool"});
+
+    const std::map<std::string, std::vector<std::string>> words = {
+        {"statue", {"STATUE"}}, {"tool", {"TOOL", "WERKZEUG"}}, {"bonus", {"BONUS"}}};
+    std::string locale = SampleFile("Locale.xml");
+    Engine::CMemoryFile memory(locale.data(), static_cast<int>(locale.size()));
+    Engine::CXMLFile file;
+    ASSERT_TRUE(file.Parse(memory));
+    int languages = 0;
+    for (int l = 0; l < file.GetRoot()->GetChildCount(); ++l)
+    {
+        const Engine::CXMLElement* language = file.GetRoot()->GetChild(l);
+        const Engine::CXMLElement* strings = language->FindChild("strings");
+        if (language->GetName() != "locale" || !strings)
+            continue;
+        ++languages;
+        std::map<std::string, std::string> texts;
+        for (int s = 0; s < strings->GetChildCount(); ++s)
+            texts[strings->GetChild(s)->GetAttributes().GetValue("id").GetString()] =
+                strings->GetChild(s)->GetText().GetString();
+        const std::string lang = language->GetAttributes().GetValue("lang").GetString();
+        for (const auto& [id, meanings] : shown)
+        {
+            ASSERT_EQ(meanings.size(), 1u) << "tip " << id << " is shown with more than one meaning";
+            const std::string text = texts["HINT" + std::to_string(id)];
+            for (const auto& [meaning, keys] : words)
+            {
+                bool says = false;
+                for (const std::string& key : keys)
+                    says = says || text.find(key) != std::string::npos;
+                EXPECT_EQ(says, meaning == *meanings.begin()) << lang << " HINT" << id << " '" << text << "' shown as "
+                                                              << *meanings.begin();
+            }
+        }
+    }
+    EXPECT_EQ(languages, 2);
 }
 
 // The colour of a pixel of frame `frame` of a drawn sprite, as r, g, b, a.
