@@ -1,10 +1,12 @@
-// One play tick and one drawing of the field on the largest field, 128 x 128 cells, over the
-// software driver (the goal is at most 1 ms a tick):
+// One play tick and one drawing of the field over the software driver, on the largest field,
+// 128 x 128 cells (the goal is at most 1 ms a tick), and for the ticks also on 64 x 64 cells (the
+// argument), so that the growth with the cells shows:
 //  - Update on a quiet field (no run, nothing falls, the mouse over a cell);
 //  - Update during a cascade: every tick a fresh field whose every fifth column holds a vertical
 //    run, so that each tick removes, scores and starts the falls (the field is rebuilt outside the
 //    timing);
-//  - DrawField of the visible part of the quiet field.
+//  - the hit tests of a tick at the mouse point, on the quiet 128 x 128 field;
+//  - DrawField of the visible part of the quiet 128 x 128 field.
 #include "engine/graphics/Window.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/placefile/PlaceFileManager.h"
@@ -125,9 +127,9 @@ public:
     }
     bool IsReady() const { return m_bReady; }
 
-    // A full field of figures without a run (kind (x + 2 y) mod 5), and with `cascade` a vertical
-    // run of three in every fifth column.
-    void Deal(bool cascade)
+    // A full field of `size` x `size` figures without a run (kind (x + 2 y) mod 5), and with
+    // `cascade` a vertical run of three in every fifth column.
+    void Deal(bool cascade, int size = SIZE)
     {
         m_pState = std::make_unique<CGameState>(&m_Screen, &m_Application, m_pSprites.Get(), m_pSprites.Get(),
                                                 m_pSprites.Get(), 0, &m_Settings);
@@ -136,16 +138,16 @@ public:
         state.gamePlace = m_pPlace;
         state.cellWidth = 40.0f;
         state.cellHeight = 30.0f;
-        state.fieldWidth = SIZE;
-        state.fieldHeight = SIZE;
+        state.fieldWidth = size;
+        state.fieldHeight = size;
         state.selectionSprite = m_pSprites->GetSprite("selection");
         // The first level's hint dialogs and the statue tip have been seen.
         for (CHintSlot& slot : state.hintSlots)
             slot.shown = true;
         Engine::Graphics::CSprite* ground = m_pSprites->GetSprite("ground");
-        for (int y = 0; y < SIZE; ++y)
+        for (int y = 0; y < size; ++y)
         {
-            for (int x = 0; x < SIZE; ++x)
+            for (int x = 0; x < size; ++x)
             {
                 Engine::ref_ptr<CFieldStaticItem> cell = new CFieldStaticItem(&state, m_pSprites.Get(), ground, ground);
                 cell->m_fPosX = x * state.cellWidth;
@@ -168,6 +170,7 @@ public:
         m_pState->Update(m_pClock, 400, 300, m_dTime, 1.0 / 60.0);
     }
     void Draw() { m_pState->DrawField(m_pGraphics.get()); }
+    const CGameState& State() const { return *m_pState; }
 
 private:
     Tests::CScriptedInput m_Input;
@@ -195,11 +198,11 @@ void BM_UpdateQuietField(benchmark::State& run)
         run.SkipWithError("the field could not be set up");
         return;
     }
-    bench.Deal(false);
+    bench.Deal(false, static_cast<int>(run.range(0)));
     for (auto _ : run)
         bench.Tick();
 }
-BENCHMARK(BM_UpdateQuietField)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateQuietField)->Arg(64)->Arg(SIZE)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateCascadeTick(benchmark::State& run)
 {
@@ -212,12 +215,36 @@ void BM_UpdateCascadeTick(benchmark::State& run)
     for (auto _ : run)
     {
         run.PauseTiming();
-        bench.Deal(true);
+        bench.Deal(true, static_cast<int>(run.range(0)));
         run.ResumeTiming();
         bench.Tick();
     }
 }
-BENCHMARK(BM_UpdateCascadeTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateCascadeTick)->Arg(64)->Arg(SIZE)->Unit(benchmark::kMicrosecond);
+
+// The hit tests of a tick's three users at the mouse point, on the quiet 128 x 128 field: the
+// item cell for the hover and for the selection, the item and the static cell for the tools.
+void BM_HitTests(benchmark::State& run)
+{
+    CFieldBench bench;
+    if (!bench.IsReady())
+    {
+        run.SkipWithError("the field could not be set up");
+        return;
+    }
+    bench.Deal(false);
+    const CGameState& state = bench.State();
+    for (auto _ : run)
+    {
+        CGameState::CCell cell;
+        benchmark::DoNotOptimize(state.FindItemAt(400.0f, 300.0f, cell));
+        benchmark::DoNotOptimize(state.FindItemAt(400.0f, 300.0f, cell));
+        benchmark::DoNotOptimize(state.FindStaticItemAt(400.0f, 300.0f, cell));
+        benchmark::DoNotOptimize(state.FindItemAt(400.0f, 300.0f, cell));
+        benchmark::DoNotOptimize(cell);
+    }
+}
+BENCHMARK(BM_HitTests)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawField(benchmark::State& run)
 {

@@ -62,7 +62,7 @@ bool CRenderQueue::AllocateCommands()
     {
         m_pScratch = std::make_unique<SQuad[]>(VERTEX_CAPACITY / VERTICES_PER_QUAD);
         m_pCommands = std::make_unique<CDrawCommand[]>(m_nCapacity);
-        m_pSortIndex = std::make_unique<int[]>(m_nCapacity);
+        m_pSortKeys = std::make_unique<SSortKey[]>(m_nCapacity);
         m_pRuns = std::make_unique<SRun[]>(m_nCapacity);
     }
     m_nQueued = 0;
@@ -72,7 +72,7 @@ bool CRenderQueue::AllocateCommands()
 void CRenderQueue::FreeCommands()
 {
     m_pCommands.reset();
-    m_pSortIndex.reset();
+    m_pSortKeys.reset();
     m_pRuns.reset();
     m_pScratch.reset();
     m_nQueued = 0;
@@ -104,6 +104,24 @@ bool CRenderQueue::CompareCommands(const CDrawCommand& a, const CDrawCommand& b)
     if (ta != tb)
         return std::less<const CTexture*>()(ta, tb);
     return static_cast<int32_t>(a.m_nFlags & DRAW_STATE_MASK) < static_cast<int32_t>(b.m_nFlags & DRAW_STATE_MASK);
+}
+
+CRenderQueue::SSortKey CRenderQueue::SortKey(const CDrawCommand& command, int index)
+{
+    return SSortKey{reinterpret_cast<uintptr_t>(LiveTexture(command)),
+                    static_cast<int32_t>(command.m_nFlags & DRAW_STATE_MASK), index};
+}
+
+void CRenderQueue::SortKeys(SSortKey* keys, int count)
+{
+    for (int i = 1; i < count; ++i)
+    {
+        if (keys[i] < keys[i - 1])
+        {
+            std::sort(keys, keys + count);
+            return;
+        }
+    }
 }
 
 void CRenderQueue::Prepare(CDrawCommand& command) const
@@ -144,7 +162,7 @@ void CRenderQueue::Flush(const CSpriteBatch* batch, bool sort)
         return;
     CGraphics& graphics = *m_pGraphics;
     CDrawCommand* commands = m_pCommands.get();
-    int* index = m_pSortIndex.get();
+    SSortKey* keys = m_pSortKeys.get();
 
     for (int i = 0; i < count; ++i)
     {
@@ -152,7 +170,7 @@ void CRenderQueue::Flush(const CSpriteBatch* batch, bool sort)
         command.m_bClip = false;
         command.m_nSpare &= ~0xFF;
         Prepare(command);
-        index[i] = i;
+        keys[i] = SortKey(command, i);
     }
     if (batch)
     {
@@ -183,23 +201,15 @@ void CRenderQueue::Flush(const CSpriteBatch* batch, bool sort)
     // equal texture and states keep their submission order (the index breaks ties), so that
     // overlapping sprites of one texture are drawn as they were submitted.
     if (sort && count >= 2 && !graphics.UsesDirtyRects())
-        std::sort(index, index + count, [commands](int a, int b) {
-            if (CompareCommands(commands[a], commands[b]))
-                return true;
-            return !CompareCommands(commands[b], commands[a]) && a < b;
-        });
+        SortKeys(keys, count);
 
     // Runs of commands that share the live texture and the state flags.
     SRun* runs = m_pRuns.get();
     int runCount = 0;
     for (int i = 0; i < count;)
     {
-        const CDrawCommand& head = commands[index[i]];
-        const CTexture* texture = LiveTexture(head);
-        const uint32_t states = head.m_nFlags & DRAW_STATE_MASK;
         int end = i + 1;
-        while (end < count && LiveTexture(commands[index[end]]) == texture &&
-               (commands[index[end]].m_nFlags & DRAW_STATE_MASK) == states)
+        while (end < count && keys[end].SharesRun(keys[i]))
             ++end;
         runs[runCount++] = SRun{0, end - i};
         i = end;
@@ -211,10 +221,10 @@ void CRenderQueue::Flush(const CSpriteBatch* batch, bool sort)
     int produced = 0;
     for (int r = 0, position = 0; r < runCount; ++r)
     {
-        CTexture* runTexture = LiveTexture(commands[index[position]]);
+        CTexture* runTexture = LiveTexture(commands[keys[position].m_nIndex]);
         for (int k = 0; k < runs[r].m_nCommands; ++k, ++position)
         {
-            const CDrawCommand& command = commands[index[position]];
+            const CDrawCommand& command = commands[keys[position].m_nIndex];
             if (recording)
             {
                 SQuad quad;
@@ -245,7 +255,7 @@ void CRenderQueue::Flush(const CSpriteBatch* batch, bool sort)
         {
             if (runs[r].m_nQuads == 0)
                 continue;
-            const CDrawCommand& head = commands[index[position]];
+            const CDrawCommand& head = commands[keys[position].m_nIndex];
             graphics.SetTextureFromTexture(0, LiveTexture(head));
             graphics.ApplyDrawFlags(head.m_nFlags);
             graphics.DrawPrimitive(PRIM_QUAD_LIST, m_pVertexBuffer, first, runs[r].m_nQuads, nullptr);

@@ -74,6 +74,36 @@ public:
         int m_nCommands;
     };
 
+    // A command's place in the sort order, read once per flush: its live texture's address, its
+    // state flags as a signed integer and its submission index, which breaks ties, so that every
+    // key differs and any sort keeps the submission order among equal commands.
+    struct SSortKey
+    {
+        uintptr_t m_nTexture;
+        int32_t m_nStates;
+        int32_t m_nIndex;
+
+        // Same texture and state flags: the commands share a run.
+        bool SharesRun(const SSortKey& other) const
+        {
+            return m_nTexture == other.m_nTexture && m_nStates == other.m_nStates;
+        }
+        bool operator<(const SSortKey& other) const
+        {
+            if (m_nTexture != other.m_nTexture)
+                return m_nTexture < other.m_nTexture;
+            if (m_nStates != other.m_nStates)
+                return m_nStates < other.m_nStates;
+            return m_nIndex < other.m_nIndex;
+        }
+    };
+    // The key of a command at a submission index.
+    static SSortKey SortKey(const CDrawCommand& command, int index);
+    // Puts keys given in submission order into the sort order; keys already in it (the usual
+    // case: one texture, or commands queued texture by texture) are left as they are after one
+    // pass.
+    static void SortKeys(SSortKey* keys, int count);
+
     // Empty: no buffer and no commands until the graphics object has a device.
     explicit CRenderQueue(CGraphics* graphics);
     ~CRenderQueue();
@@ -86,7 +116,7 @@ public:
     // The dynamic vertex buffer of 1024 quad vertices; false when the driver makes none.
     bool CreateVertexBuffer();
     void ReleaseVertexBuffer();
-    // The 256 command slots, the sort index, the run records and the vertex scratch area.
+    // The 256 command slots, the sort keys, the run records and the vertex scratch area.
     bool AllocateCommands();
     // Drops the commands still queued (and their texture references).
     void FreeCommands();
@@ -137,7 +167,7 @@ private:
     std::unique_ptr<SQuad[]> m_pScratch;
     int m_nVerticesUsed;
     std::unique_ptr<CDrawCommand[]> m_pCommands;
-    std::unique_ptr<int[]> m_pSortIndex;
+    std::unique_ptr<SSortKey[]> m_pSortKeys;
     int m_nCapacity;
     std::unique_ptr<SRun[]> m_pRuns;
     int m_nQueued;

@@ -4,6 +4,7 @@
 #include "engine/sprites/TextRenderer.h"
 #include "game/field/FieldDrawing.h"
 
+#include <charconv>
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------------
@@ -107,9 +108,23 @@ CFallingColumn::~CFallingColumn()
 // ---------------------------------------------------------------------------------------------
 // Flying scores.
 
+namespace
+{
+
+// "+%d" of the score, without the formatter: a match makes one score for each item it takes.
+Engine::CString ScoreText(int score)
+{
+    char text[16] = {'+'};
+    const std::to_chars_result written = std::to_chars(text + 1, text + sizeof(text) - 1, score);
+    *written.ptr = '\0';
+    return Engine::CString(static_cast<int>(written.ptr - text), text);
+}
+
+} // namespace
+
 CFlyingScore::CFlyingScore(const CGameSettings& settings, CTimeObject* root, int score, Engine::Graphics::CFont* font,
                            float x, float y)
-    : m_nScore(score), m_fX(x), m_fY(y), m_pFont(font), m_sText(Engine::CString::Format("+%d", score))
+    : m_nScore(score), m_fX(x), m_fY(y), m_pFont(font), m_sText(ScoreText(score))
 {
     const float duration = settings.GetFloat("score_fly_time");
     const float distance = settings.GetFloat("score_fly_distance");

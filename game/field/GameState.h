@@ -142,7 +142,10 @@ public:
     // Empty rectangles for an empty cell.
     Engine::Geometry::CRectF GetItemRectAt(const CCell& cell) const;
     Engine::Geometry::CRectF GetStaticItemRectAt(const CCell& cell) const;
-    // The last row's first hit: on a shared edge the left column and the lower row win.
+    // The last row's first hit: on a shared edge the left column and the lower row win. Found
+    // from the cells around the point and the falling columns near it, a few tests instead of a
+    // field's: an item stands at most one cell away from its cell (a swap moves it by one) unless
+    // a falling column carries it down its column; static items never move.
     bool FindItemAt(float x, float y, CCell& cell) const;
     bool FindStaticItemAt(float x, float y, CCell& cell) const;
     // The cells the 800 x 600 screen shows; right and bottom exclusive.

@@ -43,45 +43,6 @@ CRectF CGameState::GetStaticItemRectAt(const CCell& cell) const
 namespace
 {
 
-// Rows from the top, in each the first column that qualifies; a later row's hit replaces it.
-template <class ITEM, class RECT>
-bool FindCellAt(const CGameState& state, const ref_ptr<ITEM>* layer, RECT rectOf, float x, float y,
-                CGameState::CCell& cell)
-{
-    bool found = false;
-    const CVector2 point(x, y);
-    for (int row = 0; row < state.fieldHeight; ++row)
-    {
-        for (int column = 0; column < state.fieldWidth; ++column)
-        {
-            const ref_ptr<ITEM>& object = layer[CGameState::CellIndex(CGameState::CCell(column, row))];
-            if (IsLive(object) && rectOf(*object).Contains(point))
-            {
-                cell = CGameState::CCell(column, row);
-                found = true;
-                break;
-            }
-        }
-    }
-    return found;
-}
-
-} // namespace
-
-bool CGameState::FindItemAt(float x, float y, CCell& cell) const
-{
-    return FindCellAt(*this, items, [this](const CFieldItem& item) { return GetItemRect(item); }, x, y, cell);
-}
-
-bool CGameState::FindStaticItemAt(float x, float y, CCell& cell) const
-{
-    return FindCellAt(*this, staticItems, [this](const CFieldStaticItem& item) { return GetStaticItemRect(item); },
-                      x, y, cell);
-}
-
-namespace
-{
-
 // A cell bound from a floor or ceil of a float quotient, saturated so that a far scroll or a
 // record without a cell size (infinite or undefined quotients) gives a bound instead of an
 // undefined conversion.
@@ -93,7 +54,129 @@ int CellBound(float value)
     return static_cast<int>(std::clamp(value, -LIMIT, LIMIT));
 }
 
+// The hit of the row scan: the lowest row that holds a qualifying cell, and in that row the
+// leftmost one. Cells may be offered in any order and more than once.
+class CHitChoice
+{
+public:
+    void Offer(const CGameState::CCell& cell)
+    {
+        if (!m_bFound || cell.y > m_Cell.y || (cell.y == m_Cell.y && cell.x < m_Cell.x))
+            m_Cell = cell;
+        m_bFound = true;
+    }
+    bool Take(CGameState::CCell& cell) const
+    {
+        if (m_bFound)
+            cell = m_Cell;
+        return m_bFound;
+    }
+
+private:
+    bool m_bFound = false;
+    CGameState::CCell m_Cell;
+};
+
+// The layer's object in the cell is live and its rectangle holds the point.
+template <class ITEM>
+bool Qualifies(const CGameState& state, const ref_ptr<ITEM>* layer, const CGameState::CCell& cell,
+               const CVector2& point)
+{
+    const ref_ptr<ITEM>& object = layer[CGameState::CellIndex(cell)];
+    return IsLive(object) && state.GetCellRect(object->m_fPosX, object->m_fPosY).Contains(point);
+}
+
+// Every cell of the field offered in turn: for a record whose geometry cannot place a point.
+template <class ITEM>
+void OfferEveryCell(const CGameState& state, const ref_ptr<ITEM>* layer, const CVector2& point, CHitChoice& hit)
+{
+    for (int row = 0; row < state.fieldHeight; ++row)
+    {
+        for (int column = 0; column < state.fieldWidth; ++column)
+        {
+            if (Qualifies(state, layer, CGameState::CCell(column, row), point))
+                hit.Offer(CGameState::CCell(column, row));
+        }
+    }
+}
+
+// The cells have a finite size and the scroll is small enough beside it that the rounding of a
+// rectangle's edges stays far below a cell: a point then lies in the cells around the one its
+// position divides into.
+bool HasCellGeometry(const CGameState& state)
+{
+    constexpr float CELLS = 1048576.0f;
+    return state.cellWidth > 0.0f && state.cellHeight > 0.0f && std::isfinite(state.cellWidth) &&
+           std::isfinite(state.cellHeight) && std::fabs(state.scrollOffset.x) <= CELLS * state.cellWidth &&
+           std::fabs(state.scrollOffset.y) <= CELLS * state.cellHeight;
+}
+
+// The cells within two of the point's cell, clamped to the field (right and bottom exclusive).
+// An object that stands in its cell, up to the rounding of its position, or at most one cell away
+// from it (an item of a swap, or one a cancelled swap left on its way) holds the point only when
+// its cell lies in here.
+CRect HitWindow(const CGameState& state, const CVector2& point)
+{
+    constexpr int MARGIN = 2;
+    const int column = CellBound(std::floor((point.x - state.scrollOffset.x) / state.cellWidth));
+    const int row = CellBound(std::floor((point.y - state.scrollOffset.y) / state.cellHeight));
+    return CRect(std::max(0, column - MARGIN), std::max(0, row - MARGIN),
+                 std::min(state.fieldWidth, column + MARGIN + 1), std::min(state.fieldHeight, row + MARGIN + 1));
+}
+
+template <class ITEM>
+void OfferWindow(const CGameState& state, const ref_ptr<ITEM>* layer, const CRect& window, const CVector2& point,
+                 CHitChoice& hit)
+{
+    for (int row = window.top; row < window.bottom; ++row)
+    {
+        for (int column = window.left; column < window.right; ++column)
+        {
+            if (Qualifies(state, layer, CGameState::CCell(column, row), point))
+                hit.Offer(CGameState::CCell(column, row));
+        }
+    }
+}
+
 } // namespace
+
+bool CGameState::FindItemAt(float x, float y, CCell& cell) const
+{
+    const CVector2 point(x, y);
+    CHitChoice hit;
+    if (!HasCellGeometry(*this))
+    {
+        OfferEveryCell(*this, items, point, hit);
+        return hit.Take(cell);
+    }
+    const CRect window = HitWindow(*this, point);
+    OfferWindow(*this, items, window, point, hit);
+    auto offer = [&](const CCell& candidate) {
+        if (IsInField(candidate) && Qualifies(*this, items, candidate, point))
+            hit.Offer(candidate);
+    };
+    // The items of the falling columns move down their own column by any number of rows.
+    for (const ref_ptr<CFallingColumn>& column : fallingColumns)
+    {
+        if (!column || column->m_nColumn < window.left || column->m_nColumn >= window.right)
+            continue;
+        for (int i = 0; i < column->m_nCount; ++i)
+            offer(CCell(column->m_nColumn, column->m_nTopRow + i));
+    }
+    return hit.Take(cell);
+}
+
+bool CGameState::FindStaticItemAt(float x, float y, CCell& cell) const
+{
+    // Static items never leave their cells.
+    const CVector2 point(x, y);
+    CHitChoice hit;
+    if (HasCellGeometry(*this))
+        OfferWindow(*this, staticItems, HitWindow(*this, point), point, hit);
+    else
+        OfferEveryCell(*this, staticItems, point, hit);
+    return hit.Take(cell);
+}
 
 CRect CGameState::GetVisibleCells() const
 {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 
 using namespace Engine::Graphics;
@@ -170,6 +171,92 @@ TEST_F(RenderQueue, OverlappingSpritesOfOneTextureAndStateAreDrawnInSubmissionOr
             drawn.push_back(left);
         }
         EXPECT_EQ(drawn, expected) << "texture " << draw.texture << " drawn out of submission order";
+    }
+}
+
+TEST_F(RenderQueue, TheSortKeepsTheSubmissionOrderAmongEqualKeysWhateverTheInputOrder)
+{
+    // Three textures and two blend modes; each command is told apart by its x position (its
+    // submission index times 2). The drawn order must be a stable sort of the submission by
+    // (texture address, state flags).
+    CTexture* textures[3] = {graphics.MakeTexture("a", 8, 8), graphics.MakeTexture("b", 8, 8),
+                             graphics.MakeTexture("c", 8, 8)};
+    std::vector<std::unique_ptr<CPlainSprite>> sprites;
+    for (CTexture* texture : textures)
+        sprites.push_back(std::make_unique<CPlainSprite>(&graphics, texture));
+    std::vector<int> byAddress = {0, 1, 2};
+    std::sort(byAddress.begin(), byAddress.end(),
+              [&](int a, int b) { return std::less<CTexture*>()(textures[a], textures[b]); });
+    struct SCommand
+    {
+        int texture; // 0 .. 2 in address order
+        uint32_t blend;
+    };
+    auto pattern = [](int count, const std::function<SCommand(int)>& make) {
+        std::vector<SCommand> commands;
+        for (int i = 0; i < count; ++i)
+            commands.push_back(make(i));
+        return commands;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<SCommand> commands;
+    } cases[] = {
+        {"all equal", pattern(200, [](int) { return SCommand{1, DRAW_BLEND_ALPHA}; })},
+        {"already sorted",
+         pattern(200, [](int i) { return SCommand{i / 70, i % 70 < 40 ? DRAW_BLEND_ALPHA : DRAW_BLEND_ADD}; })},
+        {"reversed",
+         pattern(200, [](int i) { return SCommand{2 - i / 70, i % 70 < 40 ? DRAW_BLEND_ADD : DRAW_BLEND_ALPHA}; })},
+        {"mixed",
+         pattern(256, [](int i) {
+             return SCommand{(i * 7) % 3, (i * 5) % 11 < 4 ? DRAW_BLEND_ADD : DRAW_BLEND_ALPHA};
+         })},
+        {"sorted but the last",
+         pattern(100, [](int i) { return SCommand{i == 99 ? 0 : 1 + i / 50, DRAW_BLEND_ALPHA}; })},
+        {"two commands reversed", pattern(2, [](int i) { return SCommand{1 - i, DRAW_BLEND_ALPHA}; })},
+    };
+    for (const auto& c : cases)
+    {
+        // An empty buffer: the case's commands are flushed once, at the end of the batch.
+        Queue().RestartVertexBuffer();
+        graphics.draws.clear();
+        {
+            CSpriteBatch batch(&graphics);
+            for (size_t i = 0; i < c.commands.size(); ++i)
+                batch.DrawColoredWithFlags(HALF_WHITE, sprites[size_t(byAddress[size_t(c.commands[i].texture)])].get(),
+                                           float(2 * i), 0, c.commands[i].blend);
+        }
+        std::vector<int> expected(c.commands.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = int(i);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const SCommand& ca = c.commands[size_t(a)];
+            const SCommand& cb = c.commands[size_t(b)];
+            return ca.texture != cb.texture ? ca.texture < cb.texture : ca.blend < cb.blend;
+        });
+        std::vector<int> drawn;
+        size_t runs = 0;
+        for (const SDraw& draw : graphics.draws)
+        {
+            ++runs;
+            for (size_t quad = 0; quad < draw.vertices.size() / 4; ++quad)
+            {
+                float left = draw.vertices[quad * 4].x;
+                for (size_t corner = 1; corner < 4; ++corner)
+                    left = std::min(left, draw.vertices[quad * 4 + corner].x);
+                drawn.push_back(int(left) / 2);
+            }
+        }
+        EXPECT_EQ(drawn, expected) << c.name;
+        size_t expectedRuns = expected.empty() ? 0 : 1;
+        for (size_t i = 1; i < expected.size(); ++i)
+        {
+            const SCommand& previous = c.commands[size_t(expected[i - 1])];
+            const SCommand& current = c.commands[size_t(expected[i])];
+            expectedRuns += previous.texture != current.texture || previous.blend != current.blend;
+        }
+        EXPECT_EQ(runs, expectedRuns) << c.name << ": one draw per run of equal keys";
     }
 }
 

@@ -162,6 +162,159 @@ TEST_F(CellOperations, HitTestsGiveTheLowerRowAndTheLeftColumnOnSharedEdges)
     EXPECT_EQ(rect.bottom, 65.0f);
 }
 
+namespace
+{
+
+// The hit test as a scan of the whole layer: rows from the top, in each the first column whose
+// live object's rectangle holds the point; a later row's hit replaces it.
+template <class ITEM>
+bool ScanForHit(const CGameState& state, const ref_ptr<ITEM>* layer, float x, float y, CCell& cell)
+{
+    bool found = false;
+    for (int row = 0; row < state.fieldHeight; ++row)
+    {
+        for (int column = 0; column < state.fieldWidth; ++column)
+        {
+            const ref_ptr<ITEM>& object = layer[CGameState::CellIndex(CCell(column, row))];
+            if (IsLive(object) && state.GetCellRect(object->m_fPosX, object->m_fPosY)
+                                      .Contains(Engine::Geometry::CVector2(x, y)))
+            {
+                cell = CCell(column, row);
+                found = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(CellOperations, HitTestsAgreeWithTheScanOfTheWholeLayer)
+{
+    // Every point of a grid of quarter cells over the field and one cell around it (cell centres,
+    // shared edges, corners, outside), on both layers, in states where items are drawn away from
+    // their cells. The chosen cell is checked where the case names one.
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CellOperations&, CGameState&)> change;
+        float x, y;  // a point whose item cell is known (x < 0: none)
+        CCell expected;
+    } cases[] = {
+        {"items in their cells", nullptr, 100.0f, 90.0f, CCell(2, 2)},
+        {"a scroll of fractions and cells of 37.3 x 29.7",
+         [](CellOperations&, CGameState& state) {
+             state.cellWidth = 37.3f;
+             state.cellHeight = 29.7f;
+             state.scrollOffset = Engine::Geometry::CVector2(-10.25f, 5.5f);
+             for (int y = 0; y < state.fieldHeight; ++y)
+             {
+                 for (int x = 0; x < state.fieldWidth; ++x)
+                 {
+                     if (ref_ptr<CFieldItem> item = state.GetItem(CCell(x, y)))
+                     {
+                         item->m_fPosX = static_cast<float>(x) * state.cellWidth;
+                         item->m_fPosY = static_cast<float>(y) * state.cellHeight;
+                     }
+                     ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(CCell(x, y));
+                     ground->m_fPosX = static_cast<float>(x) * state.cellWidth;
+                     ground->m_fPosY = static_cast<float>(y) * state.cellHeight;
+                 }
+             }
+         },
+         3.0f * 37.3f - 10.25f, 2.0f * 29.7f + 5.5f, CCell(2, 2)},
+        {"a falling column: the items of (4, 0) and (4, 1) drawn 4.5 rows down",
+         [](CellOperations& t, CGameState& state) {
+             ref_ptr<CFallingColumn> column = new CFallingColumn();
+             column->m_nColumn = 4;
+             column->m_nTopRow = 0;
+             column->m_nCount = 2;
+             column->m_nDrop = 5;
+             state.fallingColumns.push_back(column);
+             for (int y = 2; y < 7; ++y)
+                 state.SetItem(4, y, nullptr);
+             t.Item(4, 0).m_fPosY = 4.5f * CELL_HEIGHT;
+             t.Item(4, 1).m_fPosY = 5.5f * CELL_HEIGHT;
+         },
+         170.0f, 5.8f * CELL_HEIGHT, CCell(4, 1)},
+        {"a swap half way between (1, 1) and (2, 1)",
+         [](CellOperations& t, CGameState& state) {
+             state.swapRunning = true;
+             state.swapCellA = CCell(1, 1);
+             state.swapCellB = CCell(2, 1);
+             t.Item(1, 1).m_fPosX = 1.5f * CELL_WIDTH;
+             t.Item(2, 1).m_fPosX = 1.5f * CELL_WIDTH;
+         },
+         2.2f * CELL_WIDTH, 1.5f * CELL_HEIGHT, CCell(1, 1)},
+        {"a swap back at its start: (2, 5) and (2, 6) drawn in each other's cell, (2, 7) empty",
+         [](CellOperations& t, CGameState& state) {
+             state.swapRunning = true;
+             state.swapBack = true;
+             state.swapCellA = CCell(2, 5);
+             state.swapCellB = CCell(2, 6);
+             t.Item(2, 5).m_fPosY = 6.0f * CELL_HEIGHT;
+             t.Item(2, 6).m_fPosY = 5.0f * CELL_HEIGHT;
+         },
+         2.5f * CELL_WIDTH, 7.0f * CELL_HEIGHT, CCell(2, 5)},
+        {"the partner of a swap cancelled by a tool, left 0.9 cells up",
+         [](CellOperations& t, CGameState& state) {
+             state.swapRunning = true;
+             state.swapCellA = CCell(5, 2);
+             state.swapCellB = CCell(5, 1);
+             t.Item(5, 2).m_fPosY = 1.1f * CELL_HEIGHT;
+             t.Item(5, 1).m_fPosY = 1.9f * CELL_HEIGHT;
+             state.CancelSwapAt(CCell(5, 1));
+             state.SetItem(5, 1, nullptr);
+         },
+         5.5f * CELL_WIDTH, 1.2f * CELL_HEIGHT, CCell(5, 2)},
+        {"cells without a size", [](CellOperations&, CGameState& state) { state.cellWidth = 0.0f; }, -1.0f, 0.0f,
+         CCell()},
+        {"a scroll far away", [](CellOperations&, CGameState& state) {
+             state.scrollOffset = Engine::Geometry::CVector2(1.0e30f, 1.0e30f);
+         }, 1.0e30f, 1.0e30f, CCell(0, 7)},
+    };
+    for (const SCase& c : cases)
+    {
+        CGameState& state = *m_pState;
+        state.cellWidth = CELL_WIDTH;
+        state.cellHeight = CELL_HEIGHT;
+        state.scrollOffset = Engine::Geometry::CVector2(0.0f, 0.0f);
+        state.fallingColumns.clear();
+        state.swapRunning = state.swapBack = false;
+        state.swapCellA = state.swapCellB = CCell(-1, -1);
+        Board({"rrrrrr", "rbrrrr", "rrrbrr", "rr.rrr", "rrrrrr", "rbrrrr", "rrrbrr", "rr.rrr"});
+        if (c.change)
+            c.change(*this, state);
+        const float width = state.cellWidth > 0.0f ? state.cellWidth : CELL_WIDTH;
+        const float height = state.cellHeight;
+        int compared = 0;
+        for (int i = -4; i <= 4 * (state.fieldWidth + 1); ++i)
+        {
+            for (int j = -4; j <= 4 * (state.fieldHeight + 1); ++j)
+            {
+                const float x = state.scrollOffset.x + static_cast<float>(i) * width / 4.0f;
+                const float y = state.scrollOffset.y + static_cast<float>(j) * height / 4.0f;
+                CCell expected(-7, -7), found(-7, -7);
+                ASSERT_EQ(state.FindItemAt(x, y, found), ScanForHit(state, state.items, x, y, expected))
+                    << c.name << ": item layer at " << x << "," << y;
+                ASSERT_EQ(found, expected) << c.name << ": item layer at " << x << "," << y;
+                ASSERT_EQ(state.FindStaticItemAt(x, y, found), ScanForHit(state, state.staticItems, x, y, expected))
+                    << c.name << ": static layer at " << x << "," << y;
+                ASSERT_EQ(found, expected) << c.name << ": static layer at " << x << "," << y;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 500) << c.name;
+        if (c.x >= 0.0f)
+        {
+            CCell cell(-7, -7);
+            EXPECT_TRUE(state.FindItemAt(c.x, c.y, cell)) << c.name;
+            EXPECT_EQ(cell, c.expected) << c.name;
+        }
+    }
+}
+
 TEST_F(CellOperations, TheVisibleRangeFollowsTheScrollAndStopsAtTheField)
 {
     struct SCase
