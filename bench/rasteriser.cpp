@@ -382,9 +382,11 @@ void DrawCrowdPlain(std::vector<uint32_t>& screen, const std::vector<uint32_t>& 
         const int x0 = std::max(p.x, 0), x1 = std::min(p.x + SPRITE_SIZE, SCREEN_WIDTH);
         const int y0 = std::max(p.y, 0), y1 = std::min(p.y + SPRITE_SIZE, SCREEN_HEIGHT);
         for (int y = y0; y < y1; ++y)
+        {
+            const uint32_t* source = sprite.data() + size_t(y - p.y) * SPRITE_SIZE + (x0 - p.x);
             PlainAlphaBlend(reinterpret_cast<uint8_t*>(screen.data() + size_t(y) * SCREEN_WIDTH + x0),
-                            reinterpret_cast<const uint8_t*>(sprite.data() + size_t(y - p.y) * SPRITE_SIZE + (x0 - p.x)),
-                            x1 - x0);
+                            reinterpret_cast<const uint8_t*>(source), x1 - x0);
+        }
     }
 }
 
@@ -407,7 +409,8 @@ void CrowdSceneRasteriser(benchmark::State& state)
     CScreen screen;
     const std::vector<uint32_t> sprite = SpritePixels();
     const CRasterTexture texture{sprite.data(), SPRITE_SIZE, SPRITE_SIZE};
-    const std::vector<CSpriteVertex> vertices = SpriteQuads(CROWD_SPRITE_COUNT, float(SPRITE_SIZE), RASTER_NO_MODULATION);
+    const std::vector<CSpriteVertex> vertices =
+        SpriteQuads(CROWD_SPRITE_COUNT, float(SPRITE_SIZE), RASTER_NO_MODULATION);
     const CPrimitiveBuffers buffers = QuadBuffers(vertices);
     const EBlendMode mode = BlendModeFromState(true, 5, 6);
     auto draw = [&] {
