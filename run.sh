@@ -4,7 +4,8 @@
 # runs in that folder. The build folder is MORAVEL_BUILD (default build/release).
 # Installs what is missing first (tools/setup.sh).
 set -euo pipefail
-cd "$(dirname "$0")"
+# (By parameter expansion: a command substitution would cost a process.)
+case "$0" in */*) cd "${0%/*}" ;; esac
 ./tools/setup.sh
 
 build="${MORAVEL_BUILD:-build/release}"

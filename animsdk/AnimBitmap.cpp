@@ -138,28 +138,63 @@ void CAnimBitmap::LoadImageFromSprFile(Engine::CAbstractFile& file)
 {
     if (HasPixels())
         return;
+    CPacks packs;
+    ReadPacks(file, packs);
+    DecodePacks(packs);
+    TakeDecodedPacks(packs);
+}
+
+void CAnimBitmap::ReadPacks(Engine::CAbstractFile& file, CPacks& packs) const
+{
     if (m_ImagePackSize < 1 || m_nImagePackOffset < 1)
         throw Engine::CException("AnimSDK::CAnimBitmap::LoadImageFromSprFile - m_ImagePackSize < 0");
-
-    CImage record;
-    {
-        std::vector<uint8_t> pack = ReadPack(file, m_nImagePackOffset, m_ImagePackSize);
-        if (!CBitmapIO::LoadFromMemory(pack.data(), m_ImagePackSize, record, false, false, false))
-            throw Engine::CException("AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error");
-    }
+    packs.image = ReadPack(file, m_nImagePackOffset, m_ImagePackSize);
     if (m_nAlphaPackSize > 0 && m_nAlphaPackOffset > 0)
     {
-        std::vector<uint8_t> pack = ReadPack(file, m_nAlphaPackOffset, m_nAlphaPackSize);
-        // The alpha bytes go into standard pixels, whatever format the image pack kept.
-        const bool decoded = ConvertToStandard32(record) &&
-                             CBitmapIO::LoadFromMemory(pack.data(), m_nAlphaPackSize, record, true, true, true);
-        if (!decoded)
-            Engine::CLog::GetInstance().WriteLine(
-                "AnimSDK::CAnimBitmap::LoadImageFromSprFile(...) : FAILED : Can't decode the alpha pack at %d, the "
-                "image keeps its own alpha",
-                m_nAlphaPackOffset);
+        try
+        {
+            packs.alpha = ReadPack(file, m_nAlphaPackOffset, m_nAlphaPackSize);
+        }
+        catch (const Engine::CException&)
+        {
+            packs.alphaReadError = std::current_exception();
+        }
     }
-    TakeImage(record);
+}
+
+void CAnimBitmap::DecodePacks(CPacks& packs)
+{
+    try
+    {
+        packs.imageDecoded = CBitmapIO::LoadFromMemory(packs.image.data(), static_cast<int>(packs.image.size()),
+                                                       packs.decoded, false, false, false);
+        if (!packs.imageDecoded || packs.alpha.empty())
+            return;
+        // The alpha bytes go into standard pixels, whatever format the image pack kept.
+        packs.alphaDecoded = ConvertToStandard32(packs.decoded) &&
+                             CBitmapIO::LoadFromMemory(packs.alpha.data(), static_cast<int>(packs.alpha.size()),
+                                                       packs.decoded, true, true, true);
+    }
+    catch (...)
+    {
+        packs.decodeError = std::current_exception();
+    }
+}
+
+void CAnimBitmap::TakeDecodedPacks(CPacks& packs)
+{
+    if (packs.decodeError)
+        std::rethrow_exception(packs.decodeError);
+    if (!packs.imageDecoded)
+        throw Engine::CException("AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error");
+    if (packs.alphaReadError)
+        std::rethrow_exception(packs.alphaReadError);
+    if (!packs.alpha.empty() && !packs.alphaDecoded)
+        Engine::CLog::GetInstance().WriteLine(
+            "AnimSDK::CAnimBitmap::LoadImageFromSprFile(...) : FAILED : Can't decode the alpha pack at %d, the "
+            "image keeps its own alpha",
+            m_nAlphaPackOffset);
+    TakeImage(packs.decoded);
     if (m_pOwner)
         m_pOwner->UpdatePieceTransparency(*this);
 }

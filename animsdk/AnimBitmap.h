@@ -9,6 +9,8 @@
 #include "engine/images/Image.h"
 
 #include <cstdint>
+#include <exception>
+#include <vector>
 
 namespace Engine
 {
@@ -48,6 +50,29 @@ public:
     // image pack, "... - BitmapIO.Load Error" when it does not decode, and the archive's short-read
     // message when the file ends early.
     void LoadImageFromSprFile(Engine::CAbstractFile& file);
+
+    // LoadImageFromSprFile in three steps, so that the decoding can run on another thread: the
+    // packs are read on the thread that owns the file, decoded anywhere (DecodePacks touches
+    // nothing but the record), and taken on the document's thread, which throws and logs what
+    // LoadImageFromSprFile would, in its order.
+    struct CPacks
+    {
+        std::vector<uint8_t> image;
+        std::vector<uint8_t> alpha;
+        // The alpha pack's short read, which LoadImageFromSprFile meets after the image decoded.
+        std::exception_ptr alphaReadError;
+        CBitmapIO::CImage decoded;
+        bool imageDecoded = false;
+        bool alphaDecoded = false;
+        // Anything the decoders threw.
+        std::exception_ptr decodeError;
+    };
+    // Reads the packs (the pack-size and image-pack short-read exceptions of LoadImageFromSprFile).
+    void ReadPacks(Engine::CAbstractFile& file, CPacks& packs) const;
+    static void DecodePacks(CPacks& packs);
+    // Throws for a pack that did not decode, logs a bad alpha pack, takes the decoded image and
+    // updates the pieces' transparency.
+    void TakeDecodedPacks(CPacks& packs);
     // Writes the record (image pack size and pack, alpha pack size and pack, the profile's alpha
     // bits) or reads it, recording the packs' sizes and offsets and skipping them. Reading checks
     // each pack size against the bytes left and stores the alpha bits into the profile.

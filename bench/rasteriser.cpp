@@ -4,6 +4,9 @@
 // machine:
 //  - a sprite scene (alpha-blended 64 x 64 sprites on an 800 x 600 screen) drawn through the
 //    rasteriser's dispatcher and through SDL2's own software renderer (SDL_RenderCopy);
+//  - a crowded sprite scene (2,000 alpha-blended 64 x 64 sprites on a cleared 800 x 600 screen)
+//    drawn through the dispatcher and through a plain blend loop compiled for this machine, row by
+//    row of each clipped sprite;
 //  - full-screen alpha blending against a plain blend loop compiled for this machine;
 //  - full-screen copies and fills against memcpy and a plain fill loop.
 #include "engine/graphics/Graphics.h"
@@ -14,6 +17,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,6 +32,8 @@ constexpr int SCREEN_WIDTH = 800;
 constexpr int SCREEN_HEIGHT = 600;
 constexpr int SPRITE_SIZE = 64;
 constexpr int SPRITE_COUNT = 200;
+constexpr int CROWD_SPRITE_COUNT = 2000;
+constexpr uint32_t CLEAR_COLOUR = 0xFF203040u;
 
 const char* const MODE_NAMES[BLEND_MODE_COUNT] = {"Copy", "Add", "PremultipliedAlpha", "Alpha", "AddAlpha"};
 
@@ -194,11 +200,11 @@ struct CSpritePlace
     int x, y;
 };
 
-std::vector<CSpritePlace> SpritePlaces()
+std::vector<CSpritePlace> SpritePlaces(int count = SPRITE_COUNT)
 {
     std::vector<CSpritePlace> places;
     uint32_t seed = 99;
-    for (int i = 0; i < SPRITE_COUNT; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const int x = int(NextNoise(seed) % (SCREEN_WIDTH + SPRITE_SIZE)) - SPRITE_SIZE / 2;
         const int y = int(NextNoise(seed) % (SCREEN_HEIGHT + SPRITE_SIZE)) - SPRITE_SIZE / 2;
@@ -215,15 +221,11 @@ struct CSpriteVertex
     float u, v;
 };
 
-void SpriteSceneRasteriser(benchmark::State& state, int scale, uint32_t colour)
+// The quads of `count` sprites at their places, as the render queue hands them to the driver.
+std::vector<CSpriteVertex> SpriteQuads(int count, float size, uint32_t colour)
 {
-    SelectDefault();
-    CScreen screen;
-    const std::vector<uint32_t> sprite = SpritePixels();
-    const CRasterTexture texture{sprite.data(), SPRITE_SIZE, SPRITE_SIZE};
     std::vector<CSpriteVertex> vertices;
-    const float size = float(SPRITE_SIZE * scale);
-    for (const CSpritePlace& p : SpritePlaces())
+    for (const CSpritePlace& p : SpritePlaces(count))
     {
         const float x0 = float(p.x), y0 = float(p.y);
         vertices.push_back({x0, y0, 0, 1, colour, 0, 0});
@@ -231,11 +233,28 @@ void SpriteSceneRasteriser(benchmark::State& state, int scale, uint32_t colour)
         vertices.push_back({x0 + size, y0 + size, 0, 1, colour, 1, 1});
         vertices.push_back({x0, y0 + size, 0, 1, colour, 0, 1});
     }
+    return vertices;
+}
+
+CPrimitiveBuffers QuadBuffers(const std::vector<CSpriteVertex>& vertices)
+{
     CPrimitiveBuffers buffers;
     buffers.pVertices = reinterpret_cast<const uint8_t*>(vertices.data());
     buffers.nVertexCount = int(vertices.size());
     buffers.nStride = sizeof(CSpriteVertex);
     buffers.nVertexFlags = 0x1 | 0x2 | 0x8 | 0x20;
+    return buffers;
+}
+
+void SpriteSceneRasteriser(benchmark::State& state, int scale, uint32_t colour)
+{
+    SelectDefault();
+    CScreen screen;
+    const std::vector<uint32_t> sprite = SpritePixels();
+    const CRasterTexture texture{sprite.data(), SPRITE_SIZE, SPRITE_SIZE};
+    const float size = float(SPRITE_SIZE * scale);
+    const std::vector<CSpriteVertex> vertices = SpriteQuads(SPRITE_COUNT, size, colour);
+    const CPrimitiveBuffers buffers = QuadBuffers(vertices);
     const EBlendMode mode = BlendModeFromState(true, 5, 6);
     for (auto _ : state)
     {
@@ -352,6 +371,66 @@ void ScreenAlphaRasteriser(benchmark::State& state)
     CountPixels(state, SCREEN_PIXELS);
 }
 
+// The crowded scene through the plain loops: a fill, then each sprite clipped to the screen and
+// blended row by row.
+void DrawCrowdPlain(std::vector<uint32_t>& screen, const std::vector<uint32_t>& sprite,
+                    const std::vector<CSpritePlace>& places)
+{
+    PlainFill(screen.data(), CLEAR_COLOUR, int(screen.size()));
+    for (const CSpritePlace& p : places)
+    {
+        const int x0 = std::max(p.x, 0), x1 = std::min(p.x + SPRITE_SIZE, SCREEN_WIDTH);
+        const int y0 = std::max(p.y, 0), y1 = std::min(p.y + SPRITE_SIZE, SCREEN_HEIGHT);
+        for (int y = y0; y < y1; ++y)
+        {
+            const uint32_t* source = sprite.data() + size_t(y - p.y) * SPRITE_SIZE + (x0 - p.x);
+            PlainAlphaBlend(reinterpret_cast<uint8_t*>(screen.data() + size_t(y) * SCREEN_WIDTH + x0),
+                            reinterpret_cast<const uint8_t*>(source), x1 - x0);
+        }
+    }
+}
+
+void CrowdScenePlainLoop(benchmark::State& state)
+{
+    CScreen screen;
+    const std::vector<uint32_t> sprite = SpritePixels();
+    const std::vector<CSpritePlace> places = SpritePlaces(CROWD_SPRITE_COUNT);
+    for (auto _ : state)
+    {
+        DrawCrowdPlain(screen.pixels, sprite, places);
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, double(CROWD_SPRITE_COUNT) * SPRITE_SIZE * SPRITE_SIZE);
+}
+
+void CrowdSceneRasteriser(benchmark::State& state)
+{
+    SelectDefault();
+    CScreen screen;
+    const std::vector<uint32_t> sprite = SpritePixels();
+    const CRasterTexture texture{sprite.data(), SPRITE_SIZE, SPRITE_SIZE};
+    const std::vector<CSpriteVertex> vertices =
+        SpriteQuads(CROWD_SPRITE_COUNT, float(SPRITE_SIZE), RASTER_NO_MODULATION);
+    const CPrimitiveBuffers buffers = QuadBuffers(vertices);
+    const EBlendMode mode = BlendModeFromState(true, 5, 6);
+    auto draw = [&] {
+        FillRect(screen.Target(), 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, EBlendMode::Copy, CLEAR_COLOUR);
+        DrawPrimitives(screen.Target(), &texture, PRIM_QUAD_LIST, 0, CROWD_SPRITE_COUNT, buffers, mode);
+    };
+    // The packed path computes the plain loop's formula: check once that the pictures agree.
+    std::vector<uint32_t> plain = screen.pixels;
+    DrawCrowdPlain(plain, sprite, SpritePlaces(CROWD_SPRITE_COUNT));
+    draw();
+    if (GetRasterPath() == ERasterPath::Packed && plain != screen.pixels)
+        state.SkipWithError("the packed sprite scene differs from the plain loop");
+    for (auto _ : state)
+    {
+        draw();
+        benchmark::ClobberMemory();
+    }
+    CountPixels(state, double(CROWD_SPRITE_COUNT) * SPRITE_SIZE * SPRITE_SIZE);
+}
+
 void ScreenCopyMemcpy(benchmark::State& state)
 {
     CScreen screen;
@@ -429,6 +508,8 @@ int RegisterAll()
     benchmark::RegisterBenchmark("SpriteSceneFaded/sdl2", SpriteSceneSdl, 1, 0x80FFFFFFu);
     benchmark::RegisterBenchmark("SpriteSceneDoubled/rasteriser", SpriteSceneRasteriser, 2, RASTER_NO_MODULATION);
     benchmark::RegisterBenchmark("SpriteSceneDoubled/sdl2", SpriteSceneSdl, 2, RASTER_NO_MODULATION);
+    benchmark::RegisterBenchmark("CrowdScene/plain-loop", CrowdScenePlainLoop);
+    benchmark::RegisterBenchmark("CrowdScene/rasteriser", CrowdSceneRasteriser);
     benchmark::RegisterBenchmark("ScreenAlpha/plain-loop", ScreenAlphaPlainLoop);
     benchmark::RegisterBenchmark("ScreenAlpha/rasteriser", ScreenAlphaRasteriser);
     benchmark::RegisterBenchmark("ScreenCopy/memcpy", ScreenCopyMemcpy);

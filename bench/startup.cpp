@@ -4,7 +4,7 @@
 // an Xvfb server the program starts when no display is set (HardwareScene.h), with no sound
 // device. The child ends itself right after its first frame (MORAVEL_EXIT_AFTER_FIRST_FRAME), so
 // one iteration is the whole way from the start to the first picture and the exit. Goal: at most
-// 0.5 s.
+// 0.4 s on every driver.
 #include "bench/GameFolder.h"
 #include "bench/HardwareScene.h"
 #include "platform/kernel/FirstFrameExit.h"

@@ -3,6 +3,15 @@
 # Does nothing when all of them are already there.
 set -euo pipefail
 
+# A stamp in the build folder records the last time every package was found installed. While it is
+# newer than dpkg's status file (rewritten by every install and removal) and than this script (the
+# list below), nothing can be missing: the check costs no process, where dpkg-query reads the whole
+# status file.
+# (Paths by parameter expansion: a command substitution would cost a process.)
+case "$0" in */*) here="${0%/*}" ;; *) here=. ;; esac
+stamp="$here/../build/.setup-checked"
+[[ -f "$stamp" && "$stamp" -nt /var/lib/dpkg/status && "$stamp" -nt "$0" ]] && exit 0
+
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
@@ -28,7 +37,11 @@ for p in "${packages[@]}"; do
   [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  # Best effort: without a stamp the next run checks again.
+  mkdir -p "$(dirname "$stamp")" 2>/dev/null && touch "$stamp" 2>/dev/null || true
+  exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 sudo_cmd=()

@@ -6,10 +6,12 @@
 #include "engine/core/File.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/sprites/BitmapDecodeQueue.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpritePool.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace Engine
 {
@@ -107,14 +109,45 @@ void CSprFile::Read(CArchive& archive)
     m_pDocument->Read(archive);
 }
 
+int CSprFile::s_nDecodeWorkers = -1;
+
 bool CSprFile::CreateTextures(CArchive& archive)
 {
     CScopedLogSection section("CSprFile::CreateTextures(...)");
     CLog::GetInstance().WriteLine("File : %s", GetResourceName().GetString());
-    bool all = true;
-    for (int i = 0; i < GetBitmapCount(); ++i)
+    const int count = GetBitmapCount();
+    // The packs of every bitmap up to the first that cannot be read, which fails in its turn.
+    std::vector<AnimSDK::CAnimBitmap::CPacks> packs(static_cast<size_t>(count));
+    int readable = count;
+    std::exception_ptr readError;
+    for (int i = 0; i < count; ++i)
     {
-        ReloadImage(i, archive.GetFile());
+        const CAnimSDKBitmap& bitmap = *GetBitmap(i);
+        if (bitmap.HasPixels())
+            continue;
+        try
+        {
+            bitmap.ReadPacks(archive.GetFile(), packs[static_cast<size_t>(i)]);
+        }
+        catch (const CException&)
+        {
+            readError = std::current_exception();
+            readable = i;
+            break;
+        }
+    }
+    bool all = true;
+    CBitmapDecodeQueue queue(packs, s_nDecodeWorkers < 0 ? CBitmapDecodeQueue::DefaultWorkers(readable)
+                                                         : s_nDecodeWorkers);
+    for (int i = 0; i < count; ++i)
+    {
+        CAnimSDKBitmap& bitmap = *GetBitmap(i);
+        EmptyDecodedImage(*bitmap.m_pDecodedImage);
+        if (i == readable)
+            std::rethrow_exception(readError);
+        if (!bitmap.HasPixels())
+            bitmap.TakeDecodedPacks(queue.Take(i));
+        MoveDecodedPixels(bitmap);
         if (!UpdateTexture(i))
             all = false;
     }

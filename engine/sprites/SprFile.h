@@ -7,8 +7,9 @@
 // (ReloadFileBitmaps). Instances come from the file's pool (SpritePool.h); those that outlive the
 // file stay valid for their holders without frames.
 //
-// Depends on the AnimSDK document (animsdk/AnimFile.h), the texture manager (TextureManager.h) and the
-// graphics object that owns the manager. Main thread only.
+// Depends on the AnimSDK document (animsdk/AnimFile.h), the texture manager (TextureManager.h), the
+// graphics object that owns the manager, and the decode queue (BitmapDecodeQueue.h), whose workers
+// only decode. Main thread only.
 
 #include "engine/core/Referenced.h"
 #include "animsdk/AnimFile.h"
@@ -92,8 +93,14 @@ public:
     // Reads the document from an archive over the open sprite file.
     void Read(CArchive& archive);
     // Decodes every bitmap from the open file and makes its texture (log section
-    // "CSprFile::CreateTextures(...)"); true when every bitmap ends with a live texture.
+    // "CSprFile::CreateTextures(...)"); true when every bitmap ends with a live texture. The packs
+    // are read first and decoded on worker threads (BitmapDecodeQueue.h); the textures are made
+    // on this thread in document order, and a bitmap that fails throws after those before it
+    // were made, as one by one.
     bool CreateTextures(CArchive& archive);
+    // The worker threads CreateTextures decodes with: -1 (the default) picks by the processor,
+    // 0 decodes on the calling thread only.
+    static void SetDecodeWorkers(int workers) { s_nDecodeWorkers = workers; }
     // Makes the bitmap's texture from its decoded image unless it has a live one: the pixels are
     // freed after the upload when every sprite cutting from the bitmap allows it (flag bit 0; also
     // when none does), mip maps are built when one asks for them (flag bit 1); alpha bits and
@@ -143,6 +150,8 @@ private:
     void GetTextureOptions(const AnimSDK::CAnimBitmap* bitmap, bool& freePixels, bool& mipmaps) const;
     // Moves a bitmap's decoded pixels into its decoded image.
     static void MoveDecodedPixels(CAnimSDKBitmap& bitmap);
+
+    static int s_nDecodeWorkers;
 
     std::unique_ptr<CAnimSDKFile> m_pDocument;
     bool m_bPriority;

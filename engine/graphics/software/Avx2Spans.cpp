@@ -21,6 +21,20 @@ struct CAvx2
 
     static inline Reg Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static inline void Store(uint32_t* p, Reg x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); }
+    // Masked lanes are neither read nor written, so a row's tail never touches the pixels after it.
+    static constexpr bool MASKED = true;
+    static inline Reg First(int n)
+    {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static inline Reg LoadFirst(const uint32_t* p, int n)
+    {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), First(n));
+    }
+    static inline void StoreFirst(uint32_t* p, Reg x, int n)
+    {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), First(n), x);
+    }
     static inline Reg Pixels(uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
     static inline Reg Words(int value) { return _mm256_set1_epi16(static_cast<short>(value)); }
     static inline Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }

@@ -21,6 +21,11 @@ struct CAvx512
 
     static inline Reg Load(const uint32_t* p) { return _mm512_loadu_si512(p); }
     static inline void Store(uint32_t* p, Reg x) { _mm512_storeu_si512(p, x); }
+    // Masked lanes are neither read nor written, so a row's tail never touches the pixels after it.
+    static constexpr bool MASKED = true;
+    static inline __mmask16 First(int n) { return static_cast<__mmask16>((1u << n) - 1); }
+    static inline Reg LoadFirst(const uint32_t* p, int n) { return _mm512_maskz_loadu_epi32(First(n), p); }
+    static inline void StoreFirst(uint32_t* p, Reg x, int n) { _mm512_mask_storeu_epi32(p, First(n), x); }
     static inline Reg Pixels(uint32_t value) { return _mm512_set1_epi32(static_cast<int>(value)); }
     static inline Reg Words(int value) { return _mm512_set1_epi16(static_cast<short>(value)); }
     static inline Reg And(Reg a, Reg b) { return _mm512_and_si512(a, b); }

@@ -83,7 +83,7 @@ public:
     // top byte down.
     bool UsesSwappedRedBlue() override { return !m_bTextureSwap; }
     // Depth and stencil do not exist. In recording mode a colour clear is queued as a quad
-    // (ClearRecordedColor); outside it the current target is filled with the clear colour.
+    // (ClearRecordedColor); outside it nothing happens: the back buffer keeps its pixels.
     void gClear(int flags) override;
     bool gBeginScene() override { return true; }
     void gEndScene() override { m_bFrameEnded = true; }

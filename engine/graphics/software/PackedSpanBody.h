@@ -5,7 +5,9 @@
 // Nothing from the standard library is used here: inline library code built for a wider
 // instruction set could otherwise be picked by the linker for the rest of the program.
 //
-// V supplies: Reg, PIXELS (pixels per register), Load, Store (unaligned, PIXELS pixels),
+// V supplies: Reg, PIXELS (pixels per register), Load, Store (unaligned, PIXELS pixels), MASKED
+// with LoadFirst and StoreFirst (the first n < PIXELS pixels only, the others read as zero; only
+// when MASKED is true),
 // Pixels (a 32-bit value in every pixel), Words (one word everywhere), And, Or, Shr8 and Shl8
 // (each word shifted logically by 8), Add16, Sub16, MulLo16, AddU8 (bytes, wrapping), AddSatU8,
 // and AlphaPairs (byte 3 of each pixel, widened, in both words of the pixel).
@@ -114,22 +116,53 @@ struct CPackedSpans
             to[i] = from[i];
     }
 
+    // The last `count` (< N) pixels of a row: masked where the instruction set has masks, else
+    // through one register's worth of scratch.
     template <int Mode, bool Modulated>
-    static void Blend(uint32_t* target, const uint32_t* source, int count, uint32_t colour)
+    static inline void BlendTail(uint32_t* target, const uint32_t* source, int count, const CColour& c)
     {
-        const CColour c = MakeColour(colour);
+        if constexpr (V::MASKED)
+        {
+            V::StoreFirst(target,
+                          BlendRegister<Mode, Modulated>(V::LoadFirst(source, count), V::LoadFirst(target, count), c),
+                          count);
+        }
+        else
+        {
+            uint32_t s[N] = {};
+            uint32_t d[N] = {};
+            CopyPixels(s, source, count);
+            CopyPixels(d, target, count);
+            V::Store(d, BlendRegister<Mode, Modulated>(V::Load(s), V::Load(d), c));
+            CopyPixels(target, d, count);
+        }
+    }
+
+    template <int Mode, bool Modulated>
+    static inline void BlendRow(uint32_t* target, const uint32_t* source, int count, const CColour& c)
+    {
         int i = 0;
         for (; i + N <= count; i += N)
             V::Store(target + i, BlendRegister<Mode, Modulated>(V::Load(source + i), V::Load(target + i), c));
         if (i < count)
+            BlendTail<Mode, Modulated>(target + i, source + i, count - i, c);
+    }
+
+    template <int Mode, bool Modulated>
+    static void Blend(uint32_t* target, const uint32_t* source, int count, uint32_t colour)
+    {
+        BlendRow<Mode, Modulated>(target, source, count, MakeColour(colour));
+    }
+
+    template <int Mode, bool Modulated>
+    static void BlendRows(uint32_t* target, ptrdiff_t targetPitch, const uint32_t* source, ptrdiff_t sourcePitch,
+                          int count, int rows, uint32_t colour)
+    {
+        const CColour c = MakeColour(colour);
+        for (int j = 0; j < rows; ++j, source += sourcePitch)
         {
-            // The last few pixels go through one register's worth of scratch.
-            uint32_t s[N] = {};
-            uint32_t d[N] = {};
-            CopyPixels(s, source + i, count - i);
-            CopyPixels(d, target + i, count - i);
-            V::Store(d, BlendRegister<Mode, Modulated>(V::Load(s), V::Load(d), c));
-            CopyPixels(target + i, d, count - i);
+            BlendRow<Mode, Modulated>(target, source, count, c);
+            target = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(target) + targetPitch);
         }
     }
 
@@ -193,6 +226,11 @@ struct CPackedSpans
          {&Blend<2, false>, &Blend<2, true>},
          {&Blend<3, false>, &Blend<3, true>},
          {&Blend<4, false>, &Blend<4, true>}},
+        {{&BlendRowsBySpans<&CopySpan>, &BlendRows<0, true>},
+         {&BlendRows<1, false>, &BlendRows<1, true>},
+         {&BlendRows<2, false>, &BlendRows<2, true>},
+         {&BlendRows<3, false>, &BlendRows<3, true>},
+         {&BlendRows<4, false>, &BlendRows<4, true>}},
     };
 };
 

@@ -114,6 +114,11 @@ const CSpanKernels s_Kernels = {
      {&BlendSpan<2, false>, &BlendSpan<2, true>},
      {&BlendSpan<3, false>, &BlendSpan<3, true>},
      {&BlendSpan<4, false>, &BlendSpan<4, true>}},
+    {{&BlendRowsBySpans<&CopySpan>, &BlendRowsBySpans<&BlendSpan<0, true>>},
+     {&BlendRowsBySpans<&BlendSpan<1, false>>, &BlendRowsBySpans<&BlendSpan<1, true>>},
+     {&BlendRowsBySpans<&BlendSpan<2, false>>, &BlendRowsBySpans<&BlendSpan<2, true>>},
+     {&BlendRowsBySpans<&BlendSpan<3, false>>, &BlendRowsBySpans<&BlendSpan<3, true>>},
+     {&BlendRowsBySpans<&BlendSpan<4, false>>, &BlendRowsBySpans<&BlendSpan<4, true>>}},
 };
 
 } // namespace

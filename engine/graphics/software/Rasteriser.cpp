@@ -208,17 +208,12 @@ void BlitRect(const CRasterTarget& target, const CRasterTexture& texture, float 
     if (columns.Empty() || rows.Empty())
         return;
 
-    const BlendSpanFunction blend = GetActiveSpanKernels().Blend[ModeIndex(mode)][colour != RASTER_NO_MODULATION];
-    const int count = static_cast<int>(columns.end - columns.first);
+    const BlendRowsFunction blend =
+        GetActiveSpanKernels().BlendRows[ModeIndex(mode)][colour != RASTER_NO_MODULATION];
     const uint32_t* source = texture.pTexels + (row + rows.first) * texture.nWidth + column + columns.first;
     const int x = rect.x0 + static_cast<int>(columns.first);
-    for (int64_t j = rows.first; j < rows.end; ++j, source += texture.nWidth)
-    {
-        uint32_t* out = TargetRow(target, rect.y0 + static_cast<int>(j)) + x;
-        if (j + 1 < rows.end)
-            PrefetchRow(TargetRow(target, rect.y0 + static_cast<int>(j) + 1) + x, count);
-        blend(out, source, count, colour);
-    }
+    blend(TargetRow(target, rect.y0 + static_cast<int>(rows.first)) + x, target.nPitch, source, texture.nWidth,
+          static_cast<int>(columns.end - columns.first), static_cast<int>(rows.end - rows.first), colour);
 }
 
 void StretchRect(const CRasterTarget& target, const CRasterTexture& texture, float x0, float y0, float x1, float y1,

@@ -18,6 +18,7 @@ struct CSse2
 {
     using Reg = __m128i;
     static constexpr int PIXELS = 4;
+    static constexpr bool MASKED = false;
 
     static inline Reg Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static inline void Store(uint32_t* p, Reg x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }

@@ -107,6 +107,39 @@ TEST(RasterRoutines, BlitRectMatchesTheModel)
     });
 }
 
+// Rows of every length from one pixel to past two registers of the widest instruction set, cut
+// from inside a wider texture: clipped by the left edge, at an odd column inside, and up to the
+// right edge, with the first row clipped and the last one left out. Every tail of the row loops
+// meets the model, and so do the pixels right after each row and below the last.
+TEST(RasterRoutines, BlitRowsOfEveryShortLengthMatchTheModel)
+{
+    CPathGuard guard;
+    CRandom random(4242);
+    const CTexels texture = NoiseTexture(random, 48, 5);
+    constexpr int WIDTH = 40;
+    for (const CPathCase& path : AvailablePaths())
+    {
+        path.Select();
+        for (int mode = 0; mode < BLEND_MODE_COUNT; ++mode)
+            for (const uint32_t colour : {RASTER_NO_MODULATION, 0xC0FF8040u})
+                for (int count = 1; count <= 35; ++count)
+                    for (const float x0 : {-3.0f, 5.0f, float(WIDTH - count)})
+                    {
+                        CImage image(WIDTH, 4);
+                        image.FillNoise(random.Next());
+                        CImage expected = image;
+                        const float x1 = x0 + float(count);
+                        RasterModel::BlitRect(expected, texture, x0, -1, x1, 3, 7 << 16, 0, mode, colour,
+                                              path.eModelPath);
+                        Engine::Graphics::BlitRect(image.Target(), texture.Source(), x0, -1, x1, 3, 7 << 16, 0,
+                                                   EBlendMode(mode), colour);
+                        ASSERT_EQ(image.FirstDifference(expected), "")
+                            << path.name << ", mode " << mode << ", colour " << std::hex << colour << std::dec
+                            << ", " << count << " pixels from x " << x0;
+                    }
+    }
+}
+
 TEST(RasterRoutines, StretchRectMatchesTheModel)
 {
     CompareWithModel("StretchRect", 37, [](CRandom& r, int mode, EPath path, std::ostringstream& what) {
