@@ -367,21 +367,17 @@ TEST(AniReflection, ModifierWrapperGettersNeedAWritableWrapper)
         for (bool readOnly : {false, true})
         {
             CValue result;
-            EXPECT_EQ(Outcome([&] {
-                          if (readOnly)
-                              method->InvokeConst(result, c.m_ConstPointer, CValueList());
-                          else
-                              method->Invoke(result, c.m_ConstPointer, CValueList());
-                      }),
-                      CONST_IS_CONST);
+            const auto call = [&](const CValue& object) {
+                return Outcome([&] {
+                    if (readOnly)
+                        method->InvokeConst(result, object, CValueList());
+                    else
+                        method->Invoke(result, object, CValueList());
+                });
+            };
+            EXPECT_EQ(call(c.m_ConstPointer), CONST_IS_CONST);
             EXPECT_TRUE(result.IsEmpty());
-            EXPECT_EQ(Outcome([&] {
-                          if (readOnly)
-                              method->InvokeConst(result, c.m_Pointer, CValueList());
-                          else
-                              method->Invoke(result, c.m_Pointer, CValueList());
-                      }),
-                      CALLED);
+            EXPECT_EQ(call(c.m_Pointer), CALLED);
             EXPECT_EQ(result.GetValue<float>(), c.m_fValue);
         }
     }

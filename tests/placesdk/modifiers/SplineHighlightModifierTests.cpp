@@ -169,6 +169,16 @@ TEST(SplineHighlightModifier, EmptyStrips)
         size_t m_nSubsets;
     };
     const std::vector<CVector2> line = {CVector2(0.0f, 0.5f), CVector2(1.0f, 0.5f)};
+    // A sprite of one 4 x 4 piece in a first frame of the given size.
+    const auto frameOf = [&](int width, int height) {
+        return [&line, width, height](SMeshDocument& d, H& m) {
+            d.SetSpline(line, false);
+            SprSDK::CSprSprite* sprite = d.AddPieceSprite("piece", 4, 4, 0, 0, 4, 4);
+            sprite->m_pAnimSprite->m_Frames[0].m_nWidth = width;
+            sprite->m_pAnimSprite->m_Frames[0].m_nHeight = height;
+            m.SetSprite(sprite);
+        };
+    };
     const SCase cases[] = {
         {"no spline", [](SMeshDocument&, H&) {}, 1},
         {"one knot", [](SMeshDocument& d, H&) { d.SetSpline({CVector2(0.5f, 0.5f)}, false); }, 1},
@@ -194,19 +204,8 @@ TEST(SplineHighlightModifier, EmptyStrips)
              m.SetSprite(d.AddSprite("spr/mesh.spr", "bare", 1));
          }, 0},
         // A frame without area covers nothing: its one piece keeps a sub-mesh of no triangles.
-        {"a first frame without width", [&](SMeshDocument& d, H& m) {
-             d.SetSpline(line, false);
-             SprSDK::CSprSprite* sprite = d.AddPieceSprite("narrow", 4, 4, 0, 0, 4, 4);
-             sprite->m_pAnimSprite->m_Frames[0].m_nHeight = 4;
-             m.SetSprite(sprite);
-         }, 1},
-        {"a first frame without height", [&](SMeshDocument& d, H& m) {
-             d.SetSpline(line, false);
-             SprSDK::CSprSprite* sprite = d.AddPieceSprite("low", 4, 4, 0, 0, 4, 4);
-             sprite->m_pAnimSprite->m_Frames[0].m_nWidth = 4;
-             m.SetSprite(sprite);
-             m.Invalidate();
-         }, 1},
+        {"a first frame without width", frameOf(0, 4), 1},
+        {"a first frame without height", frameOf(4, 0), 1},
     };
     for (const SCase& c : cases)
     {
