@@ -16,6 +16,20 @@ namespace
 
 class CellOperations : public BoardFixture
 {
+public:
+    // A running swap of the items of a and b, each drawn away from its cell by the given cells.
+    void Swap(const CCell& a, const CCell& b, float ax, float ay, float bx, float by)
+    {
+        CGameState& state = *m_pState;
+        state.swapRunning = true;
+        state.swapCellA = a;
+        state.swapCellB = b;
+        for (const auto& [cell, dx, dy] : {std::tuple(a, ax, ay), std::tuple(b, bx, by)})
+        {
+            Item(cell.x, cell.y).m_fPosX = (static_cast<float>(cell.x) + dx) * CELL_WIDTH;
+            Item(cell.x, cell.y).m_fPosY = (static_cast<float>(cell.y) + dy) * CELL_HEIGHT;
+        }
+    }
 };
 
 } // namespace
@@ -239,31 +253,17 @@ TEST_F(CellOperations, HitTestsAgreeWithTheScanOfTheWholeLayer)
          },
          170.0f, 5.8f * CELL_HEIGHT, CCell(4, 1)},
         {"a swap half way between (1, 1) and (2, 1)",
-         [](CellOperations& t, CGameState& state) {
-             state.swapRunning = true;
-             state.swapCellA = CCell(1, 1);
-             state.swapCellB = CCell(2, 1);
-             t.Item(1, 1).m_fPosX = 1.5f * CELL_WIDTH;
-             t.Item(2, 1).m_fPosX = 1.5f * CELL_WIDTH;
-         },
+         [](CellOperations& t, CGameState&) { t.Swap(CCell(1, 1), CCell(2, 1), 0.5f, 0.0f, -0.5f, 0.0f); },
          2.2f * CELL_WIDTH, 1.5f * CELL_HEIGHT, CCell(1, 1)},
         {"a swap back at its start: (2, 5) and (2, 6) drawn in each other's cell, (2, 7) empty",
          [](CellOperations& t, CGameState& state) {
-             state.swapRunning = true;
+             t.Swap(CCell(2, 5), CCell(2, 6), 0.0f, 1.0f, 0.0f, -1.0f);
              state.swapBack = true;
-             state.swapCellA = CCell(2, 5);
-             state.swapCellB = CCell(2, 6);
-             t.Item(2, 5).m_fPosY = 6.0f * CELL_HEIGHT;
-             t.Item(2, 6).m_fPosY = 5.0f * CELL_HEIGHT;
          },
          2.5f * CELL_WIDTH, 7.0f * CELL_HEIGHT, CCell(2, 5)},
         {"the partner of a swap cancelled by a tool, left 0.9 cells up",
          [](CellOperations& t, CGameState& state) {
-             state.swapRunning = true;
-             state.swapCellA = CCell(5, 2);
-             state.swapCellB = CCell(5, 1);
-             t.Item(5, 2).m_fPosY = 1.1f * CELL_HEIGHT;
-             t.Item(5, 1).m_fPosY = 1.9f * CELL_HEIGHT;
+             t.Swap(CCell(5, 2), CCell(5, 1), 0.0f, -0.9f, 0.0f, 0.9f);
              state.CancelSwapAt(CCell(5, 1));
              state.SetItem(5, 1, nullptr);
          },
