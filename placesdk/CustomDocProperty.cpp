@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "placesdk/PlaceException.h"
+#include "placesdk/PlaceFormat.h"
 
 namespace PlaceSDK
 {
@@ -121,7 +122,7 @@ void CCustomDocProperty::Serialize(Engine::CArchive& archive)
     Engine::CArchive::CChunkHeader header;
     archive.ReadChunkHeader(header);
     if (header.m_nID != DECLARATION_CHUNK_ID)
-        throw CPlaceException();
+        ThrowUnexpectedChunk(archive, header.m_nID, DECLARATION_CHUNK_ID);
     const int32_t count = static_cast<int32_t>(archive.ReadDWord());
     for (int32_t i = 0; i < count; ++i)
     {

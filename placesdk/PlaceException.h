@@ -14,6 +14,19 @@ public:
     CPlaceException() {}
     explicit CPlaceException(const Engine::CString& message) : Engine::CException(message) {}
     ~CPlaceException() override;
+
+    // What was wrong, for the log line of the code that read the file ("unknown chunk id ... at
+    // offset N"); kept apart from the message, which stays empty for a chunk that is not the
+    // expected one.
+    const Engine::CString& GetFault() const { return m_Fault; }
+    void SetFault(const Engine::CString& fault) { m_Fault = fault; }
+
+private:
+    Engine::CString m_Fault;
 };
+
+// What a refusal of a document says for a log line: its message, else the fault of a
+// CPlaceException, else "no message".
+Engine::CString DescribeRefusal(const Engine::CException& error);
 
 } // namespace PlaceSDK

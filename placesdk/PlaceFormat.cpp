@@ -9,13 +9,27 @@
 namespace PlaceSDK
 {
 
+namespace
+{
+// Id, version and size.
+constexpr int CHUNK_HEADER_BYTES = 12;
+} // namespace
+
 Engine::CArchive::CChunkHeader ReadChunk(Engine::CArchive& archive, uint32_t id)
 {
     Engine::CArchive::CChunkHeader header;
     archive.ReadChunkHeader(header);
     if (header.m_nID != id)
-        throw CPlaceException();
+        ThrowUnexpectedChunk(archive, header.m_nID, id);
     return header;
+}
+
+void ThrowUnexpectedChunk(Engine::CArchive& archive, uint32_t found, uint32_t expected)
+{
+    CPlaceException error;
+    error.SetFault(Engine::CString::Format("unknown chunk id 0x%08X at offset %d (0x%08X expected)", found,
+                                           archive.GetFile().Tell() - CHUNK_HEADER_BYTES, expected));
+    throw error;
 }
 
 void SkipChunkPayload(Engine::CArchive& archive, const Engine::CArchive::CChunkHeader& header)

@@ -82,6 +82,9 @@ enum EPlaceObjectKind : int32_t
 
 // Reads a chunk header; another id throws PlaceSDK::CPlaceException with an empty message.
 Engine::CArchive::CChunkHeader ReadChunk(Engine::CArchive& archive, uint32_t id);
+// Throws the empty-message PlaceSDK::CPlaceException of a chunk header just read whose id is not
+// `expected`, its fault naming the id found and the header's offset.
+[[noreturn]] void ThrowUnexpectedChunk(Engine::CArchive& archive, uint32_t found, uint32_t expected);
 // Skips the chunk's payload by its size; a size beyond the end of the stream throws the archive's
 // short-read error instead of moving there.
 void SkipChunkPayload(Engine::CArchive& archive, const Engine::CArchive::CChunkHeader& header);

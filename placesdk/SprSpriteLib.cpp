@@ -5,6 +5,7 @@
 #include "engine/core/File.h"
 #include "animsdk/AnimFile.h"
 #include "placesdk/PlaceException.h"
+#include "placesdk/PlaceFormat.h"
 
 #include <algorithm>
 #include <iterator>
@@ -453,7 +454,7 @@ void CSprSpriteLib::Serialize(CArchive& archive, uint32_t version)
         CArchive::CChunkHeader header;
         archive.ReadChunkHeader(header);
         if (header.m_nID != LIBRARY_CHUNK_ID)
-            throw PlaceSDK::CPlaceException();
+            PlaceSDK::ThrowUnexpectedChunk(archive, header.m_nID, LIBRARY_CHUNK_ID);
     }
     const int32_t count = static_cast<int32_t>(archive.ReadDWord());
     // FindSpriteFile and the kept list as tables: a library of many entries reads in time linear

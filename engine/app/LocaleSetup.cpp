@@ -63,12 +63,37 @@ void CStdApplication::LoadProfiles()
     GetConfigFileName(name);
     m_ConfigFilePath = m_DataFolder + name;
     if (m_pConfigFile->Load(m_ConfigFilePath.GetStringOrNull()))
+    {
+        CheckConfigVolumes();
         return;
+    }
     // Missing, damaged or of another version: the defaults. A file that is there is kept before
     // the defaults are saved over it.
     m_bKeepRefusedConfig =
         !m_ConfigFilePath.IsEmpty() && GetFileAttributesA(m_ConfigFilePath.GetString()) != INVALID_FILE_ATTRIBUTES;
     CreateConfiguration();
+}
+
+void CStdApplication::CheckConfigVolumes()
+{
+    // A volume that is not a number, like one beyond the slider's range, falls back to the default.
+    const struct
+    {
+        const char* m_pName;
+        float (CStdGameConfigFile::*m_Get)() const;
+        void (CStdGameConfigFile::*m_Set)(float);
+    } volumes[] = {{"sound volume", &CStdGameConfigFile::GetSoundVolume, &CStdGameConfigFile::SetSoundVolume},
+                   {"music volume", &CStdGameConfigFile::GetMusicVolume, &CStdGameConfigFile::SetMusicVolume}};
+    for (const auto& volume : volumes)
+    {
+        const float value = (m_pConfigFile.get()->*volume.m_Get)();
+        if (value >= 0.0f && value <= 1.0f)
+            continue;
+        CLog::GetInstance().WriteWarning("CStdApplication::LoadProfiles() : '%s' : %s %g out of range [0, 1] : %g used",
+                                         m_ConfigFilePath.GetString(), volume.m_pName, static_cast<double>(value),
+                                         static_cast<double>(CStdGameConfigFile::DEFAULT_VOLUME));
+        (m_pConfigFile.get()->*volume.m_Set)(CStdGameConfigFile::DEFAULT_VOLUME);
+    }
 }
 
 ILocaleService* CStdApplication::CreateLocaleManager()

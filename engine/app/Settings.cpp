@@ -81,6 +81,26 @@ void ReadMinFps(const CXMLAttrList& attributes, int& fps)
         fps = MAX_MIN_FPS;
     }
 }
+
+// A number of `name` in [minimum, maximum]; a text that is not a number and a number outside the
+// range alike leave the value as it was (the default), and are logged.
+void ReadBoundedInt(const CXMLAttrList& attributes, const char* name, int minimum, int maximum, int& value)
+{
+    const int index = attributes.FindAttribute(name);
+    if (index < 0)
+        return;
+    const char* text = attributes.GetAt(index).GetValue().GetString();
+    int position = 0;
+    int number = 0;
+    CLog& log = CLog::GetInstance();
+    if (!ParseDecimalInt(text, position, number))
+        log.WriteWarning("Settings.xml : %s '%s' refused (not a number) : the default is kept", name, text);
+    else if (number < minimum || number > maximum)
+        log.WriteWarning("Settings.xml : %s %d out of range [%d, %d] : the default is kept", name, number, minimum,
+                         maximum);
+    else
+        value = number;
+}
 } // namespace
 
 bool ParseDecimalInt(const char* text, int& position, int& value)
@@ -180,9 +200,9 @@ void ParseSettings(CAbstractFile& file, CApplication& application, CApplication:
         ReadSwitch(attributes, "vsynch", settings.m_nVSynch);
         ReadSwitch(attributes, "bpp32", settings.m_nBpp32);
         ReadMinFps(attributes, settings.m_nMinFps);
-        ReadInt(attributes, "max_fps", settings.m_nMaxFps);
-        ReadInt(attributes, "window_width", settings.m_nWindowWidth);
-        ReadInt(attributes, "window_height", settings.m_nWindowHeight);
+        ReadBoundedInt(attributes, "max_fps", 1, MAX_MAX_FPS, settings.m_nMaxFps);
+        ReadBoundedInt(attributes, "window_width", 1, MAX_WINDOW_SIDE, settings.m_nWindowWidth);
+        ReadBoundedInt(attributes, "window_height", 1, MAX_WINDOW_SIDE, settings.m_nWindowHeight);
     }
 
     application.ReadSettings(settings, *root);

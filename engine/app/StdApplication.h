@@ -64,6 +64,11 @@ void ParseSettings(CAbstractFile& file, CApplication& application, CApplication:
 constexpr double MIN_TIMER_MULTIPLIER = 0.01;
 constexpr double MAX_TIMER_MULTIPLIER = 100.0;
 constexpr int MAX_MIN_FPS = 1000;
+// The frame-rate cap and the window's sides of "Settings.xml": a value outside 1..max, like a
+// text that is no number, keeps the default (no cap, 800 x 600) and is logged. No display mode
+// and no driver's surface reaches MAX_WINDOW_SIDE.
+constexpr int MAX_MAX_FPS = 1000;
+constexpr int MAX_WINDOW_SIDE = 8192;
 
 class CStdApplication : public CApplication
 {
@@ -169,6 +174,8 @@ public:
     // Configuration and locale (LocaleSetup.cpp).
 
     void LoadProfiles();
+    // Logs and resets each volume of a loaded configuration that lies outside 0..1.
+    void CheckConfigVolumes();
     // Saves the configuration. Before the first save over a file that was there but could not be
     // loaded (damaged, or written by a newer version), that file is kept beside it as
     // "<name>.bad" (replacing an older one); when it cannot be kept, nothing is saved over it.

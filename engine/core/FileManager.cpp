@@ -1,6 +1,5 @@
 #include "engine/core/FileManager.h"
 
-#include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/FileFinder.h"
 #include "engine/core/Log.h"
@@ -114,19 +113,8 @@ bool CFileManager::OpenFile(const char* path, CFile& file)
     for (const std::unique_ptr<CPakFile>& pak : m_Paks)
     {
         int index = pak->FindEntry(path);
-        if (index < 0)
-            continue;
-        try
-        {
+        if (index >= 0)
             return pak->OpenEntry(index, file);
-        }
-        catch (const CException& error)
-        {
-            // The window's message names no entry: the line before it does.
-            CLog::GetInstance().WriteLine("CFileManager::OpenFile(...) : FAILED : '%s' in '%s' : %s", path,
-                                          pak->GetPath().GetString(), error.GetMessage().GetString());
-            throw;
-        }
     }
     if (!m_bDataFolderMode)
         return false;

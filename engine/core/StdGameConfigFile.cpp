@@ -7,8 +7,8 @@ namespace Engine
 {
 
 CStdGameConfigFile::CStdGameConfigFile(uint32_t version)
-    : CConfigFile(FILE_ID, version), m_bFullScreen(true), m_bSpareFlag(false), m_b32BitColor(false), m_fSoundVolume(0.5f),
-      m_fMusicVolume(0.5f), m_Counter(), m_pPlayerProfiles(nullptr), m_bKeepsProfiles(true)
+    : CConfigFile(FILE_ID, version), m_bFullScreen(true), m_bSpareFlag(false), m_b32BitColor(false), m_fSoundVolume(DEFAULT_VOLUME),
+      m_fMusicVolume(DEFAULT_VOLUME), m_Counter(), m_pPlayerProfiles(nullptr), m_bKeepsProfiles(true)
 {
 }
 

@@ -35,6 +35,8 @@ public:
     void SetSpareFlag(bool on) { m_bSpareFlag = on; }
     bool Get32BitColor() const { return m_b32BitColor; }
     void Set32BitColor(bool on) { m_b32BitColor = on; }
+    // Both volumes of a new record; a volume read outside 0..1 falls back to it.
+    static constexpr float DEFAULT_VOLUME = 0.5f;
     float GetSoundVolume() const { return m_fSoundVolume; }
     void SetSoundVolume(float volume) { m_fSoundVolume = volume; }
     float GetMusicVolume() const { return m_fMusicVolume; }

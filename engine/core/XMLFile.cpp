@@ -3,6 +3,8 @@
 #include "engine/core/AbstractFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Log.h"
 
 #include <expat.h>
 
@@ -170,7 +172,13 @@ void CXMLFile::Load(const char* path)
     if (!file.Open(path))
         throw CException("CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'", path ? path : "");
     if (!Parse(file) || !m_pRoot)
+    {
+        // The exception's text is the same for every file: the line before it says which and why.
+        CLog::GetInstance().WriteLine("CXMLFile::Load(...) : FAILED : %s : %s",
+                                      CFileManager::GetInstance().DescribeFile(path).GetString(),
+                                      m_Error.IsEmpty() ? "no root element" : m_Error.GetString());
         throw CException("CXMLFile::Parse(...) : FAILED : Can't parse xml file");
+    }
 }
 
 } // namespace Engine

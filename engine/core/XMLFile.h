@@ -65,7 +65,8 @@ public:
     // Opens `path` through the file manager and parses it. Throws CException
     // "CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'" when it cannot be opened and
     // "CXMLFile::Parse(...) : FAILED : Can't parse xml file" when it does not parse or has no root
-    // element.
+    // element; the log line before the latter names the file, where it was found and why it
+    // does not parse.
     void Load(const char* path);
 
     CXMLElement* GetRoot() const { return m_pRoot.get(); }

@@ -3,6 +3,7 @@
 #include "engine/core/AbstractFile.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/NameObserver.h"
 #include "engine/graphics/SpriteBatch.h"
@@ -16,6 +17,7 @@
 #include "placesdk/ObjectIterator.h"
 #include "placesdk/PlaceCameraObject.h"
 #include "placesdk/PlaceDoc.h"
+#include "placesdk/PlaceException.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -98,6 +100,7 @@ void CPlaceFile::Read(CAbstractFile& file)
     {
         // A failed read keeps nothing: the document goes with its elements and their ID entries.
         m_pDocument->Clear();
+        LogReadFailure(file.Tell());
         throw;
     }
     const int position = file.Tell();
@@ -105,6 +108,27 @@ void CPlaceFile::Read(CAbstractFile& file)
     if (position != size)
         throw CException("Invalid or corrupted .place file '%s' (Position = %d, Expected = %d)", m_FileName.GetString(),
                          position, size);
+}
+
+void CPlaceFile::LogReadFailure(int offset) const
+{
+    // The exception goes on unchanged (several carry no message): this line says which file and why.
+    CString fault;
+    try
+    {
+        throw;
+    }
+    catch (const CException& error)
+    {
+        fault = PlaceSDK::DescribeRefusal(error);
+    }
+    catch (...)
+    {
+        fault = "an object that cannot be created";
+    }
+    CLog::GetInstance().WriteLine("CPlaceFile::Read(...) : FAILED : %s : stopped at offset %d : %s",
+                                  CFileManager::GetInstance().DescribeFile(m_FileName.GetString()).GetString(), offset,
+                                  fault.GetString());
 }
 
 void CPlaceFile::BindSprites(bool delayed)

@@ -89,7 +89,8 @@ public:
     // while the scene is read, also when the read throws), resolves the objects' references and
     // empties the ID maps. Bytes after the scene throw Engine::CException "Invalid or corrupted
     // .place file '%s' (Position = %d, Expected = %d)". Read errors propagate and leave the document
-    // empty, its ID maps with it.
+    // empty, its ID maps with it, after a log line naming the file, where it was found, the offset
+    // reached and what was wrong.
     void Read(CAbstractFile& file);
     // Binds the sprites (once), lists the Zelt, mesh and listed sprite objects, checks the sprite
     // references and, unless delayed, makes the particle textures and sets the meshes up; then
@@ -135,6 +136,8 @@ public:
     const CPlaceRenderFromCameraCallback& GetRenderFromCameraCallback() const { return m_RenderFromCamera; }
 
 private:
+    // Inside a handler of the read's exception: the log line of Read.
+    void LogReadFailure(int offset) const;
     void BindSprites(bool delayed);
     void PrepareParticles();
     void PrepareMeshes();

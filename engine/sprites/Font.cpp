@@ -1,10 +1,13 @@
 #include "engine/sprites/Font.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/AnimSprite.h"
 #include "engine/sprites/SprFile.h"
+
+#include <algorithm>
 
 namespace Engine
 {
@@ -14,6 +17,25 @@ namespace Graphics
 namespace
 {
 constexpr char16_t TAB = u'\t';
+
+// Held to [minimum, CFont::MAX_METRIC] with a log line naming the font's sprite and the metric.
+int BoundMetric(int value, int minimum, const char* spriteName, const char* metric)
+{
+    const int bounded = std::clamp(value, minimum, CFont::MAX_METRIC);
+    if (bounded != value)
+        CLog::GetInstance().WriteWarning("CFont::CFont(...) : font '%s' : %s %d out of range [%d, %d] : %d used",
+                                         spriteName ? spriteName : "", metric, value, minimum, CFont::MAX_METRIC,
+                                         bounded);
+    return bounded;
+}
+
+Geometry::CRect BoundRect(const Geometry::CRect& rect, const char* spriteName, const char* metric)
+{
+    const int least = -CFont::MAX_METRIC;
+    return Geometry::CRect(BoundMetric(rect.left, least, spriteName, metric), BoundMetric(rect.top, least, spriteName, metric),
+                           BoundMetric(rect.right, least, spriteName, metric),
+                           BoundMetric(rect.bottom, least, spriteName, metric));
+}
 } // namespace
 
 ref_ptr<CFont> CGraphics::CreateFont(SprFile::CSprFile* sprFile, const CFontDesc& description)
@@ -22,8 +44,10 @@ ref_ptr<CFont> CGraphics::CreateFont(SprFile::CSprFile* sprFile, const CFontDesc
 }
 
 CFont::CFont(CGraphics* graphics, SprFile::CSprFile* sprFile, const char* spriteName, const CFontDesc& description)
-    : m_pGraphics(graphics), m_nMonospaceWidth(-1), m_nLineHeight(0), m_nAscent(description.m_nAscent),
-      m_rcLetterPadding(description.m_rcLetterPadding), m_rcTexturePadding(description.m_rcTexturePadding),
+    : m_pGraphics(graphics), m_nMonospaceWidth(-1), m_nLineHeight(0),
+      m_nAscent(BoundMetric(description.m_nAscent, -MAX_METRIC, spriteName, "ascent")),
+      m_rcLetterPadding(BoundRect(description.m_rcLetterPadding, spriteName, "letter padding")),
+      m_rcTexturePadding(BoundRect(description.m_rcTexturePadding, spriteName, "texture padding")),
       m_fLetterSpacing(0.0f), m_fLineSpacing(0.0f), m_pSprFile(sprFile)
 {
     if (!sprFile)
@@ -36,7 +60,9 @@ CFont::CFont(CGraphics* graphics, SprFile::CSprFile* sprFile, const char* sprite
     for (int i = 0; i < count; ++i)
     {
         const CFontDesc::SChar& source = description.m_Chars[static_cast<size_t>(i)];
-        SGlyph glyph{source.m_nAdvance, i, source.m_nOffsetX, source.m_nOffsetY};
+        SGlyph glyph{BoundMetric(source.m_nAdvance, -MAX_METRIC, spriteName, "advance"), i,
+                     BoundMetric(source.m_nOffsetX, -MAX_METRIC, spriteName, "offset x"),
+                     BoundMetric(source.m_nOffsetY, -MAX_METRIC, spriteName, "offset y")};
         if (glyph.m_nAdvance < 0)
         {
             int width = 0;
@@ -47,10 +73,11 @@ CFont::CFont(CGraphics* graphics, SprFile::CSprFile* sprFile, const char* sprite
         m_Glyphs[source.m_nChar] = glyph;
     }
     for (const CFontDesc::SKerningPair& pair : description.m_KerningPairs)
-        m_Kerning[std::make_pair(pair.m_nFirst, pair.m_nSecond)] = pair.m_nAmount;
+        m_Kerning[std::make_pair(pair.m_nFirst, pair.m_nSecond)] =
+            BoundMetric(pair.m_nAmount, -MAX_METRIC, spriteName, "kerning");
 
-    m_nLineHeight = description.m_nHeight;
-    const bool heightFromSprite = description.m_nHeight < 0;
+    m_nLineHeight = BoundMetric(description.m_nHeight, -1, spriteName, "height");
+    const bool heightFromSprite = m_nLineHeight < 0;
     CheckForValidSprite(count, heightFromSprite);
     m_nLineHeight += m_rcLetterPadding.top + m_rcLetterPadding.bottom;
     if (heightFromSprite)

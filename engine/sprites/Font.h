@@ -28,6 +28,10 @@ class CSprFile;
 class CFont : public CReferenced
 {
 public:
+    // The bound of every metric of the description (offsets, advances, kerning, ascent, height,
+    // paddings) in pixels: one beyond it is held to it, with a log line.
+    static constexpr int MAX_METRIC = 1024;
+
     struct SGlyph
     {
         int m_nAdvance = 0;

@@ -5,6 +5,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
+#include "placesdk/PlaceException.h"
 
 #include <algorithm>
 
@@ -44,11 +45,15 @@ ref_ptr<CSprFile> CSprFileManager::LoadSprFile(const char* path, bool delayed)
             if (!delayed)
                 loaded->CreateTextures(archive);
         }
-        catch (const CException&)
+        catch (const CException& error)
         {
             // The reader's message (a short read, a bad count) does not say which library it
-            // was: the line before it does.
-            CLog::GetInstance().WriteLine("CSprFileManager::LoadSprFile(...) : Cannot read .spr file '%s'", name);
+            // was: the line before it does, with where the file was found and what was wrong.
+            const CString fault = PlaceSDK::DescribeRefusal(error);
+            CLog::GetInstance().WriteLine("CSprFileManager::LoadSprFile(...) : Cannot read .spr file '%s' (%s) : "
+                                          "stopped at offset %d : %s",
+                                          name, CFileManager::GetInstance().DescribeFile(name).GetString(), file.Tell(),
+                                          fault.GetString());
             throw;
         }
         return loaded;

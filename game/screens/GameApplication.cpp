@@ -177,6 +177,44 @@ void CGameApplication::OnCreateGame()
 
 void CGameApplication::OnDestroyGame()
 {
+    ReleaseGameResources();
+    ReportResources();
+    Engine::CLog::GetInstance().WriteLine("OnCreateDestroy");
+}
+
+void CGameApplication::Init()
+{
+    ReleaseOnFailure([this] { Engine::CStdGameApplication::Init(); });
+}
+
+void CGameApplication::Main()
+{
+    ReleaseOnFailure([this] { Engine::CStdGameApplication::Main(); });
+}
+
+void CGameApplication::ReleaseOnFailure(const std::function<void()>& operation)
+{
+    try
+    {
+        operation();
+    }
+    catch (...)
+    {
+        try
+        {
+            ReleaseGameResources();
+        }
+        catch (...)
+        {
+            Engine::CLog::GetInstance().WriteLine("CGameApplication : the game's resources could not all be released "
+                                                  "before the fatal exit");
+        }
+        throw;
+    }
+}
+
+void CGameApplication::ReleaseGameResources()
+{
     m_pCommonSoundPart.Reset();
     m_pLoadingPlace.Reset();
     m_pLoadingPlaceFiles.Reset();
@@ -189,8 +227,6 @@ void CGameApplication::OnDestroyGame()
     m_pSprFiles.Reset();
     if (m_pSoundBank)
         m_pSoundBank->Clear();
-    ReportResources();
-    Engine::CLog::GetInstance().WriteLine("OnCreateDestroy");
 }
 
 CGamePart* CGameApplication::GetLivePart() const

@@ -30,6 +30,7 @@
 #include "game/field/GameApplicationBase.h"
 #include "game/screens/GamePart.h"
 
+#include <functional>
 #include <memory>
 
 namespace Engine
@@ -94,10 +95,25 @@ public:
     void DrawLoadingScreen(float progress, bool reload) override;
     void OnCreateGame() override;
     void OnDestroyGame() override;
+    // A start or a frame that throws gives back what the game holds before the exception goes on
+    // to the fatal exit, which takes the services down without the game's hook: the textures,
+    // samples and layouts are released while their managers live, and the leak report that
+    // follows shows real leaks only.
+    void Init() override;
+    void Main() override;
     // The screen switcher.
     void OnBeforeTicks(double time, double step) override;
     void OnTick(double time, double step) override;
     void Draw() override;
+
+private:
+    // The releases of OnDestroyGame, in its order.
+    void ReleaseGameResources();
+    // Runs the operation; when it throws, ReleaseGameResources (whose own failure is logged and
+    // dropped) and the exception goes on.
+    void ReleaseOnFailure(const std::function<void()>& operation);
+
+public:
 
     // ---------------------------------------------------------------------------------------
     // Screens (GameApplicationScreens.cpp).

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstring>
 #include <filesystem>
 
@@ -294,6 +296,51 @@ TEST_F(LocaleSetup, TheSoundVolumesOfTheConfigurationReachTheSoundManager)
     EXPECT_EQ(application.m_Sound.m_Updates, std::vector<int>{Engine::Sound::SOUND_KIND_EFFECTS});
     application.SetSaveConfigOnExit(false);
     application.ReleaseConfig();
+}
+
+TEST_F(LocaleSetup, VolumesOutsideZeroToOneFallBackToTheDefaultAndAreLogged)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float m_fSound;
+        float m_fMusic;
+        float m_fSoundUsed;
+        float m_fMusicUsed;
+        std::vector<const char*> m_Logged;
+    } cases[] = {
+        {0.0f, 1.0f, 0.0f, 1.0f, {}},
+        {7.5f, 0.25f, 0.5f, 0.25f, {"CStdApplication::LoadProfiles() : 'Test.cfg' : sound volume 7.5 out of range [0, 1] : 0.5 used"}},
+        {0.25f, -1.0f, 0.25f, 0.5f, {"'Test.cfg' : music volume -1 out of range [0, 1] : 0.5 used"}},
+        {nan, std::numeric_limits<float>::infinity(), 0.5f, 0.5f,
+         {"'Test.cfg' : sound volume nan out of range [0, 1] : 0.5 used",
+          "'Test.cfg' : music volume inf out of range [0, 1] : 0.5 used"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_fSound);
+        {
+            // The file as the application writes it, with the volumes the test wants.
+            CTestApplication writer;
+            writer.LoadProfiles();
+            writer.GetConfigFile()->SetSoundVolume(c.m_fSound);
+            writer.GetConfigFile()->SetMusicVolume(c.m_fMusic);
+            writer.ReleaseConfig();
+        }
+        Tests::CLogCapture log;
+        CTestApplication application;
+        application.LoadProfiles();
+        EXPECT_EQ(application.GetConfigFile()->GetSoundVolume(), c.m_fSoundUsed);
+        EXPECT_EQ(application.GetConfigFile()->GetMusicVolume(), c.m_fMusicUsed);
+        for (const char* line : c.m_Logged)
+            EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
+        if (c.m_Logged.empty())
+        {
+            EXPECT_FALSE(log.Contains("out of range")) << log.Text();
+        }
+        application.SetSaveConfigOnExit(false);
+        application.ReleaseConfig();
+    }
 }
 
 // The application with the real locale manager over locale files written by the locale builder.

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <vector>
 
 namespace AppTest
 {
@@ -205,6 +206,52 @@ TEST_F(SettingsFile, ClockValuesAreRefusedOrHeldToTheirRangesAndTheLogSaysSo)
             EXPECT_FALSE(log.Contains("Settings.xml")) << log.Text();
         application.Done();
         Engine::CSystemTimer::GetInstance().SetMultiplier(1.0);
+    }
+}
+
+TEST_F(SettingsFile, WindowSizeAndMaxFpsOutOfRangeFallBackLikeWordsAndTheLogSaysSo)
+{
+    const struct
+    {
+        const char* m_pXml;
+        int m_nMaxFps;
+        int m_nWidth;
+        int m_nHeight;
+        std::vector<const char*> m_Logged; // empty: nothing said
+    } cases[] = {
+        {"<s><graphics max_fps=\"60\" window_width=\"1024\" window_height=\"768\"/></s>", 60, 1024, 768, {}},
+        {"<s><graphics max_fps=\"1000\" window_width=\"8192\" window_height=\"4096\"/></s>", 1000, 8192, 4096, {}},
+        {"<s><graphics window_width=\"100000\" window_height=\"768\"/></s>", 0, 800, 600,
+         {"Settings.xml : window_width 100000 out of range [1, 8192] : the default is kept"}},
+        {"<s><graphics window_width=\"abc\" window_height=\"768\"/></s>", 0, 800, 600,
+         {"Settings.xml : window_width 'abc' refused (not a number) : the default is kept"}},
+        {"<s><graphics window_width=\"1024\" window_height=\"-768\"/></s>", 0, 800, 600,
+         {"Settings.xml : window_height -768 out of range [1, 8192] : the default is kept"}},
+        {"<s><graphics max_fps=\"5000\"/></s>", 0, 800, 600,
+         {"Settings.xml : max_fps 5000 out of range [1, 1000] : the default is kept"}},
+        {"<s><graphics max_fps=\"fast\" window_height=\"\"/></s>", 0, 800, 600,
+         {"Settings.xml : max_fps 'fast' refused (not a number) : the default is kept",
+          "Settings.xml : window_height '' refused (not a number) : the default is kept"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pXml);
+        WriteSettings(c.m_pXml);
+        Tests::CLogCapture log;
+        CTestApplication application;
+        application.Init();
+        CFakeGraphics* graphics = LastFakeGraphics();
+        ASSERT_NE(graphics, nullptr);
+        EXPECT_EQ(application.GetMaxFps(), c.m_nMaxFps);
+        EXPECT_EQ(graphics->m_CreateParams.m_nWidth, c.m_nWidth);
+        EXPECT_EQ(graphics->m_CreateParams.m_nHeight, c.m_nHeight);
+        for (const char* line : c.m_Logged)
+            EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
+        if (c.m_Logged.empty())
+        {
+            EXPECT_FALSE(log.Contains("Settings.xml")) << log.Text();
+        }
+        application.Done();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/ThrownMessage.h"
 
@@ -15,6 +16,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Engine::CException;
@@ -276,8 +278,20 @@ TEST(XMLFile, LoadOpensThroughTheFileManager)
     ASSERT_NE(xml.GetRoot(), nullptr);
     EXPECT_EQ(xml.GetRoot()->GetAttributes().GetAt(0).GetIntValue(), 3);
     EXPECT_EQ(Tests::ThrownMessage([&] { xml.Load("xml/missing.xml"); }), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'xml/missing.xml'");
-    for (const char* broken : {"xml/broken.xml", "xml/cut.xml"})
-        EXPECT_EQ(Tests::ThrownMessage([&] { xml.Load(broken); }), "CXMLFile::Parse(...) : FAILED : Can't parse xml file") << broken;
+    // The message is the same for every file; the line before it names the file, where it was
+    // found and the parser's complaint with its line.
+    const std::pair<const char*, const char*> broken[] = {
+        {"xml/broken.xml", "CXMLFile::Load(...) : FAILED : 'xml/broken.xml' in folder '"},
+        {"xml/cut.xml", "CXMLFile::Load(...) : FAILED : 'xml/cut.xml' in folder '"},
+    };
+    for (const auto& [name, line] : broken)
+    {
+        Tests::CLogCapture log;
+        EXPECT_EQ(Tests::ThrownMessage([&] { xml.Load(name); }), "CXMLFile::Parse(...) : FAILED : Can't parse xml file") << name;
+        ASSERT_FALSE(log.Lines().empty()) << name;
+        EXPECT_EQ(log.Lines().back().rfind(line, 0), 0u) << log.Text();
+        EXPECT_NE(log.Lines().back().find(" at line 1"), std::string::npos) << log.Text();
+    }
     EXPECT_EQ(xml.GetRoot(), nullptr);
     CFileManager::GetInstance().Clear();
 }

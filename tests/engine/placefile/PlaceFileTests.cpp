@@ -16,6 +16,7 @@
 #include "placesdk/PlaceRect.h"
 #include "placesdk/PlainPlaceFactory.h"
 #include "engine/sprites/SprFileManager.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,34 @@ TEST_F(PlaceFiles, AFailedReadLeavesNoDocumentAndNoIDBehind)
                       "<nothing thrown>")
                 << cut << " " << id;
         }
+    }
+}
+
+TEST_F(PlaceFiles, AFailedReadIsLoggedWithTheFileTheOffsetAndTheFault)
+{
+    const std::string good = WritePlace("layer l\nobject point p\nscene s 0 20\nsubscene a\ncontroller linear 0:0 1:1\n");
+    std::string flipped = good;
+    flipped[8] = static_cast<char>(flipped[8] ^ 0x01); // the document chunk's id
+    const struct
+    {
+        std::string m_Bytes;
+        std::string m_Message; // the exception's, unchanged
+        std::string m_Fault;   // after the file on the line before
+    } cases[] = {
+        {flipped, "", "stopped at offset 20 : unknown chunk id 0x"},
+        {good.substr(0, 30), "Archive serialization error: Cannot read ", "stopped at offset 30 : Archive serialization error"},
+    };
+    for (const auto& c : cases)
+    {
+        WriteData("place/broken.place", c.m_Bytes);
+        Tests::CLogCapture log;
+        const std::string message = Tests::ThrownMessage([&] { Load("place/broken.place"); });
+        EXPECT_EQ(message.substr(0, c.m_Message.size()), c.m_Message);
+        const std::string line = "CPlaceFile::Read(...) : FAILED : 'place/broken.place' in folder '";
+        bool found = false;
+        for (const std::string& logged : log.Lines())
+            found = found || (logged.rfind(line, 0) == 0 && logged.find(c.m_Fault) != std::string::npos);
+        EXPECT_TRUE(found) << log.Text();
     }
 }
 

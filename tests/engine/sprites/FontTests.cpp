@@ -6,9 +6,11 @@
 
 #include "engine/core/Exception.h"
 #include "engine/sprites/Sprite.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace
@@ -107,6 +109,35 @@ TEST_F(Fonts, TheLineHeightAddsTheLetterPaddingsAndFromTheSpriteLosesTheTextureP
     ref_ptr<CFont> given = m_Graphics.CreateFont(file.Get(), description);
     EXPECT_EQ(given->GetLineHeight(), 24 + 4 + 5);
     EXPECT_EQ(given->GetMonospaceWidth(), 10);
+}
+
+TEST_F(Fonts, MetricsBeyondTheirBoundAreHeldToItAndLogged)
+{
+    ref_ptr<CSprFile> file = MakeGlyphFile(&m_Graphics, "glyphs", SameSizes(2, 10, 30));
+    CFontDesc description = Describe(u"ab");
+    description.m_nAscent = 5000000;
+    description.m_nHeight = -7;
+    description.m_rcLetterPadding = Engine::Geometry::CRect(0, -100000, 0, 0);
+    description.m_Chars[0].m_nAdvance = 99999;
+    description.m_Chars[1].m_nOffsetY = INT_MIN;
+    description.m_KerningPairs.push_back({u'a', u'b', 2000});
+    Tests::CLogCapture log;
+    ref_ptr<CFont> font = m_Graphics.CreateFont(file.Get(), description);
+    EXPECT_EQ(font->GetAscent(), CFont::MAX_METRIC);
+    EXPECT_EQ(font->GetLetterPadding().top, -CFont::MAX_METRIC);
+    EXPECT_EQ(font->FindGlyph(u'a')->m_nAdvance, CFont::MAX_METRIC);
+    EXPECT_EQ(font->FindGlyph(u'b')->m_nOffsetY, -CFont::MAX_METRIC);
+    EXPECT_EQ(font->GetKerning(u'a', u'b'), CFont::MAX_METRIC);
+    // A height below -1 reads as "from the sprite".
+    EXPECT_EQ(font->GetLineHeight(), 30 - CFont::MAX_METRIC);
+    for (const char* line : {"CFont::CFont(...) : font 'glyphs' : ascent 5000000 out of range [-1024, 1024] : 1024 used",
+                             "font 'glyphs' : height -7 out of range [-1, 1024] : -1 used",
+                             "font 'glyphs' : letter padding -100000 out of range [-1024, 1024] : -1024 used",
+                             "font 'glyphs' : advance 99999 out of range [-1024, 1024] : 1024 used",
+                             "font 'glyphs' : offset y -2147483648 out of range [-1024, 1024] : -1024 used",
+                             "font 'glyphs' : kerning 2000 out of range [-1024, 1024] : 1024 used"})
+        EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
+    EXPECT_EQ(log.Lines().size(), 6u) << log.Text();
 }
 
 TEST_F(Fonts, TextWidthCountsTabsAtTheScaleAndKerningAndSpacingBetweenCharacters)

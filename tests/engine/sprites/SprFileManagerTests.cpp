@@ -166,14 +166,25 @@ TEST_F(SprFiles, TheLogNamesALibraryWhoseReadingFailed)
     // A library cut short: the archive's message says how many bytes were missing, not where.
     const SprTest::Bytes menu = MenuLibrary();
     m_Folder.Write("spr/cut.spr", AsText(SprTest::Bytes(menu.begin(), menu.begin() + 40)));
-    for (const char* path : {"spr/cut.spr", "other/broken.spr"})
+    const struct
     {
-        SCOPED_TRACE(path);
+        const char* m_pPath;
+        const char* m_pFault; // the offset reached and the reader's message
+    } cases[] = {
+        {"spr/cut.spr", "stopped at offset 40 : Archive serialization error: Cannot read "},
+        {"other/broken.spr", "stopped at offset 4 : .spr File ID is Wrong"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pPath);
         Tests::CLogCapture log;
-        EXPECT_THROW(m_pManager->LoadSprFile(path, false), Engine::CException);
+        EXPECT_THROW(m_pManager->LoadSprFile(c.m_pPath, false), Engine::CException);
         const std::vector<std::string> lines = log.Lines();
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), std::string("CSprFileManager::LoadSprFile(...) : Cannot read .spr file '") + path + "'");
+        const std::string expected = std::string("CSprFileManager::LoadSprFile(...) : Cannot read .spr file '") + c.m_pPath +
+                                     "' ('" + c.m_pPath + "' in folder '";
+        EXPECT_EQ(lines.back().rfind(expected, 0), 0u) << lines.back();
+        EXPECT_NE(lines.back().find(c.m_pFault), std::string::npos) << lines.back();
     }
     try
     {

@@ -3,11 +3,13 @@
 #include "ScreenTestSupport.h"
 
 #include "game/screens/GameDataFiles.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -58,6 +60,36 @@ TEST_F(DataFiles, SettingsAreTypedByTheirTextAndOnlyTheFirstChildIsRead)
     EXPECT_EQ(Tests::ThrownMessage([&] { settings.GetFloat("fall_new_items"); }),
               "Can't find setting 'fall_new_items'");
     EXPECT_EQ(Tests::ThrownMessage([&] { settings.GetFloat("ignored"); }), "Can't find setting 'ignored'");
+}
+
+TEST_F(DataFiles, EveryValueThatDoesNotParseAsItsTypeIsLoggedWithTheSettingAndTheFile)
+{
+    CGameSettings settings;
+    Tests::CLogCapture log;
+    ASSERT_EQ(Settings("<game><settings good=\"0.5\" count=\"3\" spaced=\" 2 \" slow=\"slow\" dotted=\"a.b\""
+                       " tail=\"1.5s\" big=\"1e3\" empty=\"\"/></game>",
+                       settings),
+              "<nothing thrown>");
+    const std::string prefix = "CGameSettings::Load(...) : WARNING : Setting '";
+    const std::string file = "' of 'xml/game.xml' in folder '";
+    for (const auto& [name, rest] : std::vector<std::pair<std::string, std::string>>{
+             {"slow", "' : 'slow' does not parse as an int"},
+             {"dotted", "' : 'a.b' does not parse as a float"},
+             {"tail", "' : '1.5s' does not parse as a float"},
+             {"big", "' : '1e3' does not parse as an int"},
+             {"empty", "' : '' does not parse as an int"}})
+    {
+        bool found = false;
+        for (const std::string& line : log.Lines())
+            found = found || (line.rfind(prefix + name + file, 0) == 0 && line.find(rest) != std::string::npos);
+        EXPECT_TRUE(found) << name << "\n" << log.Text();
+    }
+    for (const char* quiet : {"'good'", "'count'", "'spaced'"})
+        EXPECT_FALSE(log.Contains(quiet)) << log.Text();
+    // The values stay as the reading gives them.
+    EXPECT_EQ(settings.GetFloat("dotted"), 0.0f);
+    EXPECT_EQ(settings.GetInt("slow"), 0);
+    EXPECT_EQ(settings.GetFloat("tail"), 1.5f);
 }
 
 TEST_F(DataFiles, SettingsFilesThatCannotBeReadSayWhy)

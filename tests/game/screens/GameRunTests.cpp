@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -347,6 +348,81 @@ TEST_F(GameRun, AMissingFileOfTheFirstFrameEndsTheProgram)
         EXPECT_EQ(Run(report, log), 255);
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         m_Folder.Write(std::string("game/data/") + c.file, kept);
+    }
+}
+
+// Damaged files of each kind the first frames read, made by the builders and then cut or altered:
+// a refusal's log names the file, where it was found and what was wrong, and the fatal exit has
+// given back the game's textures before the leak report; a damaged sound is silent with a line,
+// and a setting out of range is logged, while the game goes on.
+TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameTextures)
+{
+    const auto cut = [](size_t size) { return [size](std::string bytes) { return bytes.substr(0, size); }; };
+    const auto half = [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); };
+    struct SCase
+    {
+        const char* m_pFile; // under game/
+        std::function<std::string(std::string)> m_Damage;
+        int m_nStatus;
+        std::vector<std::string> m_Lines;
+    };
+    const SCase cases[] = {
+        {"data/sound.xml", half, 255,
+         {"CXMLFile::Load(...) : FAILED : 'sound.xml' in folder 'data' : ", " at line ",
+          "EXCEPTION FOUND: CXMLFile::Parse(...) : FAILED : Can't parse xml file"}},
+        {"data/xml/levels.xml", half, 255,
+         {"CXMLFile::Load(...) : FAILED : 'xml/levels.xml' in folder 'data' : ",
+          "EXCEPTION FOUND: CXMLFile::Parse(...) : FAILED : Can't parse xml file"}},
+        {"data/place/loading.place",
+         [](std::string bytes) {
+             bytes[8] = static_cast<char>(bytes[8] ^ 0x20);
+             return bytes;
+         },
+         255,
+         {"CPlaceFile::Read(...) : FAILED : 'place/loading.place' in folder 'data' : stopped at offset 20 : unknown chunk "
+          "id 0x",
+          " at offset 8 (0x", "EXCEPTION FOUND: PlaceSDK::CPlaceException (no message)"}},
+        {"data/place/loading.place", cut(30), 255,
+         {"CPlaceFile::Read(...) : FAILED : 'place/loading.place' in folder 'data' : stopped at offset 30 : Archive "
+          "serialization error: Cannot read "}},
+        {"data/spr/splash.spr", half, 255,
+         {"CSprFileManager::LoadSprFile(...) : Cannot read .spr file 'spr/splash.spr' ('spr/splash.spr' in folder "
+          "'data') : stopped at offset "}},
+        {"data/xml/game.xml",
+         [](std::string bytes) {
+             // A '.' types the value as a float; "sl.ow" reads as 0.
+             const size_t at = bytes.find("swapping_time=\"") + 15;
+             return bytes.replace(at, bytes.find('"', at) - at, "sl.ow");
+         },
+         0, {"CGameSettings::Load(...) : WARNING : Setting 'swapping_time' of 'xml/game.xml' in folder 'data' : 'sl.ow' "
+             "does not parse as a float"}},
+        {"data/ogg/fx/name.ogg", [](std::string) { return std::string(); }, 0,
+         {"Sound : FAILED : sample file 'ogg/fx/name.ogg' in folder 'data' can't be decoded "
+          "(Sound::CSampleDecoderBase::CreateDecoderByFileFormat(...) : FAILED: Can't delete sample format) : the "
+          "sample is silent"}},
+        {"data/ogg/fx/click.ogg", cut(60), 0,
+         {"Sound : FAILED : sample file 'ogg/fx/click.ogg' in folder 'data' can't be decoded (not an Ogg Vorbis "
+          "stream"}},
+        {"Settings.xml",
+         [](std::string bytes) {
+             const size_t at = bytes.find("\"800\"");
+             return bytes.replace(at, 5, "\"99999\"");
+         },
+         0, {"Settings.xml : window_width 99999 out of range [1, 8192] : the default is kept"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pFile);
+        const std::string path = m_Game + "/" + c.m_pFile;
+        const std::string kept = Tests::CTestFolder::Read(path);
+        m_Folder.Write(std::string("game/") + c.m_pFile, c.m_Damage(kept));
+        Report report;
+        std::string log;
+        EXPECT_EQ(Run(report, log), c.m_nStatus) << log;
+        for (const std::string& line : c.m_Lines)
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_EQ(log.find("NOT DELETED TEXTURE"), std::string::npos) << log;
+        m_Folder.Write(std::string("game/") + c.m_pFile, kept);
     }
 }
 
