@@ -5,14 +5,24 @@
 // device. The child ends itself right after its first frame (MORAVEL_EXIT_AFTER_FIRST_FRAME), so
 // one iteration is the whole way from the start to the first picture and the exit. Goal: at most
 // 0.4 s on every driver.
+//
+// In the same program, in-process: the common sprites ("spr/common.spr" of the sample pak) read
+// and made into textures on the null driver, the loading thread decoding alone (0) and with the
+// decoding workers it gets by default (-1).
 #include "bench/GameFolder.h"
 #include "bench/HardwareScene.h"
+#include "engine/core/Archive.h"
+#include "engine/core/File.h"
+#include "engine/core/FileManager.h"
+#include "engine/sprites/SprFile.h"
 #include "platform/kernel/FirstFrameExit.h"
+#include "tests/support/NullGraphics.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <csignal>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -85,5 +95,47 @@ BENCHMARK(BM_StartToFirstFrame)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The null driver with textures of the bitmaps' sizes.
+class CTextureGraphics : public Tests::CNullGraphics
+{
+public:
+    Engine::ref_ptr<Engine::Graphics::CHardwareTexture>
+    CreateHardwareTexture(const Engine::Graphics::STextureDescription& description) override
+    {
+        const Engine::Graphics::CBitmap* bitmap = description.m_pBitmap.Get();
+        return new Tests::CNullTexture(this, bitmap->GetWidth(), bitmap->GetHeight());
+    }
+};
+
+void BM_CommonSprites(benchmark::State& state)
+{
+    using Engine::Graphics::SprFile::CSprFile;
+    Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+    files.Clear();
+    if (!files.AddPak((std::string(MORAVEL_GAME_RUN_FOLDER) + "/Moravel.pak").c_str(), -1))
+    {
+        state.SkipWithError("the sample pak is missing");
+        return;
+    }
+    CTextureGraphics graphics;
+    CSprFile::SetDecodeWorkers(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        Engine::CFile file;
+        if (!file.Open("spr/common.spr"))
+        {
+            state.SkipWithError("no spr/common.spr in the sample pak");
+            break;
+        }
+        Engine::CArchive archive(file, false);
+        Engine::ref_ptr<CSprFile> sprites = new CSprFile("spr/common.spr", &graphics);
+        sprites->Read(archive);
+        sprites->CreateTextures(archive);
+    }
+    CSprFile::SetDecodeWorkers(-1);
+    files.Clear();
+}
+BENCHMARK(BM_CommonSprites)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 } // namespace
