@@ -37,6 +37,20 @@ protected:
         TickFor(1.0);
         ASSERT_TRUE(TickUntil([&] { return m_pScreen->IsFieldIdle(); }, 10.0));
     }
+    // A level of 300 s played until the field rests, the mouse the field reads scripted by the
+    // test (`m_pMouse`).
+    void PlayWithScriptedMouse()
+    {
+        WritePack({BLOCKED}, {300.0f});
+        Open();
+        UntilPlay();
+        UntilIdle();
+        m_pMouse = new BoardTest::CScriptedMouse();
+        m_pInput->GetMouse().SetDriver(m_pMouse);
+        m_pInput->GetMouse().SetScreenSize(800, 600);
+    }
+
+    BoardTest::CScriptedMouse* m_pMouse = nullptr;
 };
 
 TEST_F(PlayScreenFlow, TheFirstTickStartsTheProfilesLevelWithItsScoreHintsAndEarlierRelics)
@@ -657,17 +671,12 @@ namespace
 // player's clicks on the field: a press on a cell selects it.
 TEST_F(PlayScreenFlow, AFreshScreenTakesClicksOnTheField)
 {
-    WritePack({BLOCKED}, {300.0f});
-    Open();
-    UntilPlay();
-    UntilIdle();
+    PlayWithScriptedMouse();
     CGameState& state = *m_pScreen->m_pGameState;
     const CGameState::CCell cell(2, 0);
     const Engine::Geometry::CRectF rect = state.GetItemRectAt(cell);
     ASSERT_LT(rect.left, rect.right);
-    auto* mouse = new BoardTest::CScriptedMouse();
-    m_pInput->GetMouse().SetDriver(mouse);
-    m_pInput->GetMouse().SetScreenSize(800, 600);
+    BoardTest::CScriptedMouse* mouse = m_pMouse;
     mouse->m_nX = static_cast<int>((rect.left + rect.right) / 2.0f);
     mouse->m_nY = static_cast<int>((rect.top + rect.bottom) / 2.0f);
     for (bool left : {false, true, false})
@@ -685,14 +694,9 @@ TEST_F(PlayScreenFlow, AFreshScreenTakesClicksOnTheField)
 // under (a tip's OK).
 TEST_F(PlayScreenFlow, AClickOnADialogsButtonOverAFigureSelectsNothing)
 {
-    WritePack({BLOCKED}, {300.0f});
-    Open();
-    UntilPlay();
-    UntilIdle();
+    PlayWithScriptedMouse();
     CGameState& state = *m_pScreen->m_pGameState;
-    auto* mouse = new BoardTest::CScriptedMouse();
-    m_pInput->GetMouse().SetDriver(mouse);
-    m_pInput->GetMouse().SetScreenSize(800, 600);
+    BoardTest::CScriptedMouse* mouse = m_pMouse;
     // A frame: both the input layer the field reads and the one the controls read poll the mouse
     // at (x, y), the controls take their input, the screen ticks.
     auto frame = [&](int x, int y, bool left) {
