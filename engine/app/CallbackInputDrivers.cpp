@@ -45,6 +45,9 @@ void CKeyboard::OnKeyUp(int key)
 CMouse::CMouse(CMouseState* state) : m_pState(state), m_nWheel(0), m_nX(0), m_nY(0)
 {
     std::memset(m_Buttons, 0, sizeof(m_Buttons));
+    std::memset(m_Reported, 0, sizeof(m_Reported));
+    std::memset(m_PressSeen, 0, sizeof(m_PressSeen));
+    std::memset(m_ReleaseSeen, 0, sizeof(m_ReleaseSeen));
 }
 
 bool CMouse::Init(const CDriverParams* params)
@@ -56,7 +59,29 @@ bool CMouse::GetState(int x, int y, int, int, int& dx, int& dy, int& wheel, BYTE
 {
     wheel = m_nWheel;
     m_nWheel = 0;
-    std::memcpy(buttons, m_Buttons, sizeof(m_Buttons));
+    for (int b = 0; b < MOUSE_BUTTON_COUNT; ++b)
+    {
+        // One edge a call: a release the state has not seen goes first, then a press it has not
+        // seen; what is left waits for the next call.
+        if (m_Reported[b] && m_ReleaseSeen[b])
+        {
+            m_Reported[b] = 0;
+            m_ReleaseSeen[b] = 0;
+        }
+        else if (!m_Reported[b] && m_PressSeen[b])
+        {
+            m_Reported[b] = 1;
+            m_PressSeen[b] = 0;
+            m_ReleaseSeen[b] = !m_Buttons[b];
+        }
+        else
+        {
+            m_Reported[b] = m_Buttons[b];
+            m_PressSeen[b] = 0;
+            m_ReleaseSeen[b] = 0;
+        }
+        buttons[b] = m_Reported[b];
+    }
     int targetX = m_nX;
     int targetY = m_nY;
     if (m_pState && !m_pState->GetClamp())
@@ -85,14 +110,18 @@ void CMouse::OnWheel(int delta)
 
 void CMouse::OnButtonUp(int button)
 {
-    if (button >= 0 && button < MOUSE_BUTTON_COUNT)
-        m_Buttons[button] = 0;
+    if (button < 0 || button >= MOUSE_BUTTON_COUNT)
+        return;
+    m_Buttons[button] = 0;
+    m_ReleaseSeen[button] = 1;
 }
 
 void CMouse::OnButtonDown(int button)
 {
-    if (button >= 0 && button < MOUSE_BUTTON_COUNT)
-        m_Buttons[button] = 1;
+    if (button < 0 || button >= MOUSE_BUTTON_COUNT)
+        return;
+    m_Buttons[button] = 1;
+    m_PressSeen[button] = 1;
 }
 
 void CMouse::OnMove(int x, int y)

@@ -54,6 +54,9 @@ public:
     // The wheel gathered since the last call (then 0), the buttons, and the movement from the
     // state's position to the last message position (clamping state) or to the system cursor in
     // the window's client coordinates (no clamping). Always true.
+    // No button message is lost between two calls: a press already released is reported down at
+    // this call and up at the next, and a release followed by a new press is reported up at this
+    // call and down at the next, so the state sees both edges.
     bool GetState(int x, int y, int width, int height, int& dx, int& dy, int& wheel,
                   BYTE buttons[MOUSE_BUTTON_COUNT]) override;
     void OnWheel(int delta) override;
@@ -65,7 +68,12 @@ public:
 private:
     CMouseState* m_pState;
     int m_nWheel;
+    // The buttons as the messages left them.
     BYTE m_Buttons[MOUSE_BUTTON_COUNT];
+    // What the last call reported, and the edges the messages brought since then.
+    BYTE m_Reported[MOUSE_BUTTON_COUNT];
+    BYTE m_PressSeen[MOUSE_BUTTON_COUNT];
+    BYTE m_ReleaseSeen[MOUSE_BUTTON_COUNT];
     int m_nX;
     int m_nY;
 };

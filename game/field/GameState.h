@@ -370,7 +370,11 @@ public:
     // for the field (the screen takes input or a bonus is held; never while a drag's release is
     // awaited, which its release edge ends). Unless a collected bonus is at work, a held button
     // over a cell selects it or starts a swap with the selected cell. Returns the held state.
+    // A press on a dialog (a tip's button, a menu's) is the dialog's: it is awaited like a
+    // drag's release.
     bool UpdateSelection(bool leftDown, bool leftWasDown, float mouseX, float mouseY, bool bonusAtWork);
+    // Whether a control of the desktop lies at the point (window pixels).
+    bool IsDialogAt(float x, float y) const;
     // Advances the running swap; the cells exchange their items when the forward move ends.
     void UpdateSwap(double time, double step);
 

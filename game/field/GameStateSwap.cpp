@@ -1,7 +1,12 @@
 // Selection of a cell and the swap of two neighbouring items: forward, and back when the exchange
 // makes no match.
 
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/ControlsManager.h"
+#include "engine/controls/Desktop.h"
 #include "game/field/GameState.h"
+
+#include <cmath>
 
 using Engine::ref_ptr;
 
@@ -29,10 +34,23 @@ bool CGameState::IsSwapPartner(const CCell& s, const CCell& t) const
     return dx + dy == 1;
 }
 
+bool CGameState::IsDialogAt(float x, float y) const
+{
+    Engine::Controls::CControlsManager* controls =
+        application && application->m_pDialogBuilder ? application->m_pDialogBuilder->GetControlsManager() : nullptr;
+    if (!controls)
+        return false;
+    Engine::ref_ptr<Engine::Controls::CBaseControl> hit =
+        controls->ControlFromPoint(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    return hit && hit.Get() != controls->GetDesktop().Get();
+}
+
 bool CGameState::UpdateSelection(bool leftDown, bool leftWasDown, float mouseX, float mouseY, bool bonusAtWork)
 {
     if (leftWasDown && !leftDown)
         waitForRelease = false;
+    if (leftDown && !leftWasDown && IsDialogAt(mouseX, mouseY))
+        waitForRelease = true;
     const bool held =
         leftDown && !waitForRelease && ((gameScreen && gameScreen->m_bAcceptInput) || IsLive(heldBonus));
     const bool pressEdge = leftDown && !leftWasDown;

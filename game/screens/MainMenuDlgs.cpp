@@ -108,6 +108,8 @@ bool CMainMenuDlg::OnEvent(CControlEvent& event)
             m_pNameDlg->FadeOut();
             m_nCommand = MENU_PLAY;
         }
+        else if (m_pNameDlg->m_nCommand == NAME_OK)
+            m_pNameDlg->RefuseName(CEditNameDlg::NAME_EMPTY_TEXT);
     }
     return CDialog::OnEvent(event);
 }
@@ -139,6 +141,8 @@ void CEditNameDlg::OnInitDialog()
     edit->SetFont(MainMenuFont(*this).Get(), false);
     if (Engine::Controls::CEdit* box = dynamic_cast<Engine::Controls::CEdit*>(edit.Get()))
         box->SetMaxLength(MAX_NAME_LENGTH);
+    if (ref_ptr<CBaseControl> caption = FindChildByID(NAME_CAPTION))
+        m_sPrompt = caption->GetTextW();
 }
 
 Engine::CString CEditNameDlg::GetName()
@@ -156,7 +160,15 @@ void CEditNameDlg::PrepareEdit()
     ref_ptr<CBaseControl> edit = GetChildByID(NAME_EDIT);
     if (Engine::Controls::CEdit* box = dynamic_cast<Engine::Controls::CEdit*>(edit.Get()))
         box->SetMaxLength(MAX_NAME_LENGTH);
+    if (ref_ptr<CBaseControl> caption = FindChildByID(NAME_CAPTION))
+        caption->SetTextW(m_sPrompt);
     edit->SetFocus();
+}
+
+void CEditNameDlg::RefuseName(const char* textId)
+{
+    GetChildByID(NAME_CAPTION)->SetTextW(CGameApplication::GetLocale(*this).FindStringW(textId));
+    GetChildByID(NAME_EDIT)->SetFocus();
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -393,7 +405,11 @@ bool CPlayersDlg::OnEvent(CControlEvent& event)
         {
             const Engine::CString name = m_pNameDlg->GetName();
             Engine::CStdGamePlayerProfiles& profiles = ProfilesOf(*this);
-            if (!name.IsEmpty() && !profiles.HasProfile(name))
+            if (name.IsEmpty())
+                m_pNameDlg->RefuseName(CEditNameDlg::NAME_EMPTY_TEXT);
+            else if (profiles.HasProfile(name))
+                m_pNameDlg->RefuseName(CEditNameDlg::NAME_IN_USE_TEXT);
+            else
             {
                 CPlayerProfile& profile = AddCurrentProfile(profiles, name);
                 GetList().SetSelection(AddPlayerRow(profile));

@@ -102,19 +102,28 @@ public:
     // The plain control dispatcher: Tab and the arrows do not move the focus, Enter presses
     // nothing.
     bool OnEvent(Engine::Controls::CControlEvent& event) override;
-    // The edit gets the main menu's "main_menu_font" and the length limit.
+    // The edit gets the main menu's "main_menu_font" and the length limit; the caption's text is
+    // kept as the prompt.
     void OnInitDialog() override;
 
     Engine::CString GetName();
     void SetName(const char* text);
-    // The length limit and the keyboard focus on the edit.
+    // The length limit, the prompt in the caption and the keyboard focus on the edit.
     void PrepareEdit();
+    // Tells why the name was refused: the caption shows the locale's text of the id
+    // (NAME_EMPTY_TEXT, NAME_IN_USE_TEXT) and the edit takes the keyboard back from the button.
+    void RefuseName(const char* textId);
+
+    static constexpr const char* NAME_EMPTY_TEXT = "MENU_NAME_EMPTY";
+    static constexpr const char* NAME_IN_USE_TEXT = "MENU_NAME_IN_USE";
 
     // The dialog it notifies: the main-menu dialog or the players dialog.
     Engine::ref_ptr<CPuzzleDlg> m_pOwner;
     int m_nCommand = 0;
     // Opened by the main menu's Play command.
     BYTE m_bFromPlay = 0;
+    // The caption's text as the layout gave it.
+    Engine::CWideString m_sPrompt;
 };
 
 class CContinueMenuDlg : public CPuzzleDlg

@@ -221,6 +221,13 @@ bool CPartGame::IsFieldIdle() const
     return !IsLive(m_pGameState->swapCurve);
 }
 
+bool CPartGame::IsLevelEnding() const
+{
+    // A level that plays has its span from its start; the end drops it, and so does the move to
+    // the next level, whose start makes a new one.
+    return m_nPhase != PHASE_PLAY || !IsLive(m_pLevelTime);
+}
+
 bool CPartGame::IsLevelWon() const
 {
     const CGameState& state = *m_pGameState;

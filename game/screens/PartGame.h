@@ -96,6 +96,9 @@ public:
     // Tests 2 to 7 of IsFieldIdle: the field objects are at rest.
     bool AreObjectsAtRest() const;
     bool IsLevelWon() const;
+    // From the tick a win, time-out or no-moves end is detected until the next level starts
+    // (for good after a game over): the game menu does not open then.
+    bool IsLevelEnding() const;
     bool IsClockHeld() const;
     bool IsTimeLow() const;
     float GetTimeFraction() const;

@@ -337,8 +337,14 @@ void CPartGame::StartDisappearance()
 void CPartGame::UpdateGameMenu(double time)
 {
     const int pressed = GetPressedTopMenuId();
-    // 12.
-    if (!m_pGameMenuDlg)
+    // 12. Not while the level ends: the menu would cover the statistics that come up under it. A
+    // command given then is dropped, so it does not open the menu over the next level.
+    if (!m_pGameMenuDlg && IsLevelEnding())
+    {
+        if (int* command = CommandOf(m_pTopMenu.Get()))
+            *command = 0;
+    }
+    else if (!m_pGameMenuDlg)
     {
         const bool escape = HasKeyEdge(m_pApplication->CGameApplicationBase::m_pMouseInput, KEY_ESCAPE);
         if ((AreObjectsAtRest() && (escape || pressed == TOP_MENU)) || pressed == TOP_RESTART || pressed == TOP_ACTION)

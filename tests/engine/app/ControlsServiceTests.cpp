@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "engine/app/ControlsAccess.h"
+#include "engine/controls/Button.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/LocaleManager.h"
 #include "tests/support/LogCapture.h"
@@ -75,6 +76,51 @@ TEST(ControlsService, TheStartMakesADesktopOverTheScreenThatHearsTheApplications
     application.DestroyServices(false);
     EXPECT_EQ(application.GetControlsManager(), nullptr);
     EXPECT_EQ(control->GetStyle(), 0u) << "the desktop was closed with its tree";
+}
+
+// A parent that notes the commands of its children.
+class CCommands : public CBaseControl
+{
+public:
+    std::vector<int> commands;
+    bool OnCommand(int id, int) override
+    {
+        commands.push_back(id);
+        return true;
+    }
+};
+
+// A tap (press and release between two polls, as a touchpad or a synthetic click gives them) is a
+// press at the first poll and a release at the next: the button under it clicks once.
+TEST(ControlsService, ATapBetweenTwoPollsClicksAButtonOnce)
+{
+    CTestApplication application;
+    application.m_bRealControls = true;
+    application.AttachGraphics(new Tests::CNullGraphics(640, 480, &application.GetWindow()));
+    const int mask = Engine::SERVICE_MOUSE | Engine::SERVICE_MOUSE_MESSAGES | Engine::SERVICE_CONTROLS;
+    ASSERT_EQ(application.OnCreate(mask), mask);
+    auto* service = dynamic_cast<CControlsManagerService*>(application.GetControlsManager());
+    ASSERT_NE(service, nullptr);
+    CControlsManager& manager = service->GetManager();
+    ref_ptr<CCommands> parent = new CCommands();
+    parent->Create(&manager, manager.GetDesktop().Get(), 0, 0, 640, 480, "", STYLE_VISIBLE, 0);
+    ref_ptr<CButton> button = new CButton();
+    button->Create(&manager, parent.Get(), 100, 100, 80, 30, "OK", CButton::DEFAULT_STYLE, 7);
+    auto frame = [&] {
+        application.PollInput();
+        application.GetControlsManager()->ProcessInput();
+    };
+    application.OnMouseMove(140, 115);
+    frame();
+    application.OnMouseButtonDown(0);
+    application.OnMouseButtonUp(0);
+    frame();
+    EXPECT_TRUE(parent->commands.empty()) << "a button clicks at the release";
+    frame();
+    EXPECT_EQ(parent->commands, std::vector<int>{7});
+    frame();
+    EXPECT_EQ(parent->commands, std::vector<int>{7});
+    application.DestroyServices(false);
 }
 
 TEST(ControlsService, TheBuilderServiceIsBoundToTheControlsManagerWithoutALocale)

@@ -144,6 +144,57 @@ TEST_F(MessageInput, ButtonsHaveEdgesAndUnknownButtonsAreIgnored)
     EXPECT_TRUE(Mouse().WasButtonDown(1));
 }
 
+// Button messages that arrive between two polls keep their edges: each poll reports one more of
+// them, so a tap is a press, then a release, and a quick release and press of a held button is a
+// release, then a press.
+TEST_F(MessageInput, ButtonMessagesBetweenTwoPollsAreReportedAsOneEdgeAPoll)
+{
+    enum EMessage
+    {
+        DOWN,
+        UP
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<EMessage> before;
+        std::vector<EMessage> between;
+        std::vector<bool> polls;
+    } cases[] = {
+        {"a tap", {}, {DOWN, UP}, {true, false, false}},
+        {"a held press", {}, {DOWN}, {true, true}},
+        {"a quick release and press of a held button", {DOWN}, {UP, DOWN}, {false, true, true}},
+        {"a quick release, press and release", {DOWN}, {UP, DOWN, UP}, {false, true, false, false}},
+        {"a release of a held button", {DOWN}, {UP}, {false, false}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestApplication application;
+        const int mask = Engine::SERVICE_MOUSE | Engine::SERVICE_MOUSE_MESSAGES;
+        ASSERT_EQ(application.OnCreate(mask), mask);
+        Engine::Input::CMouseState& mouse = application.GetInputManager().GetMouse();
+        auto send = [&](const std::vector<EMessage>& messages) {
+            for (EMessage message : messages)
+            {
+                if (message == DOWN)
+                    application.OnMouseButtonDown(0);
+                else
+                    application.OnMouseButtonUp(0);
+            }
+        };
+        send(c.before);
+        application.PollInput();
+        send(c.between);
+        for (size_t poll = 0; poll < c.polls.size(); ++poll)
+        {
+            application.PollInput();
+            EXPECT_EQ(mouse.IsButtonDown(0), c.polls[poll]) << "poll " << poll;
+        }
+        application.DestroyServices(false);
+    }
+}
+
 TEST_F(MessageInput, ActivationPollsTheMouseSoItsPositionIsCurrent)
 {
     m_App.OnMouseMove(100, 200);

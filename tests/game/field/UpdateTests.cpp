@@ -5,6 +5,9 @@
 #include "MatchFixture.h"
 #include "ScriptedMouse.h"
 
+#include "engine/app/CallbackInputDrivers.h"
+
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -334,6 +337,66 @@ TEST_F(Update, AQuietFieldWithHolesAndWallsRestsTickAfterTick)
     EXPECT_EQ(Kinds(), dealt);
     EXPECT_EQ(state.score, 0);
     EXPECT_TRUE(state.destroyingItems.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// Taps through the window-message mouse driver, each press and release arriving between two polls:
+// the first selects a figure, the second its neighbour, and the exchange, which makes no run, goes
+// there and back and ends with "mismatch".
+TEST_F(Update, TapsBetweenPollsSelectAndSwapAndARefusedSwapGoesThereAndBack)
+{
+    Field(QUIET);
+    CGameState& state = *m_pState;
+    Engine::Input::CInputManager input(nullptr);
+    auto* driver = new Engine::Input::Drivers::Callback::CMouse(&input.GetMouse());
+    input.GetMouse().SetDriver(driver);
+    input.GetMouse().SetScreenSize(800, 600);
+    m_Application.m_pMouseInput = &input;
+    auto tick = [&] {
+        input.GetMouse().Poll();
+        Advance(STEP);
+        m_pState->Update(m_pRoot, input.GetMouse().GetX(), input.GetMouse().GetY(), m_dTime, STEP);
+    };
+    auto tap = [&](int cx, int cy) {
+        driver->OnMove(static_cast<int>(cx * CELL_WIDTH + CELL_WIDTH / 2), static_cast<int>(cy * CELL_HEIGHT + CELL_HEIGHT / 2));
+        driver->OnButtonDown(0);
+        driver->OnButtonUp(0);
+        tick();
+    };
+    ref_ptr<CFieldItem> left = state.GetItem(CCell(0, 2));
+    ref_ptr<CFieldItem> right = state.GetItem(CCell(1, 2));
+    tap(0, 2);
+    EXPECT_TRUE(state.cellSelected);
+    EXPECT_EQ(state.swapCellA, CCell(0, 2));
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"play select"});
+    tick();
+    tap(1, 2);
+    ASSERT_TRUE(state.swapRunning);
+    EXPECT_TRUE(Sounds().empty());
+    float furthest = 0.0f;
+    std::vector<std::string> sounds;
+    for (int n = 0; n < 100 && state.swapRunning; ++n)
+    {
+        tick();
+        furthest = std::max(furthest, left->m_fPosX);
+        for (const std::string& sound : Sounds())
+        {
+            EXPECT_FALSE(state.swapRunning) << sound << " before the swap ended";
+            sounds.push_back(sound);
+        }
+    }
+    EXPECT_FALSE(state.swapRunning);
+    EXPECT_EQ(sounds, std::vector<std::string>{"play mismatch"});
+    EXPECT_FLOAT_EQ(furthest, CELL_WIDTH) << "the figure reached its neighbour's place";
+    EXPECT_FLOAT_EQ(left->m_fPosX, 0.0f);
+    EXPECT_FLOAT_EQ(right->m_fPosX, CELL_WIDTH);
+    EXPECT_EQ(state.GetItem(CCell(0, 2)), left);
+    EXPECT_EQ(state.GetItem(CCell(1, 2)), right);
+    m_Application.m_pMouseInput = &m_Input.Get();
 }
 
 } // namespace

@@ -54,6 +54,9 @@ protected:
     void SetUp() override
     {
         DialogFixture::SetUp();
+        // The field lies under the dialogs only: the fixture's parent over the whole screen takes
+        // no press from it.
+        m_pParent->ModifyStyle(0, Engine::Controls::STYLE_HITTRANSPARENT);
         Load(FIELD_LAYOUT);
         std::vector<BoardTest::SSpriteSpec> specs = BoardTest::FigureSprites();
         for (const char* tip : {"tip_center", "tip_left", "tip_right", "tip_top", "tip_bottom", "tip_left_top",

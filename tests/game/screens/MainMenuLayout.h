@@ -35,7 +35,9 @@ inline std::string MenuLocale(bool copyright)
     return std::string("<locales active=\"EN\"><locale lang=\"EN\"><strings>"
                        "<string id=\"MENU_WELCOME\">Hello </string>"
                        "<string id=\"MENU_WELCOME_NO_NAME\">Welcome</string>"
-                       "<string id=\"MENU_CREATE_NEW_PLAYER\">New</string>") +
+                       "<string id=\"MENU_CREATE_NEW_PLAYER\">New</string>"
+                       "<string id=\"MENU_NAME_EMPTY\">Empty</string>"
+                       "<string id=\"MENU_NAME_IN_USE\">In use</string>") +
            (copyright ? "<string id=\"COPYRIGHT\">(c) 2026</string>" : "") + "</strings><fonts>" + fonts +
            "</fonts></locale></locales>";
 }

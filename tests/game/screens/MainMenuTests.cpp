@@ -438,6 +438,63 @@ TEST_F(MainMenu, PlayersAreAddedUpToFourAndDeletedDownToOneWithTheFileSaved)
     EXPECT_EQ(menu.GetNameDialog(), nullptr);
 }
 
+// A refused name says why in the dialog's caption, and the keyboard stays with the edit, so the
+// player types the next name at once; shown again, the dialog has its own caption back.
+TEST_F(MainMenu, ARefusedNameSaysWhyAndTheEditKeepsTheKeyboard)
+{
+    const struct
+    {
+        const char* name;
+        bool fromPlay;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"an empty first name", true, "", "Empty"},
+        {"an empty new player", false, "", "Empty"},
+        {"a name in use", false, "anna", "In use"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearProfiles();
+        if (!c.fromPlay)
+            OnlyProfile("Anna");
+        CPartMainMenu& menu = MakeMenu();
+        ComeIn();
+        Click(*menu.GetMainDialog(), c.fromPlay ? MENU_PLAY : MENU_PLAYERS);
+        if (!c.fromPlay)
+        {
+            WaitForSubDialog();
+            Click(*menu.GetPlayersDialog(), PLAYERS_NEW);
+        }
+        ASSERT_NE(menu.GetNameDialog(), nullptr);
+        CEditNameDlg& name = *menu.GetNameDialog();
+        TickFor(0.6);
+        const std::string prompt = name.GetChildByID(NAME_CAPTION)->GetText().GetString();
+        Type(c.typed);
+        Click(name, NAME_OK);
+        EXPECT_STREQ(name.GetChildByID(NAME_CAPTION)->GetText().GetString(), c.message);
+        EXPECT_FALSE(name.m_bFadeOutWanted);
+        EXPECT_EQ(m_App.Controls().GetFocus(), name.GetChildByID(NAME_EDIT).Get());
+        name.SetName("");
+        Type("zoe");
+        EXPECT_STREQ(name.GetName().GetString(), "ZOE");
+        Click(name, NAME_OK);
+        EXPECT_TRUE(name.m_bFadeOutWanted);
+        if (!c.fromPlay)
+        {
+            TickFor(0.6);
+            ASSERT_FALSE(name.HasStyle(STYLE_VISIBLE));
+            Click(*menu.GetPlayersDialog(), PLAYERS_NEW);
+            EXPECT_EQ(name.GetChildByID(NAME_CAPTION)->GetText().GetString(), prompt);
+        }
+        m_pMenu.Reset();
+        m_App.SetCurrentPart(nullptr);
+        for (const ref_ptr<Engine::Controls::CBaseControl>& child : m_App.Controls().GetDesktop()->GetChildren())
+            child->Destroy();
+    }
+}
+
 TEST_F(MainMenu, ThePlayersDialogNeedsTheNewPlayerCaptionInTheLocale)
 {
     std::string locale = MenuLocale(true);

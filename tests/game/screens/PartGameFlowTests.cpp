@@ -37,6 +37,20 @@ protected:
         TickFor(1.0);
         ASSERT_TRUE(TickUntil([&] { return m_pScreen->IsFieldIdle(); }, 10.0));
     }
+    // A level of 300 s played until the field rests, the mouse the field reads scripted by the
+    // test (`m_pMouse`).
+    void PlayWithScriptedMouse()
+    {
+        WritePack({BLOCKED}, {300.0f});
+        Open();
+        UntilPlay();
+        UntilIdle();
+        m_pMouse = new BoardTest::CScriptedMouse();
+        m_pInput->GetMouse().SetDriver(m_pMouse);
+        m_pInput->GetMouse().SetScreenSize(800, 600);
+    }
+
+    BoardTest::CScriptedMouse* m_pMouse = nullptr;
 };
 
 TEST_F(PlayScreenFlow, TheFirstTickStartsTheProfilesLevelWithItsScoreHintsAndEarlierRelics)
@@ -261,6 +275,20 @@ protected:
     {
         ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pStatDlg != nullptr; }, 120.0));
     }
+    // A frame with the mouse at the control's middle and the left button as given: the controls
+    // take the input, then the screen ticks.
+    void Frame(const Engine::Controls::CBaseControl& control, bool down)
+    {
+        const Engine::Geometry::CRect rect = control.GetScreenRect();
+        m_App.m_Input.Poll((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, down);
+        m_App.Controls().ProcessInput();
+        Tick();
+    }
+    void Click(const Engine::Controls::CBaseControl& control)
+    {
+        Frame(control, true);
+        Frame(control, false);
+    }
 };
 
 TEST_F(PlayScreenLevelEnd, AWalkedLevelIsWonCountedAndClosingTheStatisticsSavesTheNextLevel)
@@ -289,6 +317,77 @@ TEST_F(PlayScreenLevelEnd, AWalkedLevelIsWonCountedAndClosingTheStatisticsSavesT
     ASSERT_TRUE(m_pScreen->m_pLevelTime);
     EXPECT_EQ(m_pScreen->m_fBackgroundFade, 0.0f);
     EXPECT_EQ(m_pScreen->m_pGameState->scoreAtStart, expected);
+}
+
+// From the tick the end of a level is detected until the next level starts, neither Escape nor a
+// command of the top menu opens the game menu: it would cover the statistics (or the retry) that
+// come up under it and take no input.
+TEST_F(PlayScreenLevelEnd, NoGameMenuOpensWhileTheLevelEndsAndTheStatisticsAnswerTheirOK)
+{
+    struct SCase
+    {
+        const char* name;
+        bool won;
+        std::function<void()> press;
+    };
+    auto clickTop = [this](int id) {
+        return [this, id] { Click(*m_pScreen->m_pTopMenu->GetChildByID(id)); };
+    };
+    const SCase cases[] = {
+        {"the MENU button after a win", true, clickTop(1001)},
+        {"the restart button after a win", true, clickTop(1002)},
+        {"Escape after a win",
+         true,
+         [this] {
+             m_pKeyboard->down = {1};
+             Tick();
+             m_pKeyboard->down.clear();
+         }},
+        {"the room's button after a time-out", false, clickTop(1003)},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.won)
+            WritePack({WALK, WALK}, {300.0f, 300.0f});
+        else
+            WritePack({BLOCKED, BLOCKED}, {4.0f, 4.0f});
+        m_pProfile->SetLevelIndex(0);
+        m_pProfile->SetLives(3);
+        Open();
+        // The tick that detects the end.
+        ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_nPhase != CPartGame::PHASE_PLAY; }, 120.0));
+        ASSERT_TRUE(c.won ? m_pScreen->m_pWinDlg : m_pScreen->m_pLoseDlg);
+        c.press();
+        EXPECT_FALSE(m_pScreen->m_pGameMenuDlg);
+        // Pressed again while the level leaves.
+        TickFor(1.0);
+        c.press();
+        EXPECT_FALSE(m_pScreen->m_pGameMenuDlg);
+        if (c.won)
+        {
+            UntilStatistics();
+            EXPECT_FALSE(m_pScreen->m_pGameMenuDlg);
+            // The statistics take the clicks once faded in.
+            ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_pStatDlg->m_bFadedIn; }, 2.0));
+            CGameStatDlg* statistics = m_pScreen->m_pStatDlg;
+            c.press();
+            EXPECT_FALSE(m_pScreen->m_pGameMenuDlg);
+            Click(*statistics->GetChildByID(CGameStatDlg::DONE_COMMAND));
+            EXPECT_EQ(m_pScreen->m_pStatDlg, nullptr);
+            EXPECT_EQ(m_pProfile->GetLevelIndex(), 1);
+        }
+        // The next level (or the retry) starts, and no command given during the end opens the
+        // menu over it.
+        ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_nPhase == CPartGame::PHASE_PLAY && m_pScreen->m_pLevelTime; },
+                              30.0));
+        TickFor(1.0);
+        EXPECT_FALSE(m_pScreen->m_pGameMenuDlg);
+        m_pScreen.Reset();
+        for (const ref_ptr<Engine::Controls::CBaseControl>& child : m_App.Controls().GetDesktop()->GetChildren())
+            child->Destroy();
+        m_Sound.calls.clear();
+    }
 }
 
 TEST_F(PlayScreenLevelEnd, TheFinalScoreAddsTenADestroyedItemAndTheWholeSecondsLeft)
@@ -584,17 +683,12 @@ namespace
 // player's clicks on the field: a press on a cell selects it.
 TEST_F(PlayScreenFlow, AFreshScreenTakesClicksOnTheField)
 {
-    WritePack({BLOCKED}, {300.0f});
-    Open();
-    UntilPlay();
-    UntilIdle();
+    PlayWithScriptedMouse();
     CGameState& state = *m_pScreen->m_pGameState;
     const CGameState::CCell cell(2, 0);
     const Engine::Geometry::CRectF rect = state.GetItemRectAt(cell);
     ASSERT_LT(rect.left, rect.right);
-    auto* mouse = new BoardTest::CScriptedMouse();
-    m_pInput->GetMouse().SetDriver(mouse);
-    m_pInput->GetMouse().SetScreenSize(800, 600);
+    BoardTest::CScriptedMouse* mouse = m_pMouse;
     mouse->m_nX = static_cast<int>((rect.left + rect.right) / 2.0f);
     mouse->m_nY = static_cast<int>((rect.top + rect.bottom) / 2.0f);
     for (bool left : {false, true, false})
@@ -605,6 +699,65 @@ TEST_F(PlayScreenFlow, AFreshScreenTakesClicksOnTheField)
     }
     EXPECT_TRUE(state.cellSelected);
     EXPECT_EQ(state.swapCellA, cell);
+}
+
+// The click on a dialog's button over the field is the dialog's alone: the figure under the button
+// is not selected, neither by the game menu's CANCEL nor by a button of a dialog the field plays
+// under (a tip's OK).
+TEST_F(PlayScreenFlow, AClickOnADialogsButtonOverAFigureSelectsNothing)
+{
+    PlayWithScriptedMouse();
+    CGameState& state = *m_pScreen->m_pGameState;
+    BoardTest::CScriptedMouse* mouse = m_pMouse;
+    // A frame: both the input layer the field reads and the one the controls read poll the mouse
+    // at (x, y), the controls take their input, the screen ticks.
+    auto frame = [&](int x, int y, bool left) {
+        mouse->m_nX = x;
+        mouse->m_nY = y;
+        mouse->m_bLeft = left;
+        m_pInput->GetMouse().Poll();
+        m_App.m_Input.Poll(x, y, left);
+        m_App.Controls().ProcessInput();
+        Tick();
+    };
+    const Engine::Geometry::CRectF cell = state.GetItemRectAt(CGameState::CCell(2, 1));
+    const int x = static_cast<int>((cell.left + cell.right) / 2.0f);
+    const int y = static_cast<int>((cell.top + cell.bottom) / 2.0f);
+    // Moves the dialog's button over the figure.
+    auto over = [&](Engine::Controls::CBaseControl& button) {
+        const Engine::Geometry::CRect parent = button.GetParent()->GetScreenRect();
+        button.MoveWindow(x - 30 - parent.left, y - 10 - parent.top, x + 30 - parent.left, y + 10 - parent.top);
+    };
+    auto click = [&] {
+        frame(x, y, false);
+        frame(x, y, true);
+        frame(x, y, false);
+        for (int n = 0; n < 4; ++n)
+            frame(x, y, false);
+    };
+
+    m_pKeyboard->down = {1};
+    Tick();
+    m_pKeyboard->down.clear();
+    ASSERT_TRUE(m_pScreen->m_pGameMenuDlg);
+    over(*m_pScreen->m_pGameMenuDlg->GetChildByID(1002));
+    click();
+    EXPECT_FALSE(m_pScreen->m_pGameMenuDlg);
+    EXPECT_FALSE(state.cellSelected) << "the game menu's CANCEL";
+
+    // A dialog that stays while the field plays on, as a tip's bubble does.
+    ref_ptr<Engine::Controls::CDialog> tip = m_App.Builder().CreateControlsFromPlaceLayer(
+        m_App.Controls().GetDesktop().Get(), &m_pScreen->m_pGamePlace->GetLayer("gamemenu_dlg"), nullptr);
+    ASSERT_TRUE(tip);
+    over(*tip->GetChildByID(1002));
+    click();
+    EXPECT_EQ(dynamic_cast<CGameMenuDlg&>(*tip).m_nCommand, 1002) << "the dialog took the click";
+    EXPECT_FALSE(state.cellSelected) << "a button of a dialog the field plays under";
+    EXPECT_EQ(m_Sound.Count("play select"), 0);
+    tip->Destroy();
+    // A click on the figure itself selects it.
+    click();
+    EXPECT_TRUE(state.cellSelected);
 }
 
 TEST_F(PlayScreenFlow, EscapeWaitsForTheFieldToRestWhileTheTopMenusCommandsOpenTheMenuAtAnyTime)
