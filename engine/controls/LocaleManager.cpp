@@ -41,7 +41,9 @@ const char* RequireAttribute(const char** attributes, const char* name)
 // text is not wholly such a number (blanks around it aside).
 bool ParseInt(const char* text, int& number)
 {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    const auto isBlank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     const char* p = text;
     while (isBlank(*p))
         ++p;
