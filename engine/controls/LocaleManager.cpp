@@ -3,9 +3,12 @@
 #include "engine/controls/LocaleFormat.h"
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/NameObserver.h"
+#include "engine/sprites/Font.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace Engine
@@ -34,15 +37,20 @@ const char* RequireAttribute(const char** attributes, const char* name)
 }
 
 // A decimal number at the start of the text after blanks, with an optional sign; what follows is
-// ignored, a text without one reads 0, and values beyond int stop at its limits.
-int ParseInt(const char* text)
+// ignored, a text without one reads 0, and values beyond int stop at its limits. False when the
+// text is not wholly such a number (blanks around it aside).
+bool ParseInt(const char* text, int& number)
 {
+    const auto isBlank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+    while (isBlank(*p))
         ++p;
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
+    const char* digits = p;
     long long value = 0;
     for (; *p >= '0' && *p <= '9'; ++p)
     {
@@ -50,20 +58,14 @@ int ParseInt(const char* text)
         if (value > static_cast<long long>(INT_MAX) + 1)
             value = static_cast<long long>(INT_MAX) + 1;
     }
+    const bool any = p != digits;
+    while (isBlank(*p))
+        ++p;
     if (negative)
-        return static_cast<int>(-value);
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
-int IntAttribute(const char** attributes, const char* name, int fallback)
-{
-    const char* value = FindAttribute(attributes, name);
-    return value ? ParseInt(value) : fallback;
-}
-
-int RequireIntAttribute(const char** attributes, const char* name)
-{
-    return ParseInt(RequireAttribute(attributes, name));
+        number = static_cast<int>(-value);
+    else
+        number = value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    return any && *p == '\0';
 }
 
 // The one 16-bit character a UTF-8 attribute stands for; false when it is not exactly one.
@@ -104,19 +106,46 @@ void CLocaleManager::CXMLFileParserCallbacks::Reset()
     m_bRootEnded = false;
 }
 
+int CLocaleManager::CXMLFileParserCallbacks::Metric(const char** attributes, const char* name, const char* fontId,
+                                                     int fallback, int minimum) const
+{
+    const char* text = FindAttribute(attributes, name);
+    if (!text)
+        return fallback;
+    // Read by the rule whatever the text, then held to the font's bounds.
+    int value = 0;
+    const bool isNumber = ParseInt(text, value);
+    const int used = std::clamp(value, minimum, Graphics::CFont::MAX_METRIC);
+    if (isNumber && used == value)
+        return used;
+    const CString file = CFileManager::GetInstance().DescribeFile(m_pManager->m_strPath.GetString());
+    if (isNumber)
+        CLog::GetInstance().WriteWarning(
+            "Engine::CLocaleManager::Load(...) : %s : font '%s' : %s %d out of range [%d, %d] : %d used",
+            file.GetString(), fontId, name, value, minimum, Graphics::CFont::MAX_METRIC, used);
+    else
+        CLog::GetInstance().WriteWarning(
+            "Engine::CLocaleManager::Load(...) : %s : font '%s' : %s '%s' is not a number : %d used", file.GetString(),
+            fontId, name, text, used);
+    return used;
+}
+
 void CLocaleManager::CXMLFileParserCallbacks::StartFont(const char** attributes)
 {
     m_pCurrentFont.reset(new CFontDesc());
     CFontDesc& font = *m_pCurrentFont;
-    font.m_nHeight = IntAttribute(attributes, ATTRIBUTE_HEIGHT, -1);
+    const char* id = Printable(FindAttribute(attributes, ATTRIBUTE_ID));
+    const int least = -Graphics::CFont::MAX_METRIC;
+    font.m_nHeight = Metric(attributes, ATTRIBUTE_HEIGHT, id, -1, Graphics::CFont::MIN_HEIGHT);
     int padding[4];
     for (int side = 0; side < 4; ++side)
-        padding[side] = IntAttribute(attributes, ATTRIBUTE_TEXTURE_PADDING[side], 0);
+        padding[side] = Metric(attributes, ATTRIBUTE_TEXTURE_PADDING[side], id, 0, least);
     font.m_rcTexturePadding = Geometry::CRect(padding[0], padding[1], padding[2], padding[3]);
     for (int side = 0; side < 4; ++side)
-        padding[side] = IntAttribute(attributes, ATTRIBUTE_LETTER_PADDING[side], 0);
+        padding[side] = Metric(attributes, ATTRIBUTE_LETTER_PADDING[side], id, 0, least);
     font.m_rcLetterPadding = Geometry::CRect(padding[0], padding[1], padding[2], padding[3]);
-    font.m_nAscent = RequireIntAttribute(attributes, ATTRIBUTE_ASCENT);
+    RequireAttribute(attributes, ATTRIBUTE_ASCENT);
+    font.m_nAscent = Metric(attributes, ATTRIBUTE_ASCENT, id, 0, least);
     font.m_strSprite = RequireAttribute(attributes, ATTRIBUTE_SPRITE);
     m_strFontId = RequireAttribute(attributes, ATTRIBUTE_ID);
     if (m_pCurrentLocale->m_Fonts.count(m_strFontId.GetString()))
@@ -130,9 +159,10 @@ void CLocaleManager::CXMLFileParserCallbacks::AddChar(const char** attributes)
     CFontDesc::SChar glyph;
     if (!DecodeSymbol(RequireAttribute(attributes, ATTRIBUTE_SYMBOL), glyph.m_nChar))
         throw CException("Font symbol is invalid (id = '%s')", m_strFontId.GetString());
-    glyph.m_nOffsetX = IntAttribute(attributes, ATTRIBUTE_BITMAP_OFFSET_X, 0);
-    glyph.m_nOffsetY = IntAttribute(attributes, ATTRIBUTE_BITMAP_OFFSET_Y, 0);
-    glyph.m_nAdvance = IntAttribute(attributes, ATTRIBUTE_HORZ_ADVANCE, -1);
+    const int least = -Graphics::CFont::MAX_METRIC;
+    glyph.m_nOffsetX = Metric(attributes, ATTRIBUTE_BITMAP_OFFSET_X, m_strFontId.GetString(), 0, least);
+    glyph.m_nOffsetY = Metric(attributes, ATTRIBUTE_BITMAP_OFFSET_Y, m_strFontId.GetString(), 0, least);
+    glyph.m_nAdvance = Metric(attributes, ATTRIBUTE_HORZ_ADVANCE, m_strFontId.GetString(), -1, least);
     m_pCurrentFont->m_Chars.push_back(glyph);
 }
 
@@ -143,7 +173,8 @@ void CLocaleManager::CXMLFileParserCallbacks::AddKerningPair(const char** attrib
     const char* second = RequireAttribute(attributes, ATTRIBUTE_SECOND);
     if (!DecodeSymbol(first, pair.m_nFirst) || !DecodeSymbol(second, pair.m_nSecond))
         throw CException("Font kerning pair is invalid (id = '%s')", m_strFontId.GetString());
-    pair.m_nAmount = RequireIntAttribute(attributes, ATTRIBUTE_AMOUNT);
+    RequireAttribute(attributes, ATTRIBUTE_AMOUNT);
+    pair.m_nAmount = Metric(attributes, ATTRIBUTE_AMOUNT, m_strFontId.GetString(), 0, -Graphics::CFont::MAX_METRIC);
     m_pCurrentFont->m_KerningPairs.push_back(pair);
 }
 
@@ -335,10 +366,28 @@ void CLocaleManager::Load(const char* path)
         CXMLFileParserCallbacks& m_Parser;
         ~SResetOnExit() { m_Parser.Reset(); }
     } reset{m_Parser};
+    // The refusals name no file: the line before each does, with what was wrong.
+    const auto logRefusal = [path](const char* fault) {
+        CLog::GetInstance().WriteLine("Engine::CLocaleManager::Load(...) : FAILED : %s : %s",
+                                      CFileManager::GetInstance().DescribeFile(path).GetString(), fault);
+    };
     CXMLFile reader;
-    const bool parsed = reader.Parse(file, m_Parser);
+    bool parsed = false;
+    try
+    {
+        parsed = reader.Parse(file, m_Parser);
+    }
+    catch (const CException& error)
+    {
+        logRefusal(error.GetMessage().GetString());
+        throw;
+    }
     if (!parsed || !m_Parser.IsDocumentComplete())
+    {
+        logRefusal(!reader.GetError().IsEmpty() ? reader.GetError().GetString()
+                                                : "the file ends before its root element does");
         throw CException("Unable to parse locale file");
+    }
     ReportMissingStrings();
 }
 

@@ -102,6 +102,10 @@ public:
         void StartFont(const char** attributes);
         void AddChar(const char** attributes);
         void AddKerningPair(const char** attributes);
+        // A metric of the font `fontId`: `fallback` when the attribute is missing, else the number it
+        // reads as held to [minimum, CFont::MAX_METRIC]; a text that is not wholly a number and a
+        // number beyond the bounds alike are logged naming the font and the file.
+        int Metric(const char** attributes, const char* name, const char* fontId, int fallback, int minimum) const;
 
         CLocaleManager* m_pManager;
         std::unique_ptr<CFontDesc> m_pCurrentFont;

@@ -2,7 +2,10 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Log.h"
 #include "engine/particles/ZeltParticleSystem.h"
+#include "particles/ZeltException.h"
 
 namespace Engine
 {
@@ -26,8 +29,29 @@ ref_ptr<CZeltFile> CZeltFileManager::LoadFile(const char* path)
         CFile file;
         if (!file.Open(name))
             throw CException("CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'", name);
+        // The library's messages name no file: the line before the refusal does.
+        const auto logRefusal = [name](const char* message) {
+            CLog::GetInstance().WriteLine("CZeltFileManager::LoadFile(...) : FAILED : %s : %s",
+                                          CFileManager::GetInstance().DescribeFile(name).GetString(),
+                                          message && *message ? message : "no message");
+        };
         CZeltFileIO stream(&file);
-        ref_ptr<CZeltFile> loaded = new CZeltFile(name, library->LoadZeltFileFromStream(&stream));
+        ZeltParticles::IZeltFile* read = nullptr;
+        try
+        {
+            read = library->LoadZeltFileFromStream(&stream);
+        }
+        catch (const ZeltParticles::CZeltException& error)
+        {
+            logRefusal(error.GetExceptionMessage());
+            throw;
+        }
+        catch (const CException& error)
+        {
+            logRefusal(error.GetMessage().GetString());
+            throw;
+        }
+        ref_ptr<CZeltFile> loaded = new CZeltFile(name, read);
         file.Close();
         return loaded;
     });

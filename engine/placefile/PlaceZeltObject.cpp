@@ -1,12 +1,8 @@
 #include "engine/placefile/PlaceZeltObject.h"
 
-#include "engine/core/Exception.h"
-#include "engine/core/FileManager.h"
-#include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/particles/ZeltFileManager.h"
 #include "engine/placefile/PlaceFile.h"
-#include "particles/ZeltException.h"
 #include "placesdk/PlaceDoc.h"
 
 #include <algorithm>
@@ -44,29 +40,9 @@ CZeltLibrary::~CZeltLibrary()
 PlaceSDK::CZeltFile* CZeltLibrary::CreateFile(const CString& name)
 {
     ref_ptr<Particles::CZeltFile> loaded;
+    // A refusal of the effect file is logged, naming it, by the file manager.
     if (ref_ptr<Particles::CZeltFileLocalManager> local = m_pFile->GetZeltFileLocalManager())
-    {
-        // The effect library's messages name no file: the line before the refusal does.
-        const auto logRefusal = [&name](const char* message) {
-            CLog::GetInstance().WriteLine("CZeltLibrary::CreateFile(...) : FAILED : %s : %s",
-                                          CFileManager::GetInstance().DescribeFile(name.GetString()).GetString(),
-                                          message && *message ? message : "no message");
-        };
-        try
-        {
-            loaded = local->LoadFile(name.GetString(), false);
-        }
-        catch (const ZeltParticles::CZeltException& error)
-        {
-            logRefusal(error.GetExceptionMessage());
-            throw;
-        }
-        catch (const CException& error)
-        {
-            logRefusal(error.GetMessage().GetString());
-            throw;
-        }
-    }
+        loaded = local->LoadFile(name.GetString(), false);
     return new CZeltFile(this, name, loaded.Get());
 }
 

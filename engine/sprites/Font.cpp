@@ -76,7 +76,7 @@ CFont::CFont(CGraphics* graphics, SprFile::CSprFile* sprFile, const char* sprite
         m_Kerning[std::make_pair(pair.m_nFirst, pair.m_nSecond)] =
             BoundMetric(pair.m_nAmount, -MAX_METRIC, spriteName, "kerning");
 
-    m_nLineHeight = BoundMetric(description.m_nHeight, -1, spriteName, "height");
+    m_nLineHeight = BoundMetric(description.m_nHeight, MIN_HEIGHT, spriteName, "height");
     const bool heightFromSprite = m_nLineHeight < 0;
     CheckForValidSprite(count, heightFromSprite);
     m_nLineHeight += m_rcLetterPadding.top + m_rcLetterPadding.bottom;

@@ -31,6 +31,8 @@ public:
     // The bound of every metric of the description (offsets, advances, kerning, ascent, height,
     // paddings) in pixels: one beyond it is held to it, with a log line.
     static constexpr int MAX_METRIC = 1024;
+    // The least height: a negative one takes the height of the glyph sprite.
+    static constexpr int MIN_HEIGHT = -1;
 
     struct SGlyph
     {

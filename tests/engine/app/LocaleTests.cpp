@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include <cstring>
@@ -429,6 +430,116 @@ TEST_F(RealLocale, TheLanguagePakIsMountedAndTheTitleOutlivesTheLocaleManager)
         application.Done();
     }
     EXPECT_STREQ(title.GetString(), "Moravel auf Deutsch, ein langer Titel");
+}
+
+// Locale files written by the builder, then cut or altered. A refusal's line names the file, where
+// it was found and what was wrong; a font metric that is not wholly a number, or is beyond the
+// font's bounds, is read by the rule, held to the bounds and logged with the font and the file.
+TEST_F(RealLocale, DamagedLocaleFilesAreNamedWithWhatIsWrong)
+{
+    const std::string whole = LocaleFile("active EN\n[EN]\nWINDOW_TITLE = Moravel\n"
+                                         "font f glyphs ascent=7 height=9\nchar A 2 3 5\nkern A V -1\n");
+    const auto altered = [&whole](const std::string& from, const std::string& to) {
+        std::string bytes = whole;
+        const size_t at = bytes.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? bytes : bytes.replace(at, from.size(), to);
+    };
+    const std::string pak = (m_Folder / "game/Moravel.pak");
+    const std::string inFolder = "'Locale.xml' in folder '" + (m_Folder / "game/data") + "' : ";
+    const std::string refused = "Engine::CLocaleManager::Load(...) : FAILED : ";
+    Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+
+    const struct
+    {
+        const char* m_pName;
+        std::string m_File;
+        bool m_bInPak;
+        const char* m_pThrown;
+        std::vector<std::string> m_Lines;
+    } refusals[] = {
+        {"cut in half", whole.substr(0, whole.size() / 2), false, "Unable to parse locale file",
+         {refused + inFolder, " at line "}},
+        {"cut in half in a pak", whole.substr(0, whole.size() / 2), true, "Unable to parse locale file",
+         {refused + "'Locale.xml' in '" + pak + "' : ", " at line "}},
+        {"empty", "", false, "Unable to parse locale file",
+         {refused + inFolder + "the file ends before its root element does"}},
+        {"a font without its sprite", altered(" sprite=\"glyphs\"", ""), false, "Unable to find attribute 'sprite'",
+         {refused + inFolder + "Unable to find attribute 'sprite'"}},
+    };
+    for (const auto& c : refusals)
+    {
+        SCOPED_TRACE(c.m_pName);
+        files.Clear();
+        if (c.m_bInPak)
+        {
+            WritePak("Moravel.pak", {{"Locale.xml", c.m_File.c_str()}});
+            ASSERT_TRUE(files.AddPak(pak.c_str(), -1));
+        }
+        else
+        {
+            m_Folder.Write("game/data/Locale.xml", c.m_File);
+            files.SetDataFolderMode(true);
+            files.AddFolder((m_Folder / "game/data").c_str());
+        }
+        Tests::CLogCapture log;
+        Engine::CLocaleManager manager;
+        EXPECT_EQ(Tests::ThrownMessage([&] { manager.Load("Locale.xml"); }), c.m_pThrown);
+        // The line that names the file comes before the refusal's own.
+        const std::vector<std::string> lines = log.Lines();
+        const auto named = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return std::all_of(c.m_Lines.begin(), c.m_Lines.end(),
+                               [&line](const std::string& part) { return line.find(part) != std::string::npos; });
+        });
+        EXPECT_NE(named, lines.end()) << log.Text();
+    }
+
+    const struct
+    {
+        const char* m_pName;
+        std::string m_File;
+        int m_nAscent, m_nHeight, m_nAdvance, m_nAmount;
+        const char* m_pLine; // after "<file> : font 'f' : "
+    } metrics[] = {
+        {"whole", whole, 7, 9, 5, -1, nullptr},
+        {"a height that is a word", altered("height=\"9\"", "height=\"tall\""), 7, 0, 5, -1,
+         "height 'tall' is not a number : 0 used"},
+        {"an ascent with a unit", altered("ascent=\"7\"", "ascent=\"7px\""), 7, 9, 5, -1,
+         "ascent '7px' is not a number : 7 used"},
+        {"an ascent beyond int", altered("ascent=\"7\"", "ascent=\"99999999999\""), 1024, 9, 5, -1,
+         "ascent 2147483647 out of range [-1024, 1024] : 1024 used"},
+        {"a height below -1", altered("height=\"9\"", "height=\"-5\""), 7, -1, 5, -1,
+         "height -5 out of range [-1, 1024] : -1 used"},
+        {"an advance far below", altered("horz_advance=\"5\"", "horz_advance=\"-99999\""), 7, 9, -1024, -1,
+         "horz_advance -99999 out of range [-1024, 1024] : -1024 used"},
+        {"a kerning amount that is a word", altered("amount=\"-1\"", "amount=\"x\""), 7, 9, 5, 0,
+         "amount 'x' is not a number : 0 used"},
+    };
+    for (const auto& c : metrics)
+    {
+        SCOPED_TRACE(c.m_pName);
+        files.Clear();
+        m_Folder.Write("game/data/Locale.xml", c.m_File);
+        files.SetDataFolderMode(true);
+        files.AddFolder((m_Folder / "game/data").c_str());
+        Tests::CLogCapture log;
+        Engine::CLocaleManager manager;
+        EXPECT_EQ(Tests::ThrownMessage([&] { manager.Load("Locale.xml"); }), "<nothing thrown>");
+        ASSERT_TRUE(manager.HasFont("f"));
+        const Engine::CLocaleManager::CFontDesc& font = manager.FindFont("f");
+        EXPECT_EQ(font.m_nAscent, c.m_nAscent);
+        EXPECT_EQ(font.m_nHeight, c.m_nHeight);
+        ASSERT_EQ(font.m_Chars.size(), 1u);
+        EXPECT_EQ(font.m_Chars[0].m_nAdvance, c.m_nAdvance);
+        ASSERT_EQ(font.m_KerningPairs.size(), 1u);
+        EXPECT_EQ(font.m_KerningPairs[0].m_nAmount, c.m_nAmount);
+        const std::string prefix = "Engine::CLocaleManager::Load(...) : " + inFolder + "font 'f' : ";
+        if (c.m_pLine)
+            EXPECT_TRUE(log.Contains(prefix + c.m_pLine)) << prefix + c.m_pLine << "\n" << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("font 'f'")) << log.Text();
+    }
+    files.Clear();
 }
 
 // The null driver with textures of the bitmaps' sizes, so that sprite libraries load.

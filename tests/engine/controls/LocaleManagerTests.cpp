@@ -6,6 +6,7 @@
 #include "ControlsTestSupport.h"
 
 #include "engine/controls/LocaleManager.h"
+#include "engine/sprites/Font.h"
 #include "tests/support/DataFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ThrownMessage.h"
@@ -214,9 +215,9 @@ TEST_F(Locale, FontsTakeTheirAttributesAndDefaults)
 
     const CLocaleManager::CFontDesc& plain = manager.FindFont("plain");
     EXPECT_EQ(plain.m_nHeight, 0) << "a height that is not a number";
-    EXPECT_EQ(plain.m_nAscent, INT_MAX) << "digits beyond int stop at its limit";
+    EXPECT_EQ(plain.m_nAscent, Engine::Graphics::CFont::MAX_METRIC) << "digits beyond int, held to the font's bound";
     EXPECT_EQ(plain.m_rcTexturePadding, Engine::Geometry::CRect(0, 0, 0, 0));
-    EXPECT_EQ(manager.FindFont("low").m_nAscent, INT_MIN);
+    EXPECT_EQ(manager.FindFont("low").m_nAscent, -Engine::Graphics::CFont::MAX_METRIC);
     EXPECT_EQ(manager.FindFont("low").m_nHeight, -1) << "no height";
     EXPECT_TRUE(manager.HasFont("low"));
     EXPECT_FALSE(manager.HasFont("high"));

@@ -6,6 +6,7 @@
 #include "engine/particles/ZeltParticleSystem.h"
 #include "engine/sprites/TextureManager.h"
 #include "tests/engine/particles/ParticleTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ TEST_F(ZeltFiles, TexturesAreMadeOnRequestForUsedShapesAndDestroyedBeforeShutdow
     owner->ReleaseAll();
 }
 
-TEST_F(ZeltFiles, MissingAndDamagedFilesFailWithTheirMessagesAndLeaveNoEntry)
+TEST_F(ZeltFiles, MissingAndDamagedFilesFailWithTheirMessagesNamedInTheLogAndLeaveNoEntry)
 {
     std::string damaged = ZeltWrite::Write(ParticleTest::SparkEffect());
     m_Data.Write("zelt/long.zelt", damaged + "tail");
@@ -195,6 +196,7 @@ TEST_F(ZeltFiles, MissingAndDamagedFilesFailWithTheirMessagesAndLeaveNoEntry)
         return ZeltWrite::Write(file);
     }());
     ref_ptr<CZeltFileLocalManager> owner = new CZeltFileLocalManager(m_pSystem.get());
+    Tests::CLogCapture log;
 
     EXPECT_EQ(Tests::ThrownMessage([&] { owner->LoadFile("zelt/none.zelt", false); }),
               "CFileManager::CFile::Open(...) : FAILED : Can't open file 'zelt/none.zelt'");
@@ -219,6 +221,10 @@ TEST_F(ZeltFiles, MissingAndDamagedFilesFailWithTheirMessagesAndLeaveNoEntry)
         {
             EXPECT_STREQ(error.GetExceptionMessage(), c.m_pMessage);
         }
+        // The library's message names no file: the line before it does, with where it was found.
+        const std::string line = "CZeltFileManager::LoadFile(...) : FAILED : '" + std::string(c.m_pPath) +
+                                 "' in folder '" + m_Data.GetPath() + "' : " + c.m_pMessage;
+        EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
     }
     EXPECT_EQ(m_pSystem->GetZeltFileManager()->GetObjectCount(), 0);
     EXPECT_EQ(owner->GetFileCount(), 0);
