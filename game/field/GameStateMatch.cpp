@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 
+#include <optional>
 #include <set>
 
 using Engine::ref_ptr;
@@ -333,6 +334,8 @@ void CGameState::ResolveMatches(CTimeObject* parent, bool hold, bool& found, dou
     BuildFallingColumns();
     const double removeTime = GetElapsedTime(parent);
     bool visible = false;
+    // Looked up at the first score of the pass, so a pass without one reads no setting.
+    std::optional<CFlyingScore::SFlight> flight;
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)
@@ -386,7 +389,9 @@ void CGameState::ResolveMatches(CTimeObject* parent, bool hold, bool& found, dou
                 cy <= SCREEN_HEIGHT + cellHeight)
                 visible = true;
             const int points = GetMatchScore(*item, groundWore);
-            flyingScores.push_back(new CFlyingScore(*settings, parent, points, scoreFont.Get(), cx, cy));
+            if (!flight)
+                flight = CFlyingScore::FlightOf(*settings);
+            flyingScores.push_back(new CFlyingScore(*flight, parent, points, scoreFont.Get(), cx, cy));
             score += points;
         }
     }
