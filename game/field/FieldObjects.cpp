@@ -122,14 +122,26 @@ Engine::CString ScoreText(int score)
 
 } // namespace
 
+CFlyingScore::SFlight CFlyingScore::FlightOf(const CGameSettings& settings)
+{
+    SFlight flight;
+    flight.m_fTime = settings.GetFloat("score_fly_time");
+    flight.m_fDistance = settings.GetFloat("score_fly_distance");
+    return flight;
+}
+
 CFlyingScore::CFlyingScore(const CGameSettings& settings, CTimeObject* root, int score, Engine::Graphics::CFont* font,
                            float x, float y)
+    : CFlyingScore(FlightOf(settings), root, score, font, x, y)
+{
+}
+
+CFlyingScore::CFlyingScore(const SFlight& flight, CTimeObject* root, int score, Engine::Graphics::CFont* font, float x,
+                           float y)
     : m_nScore(score), m_fX(x), m_fY(y), m_pFont(font), m_sText(ScoreText(score))
 {
-    const float duration = settings.GetFloat("score_fly_time");
-    const float distance = settings.GetFloat("score_fly_distance");
-    m_pAlphaCurve = new CEasyCurve(root, 1.0f, 0.0f, 0.0, duration, 1.0, 1.0);
-    m_pYCurve = new CEasyCurve(root, m_fY, m_fY - distance, 0.0, duration, 0.0, 0.0);
+    m_pAlphaCurve = new CEasyCurve(root, 1.0f, 0.0f, 0.0, flight.m_fTime, 1.0, 1.0);
+    m_pYCurve = new CEasyCurve(root, m_fY, m_fY - flight.m_fDistance, 0.0, flight.m_fTime, 0.0, 0.0);
 }
 
 CFlyingScore::~CFlyingScore() = default;

@@ -283,10 +283,22 @@ public:
 class CFlyingScore : public Engine::CReferenced
 {
 public:
+    // How long a score rises and how far: "score_fly_time" and "score_fly_distance".
+    struct SFlight
+    {
+        float m_fTime = 0.0f;
+        float m_fDistance = 0.0f;
+    };
+
     // Throws Engine::CException "Can't find setting '%s'" without "score_fly_time" or
     // "score_fly_distance".
+    static SFlight FlightOf(const CGameSettings& settings);
+
+    // Looks its flight up in `settings` (throws as FlightOf).
     CFlyingScore(const CGameSettings& settings, CTimeObject* root, int score, Engine::Graphics::CFont* font, float x,
                  float y);
+    // For many scores at once: the flight looked up once by the caller.
+    CFlyingScore(const SFlight& flight, CTimeObject* root, int score, Engine::Graphics::CFont* font, float x, float y);
     ~CFlyingScore() override;
 
     // Takes the curves' values.

@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 
+#include <optional>
 #include <set>
 
 using Engine::ref_ptr;
@@ -80,7 +81,10 @@ bool CGameState::FindRuns(int area)
 {
     // Both lengths in one pass, rows from the top: the item above and the item to the left have
     // theirs already. Without a length of three nothing is flagged.
-    bool anyRun = false;
+    // Only a cell whose length reached three ends a run: flagging writes lengths only into the
+    // cells before the end, so the ends are known after this pass, and flagging them row by row
+    // keeps each row's and each column's order.
+    std::vector<CCell> runEnds;
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)
@@ -92,23 +96,16 @@ bool CGameState::FindRuns(int area)
             item->m_nRunH = RunLength(*this, area, x, y, 1, 0, &CFieldItem::m_nRunH);
             item->m_bMatched = false;
             item->m_nMatchGroup = -1;
-            anyRun = anyRun || item->m_nRunV >= 3 || item->m_nRunH >= 3;
+            if (item->m_nRunV >= 3 || item->m_nRunH >= 3)
+                runEnds.push_back(CCell(x, y));
         }
     }
-    if (!anyRun)
-        return false;
-    bool found = false;
-    for (int x = 0; x < fieldWidth; ++x)
+    for (const CCell& end : runEnds)
     {
-        for (int y = 0; y < fieldHeight; ++y)
-        {
-            if (!IsLive(items[CellIndex(CCell(x, y))]))
-                continue;
-            found = FlagRun(*this, x, y, 1, 0, &CFieldItem::m_nRunH) || found;
-            found = FlagRun(*this, x, y, 0, 1, &CFieldItem::m_nRunV) || found;
-        }
+        FlagRun(*this, end.x, end.y, 1, 0, &CFieldItem::m_nRunH);
+        FlagRun(*this, end.x, end.y, 0, 1, &CFieldItem::m_nRunV);
     }
-    return found;
+    return !runEnds.empty();
 }
 
 bool CGameState::FindMatchedRuns(int area)
@@ -334,6 +331,8 @@ void CGameState::ResolveMatches(CTimeObject* parent, bool hold, bool& found, dou
     BuildFallingColumns();
     const double removeTime = GetElapsedTime(parent);
     bool visible = false;
+    // Looked up at the first score of the pass, so a pass without one reads no setting.
+    std::optional<CFlyingScore::SFlight> flight;
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)
@@ -387,7 +386,9 @@ void CGameState::ResolveMatches(CTimeObject* parent, bool hold, bool& found, dou
                 cy <= SCREEN_HEIGHT + cellHeight)
                 visible = true;
             const int points = GetMatchScore(*item, groundWore);
-            flyingScores.push_back(new CFlyingScore(*settings, parent, points, scoreFont.Get(), cx, cy));
+            if (!flight)
+                flight = CFlyingScore::FlightOf(*settings);
+            flyingScores.push_back(new CFlyingScore(*flight, parent, points, scoreFont.Get(), cx, cy));
             score += points;
         }
     }

@@ -424,3 +424,53 @@ TEST_F(MatchRules, MoveSearchFindsExactlyTheSwapsThatMakeALine)
         EXPECT_EQ(m_pState->FindPossibleMoves(moves, true, false, -1), !expected.empty()) << seed;
     }
 }
+
+TEST_F(MatchRules, TheScoresOfAPassRiseByTheSettingsReadForThatPass)
+{
+    // Each pass takes the settings as they are then: a change between two passes is seen by the
+    // second one's scores and not by the first one's.
+    const struct
+    {
+        float time;
+        float distance;
+    } passes[] = {{1.0f, 90.0f}, {4.0f, 20.0f}};
+    std::vector<ref_ptr<CFlyingScore>> scores[2];
+    float startY[2] = {};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        m_Settings.m_Floats[Engine::CString("score_fly_time")] = passes[pass].time;
+        m_Settings.m_Floats[Engine::CString("score_fly_distance")] = passes[pass].distance;
+        Field({"000", "121"});
+        // The first pass's falls would hold the second one back.
+        m_pState->fallingColumns.clear();
+        m_pState->flyingScores.clear();
+        ASSERT_TRUE(Resolve());
+        scores[pass] = m_pState->flyingScores;
+        ASSERT_EQ(scores[pass].size(), 3u);
+        startY[pass] = scores[pass][0]->m_fY;
+    }
+    // Half of the first pass's time: that pass half way up, the second an eighth.
+    Advance(0.5);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const float part = 0.5f / passes[pass].time;
+        for (const ref_ptr<CFlyingScore>& score : scores[pass])
+        {
+            score->Update();
+            EXPECT_FLOAT_EQ(score->m_fY, startY[pass] - passes[pass].distance * part) << pass;
+            EXPECT_FALSE(score->IsDone()) << pass;
+        }
+    }
+    Advance(0.6);
+    for (const ref_ptr<CFlyingScore>& score : scores[0])
+    {
+        score->Update();
+        EXPECT_FLOAT_EQ(score->m_fY, startY[0] - passes[0].distance);
+        EXPECT_TRUE(score->IsDone());
+    }
+    for (const ref_ptr<CFlyingScore>& score : scores[1])
+    {
+        score->Update();
+        EXPECT_FALSE(score->IsDone());
+    }
+}
