@@ -570,7 +570,7 @@ TEST_F(MainMenu, ASubDialogOpensAndClosesWithOneSoundEachOverTheShade)
 
 // The menu over the application's own input layer: the window's key and button messages go
 // through the window-message drivers, and each frame polls them before the controls read them, as
-// the game's frame does.
+// the game's frame does. A tap stands for a 30 ms press inside one frame of a busy machine.
 class MainMenuMessages : public MainMenu
 {
 protected:
@@ -643,6 +643,7 @@ TEST_F(MainMenuMessages, AClickOnBackClosesTheOptionsAfterAnEscape)
         {"Escape in one poll, a 30 ms click", 0, 2},
         {"Escape over two polls, a 30 ms click", 1, 2},
         {"Escape held, a 30 ms click", 5, 2},
+        {"no Escape, a tap", -1, 0},
         {"Escape in one poll, a tap", 0, 0},
         {"Escape over two polls, a one-poll click", 1, 1},
     };
