@@ -1,7 +1,8 @@
 // The main menu on a fake clock, its place file from the place-file builder and its input scripted
 // through the controls manager: the coming in, the first play with the name dialog, play with
 // progress and the continue dialog, the options, the wallpapers and their preview, the players,
-// the quit, the sounds of the sub-dialogs, the drawing order and a play without a current profile.
+// the quit, the sounds of the sub-dialogs, the drawing order and a play without a current profile;
+// and a click on the options' BACK after an Escape, through the window-message drivers.
 #include "MainMenuTestSupport.h"
 
 #include "engine/app/CallbackInputDrivers.h"
