@@ -3,7 +3,6 @@
 #include "engine/app/InputManager.h"
 #include "platform/windows/Windowing.h"
 
-#include <cstring>
 
 namespace Engine
 {
@@ -14,11 +13,6 @@ namespace Drivers
 namespace Callback
 {
 
-CKeyboard::CKeyboard()
-{
-    std::memset(m_Keys, 0, sizeof(m_Keys));
-}
-
 bool CKeyboard::Init(const CDriverParams* params)
 {
     return dynamic_cast<const CParams*>(params) != nullptr;
@@ -26,29 +20,21 @@ bool CKeyboard::Init(const CDriverParams* params)
 
 bool CKeyboard::GetState(BYTE keys[KEY_COUNT])
 {
-    std::memcpy(keys, m_Keys, sizeof(m_Keys));
+    m_Keys.Read(keys);
     return true;
 }
 
 void CKeyboard::OnKeyDown(int key)
 {
-    if (key >= 0 && key < KEY_COUNT)
-        m_Keys[key] = 1;
+    m_Keys.OnDown(key);
 }
 
 void CKeyboard::OnKeyUp(int key)
 {
-    if (key >= 0 && key < KEY_COUNT)
-        m_Keys[key] = 0;
+    m_Keys.OnUp(key);
 }
 
-CMouse::CMouse(CMouseState* state) : m_pState(state), m_nWheel(0), m_nX(0), m_nY(0)
-{
-    std::memset(m_Buttons, 0, sizeof(m_Buttons));
-    std::memset(m_Reported, 0, sizeof(m_Reported));
-    std::memset(m_PressSeen, 0, sizeof(m_PressSeen));
-    std::memset(m_ReleaseSeen, 0, sizeof(m_ReleaseSeen));
-}
+CMouse::CMouse(CMouseState* state) : m_pState(state), m_nWheel(0), m_nX(0), m_nY(0) {}
 
 bool CMouse::Init(const CDriverParams* params)
 {
@@ -59,29 +45,7 @@ bool CMouse::GetState(int x, int y, int, int, int& dx, int& dy, int& wheel, BYTE
 {
     wheel = m_nWheel;
     m_nWheel = 0;
-    for (int b = 0; b < MOUSE_BUTTON_COUNT; ++b)
-    {
-        // One edge a call: a release the state has not seen goes first, then a press it has not
-        // seen; what is left waits for the next call.
-        if (m_Reported[b] && m_ReleaseSeen[b])
-        {
-            m_Reported[b] = 0;
-            m_ReleaseSeen[b] = 0;
-        }
-        else if (!m_Reported[b] && m_PressSeen[b])
-        {
-            m_Reported[b] = 1;
-            m_PressSeen[b] = 0;
-            m_ReleaseSeen[b] = !m_Buttons[b];
-        }
-        else
-        {
-            m_Reported[b] = m_Buttons[b];
-            m_PressSeen[b] = 0;
-            m_ReleaseSeen[b] = 0;
-        }
-        buttons[b] = m_Reported[b];
-    }
+    m_Buttons.Read(buttons);
     int targetX = m_nX;
     int targetY = m_nY;
     if (m_pState && !m_pState->GetClamp())
@@ -110,18 +74,12 @@ void CMouse::OnWheel(int delta)
 
 void CMouse::OnButtonUp(int button)
 {
-    if (button < 0 || button >= MOUSE_BUTTON_COUNT)
-        return;
-    m_Buttons[button] = 0;
-    m_ReleaseSeen[button] = 1;
+    m_Buttons.OnUp(button);
 }
 
 void CMouse::OnButtonDown(int button)
 {
-    if (button < 0 || button >= MOUSE_BUTTON_COUNT)
-        return;
-    m_Buttons[button] = 1;
-    m_PressSeen[button] = 1;
+    m_Buttons.OnDown(button);
 }
 
 void CMouse::OnMove(int x, int y)

@@ -4,6 +4,8 @@
 
 #include "engine/app/InputDrivers.h"
 
+#include <cstring>
+
 namespace Engine
 {
 namespace Input
@@ -16,6 +18,74 @@ namespace Drivers
 namespace Callback
 {
 
+// The down/up state of Count keys or buttons as their messages leave it, read once a poll so that
+// no message between two polls is lost: a press already released is reported down at this read and
+// up at the next, and a release followed by a new press is reported up at this read and down at the
+// next. One edge a read; a repeated down of a held one is no new edge.
+template <int Count>
+class CEdgeKeeper
+{
+public:
+    CEdgeKeeper()
+    {
+        std::memset(m_Current, 0, sizeof(m_Current));
+        std::memset(m_Reported, 0, sizeof(m_Reported));
+        std::memset(m_PressSeen, 0, sizeof(m_PressSeen));
+        std::memset(m_ReleaseSeen, 0, sizeof(m_ReleaseSeen));
+    }
+
+    // Indices outside 0 to Count - 1 are ignored.
+    void OnDown(int index)
+    {
+        if (index < 0 || index >= Count)
+            return;
+        m_Current[index] = 1;
+        m_PressSeen[index] = 1;
+    }
+    void OnUp(int index)
+    {
+        if (index < 0 || index >= Count)
+            return;
+        m_Current[index] = 0;
+        m_ReleaseSeen[index] = 1;
+    }
+
+    void Read(BYTE states[Count])
+    {
+        for (int i = 0; i < Count; ++i)
+        {
+            // A release the reader has not seen goes first, then a press it has not seen; what is
+            // left waits for the next read.
+            if (m_Reported[i] && m_ReleaseSeen[i])
+            {
+                m_Reported[i] = 0;
+                m_ReleaseSeen[i] = 0;
+            }
+            else if (!m_Reported[i] && m_PressSeen[i])
+            {
+                m_Reported[i] = 1;
+                m_PressSeen[i] = 0;
+                m_ReleaseSeen[i] = !m_Current[i];
+            }
+            else
+            {
+                m_Reported[i] = m_Current[i];
+                m_PressSeen[i] = 0;
+                m_ReleaseSeen[i] = 0;
+            }
+            states[i] = m_Reported[i];
+        }
+    }
+
+private:
+    // The states as the messages left them, what the last read reported, and the edges the
+    // messages brought since then.
+    BYTE m_Current[Count];
+    BYTE m_Reported[Count];
+    BYTE m_PressSeen[Count];
+    BYTE m_ReleaseSeen[Count];
+};
+
 class CKeyboard : public CKeyboardDriver
 {
 public:
@@ -23,19 +93,18 @@ public:
     {
     };
 
-    CKeyboard();
-
     bool Init(const CDriverParams* params) override;
     void Release() override {}
     void Acquire() override {}
     void Unacquire() override {}
+    // The keys, with the edges of messages between two calls kept (see CEdgeKeeper).
     bool GetState(BYTE keys[KEY_COUNT]) override;
     // Keys outside 0-255 (the window gives -1 for keys the engine does not know) are ignored.
     void OnKeyDown(int key) override;
     void OnKeyUp(int key) override;
 
 private:
-    BYTE m_Keys[KEY_COUNT];
+    CEdgeKeeper<KEY_COUNT> m_Keys;
 };
 
 class CMouse : public CMouseDriver
@@ -54,9 +123,7 @@ public:
     // The wheel gathered since the last call (then 0), the buttons, and the movement from the
     // state's position to the last message position (clamping state) or to the system cursor in
     // the window's client coordinates (no clamping). Always true.
-    // No button message is lost between two calls: a press already released is reported down at
-    // this call and up at the next, and a release followed by a new press is reported up at this
-    // call and down at the next, so the state sees both edges.
+    // No button message is lost between two calls (see CEdgeKeeper).
     bool GetState(int x, int y, int width, int height, int& dx, int& dy, int& wheel,
                   BYTE buttons[MOUSE_BUTTON_COUNT]) override;
     void OnWheel(int delta) override;
@@ -68,12 +135,7 @@ public:
 private:
     CMouseState* m_pState;
     int m_nWheel;
-    // The buttons as the messages left them.
-    BYTE m_Buttons[MOUSE_BUTTON_COUNT];
-    // What the last call reported, and the edges the messages brought since then.
-    BYTE m_Reported[MOUSE_BUTTON_COUNT];
-    BYTE m_PressSeen[MOUSE_BUTTON_COUNT];
-    BYTE m_ReleaseSeen[MOUSE_BUTTON_COUNT];
+    CEdgeKeeper<MOUSE_BUTTON_COUNT> m_Buttons;
     int m_nX;
     int m_nY;
 };

@@ -56,21 +56,41 @@ public:
     void Key(int kind, int key, char16_t character = 0) { records.push_back({kind, key, character}); }
 };
 
-// An application whose input layer is a scripted one (`m_Input`), as the controls read it.
+// An application whose input layer is a scripted one (`m_Input`), as the controls read it; with
+// `m_bScripted` cleared the application's own input layer answers again.
 template <class TApplication> class CScriptedInputApplication : public TApplication
 {
 public:
     using TApplication::TApplication;
 
-    const BYTE* GetKeyTable() override { return m_Input.GetKeyTable(); }
-    int GetKeyRecordCount() override { return m_Input.GetKeyRecordCount(); }
-    Engine::Controls::SKeyRecord GetKeyRecord(int index) override { return m_Input.GetKeyRecord(index); }
-    void ClearKeyRecords() override { m_Input.ClearKeyRecords(); }
-    bool IsMouseButtonDown(int button) override { return m_Input.IsMouseButtonDown(button); }
-    bool WasMouseButtonDown(int button) override { return m_Input.WasMouseButtonDown(button); }
-    void GetMousePosition(int& x, int& y) override { m_Input.GetMousePosition(x, y); }
-    void GetMouseMovement(int& x, int& y) override { m_Input.GetMouseMovement(x, y); }
+    const BYTE* GetKeyTable() override { return m_bScripted ? m_Input.GetKeyTable() : TApplication::GetKeyTable(); }
+    int GetKeyRecordCount() override
+    {
+        return m_bScripted ? m_Input.GetKeyRecordCount() : TApplication::GetKeyRecordCount();
+    }
+    Engine::Controls::SKeyRecord GetKeyRecord(int index) override
+    {
+        return m_bScripted ? m_Input.GetKeyRecord(index) : TApplication::GetKeyRecord(index);
+    }
+    void ClearKeyRecords() override { m_bScripted ? m_Input.ClearKeyRecords() : TApplication::ClearKeyRecords(); }
+    bool IsMouseButtonDown(int button) override
+    {
+        return m_bScripted ? m_Input.IsMouseButtonDown(button) : TApplication::IsMouseButtonDown(button);
+    }
+    bool WasMouseButtonDown(int button) override
+    {
+        return m_bScripted ? m_Input.WasMouseButtonDown(button) : TApplication::WasMouseButtonDown(button);
+    }
+    void GetMousePosition(int& x, int& y) override
+    {
+        m_bScripted ? m_Input.GetMousePosition(x, y) : TApplication::GetMousePosition(x, y);
+    }
+    void GetMouseMovement(int& x, int& y) override
+    {
+        m_bScripted ? m_Input.GetMouseMovement(x, y) : TApplication::GetMouseMovement(x, y);
+    }
 
+    bool m_bScripted = true;
     CScriptedInput m_Input;
 };
 

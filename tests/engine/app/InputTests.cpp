@@ -144,10 +144,10 @@ TEST_F(MessageInput, ButtonsHaveEdgesAndUnknownButtonsAreIgnored)
     EXPECT_TRUE(Mouse().WasButtonDown(1));
 }
 
-// Button messages that arrive between two polls keep their edges: each poll reports one more of
-// them, so a tap is a press, then a release, and a quick release and press of a held button is a
-// release, then a press.
-TEST_F(MessageInput, ButtonMessagesBetweenTwoPollsAreReportedAsOneEdgeAPoll)
+// Key and button messages that arrive between two polls keep their edges: each poll reports one
+// more of them, so a tap is a press, then a release, and a quick release and press of a held key or
+// button is a release, then a press.
+TEST_F(MessageInput, KeyAndButtonMessagesBetweenTwoPollsAreReportedAsOneEdgeAPoll)
 {
     enum EMessage
     {
@@ -163,35 +163,42 @@ TEST_F(MessageInput, ButtonMessagesBetweenTwoPollsAreReportedAsOneEdgeAPoll)
     } cases[] = {
         {"a tap", {}, {DOWN, UP}, {true, false, false}},
         {"a held press", {}, {DOWN}, {true, true}},
-        {"a quick release and press of a held button", {DOWN}, {UP, DOWN}, {false, true, true}},
+        {"a repeated down of a held one", {DOWN}, {DOWN, DOWN}, {true, true}},
+        {"a quick release and press of a held one", {DOWN}, {UP, DOWN}, {false, true, true}},
         {"a quick release, press and release", {DOWN}, {UP, DOWN, UP}, {false, true, false, false}},
-        {"a release of a held button", {DOWN}, {UP}, {false, false}},
+        {"a release of a held one", {DOWN}, {UP}, {false, false}},
     };
-    for (const auto& c : cases)
+    const int escape = 1;
+    for (const bool keyboard : {true, false})
     {
-        SCOPED_TRACE(c.name);
-        CTestApplication application;
-        const int mask = Engine::SERVICE_MOUSE | Engine::SERVICE_MOUSE_MESSAGES;
-        ASSERT_EQ(application.OnCreate(mask), mask);
-        Engine::Input::CMouseState& mouse = application.GetInputManager().GetMouse();
-        auto send = [&](const std::vector<EMessage>& messages) {
-            for (EMessage message : messages)
-            {
-                if (message == DOWN)
-                    application.OnMouseButtonDown(0);
-                else
-                    application.OnMouseButtonUp(0);
-            }
-        };
-        send(c.before);
-        application.PollInput();
-        send(c.between);
-        for (size_t poll = 0; poll < c.polls.size(); ++poll)
+        for (const auto& c : cases)
         {
+            SCOPED_TRACE(std::string(keyboard ? "key: " : "button: ") + c.name);
+            CTestApplication application;
+            const int mask = keyboard ? Engine::SERVICE_KEYBOARD | Engine::SERVICE_KEYBOARD_MESSAGES
+                                      : Engine::SERVICE_MOUSE | Engine::SERVICE_MOUSE_MESSAGES;
+            ASSERT_EQ(application.OnCreate(mask), mask);
+            Engine::Input::CKeyboardState& keys = application.GetInputManager().GetKeyboard();
+            Engine::Input::CMouseState& mouse = application.GetInputManager().GetMouse();
+            auto send = [&](const std::vector<EMessage>& messages) {
+                for (EMessage message : messages)
+                {
+                    if (keyboard)
+                        message == DOWN ? application.OnKeyDown(escape) : application.OnKeyUp(escape);
+                    else
+                        message == DOWN ? application.OnMouseButtonDown(0) : application.OnMouseButtonUp(0);
+                }
+            };
+            send(c.before);
             application.PollInput();
-            EXPECT_EQ(mouse.IsButtonDown(0), c.polls[poll]) << "poll " << poll;
+            send(c.between);
+            for (size_t poll = 0; poll < c.polls.size(); ++poll)
+            {
+                application.PollInput();
+                EXPECT_EQ(keyboard ? keys.IsKeyDown(escape) : mouse.IsButtonDown(0), c.polls[poll]) << "poll " << poll;
+            }
+            application.DestroyServices(false);
         }
-        application.DestroyServices(false);
     }
 }
 

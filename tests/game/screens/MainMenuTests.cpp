@@ -1,9 +1,11 @@
 // The main menu on a fake clock, its place file from the place-file builder and its input scripted
 // through the controls manager: the coming in, the first play with the name dialog, play with
 // progress and the continue dialog, the options, the wallpapers and their preview, the players,
-// the quit, the sounds of the sub-dialogs, the drawing order and a play without a current profile.
+// the quit, the sounds of the sub-dialogs, the drawing order and a play without a current profile;
+// and a click on the options' BACK after an Escape, through the window-message drivers.
 #include "MainMenuTestSupport.h"
 
+#include "engine/app/CallbackInputDrivers.h"
 #include "engine/controls/List.h"
 #include "engine/controls/Slider.h"
 #include "engine/placefile/PlaceObjects.h"
@@ -565,6 +567,114 @@ TEST_F(MainMenu, ASubDialogOpensAndClosesWithOneSoundEachOverTheShade)
     EXPECT_EQ(menu.GetShade(), 0.0f);
     EXPECT_EQ(Plays("open"), 1);
     EXPECT_FALSE(menu.GetMainDialog()->HasStyle(STATE_INACTIVE));
+}
+
+// The menu over the application's own input layer: the window's key and button messages go
+// through the window-message drivers, and each frame polls them before the controls read them, as
+// the game's frame does. A tap stands for a 30 ms press inside one frame of a busy machine.
+class MainMenuMessages : public MainMenu
+{
+protected:
+    void SetUp() override
+    {
+        MainMenu::SetUp();
+        m_App.m_bScripted = false;
+        Engine::Input::CInputManager& input = m_App.GetInputManager();
+        auto* keyboard = new Engine::Input::Drivers::Callback::CKeyboard();
+        const Engine::Input::Drivers::Callback::CKeyboard::CParams keyboardParams;
+        ASSERT_TRUE(keyboard->Init(&keyboardParams));
+        input.GetKeyboard().SetDriver(keyboard);
+        auto* mouse = new Engine::Input::Drivers::Callback::CMouse(&input.GetMouse());
+        const Engine::Input::Drivers::Callback::CMouse::CParams mouseParams;
+        ASSERT_TRUE(mouse->Init(&mouseParams));
+        input.GetMouse().SetDriver(mouse);
+        input.GetMouse().SetScreenSize(800, 600);
+        input.GetMouse().SetClamp(true);
+    }
+    void Frame()
+    {
+        Engine::Input::CInputManager& input = m_App.GetInputManager();
+        input.GetMouse().Poll();
+        input.GetKeyboard().Poll();
+        Tick();
+    }
+    void FrameFor(double seconds)
+    {
+        const double end = m_fTime + seconds - STEP / 2;
+        while (m_fTime < end)
+            Frame();
+    }
+    // The messages of a key as the window gives them: down, its character, up.
+    void KeyDown(int key, char16_t character)
+    {
+        m_App.OnKeyDown(key);
+        if (character)
+            m_App.OnChar(character);
+    }
+    Engine::Geometry::CPoint Centre(Engine::Controls::CBaseControl& dialog, int id)
+    {
+        const Engine::Geometry::CRect rect = dialog.GetChildByID(id)->GetScreenRect();
+        return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+    // The pointer onto the control, then a press over `frames` polls (0: a tap between two polls).
+    void ClickFor(Engine::Controls::CBaseControl& dialog, int id, int frames)
+    {
+        const Engine::Geometry::CPoint at = Centre(dialog, id);
+        m_App.OnMouseMove(at.x, at.y);
+        Frame();
+        m_App.OnMouseButtonDown(0);
+        for (int n = 0; n < frames; ++n)
+            Frame();
+        m_App.OnMouseButtonUp(0);
+        Frame();
+        Frame();
+    }
+};
+
+TEST_F(MainMenuMessages, AClickOnBackClosesTheOptionsAfterAnEscape)
+{
+    constexpr int KEY_ESCAPE = 1;
+    const struct
+    {
+        const char* name;
+        int escapeFrames; // -1: no Escape; 0: down and up between two polls
+        int clickFrames;  // 0: a tap between two polls; 2: a press of about 30 ms
+    } cases[] = {
+        {"no Escape, a 30 ms click", -1, 2},
+        {"Escape in one poll, a 30 ms click", 0, 2},
+        {"Escape over two polls, a 30 ms click", 1, 2},
+        {"Escape held, a 30 ms click", 5, 2},
+        {"no Escape, a tap", -1, 0},
+        {"Escape in one poll, a tap", 0, 0},
+        {"Escape over two polls, a one-poll click", 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPartMainMenu& menu = MakeMenu();
+        ComeIn();
+        ClickFor(*menu.GetMainDialog(), MENU_OPTIONS, 2);
+        ASSERT_NE(menu.GetOptionsDialog(), nullptr);
+        WaitForSubDialog();
+        COptionsDlg& options = *menu.GetOptionsDialog();
+        if (c.escapeFrames >= 0)
+        {
+            KeyDown(KEY_ESCAPE, u'\x1B');
+            for (int n = 0; n < c.escapeFrames; ++n)
+                Frame();
+            m_App.OnKeyUp(KEY_ESCAPE);
+            Frame();
+            Frame();
+        }
+        ClickFor(options, OPTIONS_CLOSE, c.clickFrames);
+        EXPECT_EQ(options.m_nCommand, OPTIONS_CLOSE);
+        FrameFor(0.6);
+        EXPECT_EQ(menu.GetOptionsDialog(), nullptr);
+        m_pMenu.Reset();
+        m_App.SetCurrentPart(nullptr);
+        for (const ref_ptr<Engine::Controls::CBaseControl>& child : m_App.Controls().GetDesktop()->GetChildren())
+            child->Destroy();
+    }
 }
 
 TEST_F(MainMenu, PlayWithProfilesButNoneCurrentPlaysTheFirst)
