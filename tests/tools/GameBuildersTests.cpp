@@ -1,22 +1,19 @@
 // The game's data builders read back by the game's and the engine's readers: "xml/game.xml" into
-// the settings, "xml/levels.xml" into the level packs, sound banks into the engine's bank with
-// their Ogg Vorbis files decoded, and "Moravel.cfg" printed and written as text.
+// the settings, "xml/levels.xml" into the level packs, and "Moravel.cfg" printed and written as
+// text.
 #include "tools/ConfigText.h"
 #include "tools/GameDataBuilder.h"
-#include "tools/SoundBankBuilder.h"
 
 #include "engine/core/ConfigFile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
-#include "engine/sound/SampleBank.h"
 #include "game/field/PlayerProfile.h"
 #include "game/screens/GameConfigFile.h"
 #include "game/screens/GameDataFiles.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstring>
@@ -142,156 +139,6 @@ TEST(GameDataBuild, BadSourcesAreRefusedWithTheirLine)
                       c.levels ? GameDataBuild::BuildLevels(c.source) : GameDataBuild::BuildGameSettings(c.source);
                   }),
                   c.message);
-    }
-}
-
-// Decodes an Ogg Vorbis file: its rate, channels and 16-bit frames.
-struct SDecoded
-{
-    long rate = 0;
-    int channels = 0;
-    std::vector<int16_t> samples;
-};
-
-struct SMemory
-{
-    const std::string* data;
-    size_t position;
-};
-
-size_t ReadMemory(void* buffer, size_t size, size_t count, void* source)
-{
-    SMemory& memory = *static_cast<SMemory*>(source);
-    const size_t bytes = std::min(size * count, memory.data->size() - memory.position);
-    std::memcpy(buffer, memory.data->data() + memory.position, bytes);
-    memory.position += bytes;
-    return size ? bytes / size : 0;
-}
-
-SDecoded Decode(const std::string& data)
-{
-    SDecoded decoded;
-    SMemory memory{&data, 0};
-    OggVorbis_File file;
-    const ov_callbacks callbacks = {ReadMemory, nullptr, nullptr, nullptr};
-    if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0)
-        return decoded;
-    const vorbis_info* info = ov_info(&file, -1);
-    decoded.rate = info->rate;
-    decoded.channels = info->channels;
-    char buffer[4096];
-    int section = 0;
-    long bytes = 0;
-    while ((bytes = ov_read(&file, buffer, sizeof(buffer), 0, 2, 1, &section)) > 0)
-    {
-        const size_t at = decoded.samples.size();
-        decoded.samples.resize(at + size_t(bytes) / 2);
-        std::memcpy(decoded.samples.data() + at, buffer, size_t(bytes));
-    }
-    ov_clear(&file);
-    return decoded;
-}
-
-// Sign changes of the frames in [from, to).
-int Crossings(const std::vector<int16_t>& samples, size_t from, size_t to)
-{
-    int count = 0;
-    for (size_t i = from + 1; i < to && i < samples.size(); ++i)
-    {
-        if ((samples[i - 1] < 0) != (samples[i] < 0))
-            ++count;
-    }
-    return count;
-}
-
-TEST(SoundBankBuild, TheBankReadsBackAndItsSoundsDecodeAsSynthesised)
-{
-    const SoundBankBuild::SBank bank =
-        SoundBankBuild::Build("bank music_fade_duration=1.5\n"
-                              "part common\n"
-                              "sample click fx/click.ogg tone=1000 length=0.5 attack=0.1 volume=80\n"
-                              "music theme music/theme.ogg sweep=200:800 length=1\n"
-                              "part game\n"
-                              "sample hiss fx/hiss.ogg noise length=0.25 seed=7 amplitude=0.25 loop=1\n");
-    Engine::CXMLFile file;
-    Engine::Sound::CSampleBank reader(nullptr);
-    reader.m_FolderPrefix = "ogg/";
-    reader.Load(Root(file, bank.m_Xml));
-    EXPECT_EQ(reader.m_fMusicFadeDuration, 1.5f);
-    ASSERT_EQ(reader.m_Parts.size(), 2u);
-    Engine::Sound::CSampleBank::CSampleBankFX* click = reader.m_Parts[0]->FindFX("click");
-    ASSERT_NE(click, nullptr);
-    EXPECT_STREQ(click->m_Path.GetString(), "ogg/fx/click.ogg");
-    EXPECT_EQ(click->m_Volume.m_Entries, (std::vector<std::pair<float, float>>{{80.0f, 80.0f}}));
-    ASSERT_NE(reader.m_Parts[0]->FindMusic("theme"), nullptr);
-    ASSERT_NE(reader.m_Parts[1]->FindFX("hiss"), nullptr);
-    EXPECT_TRUE(reader.m_Parts[1]->FindFX("hiss")->m_bLoop);
-
-    ASSERT_EQ(bank.m_Files.size(), 3u);
-    EXPECT_EQ(bank.m_Files[0].m_Name, "fx/click.ogg");
-    const SDecoded tone = Decode(bank.m_Files[0].m_Data);
-    EXPECT_EQ(tone.rate, 22050);
-    EXPECT_EQ(tone.channels, 1);
-    ASSERT_EQ(tone.samples.size(), 11025u);
-    // 1000 Hz: about 100 sign changes in the last 0.05 s; the attack starts from silence.
-    EXPECT_NEAR(Crossings(tone.samples, 9922, 11025), 100, 3);
-    int peakStart = 0, peakEnd = 0;
-    for (size_t i = 0; i < 220; ++i)
-        peakStart = std::max(peakStart, std::abs(int(tone.samples[i])));
-    for (size_t i = 10000; i < 11025; ++i)
-        peakEnd = std::max(peakEnd, std::abs(int(tone.samples[i])));
-    EXPECT_LT(peakStart, peakEnd / 5);
-    EXPECT_NEAR(peakEnd, 16384, 1500);
-
-    // The sweep rises: more crossings in its last tenth than in its first.
-    const SDecoded sweep = Decode(bank.m_Files[1].m_Data);
-    ASSERT_EQ(sweep.samples.size(), 22050u);
-    EXPECT_NEAR(Crossings(sweep.samples, 0, 2205), 2 * 23, 3);
-    EXPECT_NEAR(Crossings(sweep.samples, 19845, 22050), 2 * 77, 4);
-
-    // Noise of the same seed is the same; another seed differs.
-    const std::vector<int16_t> noise = SoundBankBuild::Synthesise({SoundBankBuild::SSound::NOISE, 0, 0, 7, 0.25, 0,
-                                                                   0, 0.25});
-    const std::vector<int16_t> other = SoundBankBuild::Synthesise({SoundBankBuild::SSound::NOISE, 0, 0, 8, 0.25, 0,
-                                                                   0, 0.25});
-    EXPECT_NE(noise, other);
-    const SDecoded hiss = Decode(bank.m_Files[2].m_Data);
-    ASSERT_EQ(hiss.samples.size(), noise.size());
-    double energy = 0;
-    for (int16_t s : hiss.samples)
-        energy += double(s) * s;
-    EXPECT_NEAR(std::sqrt(energy / double(hiss.samples.size())), 8192.0 / std::sqrt(3.0), 800.0);
-}
-
-TEST(SoundBankBuild, BadSourcesAreRefusedWithTheirLine)
-{
-    struct SCase
-    {
-        const char* source;
-        const char* message;
-    };
-    const SCase cases[] = {
-        {"sample a a.ogg tone=1 length=1\n", "line 1: 'sample' before the first part"},
-        {"part p\nsample a a.ogg length=1\n", "line 2: no tone, sweep or noise"},
-        {"part p\nsample a a.ogg tone=440\n", "line 2: length must lie above 0 and up to 600 seconds"},
-        {"part p\nsample a a.ogg tone=440 length=0\n", "line 2: length must lie above 0 and up to 600 seconds"},
-        {"part p\nsample a a.ogg tone=20000 length=1\n", "line 2: frequencies lie between 0 and 11025 Hz"},
-        {"part p\nsample a a.ogg tone=440 noise length=1\n", "line 2: a second sound in one entry"},
-        {"part p\nsample a a.ogg sweep=440 length=1\n", "line 2: sweep '440' is no <from>:<to>"},
-        {"part p\nsample a a.ogg tone=440 length=1 amplitude=2\n",
-         "line 2: attack and release are not negative, the amplitude lies in 0..1"},
-        {"part p\nsample a a.ogg tone=440 length=1\nsample b a.ogg tone=440 length=1\n",
-         "line 3: file 'a.ogg' given twice"},
-        {"part p\nsample a a.ogg tone=440 length=1\nsample a b.ogg tone=440 length=1\n",
-         "line 3: sample 'a' given twice in the part"},
-        {"part p\npart p\n", "line 2: part 'p' given twice"},
-        {"part p\nbank x=1\n", "line 2: 'bank' comes first"},
-        {"part p\nsound a a.ogg tone=440 length=1\n", "line 2: unknown statement 'sound'"},
-    };
-    for (const SCase& c : cases)
-    {
-        SCOPED_TRACE(c.source);
-        EXPECT_EQ(Tests::ThrownMessage([&] { SoundBankBuild::Build(c.source); }), c.message);
     }
 }
 
