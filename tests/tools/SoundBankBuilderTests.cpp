@@ -499,20 +499,21 @@ TEST(SoundBankBuild, EverySoundTheGamePlaysHasItsOwn)
     music.insert("common:menu");
     played.insert(music.begin(), music.end());
 
-    // Each has a sound of its own, heard at a level that carries and never clipped.
-    std::map<std::string, std::vector<int16_t>> sounds;
     for (const std::string& name : played)
+        EXPECT_TRUE(entries.count(name)) << name;
+
+    // Every sound of the bank is its own, heard at a level that carries and never clipped.
+    std::map<std::string, std::vector<int16_t>> sounds;
+    for (const auto& entry : entries)
     {
-        SCOPED_TRACE(name);
-        const auto entry = entries.find(name);
-        ASSERT_NE(entry, entries.end());
-        const std::vector<int16_t> frames = SoundBankBuild::Synthesise(entry->second->m_Sound);
+        SCOPED_TRACE(entry.first);
+        const std::vector<int16_t> frames = SoundBankBuild::Synthesise(entry.second->m_Sound);
         int peak = 0;
         for (int16_t v : frames)
             peak = std::max(peak, std::abs(int(v)));
         EXPECT_GT(peak, 32767 / 8);
         EXPECT_LT(peak, 32767);
-        sounds[name] = frames;
+        sounds[entry.first] = frames;
     }
     std::vector<std::pair<std::string, SPrint>> prints;
     for (const auto& sound : sounds)
