@@ -9,6 +9,7 @@
 #include "engine/sound/SampleBank.h"
 #include "tests/support/ThrownMessage.h"
 #include "tools/ContentChecker.h"
+#include "tools/SampleWriter.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -303,7 +304,7 @@ TEST(SoundSynthesiser, EnvelopesTakeTheirShape)
         for (const auto& level : c.levels)
             EXPECT_NEAR(Level(frames, level.first), level.second, 0.04) << "at " << level.first << " s";
     }
-    // Without a release the sound ends on its last frame, not on its last frame but one.
+    // A sound lasts its length to the frame.
     EXPECT_EQ(Made("sample a a.ogg tone=1000 attack=0.1 length=0.4").size(), At(0.4));
 }
 
@@ -532,6 +533,11 @@ TEST(SoundBankBuild, EverySoundTheGamePlaysHasItsOwn)
         EXPECT_TRUE(entries[name]->m_Sound.m_bSeamless);
         const SSeam seam = Seam(sounds[name]);
         EXPECT_LE(seam.m_nSeam, seam.m_nBody);
+        // So do they as the game plays them, decoded from their files.
+        const SDecoded decoded = Decode(SampleWrite::OggVorbis(1, SAMPLE_RATE, sounds[name]));
+        ASSERT_EQ(decoded.samples.size(), sounds[name].size());
+        const SSeam decodedSeam = Seam(decoded.samples);
+        EXPECT_LE(decodedSeam.m_nSeam, decodedSeam.m_nBody);
     }
     // The music: short loops of a few bars in several voices, a melody among them, that play on
     // across the seam.
