@@ -10,8 +10,9 @@
 //   sample hiss fx/hiss.ogg noise length=0.3 seed=7
 //   sample chime fx/chime.ogg tone=880 partials=1:1,2.76:0.4:0.1 decay=0.2 length=0.6
 //   voice noise bandpass=4000:9000 resonance=2 decay=0.03 amplitude=0.2
-//   music tune music/tune.ogg beat=0.25
-//   voice tone=1 partials=1:1,2:0.3 notes=C5,E5,G5:2,r,G4+B4:3 attack=0.01 decay=0.3 release=0.1
+//   music tune music/tune.ogg volume=90
+//   voice partials=1:1,2:0.3 notes=C5,E5,G5:2,r,G4+B4:3 beat=0.25 attack=0.01 decay=0.3 release=0.1
+//   voice glide=150:45 notes=x,r,x,r beat=0.5 decay=0.1 release=0.05
 //
 // A "sample" or "music" statement names the entry's id and its file (below the bank's "ogg/"
 // folder), then its first voice; each "voice" statement that follows adds another voice to it,

@@ -15,9 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
-#include <memory>
+#include <cstdlib>
 
 namespace
 {
