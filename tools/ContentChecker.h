@@ -61,8 +61,12 @@ struct SAskedName
 typedef std::function<bool(const std::string& name, std::string& bytes)> Reader;
 
 Reader FolderReader(const std::string& folder);
-// Reads from a pak archive (through the engine's file manager, which this mounts).
+// Reads from a pak archive (through the engine's file manager, which this mounts behind those
+// mounted before).
 Reader PakReader(const std::string& path);
+// Reads through the readers in order, the first that holds a name giving it: a language's files
+// before the set's, as the game searches them.
+Reader ChainReader(const std::vector<Reader>& readers);
 
 // The lines of what is missing or broken (the place builder's types registered,
 // PlaceBuild::RegisterTypes), in table order and then in the order followed; empty

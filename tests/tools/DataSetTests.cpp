@@ -138,7 +138,7 @@ protected:
     typedef std::map<std::string, std::optional<std::string>> Changes;
     static std::vector<std::string> CheckChanged(const Changes& changes)
     {
-        const ContentCheck::Reader sample = ContentCheck::FolderReader(Folder());
+        const ContentCheck::Reader sample = Reader(Folder());
         return ContentCheck::Check([&](const std::string& name, std::string& bytes) {
             const auto changed = changes.find(name);
             if (changed == changes.end())
@@ -150,6 +150,11 @@ protected:
         });
     }
     static std::string SampleFile(const std::string& name) { return ReadFile(Folder() + "/" + name); }
+    // The set's folder behind the language's (its pictures with words), as the game searches them.
+    static ContentCheck::Reader Reader(const std::string& folder, const std::string& language = "EN")
+    {
+        return ContentCheck::ChainReader({ContentCheck::FolderReader(folder + "." + language), ContentCheck::FolderReader(folder)});
+    }
     // A layout built from its source in data/game after the edit.
     static std::string Place(const std::string& name, const std::function<std::string(const std::string&)>& edit)
     {
@@ -179,8 +184,11 @@ Tests::CTestFolder* DataSet::s_pFolder = nullptr;
 
 TEST_F(DataSet, TheSampleSetAndItsTestVariantLackNothing)
 {
-    EXPECT_EQ(ContentCheck::Check(ContentCheck::FolderReader(Folder())), std::vector<std::string>());
-    EXPECT_EQ(ContentCheck::Check(ContentCheck::FolderReader(Folder(true))), std::vector<std::string>());
+    for (const char* language : {"EN", "DE"})
+    {
+        EXPECT_EQ(ContentCheck::Check(Reader(Folder(), language)), std::vector<std::string>()) << language;
+        EXPECT_EQ(ContentCheck::Check(Reader(Folder(true), language)), std::vector<std::string>()) << language;
+    }
 }
 
 TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
@@ -296,8 +304,8 @@ TEST_F(DataSet, BrokenRulesAreReported)
          {{"spr/mainmenu.spr", Library("mainmenu", [](const std::string& s) { return Replaced(s, "height=\"300\" count=\"6\"", "height=\"300\" count=\"5\""); })}},
          "spr/mainmenu.spr: rule 'at least 6 'wallpapers' frames'"},
         {"page frames",
-         {{"xml/levels.xml", Replaced(levels, "<page>3</page>", "<page>4</page>")}},
-         "spr/history.spr: rule 'a 'frames' frame for every page number' (page 4)"},
+         {{"xml/levels.xml", Replaced(levels, "<page>3</page>", "<page>9</page>")}},
+         "spr/locale.spr: rule 'a 'frames' frame for every page number' (page 9)"},
         {"relic piece",
          {{"map/levels/level1-1.map",
            Bytes(LevelBuild::BuildLevel(Replaced(Source("levels/level1-1.txt"), " items=relic1-1", ""), false).map)}},
