@@ -164,6 +164,9 @@ void Pages(CCanvas& canvas, const SStatement& statement, int frame, const CPixel
     const float scale = 2.0f, lineHeight = 21.0f;
     const std::vector<std::string> lines = text.Wrap(body, right - left, scale);
     float y = rule + 16;
+    for (const std::string& line : lines)
+        if (text.Width(line, scale) > right - left)
+            statement.Fail("a word of page " + std::to_string(frame) + " does not fit its line");
     if (y + float(lines.size()) * lineHeight > h - 30)
         statement.Fail("the text of page " + std::to_string(frame) + " does not fit (" + std::to_string(lines.size()) + " lines)");
     for (const std::string& line : lines)

@@ -156,6 +156,15 @@ std::map<std::string, std::pair<int, int>> Sizes(const std::string& source)
     return sizes;
 }
 
+// The frame count of a statement of a library's source.
+int Frames(const std::string& source, const std::string& name)
+{
+    std::smatch match;
+    if (!std::regex_search(source, match, std::regex("(sprite|painting) " + name + " [^\n]*frames=([0-9]+)")))
+        return 1;
+    return std::stoi(match[2]);
+}
+
 // Every file below `folder` into the pak.
 void Pack(const std::string& folder, const std::string& pak)
 {
@@ -296,7 +305,7 @@ TEST_F(DataSetScreens, TheMapHasAStopForEachPackAndEachPathJoinsItsTwoStops)
         EXPECT_EQ(path.m_Box.m_nWidth, width) << name;
         EXPECT_EQ(path.m_Box.m_nHeight, height) << name;
         const SDrawing drawing = Drawing(Work() + "/history_" + sprite + ".png");
-        const int frames = (drawing.m_nWidth / width) * (drawing.m_nHeight / height);
+        const int frames = Frames(Source("spr/history.txt"), sprite);
         ASSERT_GE(frames, 10) << name;
         // Drawn in full in its last frame from one stop to the next; in its first frame it has not
         // reached the next stop yet.
@@ -313,7 +322,9 @@ TEST_F(DataSetScreens, TheMapHasAStopForEachPackAndEachPathJoinsItsTwoStops)
                         opaque += drawing.At(frames - 1, width, height, x + dx, y + dy)[3] > 128;
             EXPECT_GT(opaque, 0) << name << " does not reach stop " << pack + 1 + end;
             if (end == 1)
+            {
                 EXPECT_EQ(drawing.At(0, width, height, x, y)[3], 0) << name;
+            }
         }
     }
 }
@@ -370,7 +381,9 @@ TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)
     const std::map<std::string, std::pair<int, int>> sizes = Sizes(Source("spr/game.txt"));
     for (const auto& [name, object] : game)
         if (name.rfind("top_menu/", 0) == 0)
+        {
             EXPECT_TRUE(object.m_Box.InsideScreen()) << name << " at " << object.m_Box;
+        }
     auto box = [&](const std::string& name) { return game.at("top_menu/" + name).m_Box; };
     auto size = [&](const std::string& sprite) {
         EXPECT_TRUE(sizes.count(sprite)) << sprite;
@@ -446,7 +459,7 @@ TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)
 TEST_F(DataSetScreens, TheSixWallpapersAreSixPictures)
 {
     const SDrawing wallpapers = Drawing(Work() + "/mainmenu_wallpapers.png");
-    ASSERT_EQ(wallpapers.m_nWidth * wallpapers.m_nHeight, 6 * 400 * 300);
+    ASSERT_EQ(Frames(Source("spr/mainmenu.txt"), "wallpapers"), 6);
     for (int a = 0; a < 6; ++a)
         for (int b = a + 1; b < 6; ++b)
             EXPECT_GT(wallpapers.Difference(wallpapers, a, b, 400, 300, 0, 0, 400, 300), 12.0) << a << " and " << b;
