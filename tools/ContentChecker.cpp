@@ -535,7 +535,8 @@ private:
         {
             if (!place)
                 continue;
-            if (place->m_bEndless)
+            // The story book's scene may be endless: its book fades in once and then holds.
+            if (place->m_bEndless && name != "place/history.place")
                 Rule(name, "a finite scene", "");
             if (place->m_bSlow)
                 Rule(name, "a scene speed and range above 0", "");

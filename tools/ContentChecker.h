@@ -10,7 +10,7 @@
 // records.
 // It follows the "text_id", "zelt_file" and "zelt_emitter" values of layout objects too.
 // Rules: level "time" and pack "tool_hint_period" above 0, a page in every pack, levels in every
-// pack but the last, finite scenes with a speed and range above 0 in layouts, "book_fade_end"
+// pack but the last, finite scenes (but the story book's) with a speed and range above 0 in layouts, "book_fade_end"
 // alpha above 0, at least six "wallpapers" frames, a "frames" frame for every page number, a
 // relic piece on the walker's way in every level map, no "start_level" string, float settings
 // written with a point and integer settings without one, a splash picture. The samples the sound

@@ -20,6 +20,7 @@
 #include "placesdk/PlaceRect.h"
 #include "placesdk/PlaceSpriteObject.h"
 #include "placesdk/SprSpriteLib.h"
+#include "engine/scene/Scene.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,31 @@ TEST_F(DataSetScreens, ThePagePicturesLieOnlyInTheLanguagesArchivesAndDifferByLa
         for (int other = 1; other < page; ++other)
             EXPECT_GT(english.Difference(english, page, other, width, height, 0, 0, width, height), 5.0) << page << " " << other;
     }
+}
+
+TEST_F(DataSetScreens, TheBookOpensOnceAndThenHoldsWithoutFlickering)
+{
+    // The screen sets the scene to its clock's time (plus one pass for a later chapter); the book's
+    // opacity is the fade's colour at the mapped time, which must not wrap back to the fade's start.
+    const std::string bytes = ReadFile(Files() + "/place/history.place");
+    bool visited = false;
+    PlaceBuild::VisitPlace(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                           [&](const PlaceSDK::CPlaceDoc&, const Engine::Scene::CScene& scene) {
+                               visited = true;
+                               const Engine::Scene::CPlaybackTime& playback = scene.m_PlaybackTime;
+                               const double pass = (playback.GetTimeRangeEnd() - playback.m_fRangeStart) / playback.m_fRate;
+                               double last = playback.Map(0.0);
+                               for (double time = 0.05; time < 60.0; time += 0.05)
+                               {
+                                   const double mapped = playback.Map(time);
+                                   EXPECT_GE(mapped, last) << "at " << time << " s";
+                                   last = mapped;
+                               }
+                               // The fade has ended (its last key is at the range's start plus 1).
+                               EXPECT_GE(playback.Map(1.0), playback.m_fRangeStart + 1.0);
+                               EXPECT_GE(playback.Map(pass + 0.05), playback.m_fRangeStart + 1.0);
+                           });
+    EXPECT_TRUE(visited);
 }
 
 TEST_F(DataSetScreens, TheMapHasAStopForEachPackAndEachPathJoinsItsTwoStops)
