@@ -3,6 +3,7 @@
 #include "tools/FontBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Paint
@@ -76,6 +77,15 @@ float SegmentDistance(float px, float py, const SPoint& a, const SPoint& b)
     const float t = length > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / length, 0.0f, 1.0f) : 0.0f;
     const float ex = a.x + t * dx - px, ey = a.y + t * dy - py;
     return std::sqrt(ex * ex + ey * ey);
+}
+
+// The box (left, top, right, bottom) around the points, at least one.
+std::array<float, 4> Bounds(const std::vector<SPoint>& points)
+{
+    std::array<float, 4> box = {points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const SPoint& p : points)
+        box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x), std::max(box[3], p.y)};
+    return box;
 }
 
 } // namespace
@@ -171,12 +181,7 @@ void CCanvas::Polygon(const std::vector<SPoint>& points, const Fill& fill, float
 {
     if (points.size() < 3)
         return;
-    float left = points[0].x, right = left, top = points[0].y, bottom = top;
-    for (const SPoint& p : points)
-    {
-        left = std::min(left, p.x), right = std::max(right, p.x);
-        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-    }
+    const auto [left, top, right, bottom] = Bounds(points);
     Shape(left - grow, top - grow, right + grow, bottom + grow,
           [&points, grow](float x, float y) {
               float nearest = 1e9f;
@@ -206,12 +211,7 @@ void CCanvas::Polyline(const std::vector<SPoint>& points, float width, const Fil
 {
     if (points.size() < 2)
         return;
-    float left = points[0].x, right = left, top = points[0].y, bottom = top;
-    for (const SPoint& p : points)
-    {
-        left = std::min(left, p.x), right = std::max(right, p.x);
-        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-    }
+    const auto [left, top, right, bottom] = Bounds(points);
     const float half = width / 2;
     Shape(left - half, top - half, right + half, bottom + half,
           [&points, half](float x, float y) {

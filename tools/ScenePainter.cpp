@@ -215,21 +215,27 @@ void Heroes(CCanvas& canvas, const SArea& area, float u, float v, float size, bo
     PaintGirl(canvas, area.X(u) - (left ? -1.0f : 1.0f) * girl * 0.4f, area.Y(v), girl, left);
 }
 
+// A limb: a line outlined in ink.
+void Limb(CCanvas& canvas, float x0, float y0, float x1, float y1, float width, float outline, const Fill& fill)
+{
+    canvas.Line(x0, y0, x1, y1, width + 2 * outline, Solid(INK));
+    canvas.Line(x0, y0, x1, y1, width, fill);
+}
+
 } // namespace
 
 void PaintGirl(CCanvas& canvas, float x, float y, float height, bool left)
 {
-    const float d = left ? -1.0f : 1.0f;
-    auto X = [&](float u) { return x + d * u * height; };
-    auto Y = [&](float v) { return y - v * height; };
+    // u forward and v up from the feet, in shares of the height.
+    auto X = [=](float u) { return x + (left ? -u : u) * height; };
+    auto Y = [=](float v) { return y - v * height; };
     const float outline = std::max(0.8f, height * 0.015f);
     const Fill ink = Solid(INK);
     const SColour skin = Hex(0xf0c8a0);
     // Legs and shoes.
     for (float u : {-0.06f, 0.06f})
     {
-        canvas.Line(X(u), Y(0.04f), X(u), Y(0.32f), height * 0.06f + 2 * outline, ink);
-        canvas.Line(X(u), Y(0.04f), X(u), Y(0.32f), height * 0.06f, Solid(skin));
+        Limb(canvas, X(u), Y(0.04f), X(u), Y(0.32f), height * 0.06f, outline, Solid(skin));
         canvas.Ellipse(X(u + 0.03f), Y(0.02f), height * 0.06f, height * 0.03f, Solid(Hex(0x6a2a1a)), outline);
     }
     // The dress, lit from the left.
@@ -238,10 +244,8 @@ void PaintGirl(CCanvas& canvas, float x, float y, float height, bool left)
     canvas.Polygon(dress, Horizontal(X(-0.2f), Hex(0x30a0a0), X(0.2f), Hex(0x1a6070)));
     canvas.Rectangle(std::min(X(-0.13f), X(0.13f)), Y(0.52f), std::max(X(-0.13f), X(0.13f)), Y(0.48f), Solid(Hex(0xe0b030)));
     // Arms: one waving forward.
-    canvas.Line(X(0.06f), Y(0.68f), X(0.22f), Y(0.5f), height * 0.05f + 2 * outline, ink);
-    canvas.Line(X(0.06f), Y(0.68f), X(0.22f), Y(0.5f), height * 0.05f, Solid(skin));
-    canvas.Line(X(-0.06f), Y(0.68f), X(-0.16f), Y(0.46f), height * 0.05f + 2 * outline, ink);
-    canvas.Line(X(-0.06f), Y(0.68f), X(-0.16f), Y(0.46f), height * 0.05f, Solid(skin));
+    Limb(canvas, X(0.06f), Y(0.68f), X(0.22f), Y(0.5f), height * 0.05f, outline, Solid(skin));
+    Limb(canvas, X(-0.06f), Y(0.68f), X(-0.16f), Y(0.46f), height * 0.05f, outline, Solid(skin));
     // Head with hair and a ponytail.
     const float r = height * 0.12f;
     canvas.Ellipse(X(-0.13f), Y(0.82f), r * 0.55f, r * 0.8f, Solid(Hex(0x5a2a14)), outline);
@@ -255,18 +259,17 @@ void PaintGirl(CCanvas& canvas, float x, float y, float height, bool left)
 
 void PaintLlama(CCanvas& canvas, float x, float y, float height, bool left)
 {
-    const float d = left ? -1.0f : 1.0f;
-    auto X = [&](float u) { return x + d * u * height; };
-    auto Y = [&](float v) { return y - v * height; };
+    const float facing = left ? -1.0f : 1.0f;
     const float outline = std::max(0.8f, height * 0.012f);
+    auto X = [=](float u) { return x + facing * u * height; };
+    auto Y = [=](float v) { return y - v * height; };
     const Fill ink = Solid(INK);
     const SColour wool = Hex(0xf4e6c8);
     const Fill body = Radial(X(-0.05f), Y(0.65f), height * 0.45f, Shade(wool, 1.05f), Shade(wool, 0.72f));
     // Legs behind and in front, with dark hooves.
     for (float u : {-0.22f, -0.12f, 0.1f, 0.2f})
     {
-        canvas.Line(X(u), Y(0.03f), X(u), Y(0.45f), height * 0.06f + 2 * outline, ink);
-        canvas.Line(X(u), Y(0.03f), X(u), Y(0.45f), height * 0.06f, body);
+        Limb(canvas, X(u), Y(0.03f), X(u), Y(0.45f), height * 0.06f, outline, body);
         canvas.Ellipse(X(u), Y(0.02f), height * 0.035f, height * 0.022f, Solid(Hex(0x3a2a20)));
     }
     // Tail, body, blanket.
@@ -280,8 +283,7 @@ void PaintLlama(CCanvas& canvas, float x, float y, float height, bool left)
         canvas.Polygon({{X(u), Y(0.62f)}, {X(u + 0.03f), Y(0.57f)}, {X(u), Y(0.52f)}, {X(u - 0.03f), Y(0.57f)}},
                        Solid(Hex(0xf0c040)));
     // Neck and head with ears and a dark eye.
-    canvas.Line(X(0.2f), Y(0.58f), X(0.27f), Y(0.92f), height * 0.11f + 2 * outline, ink);
-    canvas.Line(X(0.2f), Y(0.58f), X(0.27f), Y(0.92f), height * 0.11f, body);
+    Limb(canvas, X(0.2f), Y(0.58f), X(0.27f), Y(0.92f), height * 0.11f, outline, body);
     for (float u : {0.22f, 0.28f})
     {
         const std::vector<SPoint> ear = {{X(u), Y(0.98f)}, {X(u + 0.03f), Y(1.08f)}, {X(u + 0.05f), Y(0.97f)}};

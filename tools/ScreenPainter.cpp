@@ -20,7 +20,9 @@ using namespace Paint;
 
 const float PI = 3.14159265f;
 // The book's paper on the screen; the pages continue it.
-const float PAPER_LEFT = 50, PAPER_TOP = 30, PAPER_RIGHT = 750, PAPER_BOTTOM = 474, GUTTER = 400;
+const float PAPER_LEFT = 50, PAPER_TOP = 30, PAPER_RIGHT = 750, PAPER_BOTTOM = 470, GUTTER = 400;
+// The paper's margin around the pages, over which it turns into the cover.
+const float PAPER_MARGIN = 10;
 
 struct SRect
 {
@@ -91,7 +93,11 @@ struct SStatement
     }
 };
 
-// The book's paper at a point of the screen: warm, faintly mottled, shaded towards the gutter.
+// The book's cover where the paper meets it.
+const SColour COVER = Hex(0x6a1c18);
+
+// The book's paper at a point of the screen: warm, faintly mottled, shaded towards the gutter and
+// turning into the cover's colour over its last pixels.
 SColour Paper(float x, float y)
 {
     const float mottle = 0.6f * Noise(x, y, 37.0f, 3) + 0.4f * Noise(x, y, 7.0f, 4);
@@ -99,7 +105,7 @@ SColour Paper(float x, float y)
     const float gutter = std::fabs(x - GUTTER);
     paper = Shade(paper, 1.0f - 0.22f * std::exp(-gutter / 18.0f));
     const float edge = std::min(std::min(x - PAPER_LEFT, PAPER_RIGHT - x), std::min(y - PAPER_TOP, PAPER_BOTTOM - y));
-    return Shade(paper, 1.0f - 0.12f * std::exp(-std::max(0.0f, edge) / 10.0f));
+    return Mix(COVER, paper, edge / PAPER_MARGIN);
 }
 
 void PaperFill(CCanvas& canvas, SPoint at)
@@ -108,24 +114,36 @@ void PaperFill(CCanvas& canvas, SPoint at)
                      [at](float x, float y) { return Paper(x + at.x, y + at.y); });
 }
 
+// A rounded box whose edge fades out over `soft` pixels.
+void SoftBox(CCanvas& canvas, float left, float top, float right, float bottom, float radius, float soft, const Fill& fill)
+{
+    const float cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const float hx = (right - left) / 2 - radius, hy = (bottom - top) / 2 - radius;
+    canvas.Shape(left - soft, top - soft, right + soft, bottom + soft,
+                 [=](float x, float y) {
+                     const float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
+                     const float distance = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                                            std::min(std::max(qx, qy), 0.0f) - radius;
+                     // Scaled so that the cover's 0 .. 1 ramp spans the soft edge.
+                     return (distance + soft / 2) / soft - 0.5f;
+                 },
+                 fill);
+}
+
+// The open book on its desk. The drivers sample a picture drawn 1:1 a little differently (one
+// filters by half a pixel), so the book's edges are soft ramps rather than sharp lines.
 void Book(CCanvas& canvas)
 {
     canvas.Rectangle(0, 0, 800, 600, [](float x, float y) {
         const float grain = Noise(x * 0.15f, y * 2.0f, 6.0f, 8) * 0.5f + Noise(x, y, 40.0f, 9) * 0.5f;
         return Shade(Mix(Hex(0x5a3a22), Hex(0x3a2214), grain), 1.0f - 0.4f * std::fabs(y - 260) / 600.0f);
     });
-    canvas.RoundedRectangle(34, 22, 766, 486, 14, Solid(Hex(0x000000, 0.35f)), 6);
-    canvas.RoundedRectangle(30, 16, 770, 482, 12, Vertical(16, Hex(0x8a2a24), 482, Hex(0x5a1814)));
-    canvas.RoundedRectangle(38, 22, 762, 476, 9, Solid(Hex(0xd8b050)));
-    canvas.RoundedRectangle(40, 24, 760, 474, 8, Vertical(24, Hex(0x7a2420), 474, Hex(0x501410)));
-    // Page edges below the paper.
-    for (int i = 0; i < 4; ++i)
-        canvas.Rectangle(PAPER_LEFT + 2, PAPER_BOTTOM + float(i) * 1.5f, PAPER_RIGHT - 2, PAPER_BOTTOM + float(i) * 1.5f + 1,
-                         Solid(Hex(i % 2 ? 0xd0c0a0 : 0xf0e4c8)));
+    SoftBox(canvas, 30, 20, 770, 492, 16, 10, Solid(Hex(0x000000, 0.45f)));
+    SoftBox(canvas, 30, 16, 770, 482, 12, 4, Vertical(16, Hex(0x8a2a24), 482, Hex(0x5a1814)));
+    // A faint gilt band along the cover.
+    SoftBox(canvas, 38, 22, 762, 476, 9, 4, Solid(Hex(0xd8b050, 0.18f)));
+    SoftBox(canvas, 42, 26, 758, 472, 8, 4, Vertical(26, Hex(0x7a2420), 472, COVER));
     canvas.Rectangle(PAPER_LEFT, PAPER_TOP, PAPER_RIGHT, PAPER_BOTTOM, Paper);
-    // A ribbon hanging from the gutter.
-    canvas.Polygon({{GUTTER + 6, PAPER_TOP}, {GUTTER + 16, PAPER_TOP}, {GUTTER + 16, 510}, {GUTTER + 11, 502}, {GUTTER + 6, 510}},
-                   Horizontal(GUTTER + 6, Hex(0xc03040), GUTTER + 16, Hex(0x801828)));
 }
 
 void Pages(CCanvas& canvas, const SStatement& statement, int frame, const CPixelText& text)

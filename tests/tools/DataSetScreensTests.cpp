@@ -22,6 +22,8 @@
 #include "placesdk/SprSpriteLib.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TestFolder.h"
+#include "tests/tools/DrawnPictures.h"
+#include "tests/tools/SamplePak.h"
 
 #include <gtest/gtest.h>
 
@@ -92,91 +94,11 @@ std::map<std::string, SLayoutObject> Layout(const std::string& path)
     return objects;
 }
 
-// A picture the generator drew, read back from its scratch folder ("<library>_<sprite>.png" holds
-// the frames `columns` to a row).
-struct SDrawing
-{
-    int m_nWidth = 0, m_nHeight = 0;
-    std::vector<uint8_t> m_Pixels;
+using DrawnPictures::SDrawn;
 
-    // The pixel's r, g, b, a in frame `frame` of a sprite of the size.
-    const uint8_t* At(int frame, int width, int height, int x, int y) const
-    {
-        const int columns = std::clamp(2048 / width, 1, 1 << 20);
-        const int left = (frame % columns) * width + x, top = (frame / columns) * height + y;
-        return &m_Pixels[(size_t(top) * size_t(m_nWidth) + size_t(left)) * 4];
-    }
-    // The mean difference of the channels of two boxes of two frames.
-    double Difference(const SDrawing& other, int frame, int otherFrame, int width, int height, int x0, int y0, int x1,
-                      int y1) const
-    {
-        double sum = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-            {
-                const uint8_t* a = At(frame, width, height, x, y);
-                const uint8_t* b = other.At(otherFrame, width, height, x, y);
-                for (int c = 0; c < 4; ++c)
-                    sum += std::abs(int(a[c]) - int(b[c]));
-            }
-        return sum / (4.0 * double(x1 - x0) * double(y1 - y0));
-    }
-};
-
-SDrawing Drawing(const std::string& path)
+SDrawn Drawing(const std::string& path)
 {
-    std::string bytes = ReadFile(path);
-    Engine::CMemoryFile file(bytes.data(), static_cast<int>(bytes.size()));
-    Engine::Graphics::CBitmap picture;
-    SDrawing drawing;
-    if (bytes.empty() || !picture.LoadFromFile(file))
-    {
-        ADD_FAILURE() << "no picture " << path;
-        return drawing;
-    }
-    drawing.m_nWidth = picture.GetWidth();
-    drawing.m_nHeight = picture.GetHeight();
-    drawing.m_Pixels.assign(picture.GetPixels(), picture.GetPixels() + size_t(drawing.m_nWidth) * size_t(drawing.m_nHeight) * 4);
-    return drawing;
-}
-
-// name -> width, height of the sprite and painting statements of a library's source.
-std::map<std::string, std::pair<int, int>> Sizes(const std::string& source)
-{
-    std::map<std::string, std::pair<int, int>> sizes;
-    std::istringstream lines(source);
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::istringstream words(line);
-        std::string keyword, name;
-        int width = 0, height = 0;
-        words >> keyword >> name >> width >> height;
-        if (keyword == "sprite" || keyword == "painting")
-            sizes[name] = {width, height};
-    }
-    return sizes;
-}
-
-// The frame count of a statement of a library's source.
-int Frames(const std::string& source, const std::string& name)
-{
-    std::smatch match;
-    if (!std::regex_search(source, match, std::regex("(sprite|painting) " + name + " [^\n]*frames=([0-9]+)")))
-        return 1;
-    return std::stoi(match[2]);
-}
-
-// Every file below `folder` into the pak.
-void Pack(const std::string& folder, const std::string& pak)
-{
-    Engine::CPakWriter writer;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-        {
-            const std::string bytes = ReadFile(entry.path().string());
-            writer.AddEntry(std::filesystem::relative(entry.path(), folder).generic_string().c_str(), bytes.data(), bytes.size());
-        }
-    ASSERT_TRUE(writer.WriteFile(pak.c_str()));
+    return DrawnPictures::Drawn(path);
 }
 
 // The shipped set, written once for the suite.
@@ -240,7 +162,7 @@ TEST_F(DataSetScreens, ThePagePicturesLieOnlyInTheLanguagesArchivesAndDifferByLa
     ASSERT_TRUE(book.count("frames/frames"));
     EXPECT_EQ(book.at("frames/frames").m_Sprite, "spr/locale.spr:frames");
 
-    Pack(Files(), s_pFolder->Path() + "/Moravel.pak");
+    SampleRun::Pack(Files(), s_pFolder->Path() + "/Moravel.pak");
     Engine::CPakFile common;
     ASSERT_TRUE(common.Open((s_pFolder->Path() + "/Moravel.pak").c_str()));
     EXPECT_LT(common.FindEntry("spr/locale.spr"), 0);
@@ -249,7 +171,7 @@ TEST_F(DataSetScreens, ThePagePicturesLieOnlyInTheLanguagesArchivesAndDifferByLa
     for (const char* language : LANGUAGES)
     {
         const std::string pak = s_pFolder->Path() + "/Moravel" + language + ".pak";
-        Pack(Files(language), pak);
+        SampleRun::Pack(Files(language), pak);
         Engine::CPakFile archive;
         ASSERT_TRUE(archive.Open(pak.c_str())) << language;
         const int entry = archive.FindEntry("spr/locale.spr");
@@ -264,8 +186,8 @@ TEST_F(DataSetScreens, ThePagePicturesLieOnlyInTheLanguagesArchivesAndDifferByLa
 
     // Page n is frame n: the same scene on the left page in both languages, the words on the right
     // differ; no two pages are the same picture.
-    const SDrawing english = Drawing(Work() + "/EN/locale_frames.png");
-    const SDrawing german = Drawing(Work() + "/DE/locale_frames.png");
+    const SDrawn english = Drawing(Work() + "/EN/locale_frames.png");
+    const SDrawn german = Drawing(Work() + "/DE/locale_frames.png");
     const int width = 680, height = 420, gutter = 340;
     for (int page = 1; page <= 8; ++page)
     {
@@ -304,7 +226,7 @@ TEST_F(DataSetScreens, TheBookOpensOnceAndThenHoldsWithoutFlickering)
 TEST_F(DataSetScreens, TheMapHasAStopForEachPackAndEachPathJoinsItsTwoStops)
 {
     const std::map<std::string, SLayoutObject> book = Layout(Files() + "/place/history.place");
-    const std::map<std::string, std::pair<int, int>> sizes = Sizes(Source("spr/history.txt"));
+    const std::map<std::string, DrawnPictures::SStatement> sizes = DrawnPictures::Statements(Source("spr/history.txt"));
     int stops = 0;
     while (book.count("points/point" + std::to_string(stops + 1)))
         ++stops;
@@ -327,11 +249,11 @@ TEST_F(DataSetScreens, TheMapHasAStopForEachPackAndEachPathJoinsItsTwoStops)
         const SLayoutObject& path = book.at(name);
         const std::string sprite = path.m_Sprite.substr(path.m_Sprite.find(':') + 1);
         ASSERT_TRUE(sizes.count(sprite)) << sprite;
-        const auto [width, height] = sizes.at(sprite);
+        const int width = sizes.at(sprite).m_nWidth, height = sizes.at(sprite).m_nHeight;
         EXPECT_EQ(path.m_Box.m_nWidth, width) << name;
         EXPECT_EQ(path.m_Box.m_nHeight, height) << name;
-        const SDrawing drawing = Drawing(Work() + "/history_" + sprite + ".png");
-        const int frames = Frames(Source("spr/history.txt"), sprite);
+        const SDrawn drawing = Drawing(Work() + "/history_" + sprite + ".png");
+        const int frames = sizes.at(sprite).m_nFrames;
         ASSERT_GE(frames, 10) << name;
         // Drawn in full in its last frame from one stop to the next; in its first frame it has not
         // reached the next stop yet.
@@ -377,7 +299,7 @@ TEST_F(DataSetScreens, EachWordOverThePlayScreenIsItsOwnAndReadsAtAGlance)
     int glyphCount = 0;
     for (size_t at = pixelFont.find("\nglyph "); at != std::string::npos; at = pixelFont.find("\nglyph ", at + 1))
         ++glyphCount;
-    const SDrawing glyphs = Drawing(Work() + "/game_start_font.png");
+    const SDrawn glyphs = Drawing(Work() + "/game_start_font.png");
     const int cellWidth = glyphs.m_nWidth / 16;
     const int glyphHeight = glyphs.m_nHeight / ((glyphCount + 15) / 16);
     const Paint::CPixelText text(pixelFont);
@@ -404,7 +326,7 @@ TEST_F(DataSetScreens, EachWordOverThePlayScreenIsItsOwnAndReadsAtAGlance)
 TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)
 {
     const std::map<std::string, SLayoutObject> game = Layout(Files() + "/place/game.place");
-    const std::map<std::string, std::pair<int, int>> sizes = Sizes(Source("spr/game.txt"));
+    const std::map<std::string, DrawnPictures::SStatement> statements = DrawnPictures::Statements(Source("spr/game.txt"));
     for (const auto& [name, object] : game)
         if (name.rfind("top_menu/", 0) == 0)
         {
@@ -412,8 +334,9 @@ TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)
         }
     auto box = [&](const std::string& name) { return game.at("top_menu/" + name).m_Box; };
     auto size = [&](const std::string& sprite) {
-        EXPECT_TRUE(sizes.count(sprite)) << sprite;
-        return sizes.count(sprite) ? sizes.at(sprite) : std::pair<int, int>();
+        EXPECT_TRUE(statements.count(sprite)) << sprite;
+        return statements.count(sprite) ? std::make_pair(statements.at(sprite).m_nWidth, statements.at(sprite).m_nHeight)
+                                        : std::pair<int, int>();
     };
     // The statue, centred on "budda".
     for (const char* lama : {"lama1", "lama2"})
@@ -434,17 +357,6 @@ TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)
     EXPECT_TRUE(fill.m_nLeft >= clock.m_nLeft && fill.m_nTop >= clock.m_nTop && fill.Right() <= clock.Right() &&
                 fill.Bottom() <= clock.Bottom())
         << fill;
-    // The paintings of the clock draw their tube around the fill area.
-    const std::string fillKey = "fill=" + std::to_string(fill.m_nLeft - clock.m_nLeft) + "," +
-                                std::to_string(fill.m_nTop - clock.m_nTop) + "," + std::to_string(fill.m_nWidth) + "," +
-                                std::to_string(fill.m_nHeight);
-    for (const char* sprite : {"time_indicator ", "time_indicator_low ", "time_line "})
-    {
-        const std::string source = Source("spr/game.txt");
-        const size_t line = source.find("painting " + std::string(sprite));
-        ASSERT_NE(line, std::string::npos) << sprite;
-        EXPECT_NE(source.substr(line, source.find('\n', line) - line).find(fillKey), std::string::npos) << sprite << fillKey;
-    }
     const auto [sparkWidth, sparkHeight] = size("time_anim");
     const auto [lineWidth, lineHeight] = size("time_line");
     for (int y = fill.m_nTop; y <= fill.Bottom(); ++y)
@@ -456,6 +368,18 @@ TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)
         const SBox line{clock.m_nLeft, y, lineWidth, std::max(0, lineHeight - skipped)};
         EXPECT_TRUE(line.InsideScreen()) << "the fill at " << line;
     }
+    // The paintings of the clock draw their tube around the fill area.
+    const std::string fillKey = "fill=" + std::to_string(fill.m_nLeft - clock.m_nLeft) + "," +
+                                std::to_string(fill.m_nTop - clock.m_nTop) + "," + std::to_string(fill.m_nWidth) + "," +
+                                std::to_string(fill.m_nHeight);
+    for (const char* sprite : {"time_indicator ", "time_indicator_low ", "time_line "})
+    {
+        const std::string source = Source("spr/game.txt");
+        const size_t line = source.find("painting " + std::string(sprite));
+        EXPECT_TRUE(line != std::string::npos &&
+                    source.substr(line, source.find('\n', line) - line).find(fillKey) != std::string::npos)
+            << sprite << fillKey;
+    }
     const auto [gaugeWidth, gaugeHeight] = size("tool_indicator");
     EXPECT_TRUE((SBox{box("tool_indicator").m_nLeft, box("tool_indicator").m_nTop, gaugeWidth, gaugeHeight}.InsideScreen()));
 
@@ -465,8 +389,8 @@ TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)
     const std::string bar = Source("lang/spr/locale.txt");
     const std::map<std::string, std::string> labelled = {
         {"HUD_LIVES", "life_count"}, {"HUD_RELICS", "tool_indicator"}, {"HUD_TIME", "time_indicator"}};
-    const SDrawing english = Drawing(Work() + "/EN/locale_hud.png");
-    const SDrawing german = Drawing(Work() + "/DE/locale_hud.png");
+    const SDrawn english = Drawing(Work() + "/EN/locale_hud.png");
+    const SDrawn german = Drawing(Work() + "/DE/locale_hud.png");
     for (const auto& [label, gauge] : labelled)
     {
         std::smatch match;
@@ -484,8 +408,8 @@ TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)
 
 TEST_F(DataSetScreens, TheSixWallpapersAreSixPictures)
 {
-    const SDrawing wallpapers = Drawing(Work() + "/mainmenu_wallpapers.png");
-    ASSERT_EQ(Frames(Source("spr/mainmenu.txt"), "wallpapers"), 6);
+    const SDrawn wallpapers = Drawing(Work() + "/mainmenu_wallpapers.png");
+    ASSERT_EQ(DrawnPictures::Statements(Source("spr/mainmenu.txt"))["wallpapers"].m_nFrames, 6);
     for (int a = 0; a < 6; ++a)
         for (int b = a + 1; b < 6; ++b)
             EXPECT_GT(wallpapers.Difference(wallpapers, a, b, 400, 300, 0, 0, 400, 300), 12.0) << a << " and " << b;
