@@ -41,10 +41,7 @@ namespace
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return Tests::CTestFolder::Read(path);
 }
 
 struct SBox

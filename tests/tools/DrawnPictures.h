@@ -5,12 +5,12 @@
 
 #include "engine/core/MemoryFile.h"
 #include "engine/images/Bitmap.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -64,10 +64,7 @@ struct SDrawn
 
 inline SDrawn Drawn(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string bytes = text.str();
+    std::string bytes = Tests::CTestFolder::Read(path);
     Engine::CMemoryFile file(bytes.data(), static_cast<int>(bytes.size()));
     Engine::Graphics::CBitmap picture;
     SDrawn drawn;
