@@ -1,7 +1,8 @@
 // contentcheck: prints each name the game asks for that a data set lacks (tools/ContentChecker.h).
 //
-//   contentcheck <Moravel.pak | folder>
+//   contentcheck <Moravel.pak | folder> [<language pak | folder>]
 //
+// A language's pak or folder (its pictures with words) is searched first, as the game mounts it.
 // Exit status 0 when nothing is missing, 1 when something is (one line each on stdout) or the
 // set cannot be read.
 
@@ -11,20 +12,23 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        fprintf(stderr, "usage: contentcheck <Moravel.pak | folder>\n");
+        fprintf(stderr, "usage: contentcheck <Moravel.pak | folder> [<language pak | folder>]\n");
         return 1;
     }
     try
     {
         PlaceBuild::RegisterTypes();
-        const ContentCheck::Reader read = std::filesystem::is_directory(argv[1]) ? ContentCheck::FolderReader(argv[1])
-                                                                                : ContentCheck::PakReader(argv[1]);
-        const std::vector<std::string> lines = ContentCheck::Check(read);
+        std::vector<ContentCheck::Reader> readers;
+        for (int i = argc - 1; i >= 1; --i)
+            readers.push_back(std::filesystem::is_directory(argv[i]) ? ContentCheck::FolderReader(argv[i])
+                                                                     : ContentCheck::PakReader(argv[i]));
+        const std::vector<std::string> lines = ContentCheck::Check(ContentCheck::ChainReader(readers));
         for (const std::string& line : lines)
             printf("%s\n", line.c_str());
         return lines.empty() ? 0 : 1;

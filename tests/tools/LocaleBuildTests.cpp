@@ -205,3 +205,24 @@ TEST_F(LocaleBuilder, PixelFontSourcesItRefuseNameTheLine)
 }
 
 } // namespace
+
+TEST(FontBuilder, AScaledFontGrowsItsGlyphsCellAndMetricsAndRingsThemWithItsOutline)
+{
+    std::vector<FontBuild::SPixelFont> fonts;
+    FontBuild::ParsePixelFonts("font small cell=3x3 ascent=2 letter_padding_right=1\nglyph L\n#\n##\nglyph U+0020\n",
+                               "small.font", fonts);
+    ASSERT_EQ(fonts.size(), 1u);
+    const FontBuild::SPixelFont big = FontBuild::Scaled(fonts[0], 2, 1);
+    EXPECT_EQ(big.m_nCellWidth, 8);
+    EXPECT_EQ(big.m_nCellHeight, 8);
+    EXPECT_EQ(big.m_Metrics.m_nAscent, 5);
+    // The outlines of neighbouring letters overlap: the padding loses the outline's width.
+    EXPECT_EQ(big.m_Metrics.m_rcLetterPadding.right, 2 - 1);
+    // An outline one pixel wide reaches the four neighbours of the glyph's pixels.
+    const std::vector<std::string> expected = {".oo.....", "o##o....", "o##oo...", "o####o..",
+                                               "o####o..", ".oooo...", "........", "........"};
+    EXPECT_EQ(big.m_Glyphs[0].m_Rows, expected);
+    // The blank stays clear.
+    EXPECT_TRUE(big.m_Glyphs[1].m_Rows.empty());
+    EXPECT_ANY_THROW(FontBuild::Scaled(fonts[0], 0, 0));
+}
