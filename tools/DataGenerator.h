@@ -31,6 +31,8 @@
 // except texts.txt, whose strings the test file adds to those of the shipped one; its levels are
 // those of both folders.
 
+#include "tools/SpritePainter.h"
+
 #include <string>
 #include <vector>
 
@@ -56,14 +58,8 @@ struct SOptions
 // wrong.
 void Generate(const SOptions& options);
 
-// A picture of the sprite statement's frames side by side (RGBA, rows top to bottom), as the
-// generator draws it; for the tests of the drawing.
-struct SPicture
-{
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    std::vector<uint8_t> m_Pixels;
-};
+// The sprite statement's frames side by side, as the generator draws them; for the tests of
+// the drawing.
 SPicture DrawSprite(const std::vector<std::string>& words, int line, const std::string& pixelFont);
 
 } // namespace DataGen

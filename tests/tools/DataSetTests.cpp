@@ -754,7 +754,7 @@ TEST_F(DataSet, AHoveredFigureRestsOnItsPlainLookAndTheMoveHintLooksUnlikeTheSel
         }
         EXPECT_TRUE(changed) << name;
     }
-    EXPECT_EQ(hints, 4);
+    EXPECT_EQ(hints, 6);
 }
 
 TEST_F(DataSet, TheOptionsDecideTheScreenModeAndTheirTogglesShowOnApartFromOff)
