@@ -9,7 +9,7 @@
 //                                   [color=rrggbb] [edge=rrggbb] [lit=rrggbb] [label=TEXT] [fps=n]
 //                                   [loops=n] [free_pixels=0|1] [shade=flat|soft|ball]
 //                                   [outline=px] [shadow=0|1] [anim=<anim>] [cover=ice|chain]
-//                                   [ends=lrtb] [pose=<pose>] [piece=n]
+//                                   [ends=lrtb] [pose=<pose>] [piece=n] [mask=dddddddd]
 //                          Every edge is anti-aliased and every shape lit from the top left
 //                          (lighter there, a lit and a shaded rim); shade=flat leaves it one
 //                          colour, shade=ball adds a gloss spot and edges it in a darker shade of
@@ -35,7 +35,10 @@
 //                          and idol (a seated figure of the colour's stone, the idol breathing in
 //                          a halo of the lit colour); walker (a girl in a dress of the colour,
 //                          pose= left right up down happy idle idle2 idle3 lever valve); clock
-//                          (its hand going round over the frames); panel (a rounded board with a
+//                          (its hand going round over the frames); border (a field border piece:
+//                          a rail on each side and a post on each corner whose digit of mask= is
+//                          1, digits for left, top left, top, top right, right, bottom right,
+//                          bottom, bottom left); panel (a rounded board with a
 //                          bevelled rim and an inner line); bubble (a speech bubble's piece
 //                          edged on the sides of ends=); sky (full-screen scenery from the colour
 //                          at the top to the lit colour at the horizon, the edge colour's hills);

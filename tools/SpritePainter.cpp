@@ -103,9 +103,12 @@ SSpriteStatement ParseSprite(const std::vector<std::string>& words, int line)
             sprite.m_Ends = value;
         else if (key == "pose" && Among(POSES, value))
             sprite.m_Pose = value;
+        else if (key == "mask" && value.size() == 8 && value.find_first_not_of("01") == std::string::npos)
+            sprite.m_Mask = value;
         else if (key == "piece")
             sprite.m_nPiece = int(BuildText::Number(value, line, 0, 9, "piece"));
-        else if (key == "shade" || key == "anim" || key == "cover" || key == "ends" || key == "pose")
+        else if (key == "shade" || key == "anim" || key == "cover" || key == "ends" || key == "pose" ||
+                 key == "mask")
             throw CException("line %d: unknown %s '%s'", line, key.c_str(), value.c_str());
         else
             throw CException("line %d: unknown key '%s'", line, key.c_str());

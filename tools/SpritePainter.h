@@ -67,6 +67,9 @@ struct SSpriteStatement
     // The walker's pose, and which of a set a picture is (a relic's piece, a mural's view).
     std::string m_Pose;
     int m_nPiece = 0;
+    // A field border's neighbours: digit k set when neighbour k (left, top left, top, top right,
+    // right, bottom right, bottom, bottom left) belongs to the field.
+    std::string m_Mask;
 };
 
 SSpriteStatement ParseSprite(const std::vector<std::string>& words, int line);

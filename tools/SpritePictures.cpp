@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace DataGen
 {
@@ -444,7 +446,7 @@ void Glass(const SFrame& f)
 
 void Lever(const SFrame& f)
 {
-    const float a = f.sprite.m_nFrames > 1 ? -0.7f + 1.4f * f.index / float(f.sprite.m_nFrames - 1) : -0.5f;
+    const float a = f.sprite.m_nFrames > 1 ? -0.7f + 1.4f * float(f.index) / float(f.sprite.m_nFrames - 1) : -0.5f;
     const float bx = 0, by = 0.6f;
     f.Part(Segment(bx, by, bx + 0.85f * std::sin(a), by - 0.85f * std::cos(a), 0.07f), STEEL, 0.4f);
     f.Part(Circle(bx + 0.9f * std::sin(a), by - 0.9f * std::cos(a), 0.16f), f.sprite.m_Colour, 0.6f);
@@ -533,6 +535,38 @@ void Flag(const SFrame& f)
     f.Part(Segment(-0.25f, 0.72f, -0.25f, -0.85f, 0.06f), WOOD);
     f.Part(Polygon({-0.2f, -0.85f, 0.7f, -0.6f + wave, -0.2f, -0.3f}, 0.02f), f.sprite.m_Colour, 0.3f);
     f.Finish(1.0f, true);
+}
+
+// A field border piece of a cell outside the field: a rail along each side that borders a field
+// cell and a post at each corner that touches one diagonally.
+void Border(const SFrame& f)
+{
+    const std::string& mask = f.sprite.m_Mask;
+    auto on = [&](int k) { return mask.size() == 8 && mask[size_t(k)] == '1'; };
+    const float t = 0.26f;
+    std::vector<Shape> parts;
+    if (on(0))
+        parts.push_back(Box(-f.hw + t * 0.5f, 0, t * 0.5f, f.hh + t));
+    if (on(4))
+        parts.push_back(Box(f.hw - t * 0.5f, 0, t * 0.5f, f.hh + t));
+    if (on(2))
+        parts.push_back(Box(0, -f.hh + t * 0.5f, f.hw + t, t * 0.5f));
+    if (on(6))
+        parts.push_back(Box(0, f.hh - t * 0.5f, f.hw + t, t * 0.5f));
+    const float corners[4][2] = {{-f.hw, -f.hh}, {f.hw, -f.hh}, {f.hw, f.hh}, {-f.hw, f.hh}};
+    for (int c = 0; c < 4; ++c)
+        if (on(1 + 2 * c))
+            parts.push_back(Circle(corners[c][0], corners[c][1], t * 1.1f));
+    if (parts.empty())
+        return;
+    SStyle style;
+    style.m_Colour = f.sprite.m_Colour;
+    style.m_fGradient = 0;
+    style.m_fBevel = 0.5f;
+    style.m_fBevelWidth = 2;
+    style.m_fOutline = 1;
+    style.m_Edge = f.sprite.m_bEdge ? f.sprite.m_Edge : Times(f.sprite.m_Colour, 0.5f);
+    f.canvas.Fill(Intersection(Union(parts), Box(0, 0, f.hw, f.hh)), style);
 }
 
 // ---- relics, statues and the idle figure ----
@@ -863,107 +897,105 @@ void Butterfly(const SFrame& f)
     f.Finish(0.8f, false);
 }
 
+// The painters of the composed pictures by shape.
+const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
+{
+    auto tool = [](const char* name) { return [name](const SFrame& f) { Tool(f, name, f.sprite.m_Shade != "flat"); }; };
+    static const std::map<std::string, std::function<void(const SFrame&)>> painters = {
+        {"machete", tool("machete")},
+        {"key", tool("key")},
+        {"raft", tool("raft")},
+        {"bridge", tool("bridge")},
+        {"extinguisher", tool("extinguisher")},
+        {"torch", tool("torch")},
+        {"stairs", tool("stairs")},
+        {"pickaxe", tool("pickaxe")},
+        {"hammer", tool("hammer")},
+        {"lightning", tool("lightning")},
+        {"joker", tool("joker")},
+        {"web", Web},
+        {"fire", Fire},
+        {"rock", [](const SFrame& f) { Rock(f, 0); }},
+        {"boulder", [](const SFrame& f) { Rock(f, f.phase * 2 * PI); }},
+        {"dynamite", Dynamite},
+        {"lattice", Lattice},
+        {"grass", [](const SFrame& f) { Soil(f, true); }},
+        {"soil", [](const SFrame& f) { Soil(f, false); }},
+        {"door", Door},
+        {"teleport", [](const SFrame& f) { Vortex(f, 0.55f, true); }},
+        {"portal", [](const SFrame& f) { Vortex(f, 0.85f, false); }},
+        {"water", Water},
+        {"glass", Glass},
+        {"lever", Lever},
+        {"valve", Valve},
+        {"spring", Spring},
+        {"block", Block},
+        {"planks",
+         [](const SFrame& f) {
+             Planks(f, f.index >= std::max(1, f.sprite.m_nFrames / 2), f.hw);
+             f.Finish(0.8f, false);
+         }},
+        {"steps",
+         [](const SFrame& f) {
+             Stairs(f, f.sprite.m_Colour);
+             f.Finish(0.8f, false);
+         }},
+        {"logs",
+         [](const SFrame& f) {
+             Raft(f, 0.06f * f.Wave());
+             f.Finish(1.0f, false);
+         }},
+        {"path", Path},
+        {"flag", Flag},
+        {"relic", Relic},
+        {"statue", [](const SFrame& f) { Statue(f, false); }},
+        {"idol", [](const SFrame& f) { Statue(f, true); }},
+        {"walker",
+         [](const SFrame& f) {
+             Walker(f);
+             f.Finish(0, false);
+         }},
+        {"clock", Clock},
+        {"border", Border},
+        {"panel", Panel},
+        {"bubble", Bubble},
+        {"sky", Sky},
+        {"hills", Hills},
+        {"mural", Mural},
+        {"butterfly", Butterfly},
+    };
+    return painters;
+}
+
+SFrame FrameOf(CCanvas& canvas, const SSpriteStatement& sprite, int frame)
+{
+    return SFrame{canvas, sprite, frame, float(frame) / float(std::max(1, sprite.m_nFrames)), 1.0f / canvas.Unit(),
+                  canvas.HalfWidth(), canvas.HalfHeight()};
+}
+
 } // namespace
 
 const std::vector<std::string>& PictureShapes()
 {
-    static const std::vector<std::string> shapes = {
-        "machete", "key",     "raft",   "bridge", "extinguisher", "torch",  "stairs", "pickaxe", "hammer", "lightning",
-        "joker",   "web",     "fire",   "rock",   "dynamite",     "lattice", "grass", "soil",    "door",   "teleport",
-        "portal",  "water",   "glass",  "lever",  "valve",        "spring", "block",  "boulder", "planks", "steps",
-        "logs",    "path",    "flag",   "relic",  "statue",       "idol",   "walker", "clock",   "panel",  "sky",
-        "hills",   "mural",   "bubble", "butterfly"};
+    static const std::vector<std::string> shapes = [] {
+        std::vector<std::string> names;
+        for (const auto& painter : Painters())
+            names.push_back(painter.first);
+        return names;
+    }();
     return shapes;
 }
 
 void PaintPicture(CCanvas& canvas, const SSpriteStatement& sprite, int frame)
 {
-    const SFrame f{canvas, sprite, frame, float(frame) / float(std::max(1, sprite.m_nFrames)), 1.0f / canvas.Unit(),
-                   canvas.HalfWidth(), canvas.HalfHeight()};
-    const std::string& s = sprite.m_Shape;
-    static const char* const tools[] = {"machete", "key", "raft", "bridge", "extinguisher", "torch",
-                                        "stairs",  "pickaxe", "hammer", "lightning", "joker"};
-    for (const char* tool : tools)
-        if (s == tool)
-            return Tool(f, s, sprite.m_Shade != "flat");
-    if (s == "web")
-        Web(f);
-    else if (s == "fire")
-        Fire(f);
-    else if (s == "rock")
-        Rock(f, 0);
-    else if (s == "boulder")
-        Rock(f, f.phase * 2 * PI);
-    else if (s == "dynamite")
-        Dynamite(f);
-    else if (s == "lattice")
-        Lattice(f);
-    else if (s == "grass" || s == "soil")
-        Soil(f, s == "grass");
-    else if (s == "door")
-        Door(f);
-    else if (s == "teleport" || s == "portal")
-        Vortex(f, s == "teleport" ? 0.55f : 0.85f, s == "teleport");
-    else if (s == "water")
-        Water(f);
-    else if (s == "glass")
-        Glass(f);
-    else if (s == "lever")
-        Lever(f);
-    else if (s == "valve")
-        Valve(f);
-    else if (s == "spring")
-        Spring(f);
-    else if (s == "block")
-        Block(f);
-    else if (s == "planks")
-    {
-        Planks(f, f.index >= std::max(1, sprite.m_nFrames / 2), f.hw);
-        f.Finish(0.8f, false);
-    }
-    else if (s == "steps")
-    {
-        Stairs(f, sprite.m_Colour);
-        f.Finish(0.8f, false);
-    }
-    else if (s == "logs")
-    {
-        Raft(f, 0.06f * f.Wave());
-        f.Finish(1.0f, false);
-    }
-    else if (s == "path")
-        Path(f);
-    else if (s == "flag")
-        Flag(f);
-    else if (s == "relic")
-        Relic(f);
-    else if (s == "statue" || s == "idol")
-        Statue(f, s == "idol");
-    else if (s == "walker")
-    {
-        Walker(f);
-        f.Finish(0, false);
-    }
-    else if (s == "clock")
-        Clock(f);
-    else if (s == "panel")
-        Panel(f);
-    else if (s == "bubble")
-        Bubble(f);
-    else if (s == "sky")
-        Sky(f);
-    else if (s == "hills")
-        Hills(f);
-    else if (s == "mural")
-        Mural(f);
-    else if (s == "butterfly")
-        Butterfly(f);
+    const auto painter = Painters().find(sprite.m_Shape);
+    if (painter != Painters().end())
+        painter->second(FrameOf(canvas, sprite, frame));
 }
 
 void PaintCover(CCanvas& canvas, const SSpriteStatement& sprite, int frame)
 {
-    const SFrame f{canvas, sprite, frame, float(frame) / float(std::max(1, sprite.m_nFrames)), 1.0f / canvas.Unit(),
-                   canvas.HalfWidth(), canvas.HalfHeight()};
+    const SFrame f = FrameOf(canvas, sprite, frame);
     // Later frames show the cover breaking.
     const int stage = frame;
     if (sprite.m_Cover == "ice")

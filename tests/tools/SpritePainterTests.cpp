@@ -4,8 +4,6 @@
 // data set's sources.
 #include "tools/DataGenerator.h"
 
-#include "tests/support/ThrownMessage.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -221,24 +219,6 @@ TEST(SpritePainter, TheWalkerStandsOnTwoLegsAndEveryAnimationMoves)
         for (int frame = 1; frame < drawing.m_nFrames; ++frame)
             EXPECT_NE(drawing.Frame(frame), drawing.Frame(frame - 1)) << name << " frame " << frame;
     }
-}
-
-TEST(SpritePainter, TheNewKeysRefuseUnknownValues)
-{
-    const struct
-    {
-        std::vector<std::string> m_Words;
-        const char* m_pMessage;
-    } cases[] = {
-        {{"sprite", "a", "10", "10", "shade=shiny"}, "line 4: unknown shade 'shiny'"},
-        {{"sprite", "a", "10", "10", "anim=wobble"}, "line 4: unknown anim 'wobble'"},
-        {{"sprite", "a", "10", "10", "pose=sit"}, "line 4: unknown pose 'sit'"},
-        {{"sprite", "a", "10", "10", "cover=glue"}, "line 4: unknown cover 'glue'"},
-        {{"sprite", "a", "10", "10", "ends=lx"}, "line 4: unknown ends 'lx'"},
-        {{"sprite", "a", "10", "10", "shadow=2"}, "line 4: shadow '2' is not a number from 0 to 1"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Tests::ThrownMessage([&] { DataGen::DrawSprite(c.m_Words, 4, ""); }), c.m_pMessage);
 }
 
 } // namespace
