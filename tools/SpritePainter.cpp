@@ -219,11 +219,6 @@ Shape Difference(const Shape& a, const Shape& b)
     return [=](float px, float py) { return std::max(a(px, py), -b(px, py)); };
 }
 
-Shape Moved(const Shape& shape, float dx, float dy)
-{
-    return [=](float px, float py) { return shape(px - dx, py - dy); };
-}
-
 Shape Turned(const Shape& shape, float x, float y, float angle)
 {
     const float c = std::cos(angle), s = std::sin(angle);
@@ -231,11 +226,6 @@ Shape Turned(const Shape& shape, float x, float y, float angle)
         const float dx = px - x, dy = py - y;
         return shape(x + dx * c + dy * s, y - dx * s + dy * c);
     };
-}
-
-Shape Scaled(const Shape& shape, float x, float y, float factor)
-{
-    return [=](float px, float py) { return shape(x + (px - x) / factor, y + (py - y) / factor) * factor; };
 }
 
 Shape Mirrored(const Shape& shape)
@@ -442,14 +432,6 @@ void CCanvas::Glow(const Shape& shape, const SColour& colour, float radius, floa
         }
 }
 
-void CCanvas::Silhouette(const Shape& shape, const SColour& edge, float outline, bool shadow)
-{
-    if (shadow)
-        Shadow(Grown(shape, outline / m_fUnit));
-    if (outline > 0)
-        Fill(Grown(shape, outline / m_fUnit), edge);
-}
-
 void CCanvas::Behind(const SColour& colour, float alpha, float grow, float dx, float dy, int blur)
 {
     const int w = m_nWidth, h = m_nHeight;
@@ -502,17 +484,6 @@ void CCanvas::Light(float factor)
     for (size_t i = 0; i < m_Pixels.size(); i += 4)
         for (size_t c = 0; c < 3; ++c)
             m_Pixels[i + c] = std::min(m_Pixels[i + c] * factor, m_Pixels[i + 3]);
-}
-
-void CCanvas::Tint(const SColour& colour, float amount)
-{
-    for (size_t i = 0; i < m_Pixels.size(); i += 4)
-    {
-        const float a = m_Pixels[i + 3];
-        m_Pixels[i] += (colour.r * a - m_Pixels[i]) * amount;
-        m_Pixels[i + 1] += (colour.g * a - m_Pixels[i + 1]) * amount;
-        m_Pixels[i + 2] += (colour.b * a - m_Pixels[i + 2]) * amount;
-    }
 }
 
 void CCanvas::CopyTo(SPicture& picture, int left, int top) const

@@ -98,10 +98,8 @@ Shape Ring(float x, float y, float r, float thickness);
 Shape Union(std::vector<Shape> shapes);
 Shape Intersection(const Shape& a, const Shape& b);
 Shape Difference(const Shape& a, const Shape& b);
-Shape Moved(const Shape& shape, float dx, float dy);
 // Turned by `angle` radians (clockwise on screen) about (x, y).
 Shape Turned(const Shape& shape, float x, float y, float angle);
-Shape Scaled(const Shape& shape, float x, float y, float factor);
 Shape Mirrored(const Shape& shape);
 Shape Grown(const Shape& shape, float r);
 
@@ -148,18 +146,14 @@ public:
     void Shadow(const Shape& shape, float dx = 1.5f, float dy = 2.0f, float blur = 1.5f, float alpha = 0.35f);
     // A halo of `radius` pixels round the shape.
     void Glow(const Shape& shape, const SColour& colour, float radius, float alpha);
-    // A shape in flat colour with its outline and a drop shadow, as the composed pictures draw
-    // their silhouette before the parts.
-    void Silhouette(const Shape& shape, const SColour& edge, float outline, bool shadow);
     // Puts behind what is painted a copy of its coverage grown by `grow` pixels, moved by (dx, dy)
     // pixels and blurred over `blur` pixels: an outline round the silhouette, its drop shadow or
     // a halo.
     void Behind(const SColour& colour, float alpha, float grow, float dx = 0, float dy = 0, int blur = 0);
     // A full-frame vertical gradient from `top` at the frame's share `from` to `bottom` at `to`.
     void Gradient(const SColour& top, const SColour& bottom, float from, float to);
-    // Multiplies every channel (brightness) or mixes every pixel towards a colour.
+    // Multiplies every channel (brightness).
     void Light(float factor);
-    void Tint(const SColour& colour, float amount);
 
     void CopyTo(SPicture& picture, int left, int top) const;
 
