@@ -248,6 +248,24 @@ SColour Times(const SColour& c, float factor)
     return {c.r * factor, c.g * factor, c.b * factor};
 }
 
+SStyle Lit(const SColour& colour, float gradient, float bevel, float width, float gloss)
+{
+    SStyle style;
+    style.m_Colour = colour;
+    style.m_fGradient = gradient;
+    style.m_fBevel = bevel;
+    style.m_fBevelWidth = width;
+    style.m_fGloss = gloss;
+    return style;
+}
+
+SStyle Edged(SStyle style, float width, const SColour& edge)
+{
+    style.m_fOutline = width;
+    style.m_Edge = edge;
+    return style;
+}
+
 CCanvas::CCanvas(int width, int height)
     : m_nWidth(width), m_nHeight(height), m_fUnit(std::max(0.5f, float(std::min(width, height)) * 0.5f)),
       m_Pixels(size_t(width) * size_t(height) * 4, 0.0f)
@@ -367,11 +385,8 @@ void CCanvas::Fill(const Shape& shape, const SStyle& style)
 
 void CCanvas::Fill(const Shape& shape, const SColour& colour, float alpha)
 {
-    SStyle style;
-    style.m_Colour = colour;
+    SStyle style = Lit(colour, 0, 0, 1);
     style.m_fAlpha = alpha;
-    style.m_fBevel = 0;
-    style.m_fGradient = 0;
     Fill(shape, style);
 }
 

@@ -124,6 +124,12 @@ struct SStyle
     float m_fSoft = 0;
 };
 
+// A style lit from the top left: `gradient` across the shape, a rim of `bevel` over `width`
+// pixels, a gloss spot of `gloss`.
+SStyle Lit(const SColour& colour, float gradient, float bevel, float width, float gloss = 0);
+// The style with an outline of `width` pixels in `edge`.
+SStyle Edged(SStyle style, float width, const SColour& edge);
+
 // One frame being painted: premultiplied colour in floats, composed shape by shape.
 class CCanvas
 {

@@ -43,21 +43,13 @@ struct SFrame
 
     void Part(const Shape& shape, const SColour& colour, float gloss = 0, float bevel = 0.35f) const
     {
-        SStyle style;
-        style.m_Colour = colour;
-        style.m_fGloss = gloss;
-        style.m_fBevel = bevel;
-        style.m_fBevelWidth = std::max(2.0f, canvas.Unit() * 0.15f);
-        canvas.Fill(shape, style);
+        canvas.Fill(shape, Lit(colour, 0.2f, bevel, std::max(2.0f, canvas.Unit() * 0.15f), gloss));
     }
     void Flat(const Shape& shape, const SColour& colour, float alpha = 1) const { canvas.Fill(shape, colour, alpha); }
     void Soft(const Shape& shape, const SColour& colour, float soft, float alpha = 1, float gradient = 0) const
     {
-        SStyle style;
-        style.m_Colour = colour;
+        SStyle style = Lit(colour, gradient, 0, 1);
         style.m_fAlpha = alpha;
-        style.m_fBevel = 0;
-        style.m_fGradient = gradient;
         style.m_fSoft = soft;
         canvas.Fill(shape, style);
     }
@@ -224,13 +216,7 @@ void Tool(const SFrame& f, const std::string& tool, bool badge)
 {
     if (badge)
     {
-        SStyle style;
-        style.m_Colour = f.sprite.m_Colour;
-        style.m_fGradient = 0.4f;
-        style.m_fBevel = 0.35f;
-        style.m_fBevelWidth = 3;
-        style.m_fGloss = 0.35f;
-        f.canvas.Fill(Circle(0, 0, 0.9f), style);
+        f.canvas.Fill(Circle(0, 0, 0.9f), Lit(f.sprite.m_Colour, 0.4f, 0.35f, 3, 0.35f));
         f.canvas.Fill(Ring(0, 0, 0.86f, 0.08f), Times(f.sprite.m_Colour, 1.35f), 0.7f);
     }
     if (tool == "machete")
@@ -308,13 +294,7 @@ void Rock(const SFrame& f, float turn)
 {
     const float bumps[] = {1, 0.9f, 0.97f, 0.86f, 1, 0.93f, 0.88f, 0.98f, 0.9f};
     const Shape rock = Turned(Polygon(Lump(std::min(f.hw, 1.2f) - 0.1f, 0.84f, bumps, 9), 0.08f), 0, 0, turn);
-    SStyle style;
-    style.m_Colour = f.sprite.m_Colour;
-    style.m_fGradient = 0.45f;
-    style.m_fBevel = 0.3f;
-    style.m_fBevelWidth = 3;
-    style.m_fGloss = 0.25f;
-    f.canvas.Fill(rock, style);
+    f.canvas.Fill(rock, Lit(f.sprite.m_Colour, 0.45f, 0.3f, 3, 0.25f));
     const Shape cracks = Turned(Union({Segment(-0.3f, -0.5f, -0.05f, -0.1f, 0.03f), Segment(-0.05f, -0.1f, -0.25f, 0.3f, 0.03f),
                                        Segment(0.35f, 0.1f, 0.6f, 0.4f, 0.03f), Circle(0.3f, -0.35f, 0.07f)}),
                                 0, 0, turn);
@@ -408,11 +388,7 @@ void Vortex(const SFrame& f, float r, bool arch)
 
 void Water(const SFrame& f)
 {
-    SStyle style;
-    style.m_Colour = f.sprite.m_Colour;
-    style.m_fGradient = 0.25f;
-    style.m_fBevel = 0;
-    f.canvas.Fill(Box(0, 0, f.hw, f.hh), style);
+    f.canvas.Fill(Box(0, 0, f.hw, f.hh), Lit(f.sprite.m_Colour, 0.25f, 0, 1));
     // Crests that tile across the cell and run with the frames.
     for (int k = 0; k < 3; ++k)
     {
@@ -431,14 +407,8 @@ void Water(const SFrame& f)
 void Glass(const SFrame& f)
 {
     const Shape cube = Box(0, 0, f.hh * 0.92f, f.hh * 0.9f, 0.16f);
-    SStyle style;
-    style.m_Colour = f.sprite.m_Colour;
+    SStyle style = Edged(Lit(f.sprite.m_Colour, 0.35f, 0.6f, 3), 1, Mix(f.sprite.m_Colour, WHITE, 0.5f));
     style.m_fAlpha = 0.55f;
-    style.m_fGradient = 0.35f;
-    style.m_fBevel = 0.6f;
-    style.m_fBevelWidth = 3;
-    style.m_fOutline = 1;
-    style.m_Edge = Mix(f.sprite.m_Colour, WHITE, 0.5f);
     f.canvas.Fill(cube, style);
     f.Flat(Intersection(cube, Segment(-0.55f, 0.2f, 0.1f, -0.6f, 0.09f)), WHITE, 0.55f);
     f.Flat(Intersection(cube, Segment(-0.25f, 0.45f, 0.45f, -0.35f, 0.04f)), WHITE, 0.4f);
@@ -487,12 +457,7 @@ void Spring(const SFrame& f)
 void Block(const SFrame& f)
 {
     const Shape block = Box(0, 0, f.hw - 2 * f.px, f.hh - 2 * f.px, 0.18f);
-    SStyle style;
-    style.m_Colour = f.sprite.m_Colour;
-    style.m_fGradient = 0.3f;
-    style.m_fBevel = 0.55f;
-    style.m_fBevelWidth = 4;
-    f.canvas.Fill(block, style);
+    f.canvas.Fill(block, Lit(f.sprite.m_Colour, 0.3f, 0.55f, 4));
     const Shape cracks[] = {Segment(-0.2f, -0.8f, 0.05f, -0.2f, 0.035f), Segment(0.05f, -0.2f, -0.3f, 0.4f, 0.035f),
                             Segment(0.05f, -0.2f, 0.7f, 0.1f, 0.035f)};
     for (int k = 0; k < std::min(f.index, 3); ++k)
@@ -516,14 +481,7 @@ void Path(const SFrame& f)
     if (ends.find('b') != std::string::npos)
         parts.push_back(Box(0, f.hh * 0.5f + 0.1f, r * f.hw / f.hh, f.hh * 0.5f + 0.1f));
     const Shape path = Union(parts);
-    SStyle style;
-    style.m_Colour = f.sprite.m_Colour;
-    style.m_fBevel = -0.3f;
-    style.m_fBevelWidth = 3;
-    style.m_fGradient = 0.1f;
-    style.m_fOutline = 1;
-    style.m_Edge = Times(f.sprite.m_Colour, 0.6f);
-    f.canvas.Fill(path, style);
+    f.canvas.Fill(path, Edged(Lit(f.sprite.m_Colour, 0.1f, -0.3f, 3), 1, Times(f.sprite.m_Colour, 0.6f)));
     for (const auto& p : {std::pair<float, float>{-0.25f, 0.2f}, {0.3f, -0.15f}, {0.05f, 0.3f}})
         f.Part(Intersection(path, Ellipse(p.first, p.second, 0.08f, 0.06f)), Times(f.sprite.m_Colour, 1.25f), 0, 0.2f);
 }
@@ -559,14 +517,8 @@ void Border(const SFrame& f)
             parts.push_back(Circle(corners[c][0], corners[c][1], t * 1.1f));
     if (parts.empty())
         return;
-    SStyle style;
-    style.m_Colour = f.sprite.m_Colour;
-    style.m_fGradient = 0;
-    style.m_fBevel = 0.5f;
-    style.m_fBevelWidth = 2;
-    style.m_fOutline = 1;
-    style.m_Edge = f.sprite.m_bEdge ? f.sprite.m_Edge : Times(f.sprite.m_Colour, 0.5f);
-    f.canvas.Fill(Intersection(Union(parts), Box(0, 0, f.hw, f.hh)), style);
+    f.canvas.Fill(Intersection(Union(parts), Box(0, 0, f.hw, f.hh)),
+                  Edged(Lit(f.sprite.m_Colour, 0, 0.5f, 2), 1, f.sprite.m_bEdge ? f.sprite.m_Edge : Times(f.sprite.m_Colour, 0.5f)));
 }
 
 // ---- relics, statues and the idle figure ----
@@ -585,13 +537,7 @@ void Relic(const SFrame& f)
                                            2 * std::sin(a0), 2 * std::cos((a0 + a1) / 2), 2 * std::sin((a0 + a1) / 2),
                                            2 * std::cos(a1), 2 * std::sin(a1)}));
     }
-    SStyle style;
-    style.m_Colour = f.sprite.m_Colour;
-    style.m_fGradient = 0.35f;
-    style.m_fBevel = 0.5f;
-    style.m_fBevelWidth = std::max(2.0f, f.canvas.Unit() * 0.12f);
-    style.m_fGloss = 0.4f;
-    f.canvas.Fill(disc, style);
+    f.canvas.Fill(disc, Lit(f.sprite.m_Colour, 0.35f, 0.5f, std::max(2.0f, f.canvas.Unit() * 0.12f), 0.4f));
     const Shape inner = Intersection(disc, Ring(0, 0, 0.58f, 0.06f));
     f.Flat(inner, Times(f.sprite.m_Colour, 0.6f), 0.8f);
     const SColour gem = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.2f, 0.75f, 0.6f};
@@ -650,15 +596,7 @@ void Walker(const SFrame& f)
     const SColour dress = f.sprite.m_Colour;
     const SColour edge = f.sprite.m_bEdge ? f.sprite.m_Edge : INK;
     auto draw = [&](const Shape& shape, const SColour& colour, float gloss = 0) {
-        SStyle style;
-        style.m_Colour = colour;
-        style.m_fGloss = gloss;
-        style.m_fBevel = 0.3f;
-        style.m_fBevelWidth = 2;
-        style.m_fGradient = 0.25f;
-        style.m_fOutline = 1;
-        style.m_Edge = edge;
-        f.canvas.Fill(mirror ? Mirrored(shape) : shape, style);
+        f.canvas.Fill(mirror ? Mirrored(shape) : shape, Edged(Lit(colour, 0.25f, 0.3f, 2, gloss), 1, edge));
     };
     float lift = 0;
     if (pose == "happy")
@@ -786,14 +724,8 @@ void Panel(const SFrame& f)
     const Shape board = Box(-margin * 0.5f, -margin * 0.5f, f.hw - margin * 0.5f, f.hh - margin * 0.5f, radius);
     if (shadow)
         f.canvas.Shadow(board, 3, 4, 3, 0.4f);
-    SStyle style;
-    style.m_Colour = f.sprite.m_Colour;
-    style.m_fGradient = 0.25f;
-    style.m_fBevel = 0.45f;
-    style.m_fBevelWidth = 5;
-    style.m_fOutline = f.sprite.m_fOutline >= 0 ? f.sprite.m_fOutline : 2;
-    style.m_Edge = f.sprite.m_Edge;
-    f.canvas.Fill(board, style);
+    f.canvas.Fill(board, Edged(Lit(f.sprite.m_Colour, 0.25f, 0.45f, 5), f.sprite.m_fOutline >= 0 ? f.sprite.m_fOutline : 2,
+                               f.sprite.m_Edge));
     const float inset = 7 * f.px;
     const Shape line = Difference(Grown(board, -inset), Grown(board, -inset - 1.2f * f.px));
     f.Flat(line, Mix(f.sprite.m_Colour, f.sprite.m_Edge, 0.6f), 0.8f);
@@ -809,13 +741,8 @@ void Bubble(const SFrame& f)
     const float r = has('r') ? f.hw - 0.5f * f.px : f.hw + 8 * f.px;
     const float t = has('t') ? -f.hh + 0.5f * f.px : -f.hh - 8 * f.px;
     const float b = has('b') ? f.hh - 0.5f * f.px : f.hh + 8 * f.px;
-    SStyle style;
-    style.m_Colour = f.sprite.m_Colour;
-    style.m_fBevel = 0;
-    style.m_fGradient = 0;
-    style.m_fOutline = 2;
-    style.m_Edge = f.sprite.m_Edge;
-    f.canvas.Fill(Box((l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2, 6 * f.px), style);
+    f.canvas.Fill(Box((l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2, 6 * f.px),
+                  Edged(Lit(f.sprite.m_Colour, 0, 0, 1), 2, f.sprite.m_Edge));
 }
 
 // Far scenery: a sky from the statement's colour at the top to its lit colour at the horizon, a
@@ -1001,14 +928,8 @@ void PaintCover(CCanvas& canvas, const SSpriteStatement& sprite, int frame)
     if (sprite.m_Cover == "ice")
     {
         const Shape block = Box(0, 0, f.hw - 1.5f * f.px, f.hh - 1.5f * f.px, 0.2f);
-        SStyle style;
-        style.m_Colour = {0.7f, 0.88f, 1};
+        SStyle style = Edged(Lit({0.7f, 0.88f, 1}, 0.3f, 0.5f, 3), 1, {0.85f, 0.95f, 1});
         style.m_fAlpha = 0.55f;
-        style.m_fGradient = 0.3f;
-        style.m_fBevel = 0.5f;
-        style.m_fBevelWidth = 3;
-        style.m_fOutline = 1;
-        style.m_Edge = {0.85f, 0.95f, 1};
         canvas.Fill(block, style);
         f.Flat(Intersection(block, Segment(-0.8f, -0.2f, -0.3f, -0.75f, 0.06f)), WHITE, 0.6f);
         const Shape cracks[] = {Segment(0.2f, -0.9f, 0.0f, -0.1f, 0.03f), Segment(0.0f, -0.1f, 0.5f, 0.6f, 0.03f),
@@ -1028,13 +949,7 @@ void PaintCover(CCanvas& canvas, const SSpriteStatement& sprite, int frame)
             const float x = t * (f.hw - 0.2f), y = s * t * (f.hh - 0.15f);
             const float a = std::atan2(s * (f.hh - 0.15f), f.hw - 0.2f) + (k % 2 ? PI / 2 : 0);
             const Shape link = Turned(Difference(Ellipse(x, y, 0.2f, 0.11f), Ellipse(x, y, 0.11f, 0.04f)), x, y, -a);
-            SStyle style;
-            style.m_Colour = STEEL;
-            style.m_fBevel = 0.4f;
-            style.m_fBevelWidth = 2;
-            style.m_fOutline = 0.8f;
-            style.m_Edge = IRON;
-            canvas.Fill(link, style);
+            canvas.Fill(link, Edged(Lit(STEEL, 0.2f, 0.4f, 2), 0.8f, IRON));
         }
     if (stage == 0)
     {
