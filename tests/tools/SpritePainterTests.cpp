@@ -4,25 +4,18 @@
 // data set's sources.
 #include "tools/DataGenerator.h"
 
+#include "tests/support/TestFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 namespace
 {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 const std::string& Font()
 {
-    static const std::string font = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
+    static const std::string font = Tests::CTestFolder::Read(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
     return font;
 }
 
@@ -93,7 +86,7 @@ double DifferingShare(const std::vector<bool>& a, const std::vector<bool>& b)
 // The statement of a sprite of a shipped library's source.
 std::string Statement(const std::string& library, const std::string& name)
 {
-    std::istringstream lines(ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/game/spr/" + library + ".txt"));
+    std::istringstream lines(Tests::CTestFolder::Read(std::string(MORAVEL_SOURCE_DIR) + "/data/game/spr/" + library + ".txt"));
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("sprite " + name + " ", 0) == 0)
             return line;
