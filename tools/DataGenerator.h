@@ -7,15 +7,50 @@
 //   spr/<library>.txt      the sprites of "spr/<library>.spr", one a line:
 //                            sprite <name> <width> <height> [frames=n] [shape=<shape>]
 //                                   [color=rrggbb] [edge=rrggbb] [lit=rrggbb] [label=TEXT] [fps=n]
-//                                   [loops=n] [free_pixels=0|1]
-//                          shapes: rect ellipse diamond triangle star hex cross ring frame arrow
-//                          bar button (four frames: normal, hovered, pressed, disabled) toggle
-//                          (four frames: off, off hovered, on in the lit colour with its lamp
-//                          filled, disabled) glyph (nothing but the label) ground (the bottom
-//                          third); free_pixels=0 keeps the decoded pixels after the texture
-//                          upload (default 1); a label ('_' for a blank) is written in the
-//                          project's pixel font centred on each frame; frames after the first
-//                          change brightness and turn the shape so that animations show
+//                                   [loops=n] [free_pixels=0|1] [shade=flat|soft|ball]
+//                                   [outline=px] [shadow=0|1] [anim=<anim>] [cover=ice|chain]
+//                                   [ends=lrtb] [pose=<pose>] [piece=n] [mask=dddddddd]
+//                          Every edge is anti-aliased and every shape lit from the top left
+//                          (lighter there, a lit and a shaded rim); shade=flat leaves it one
+//                          colour, shade=ball adds a gloss spot and edges it in a darker shade of
+//                          its colour unless edge= is given; outline= is the edge's width in
+//                          pixels; shadow=1 adds a drop shadow to the bottom right.
+//                          plain shapes: rect ellipse diamond triangle star hex heart square cross
+//                          ring frame (a translucent pane in a rim) arrow (a pointer whose tip is
+//                          the top-left corner) bar button (four frames: normal, hovered, pressed
+//                          and sunk, disabled) toggle (four frames: off, off hovered, on in the
+//                          lit colour with its lamp glowing, disabled) glyph (nothing but the
+//                          label) ground (the bottom third); frames after the first change
+//                          brightness and turn the shape unless anim= names another way.
+//                          composed pictures, outlined in the edge colour: the tools machete key
+//                          raft bridge extinguisher torch stairs pickaxe hammer lightning joker
+//                          (the wildcard) on a round badge of the colour (none with shade=flat);
+//                          obstacles web fire rock boulder (rolling over its frames) dynamite
+//                          lattice grass (soil under the lit colour's grass) soil door (opening
+//                          over its frames) teleport portal water (waves running over the frames,
+//                          tiling) glass lever valve spring block (a stone cell cracking over its
+//                          frames) planks (a bridge's planks, the second half of the frames the
+//                          gap) steps logs; path (a way cell open to the sides of ends=) flag;
+//                          relic (a medallion, piece=1..3 a third of it, lit= its gem); statue
+//                          and idol (a seated figure of the colour's stone, the idol breathing in
+//                          a halo of the lit colour); walker (a girl in a dress of the colour,
+//                          pose= left right up down happy idle idle2 idle3 lever valve); clock
+//                          (its hand going round over the frames); border (a field border piece:
+//                          a rail on each side and a post on each corner whose digit of mask= is
+//                          1, digits for left, top left, top, top right, right, bottom right,
+//                          bottom, bottom left); panel (a rounded board with a
+//                          bevelled rim and an inner line); bubble (a speech bubble's piece
+//                          edged on the sides of ends=); sky (full-screen scenery from the colour
+//                          at the top to the lit colour at the horizon, the edge colour's hills);
+//                          hills (the main menu's front hill); mural (a room's picture,
+//                          piece=1..3 its view); butterfly (its wings beating).
+//                          anim=: turn, pulse, bounce (the first frame is the plain picture),
+//                          glow (a halo of the edge colour, no gloss), spin, sway, still.
+//                          cover=: the picture frozen in ice or bound in chains, breaking over
+//                          the frames.
+//                          free_pixels=0 keeps the decoded pixels after the texture upload
+//                          (default 1); a label ('_' for a blank) is written in the project's
+//                          pixel font centred on each frame.
 //                          A library's source may hold paintings too (ScreenPainter.h):
 //                            painting <name> <width> <height> <kind> [frames=n] ... [key=value]
 //   lang/spr/<library>.txt the sprites and paintings of a language's "spr/<library>.spr", painted
@@ -37,6 +72,8 @@
 // The test variant reads a file of the folder "test" instead of its namesake when there is one,
 // except texts.txt, whose strings the test file adds to those of the shipped one; its levels are
 // those of both folders.
+
+#include "tools/SpritePainter.h"
 
 #include <string>
 #include <vector>
@@ -63,14 +100,8 @@ struct SOptions
 // wrong.
 void Generate(const SOptions& options);
 
-// A picture of the sprite statement's frames side by side (RGBA, rows top to bottom), as the
-// generator draws it; for the tests of the drawing.
-struct SPicture
-{
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    std::vector<uint8_t> m_Pixels;
-};
+// The sprite statement's frames side by side, as the generator draws them; for the tests of
+// the drawing.
 SPicture DrawSprite(const std::vector<std::string>& words, int line, const std::string& pixelFont);
 
 } // namespace DataGen

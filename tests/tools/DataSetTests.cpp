@@ -719,7 +719,7 @@ TEST_F(DataSet, AHoveredFigureRestsOnItsPlainLookAndTheMoveHintLooksUnlikeTheSel
         }
         EXPECT_TRUE(changed) << name;
     }
-    EXPECT_EQ(hints, 4);
+    EXPECT_EQ(hints, 6);
 }
 
 TEST_F(DataSet, TheOptionsDecideTheScreenModeAndTheirTogglesShowOnApartFromOff)
@@ -945,6 +945,12 @@ TEST(DataGenerator, BadSpriteStatementsAreRefusedWithTheirLine)
         {{"sprite", "a", "10", "10", "glow=1"}, "line 7: unknown key 'glow'"},
         {{"sprite", "a", "10", "10", "frames"}, "line 7: 'frames' is no key=value"},
         {{"picture", "a", "10", "10"}, "line 7: unknown statement 'picture'"},
+        {{"sprite", "a", "10", "10", "shade=shiny"}, "line 7: unknown shade 'shiny'"},
+        {{"sprite", "a", "10", "10", "anim=wobble"}, "line 7: unknown anim 'wobble'"},
+        {{"sprite", "a", "10", "10", "pose=sit"}, "line 7: unknown pose 'sit'"},
+        {{"sprite", "a", "10", "10", "cover=glue"}, "line 7: unknown cover 'glue'"},
+        {{"sprite", "a", "10", "10", "ends=lx"}, "line 7: unknown ends 'lx'"},
+        {{"sprite", "a", "10", "10", "shadow=2"}, "line 7: shadow '2' is not a number from 0 to 1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Tests::ThrownMessage([&] { DataGen::DrawSprite(c.m_Words, 7, ""); }), c.m_pMessage) << c.m_pMessage;

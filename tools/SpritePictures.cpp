@@ -1,0 +1,962 @@
+// The composed pictures of the sprite painter: tools, obstacles, way cells, relics, statues, the
+// walker and the scenery, each put together from lit shapes in units of half the frame's shorter
+// side, centred on the frame. Fixed materials (steel, wood, skin) keep every tool recognisable;
+// the statement's colour is the picture's own (a badge, a dress, a stone).
+#include "tools/SpritePainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace DataGen
+{
+namespace Paint
+{
+namespace
+{
+
+const float PI = 3.14159265f;
+
+const SColour STEEL = {0.78f, 0.8f, 0.85f};
+const SColour IRON = {0.32f, 0.33f, 0.36f};
+const SColour WOOD = {0.62f, 0.42f, 0.22f};
+const SColour DARK_WOOD = {0.4f, 0.25f, 0.12f};
+const SColour GOLD = {0.98f, 0.78f, 0.2f};
+const SColour SKIN = {0.97f, 0.8f, 0.66f};
+const SColour HAIR = {0.45f, 0.24f, 0.1f};
+const SColour WHITE = {1, 1, 1};
+const SColour BLACK = {0, 0, 0};
+const SColour INK = {0.12f, 0.08f, 0.06f};
+
+// The frame being painted and what it is painted from.
+struct SFrame
+{
+    CCanvas& canvas;
+    const SSpriteStatement& sprite;
+    int index;
+    // 0 .. 1 over the animation.
+    float phase;
+    // A pixel in units, and the frame's half sides.
+    float px;
+    float hw, hh;
+
+    void Part(const Shape& shape, const SColour& colour, float gloss = 0, float bevel = 0.35f) const
+    {
+        canvas.Fill(shape, Lit(colour, 0.2f, bevel, std::max(2.0f, canvas.Unit() * 0.15f), gloss));
+    }
+    void Flat(const Shape& shape, const SColour& colour, float alpha = 1) const { canvas.Fill(shape, colour, alpha); }
+    void Soft(const Shape& shape, const SColour& colour, float soft, float alpha = 1, float gradient = 0) const
+    {
+        SStyle style = Lit(colour, gradient, 0, 1);
+        style.m_fAlpha = alpha;
+        style.m_fSoft = soft;
+        canvas.Fill(shape, style);
+    }
+    // The dark outline round everything painted and its drop shadow, unless the statement says
+    // otherwise.
+    void Finish(float outline, bool shadow) const
+    {
+        const float width = sprite.m_fOutline >= 0 ? sprite.m_fOutline : outline;
+        if (width > 0)
+            canvas.Behind(sprite.m_bEdge ? sprite.m_Edge : INK, 1, width);
+        if (sprite.m_nShadow >= 0 ? sprite.m_nShadow == 1 : shadow)
+            canvas.Behind(BLACK, 0.35f, 0, 1.5f, 2.0f, 1);
+    }
+    // A wave over the animation, started off its peaks so that no two neighbouring frames match.
+    float Wave(float cycles = 1, float offset = 0.07f) const { return std::sin(2 * PI * (phase * cycles + offset)); }
+};
+
+// A flame: a drop pointing up from a round foot, its tip moved by `lean`.
+Shape Flame(float x, float y, float r, float lean)
+{
+    return Union({Circle(x, y, r), Polygon({x - r * 0.92f, y - r * 0.35f, x + r * 0.92f, y - r * 0.35f, x + lean, y - r * 2.6f},
+                                           r * 0.08f)});
+}
+
+// A spoked wheel rim: a ring with `spokes` spokes turned by `turn`.
+Shape Wheel(float r, float thickness, int spokes, float turn)
+{
+    std::vector<Shape> parts = {Ring(0, 0, r, thickness)};
+    for (int k = 0; k < spokes; ++k)
+    {
+        const float a = turn + float(k) * PI / float(spokes);
+        parts.push_back(Segment(-r * std::cos(a), -r * std::sin(a), r * std::cos(a), r * std::sin(a), thickness * 0.35f));
+    }
+    return Union(parts);
+}
+
+// ---- tools, each drawn about the centre within a radius of about 0.8 ----
+
+void Machete(const SFrame& f)
+{
+    f.Part(Segment(-0.66f, 0.62f, -0.3f, 0.26f, 0.13f), DARK_WOOD);
+    f.Part(Segment(-0.42f, 0.14f, -0.14f, 0.42f, 0.06f), IRON);
+    f.Part(Polygon({-0.26f, 0.2f, 0.5f, -0.62f, 0.78f, -0.68f, 0.64f, -0.36f, -0.12f, 0.36f}, 0.02f), STEEL, 0.6f);
+}
+
+void Key(const SFrame& f)
+{
+    f.Part(Ring(-0.42f, 0, 0.27f, 0.16f), GOLD, 0.5f);
+    f.Part(Union({Box(0.2f, 0, 0.44f, 0.08f, 0.03f), Box(0.46f, 0.16f, 0.06f, 0.13f), Box(0.62f, 0.13f, 0.06f, 0.1f)}),
+           GOLD, 0.4f);
+}
+
+void Raft(const SFrame& f, float sink)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        const float y = -0.42f + 0.28f * float(k) + sink;
+        f.Part(Segment(-0.75f, y, 0.75f, y, 0.14f), k % 2 ? WOOD : Times(WOOD, 0.85f));
+    }
+    for (float x : {-0.45f, 0.45f})
+        f.Part(Box(x, sink, 0.06f, 0.58f, 0.03f), {0.85f, 0.75f, 0.5f});
+}
+
+void Planks(const SFrame& f, bool gap, float span)
+{
+    for (float y : {-0.5f, 0.5f})
+        f.Part(Segment(-span, y, span, y, 0.05f), {0.8f, 0.68f, 0.45f});
+    for (int k = 0; k < 5; ++k)
+    {
+        const float x = (-0.8f + 0.4f * float(k)) * std::min(1.0f, span / 1.0f);
+        if (gap && k > 0 && k < 4)
+            continue;
+        f.Part(Box(x, 0, 0.15f, 0.46f, 0.04f), k % 2 ? WOOD : Times(WOOD, 0.88f));
+    }
+}
+
+void ArchedBridge(const SFrame& f)
+{
+    const Shape arch = Difference(Intersection(Ellipse(0, 0.5f, 0.85f, 0.7f), Box(0, 0.1f, 1, 0.4f)), Ellipse(0, 0.62f, 0.55f, 0.45f));
+    f.Part(arch, {0.72f, 0.66f, 0.58f}, 0.2f);
+    std::vector<Shape> rail;
+    for (int k = -2; k <= 2; ++k)
+    {
+        const float x = 0.3f * float(k);
+        const float y = 0.5f - 0.7f * std::sqrt(std::max(0.0f, 1 - x * x / (0.85f * 0.85f)));
+        rail.push_back(Segment(x, y, x, y - 0.28f, 0.04f));
+    }
+    rail.push_back(Intersection(Ring(0, 0.78f, 0.95f, 0.07f), Box(0, -0.3f, 0.72f, 0.3f)));
+    f.Part(Union(rail), WOOD);
+}
+
+void Extinguisher(const SFrame& f)
+{
+    f.Part(Box(0, 0.14f, 0.3f, 0.6f, 0.26f), {0.85f, 0.12f, 0.1f}, 0.55f);
+    f.Part(Box(0, 0.16f, 0.3f, 0.1f), {0.95f, 0.92f, 0.85f}, 0, 0.1f);
+    f.Part(Box(0, -0.5f, 0.13f, 0.09f, 0.03f), IRON);
+    f.Part(Union({Segment(0.05f, -0.56f, 0.42f, -0.64f, 0.06f), Segment(0.42f, -0.64f, 0.56f, -0.36f, 0.05f)}), INK, 0, 0);
+}
+
+void Torch(const SFrame& f, float flicker)
+{
+    f.Part(Segment(-0.12f, 0.8f, 0.06f, 0.05f, 0.1f), WOOD);
+    f.Part(Box(0.07f, 0.0f, 0.17f, 0.1f, 0.04f), IRON);
+    f.Part(Flame(0.08f, -0.28f, 0.22f, 0.08f + flicker), {1, 0.45f, 0.05f}, 0, 0.2f);
+    f.Part(Flame(0.08f, -0.24f, 0.12f, 0.05f + flicker * 0.6f), {1, 0.9f, 0.3f}, 0, 0);
+}
+
+void Stairs(const SFrame& f, const SColour& stone)
+{
+    f.Part(Polygon({-0.75f, 0.62f, -0.75f, 0.3f, -0.38f, 0.3f, -0.38f, 0, 0, 0, 0, -0.3f, 0.38f, -0.3f, 0.38f, -0.62f,
+                    0.75f, -0.62f, 0.75f, 0.62f},
+                   0.03f),
+           stone);
+    for (int k = 0; k < 4; ++k)
+        f.Flat(Box(-0.565f + 0.375f * float(k), 0.3f - 0.3f * float(k) + 0.02f, 0.18f, 0.03f), Times(stone, 1.25f), 0.8f);
+}
+
+void Pickaxe(const SFrame& f)
+{
+    f.Part(Segment(-0.58f, 0.68f, 0.28f, -0.34f, 0.09f), WOOD);
+    f.Part(Union({Segment(0.3f, -0.36f, -0.28f, -0.64f, 0.09f), Segment(0.3f, -0.36f, 0.7f, 0.04f, 0.09f),
+                  Circle(0.3f, -0.36f, 0.14f)}),
+           STEEL, 0.5f);
+}
+
+void Hammer(const SFrame& f)
+{
+    f.Part(Segment(-0.55f, 0.68f, 0.18f, -0.12f, 0.1f), WOOD);
+    f.Part(Turned(Box(0.24f, -0.3f, 0.46f, 0.2f, 0.05f), 0.24f, -0.3f, -0.75f), IRON, 0.5f);
+}
+
+void Lightning(const SFrame& f)
+{
+    f.Part(Polygon({0.2f, -0.86f, -0.46f, 0.1f, -0.06f, 0.1f, -0.28f, 0.86f, 0.48f, -0.22f, 0.06f, -0.22f, 0.34f, -0.86f},
+                   0.02f),
+           {1, 0.9f, 0.2f}, 0.6f);
+}
+
+// The wildcard: a ball of the six figure colours with a white star.
+void Joker(const SFrame& f)
+{
+    const SColour colours[] = {{0.82f, 0.19f, 0.19f}, {0.94f, 0.5f, 0.12f}, {0.88f, 0.75f, 0.13f},
+                               {0.19f, 0.69f, 0.25f}, {0.19f, 0.31f, 0.88f}, {0.63f, 0.25f, 0.82f}};
+    for (int k = 0; k < 6; ++k)
+    {
+        const float a0 = float(k) * PI / 3 - PI / 2 + f.phase * 2 * PI, a1 = a0 + PI / 3;
+        f.Part(Intersection(Circle(0, 0, 0.72f), Polygon({0, 0, 2 * std::cos(a0), 2 * std::sin(a0), 2 * std::cos((a0 + a1) / 2),
+                                                          2 * std::sin((a0 + a1) / 2), 2 * std::cos(a1), 2 * std::sin(a1)})),
+               colours[k], 0, 0.3f);
+    }
+    std::vector<float> star;
+    for (int k = 0; k < 10; ++k)
+    {
+        const float a = -PI / 2 + float(k) * PI / 5;
+        const float r = k % 2 ? 0.17f : 0.4f;
+        star.push_back(r * std::cos(a));
+        star.push_back(r * std::sin(a));
+    }
+    f.Part(Polygon(star, 0.02f), WHITE, 0, 0.2f);
+}
+
+// A tool picture, on its round badge in the statement's colour when `badge`.
+void Tool(const SFrame& f, const std::string& tool, bool badge)
+{
+    if (badge)
+    {
+        f.canvas.Fill(Circle(0, 0, 0.9f), Lit(f.sprite.m_Colour, 0.4f, 0.35f, 3, 0.35f));
+        f.canvas.Fill(Ring(0, 0, 0.86f, 0.08f), Times(f.sprite.m_Colour, 1.35f), 0.7f);
+    }
+    if (tool == "machete")
+        Machete(f);
+    else if (tool == "key")
+        Key(f);
+    else if (tool == "raft")
+        Raft(f, 0);
+    else if (tool == "bridge")
+        ArchedBridge(f);
+    else if (tool == "extinguisher")
+        Extinguisher(f);
+    else if (tool == "torch")
+        Torch(f, 0.06f * f.Wave());
+    else if (tool == "stairs")
+        Stairs(f, {0.72f, 0.68f, 0.62f});
+    else if (tool == "pickaxe")
+        Pickaxe(f);
+    else if (tool == "hammer")
+        Hammer(f);
+    else if (tool == "lightning")
+        Lightning(f);
+    else if (tool == "joker")
+        Joker(f);
+    f.Finish(1.0f, true);
+}
+
+// ---- obstacles ----
+
+void Web(const SFrame& f)
+{
+    const float w = 0.045f;
+    std::vector<Shape> threads;
+    const int spokes = 8;
+    for (int k = 0; k < spokes; ++k)
+    {
+        const float a = float(k) * 2 * PI / spokes + 0.2f;
+        threads.push_back(Segment(0, 0, 1.6f * std::cos(a), 1.6f * std::sin(a), w));
+    }
+    for (float r : {0.28f, 0.55f, 0.85f})
+        for (int k = 0; k < spokes; ++k)
+        {
+            const float a0 = float(k) * 2 * PI / spokes + 0.2f, a1 = float(k + 1) * 2 * PI / spokes + 0.2f;
+            threads.push_back(Segment(r * 1.2f * std::cos(a0), r * std::sin(a0), r * 1.2f * std::cos(a1), r * std::sin(a1), w));
+        }
+    const Shape web = Intersection(Union(threads), Box(0, 0, f.hw - f.px, f.hh - f.px));
+    f.canvas.Fill(Grown(web, 0.8f * f.px), Times(f.sprite.m_Colour, 0.3f), 0.35f);
+    f.Flat(web, f.sprite.m_Colour, 0.95f);
+}
+
+void Fire(const SFrame& f)
+{
+    const float lean = 0.12f * f.Wave();
+    const float foot = 0.32f;
+    f.Part(Union({Flame(0, foot, 0.5f, lean), Flame(-0.45f, 0.45f, 0.3f, -0.1f + lean), Flame(0.45f, 0.45f, 0.3f, 0.1f + lean)}),
+           {0.9f, 0.22f, 0.05f}, 0, 0.2f);
+    f.Part(Union({Flame(0, foot + 0.08f, 0.36f, lean * 0.8f), Flame(-0.42f, 0.5f, 0.18f, lean)}), {1, 0.55f, 0.08f}, 0, 0.1f);
+    f.Part(Flame(0, foot + 0.18f, 0.2f, lean * 0.5f), {1, 0.92f, 0.45f}, 0, 0);
+    f.Finish(0, false);
+}
+
+std::vector<float> Lump(float rx, float ry, const float* bumps, int n)
+{
+    std::vector<float> points;
+    for (int k = 0; k < n; ++k)
+    {
+        const float a = float(k) * 2 * PI / float(n);
+        points.push_back(rx * bumps[k] * std::cos(a));
+        points.push_back(ry * bumps[k] * std::sin(a));
+    }
+    return points;
+}
+
+void Rock(const SFrame& f, float turn)
+{
+    const float bumps[] = {1, 0.9f, 0.97f, 0.86f, 1, 0.93f, 0.88f, 0.98f, 0.9f};
+    const Shape rock = Turned(Polygon(Lump(std::min(f.hw, 1.2f) - 0.1f, 0.84f, bumps, 9), 0.08f), 0, 0, turn);
+    f.canvas.Fill(rock, Lit(f.sprite.m_Colour, 0.45f, 0.3f, 3, 0.25f));
+    const Shape cracks = Turned(Union({Segment(-0.3f, -0.5f, -0.05f, -0.1f, 0.03f), Segment(-0.05f, -0.1f, -0.25f, 0.3f, 0.03f),
+                                       Segment(0.35f, 0.1f, 0.6f, 0.4f, 0.03f), Circle(0.3f, -0.35f, 0.07f)}),
+                                0, 0, turn);
+    f.Flat(cracks, Times(f.sprite.m_Colour, 0.5f), 0.8f);
+    f.Finish(1.0f, true);
+}
+
+void Dynamite(const SFrame& f)
+{
+    f.Part(Segment(0, -0.45f, 0.3f, -0.78f, 0.035f), {0.85f, 0.8f, 0.7f});
+    for (float x : {-0.38f, 0.38f, 0.0f})
+        f.Part(Box(x, 0.12f, 0.18f, 0.58f, 0.08f), f.sprite.m_Colour, 0.35f);
+    f.Part(Box(0, 0.16f, 0.6f, 0.09f, 0.03f), DARK_WOOD);
+    f.canvas.Glow(Circle(0.32f, -0.8f, 0.05f), {1, 0.9f, 0.3f}, 4, 0.9f);
+    f.Finish(1.0f, true);
+}
+
+void Lattice(const SFrame& f)
+{
+    std::vector<Shape> bars;
+    for (float x : {-0.95f, -0.32f, 0.32f, 0.95f})
+        bars.push_back(Box(x, 0, 0.08f, f.hh));
+    for (float y : {-0.55f, 0.55f})
+        bars.push_back(Box(0, y, f.hw, 0.08f));
+    f.Part(Union(bars), f.sprite.m_Colour, 0.2f, 0.5f);
+    for (float x : {-0.95f, -0.32f, 0.32f, 0.95f})
+        for (float y : {-0.55f, 0.55f})
+            f.Part(Circle(x, y, 0.11f), Times(f.sprite.m_Colour, 1.6f), 0.5f);
+}
+
+void Soil(const SFrame& f, bool grass)
+{
+    f.Part(Box(0, 0, f.hw, f.hh, grass ? 0.15f : 0), f.sprite.m_Colour, 0, grass ? 0.3f : 0.15f);
+    const float spots[][3] = {{-0.8f, 0.4f, 0.1f}, {0.3f, 0.55f, 0.08f}, {0.85f, 0.1f, 0.09f}, {-0.2f, -0.1f, 0.07f}};
+    for (const auto& s : spots)
+        f.Soft(Ellipse(s[0], s[1], s[2] * 1.4f, s[2]), Times(f.sprite.m_Colour, 1.4f), 0.5f, 0.6f);
+    if (!grass)
+        return;
+    const SColour green = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.3f, 0.7f, 0.2f};
+    std::vector<Shape> blades;
+    for (int k = 0; k < 9; ++k)
+    {
+        const float x = -f.hw + 0.15f + float(k) * (2 * f.hw - 0.3f) / 8.0f;
+        const float tall = 0.5f + 0.25f * float((k * 5) % 3);
+        const float lean = 0.18f * float((k * 7) % 3 - 1);
+        blades.push_back(Polygon({x - 0.13f, 0.1f, x + 0.13f, 0.1f, x + lean, 0.1f - tall}, 0.01f));
+    }
+    blades.push_back(Box(0, 0.22f, f.hw, 0.16f, 0.08f));
+    f.Part(Intersection(Union(blades), Box(0, 0, f.hw, f.hh)), green, 0.2f);
+}
+
+void Door(const SFrame& f)
+{
+    // The leaf narrows towards its hinge as it opens over the frames.
+    const float open = f.sprite.m_nFrames > 1 ? f.phase : 0;
+    const float width = 0.62f * (1 - 0.75f * open);
+    const float left = -0.62f;
+    const float cx = left + width;
+    const Shape arch = Union({Box(0, 0.25f, 0.72f, 0.75f, 0.05f), Ellipse(0, -0.45f, 0.72f, 0.45f)});
+    f.Part(arch, {0.35f, 0.3f, 0.28f});
+    const Shape opening = Union({Box(0, 0.3f, 0.62f, 0.7f), Ellipse(0, -0.4f, 0.62f, 0.4f)});
+    f.Flat(opening, {0.08f, 0.06f, 0.05f});
+    const Shape leaf = Intersection(opening, Box(cx - width, 0.1f, width, 1.2f));
+    f.Part(leaf, f.sprite.m_Colour, 0.1f);
+    for (int k = 1; k < 3; ++k)
+        f.Flat(Intersection(leaf, Box(left + width * 2 * float(k) / 3, 0, 0.018f, 1.2f)), Times(f.sprite.m_Colour, 0.6f));
+    f.Part(Circle(left + width * 1.7f, 0.25f, 0.07f), GOLD, 0.5f);
+    f.Finish(1.0f, false);
+}
+
+// A swirl of light: arms turning with the frames inside a glowing ring.
+void Vortex(const SFrame& f, float r, bool arch)
+{
+    const SColour c = f.sprite.m_Colour;
+    if (arch)
+        f.Part(Union({Box(0, 0.25f, 0.72f, 0.75f, 0.05f), Ellipse(0, -0.45f, 0.72f, 0.45f)}), {0.45f, 0.42f, 0.5f});
+    f.Soft(Ellipse(0, arch ? 0.05f : 0, r, r * (arch ? 1.15f : 0.95f)), Times(c, 0.45f), 1);
+    std::vector<Shape> arms;
+    for (int k = 0; k < 3; ++k)
+        for (int s = 0; s < 6; ++s)
+        {
+            const float t = float(s) / 6.0f;
+            const float a = float(k) * 2 * PI / 3 + t * 2.4f + f.phase * 2 * PI;
+            arms.push_back(Circle(std::cos(a) * r * (1 - t) * 0.9f, std::sin(a) * r * (1 - t) * 0.9f + (arch ? 0.05f : 0),
+                                  0.05f + 0.07f * (1 - t)));
+        }
+    f.Soft(Union(arms), Mix(c, WHITE, 0.45f), 0.5f, 0.9f);
+    f.canvas.Glow(Ring(0, arch ? 0.05f : 0, r, 0.06f), Mix(c, WHITE, 0.3f), 3, 0.6f);
+    f.Finish(arch ? 1.0f : 0.0f, false);
+}
+
+void Water(const SFrame& f)
+{
+    f.canvas.Fill(Box(0, 0, f.hw, f.hh), Lit(f.sprite.m_Colour, 0.25f, 0, 1));
+    // Crests that tile across the cell and run with the frames.
+    for (int k = 0; k < 3; ++k)
+    {
+        const float y0 = -0.6f + 0.6f * float(k);
+        const float hw = f.hw;
+        const float offset = f.phase + 0.33f * float(k);
+        Shape crest = [=](float x, float y) {
+            const float a = 2 * PI * (x / (2 * hw) + offset);
+            const float slope = 0.12f * PI / hw * std::cos(a);
+            return (std::fabs(y - y0 - 0.12f * std::sin(a)) - 0.05f) / std::sqrt(1 + slope * slope);
+        };
+        f.Flat(crest, Mix(f.sprite.m_Colour, WHITE, 0.45f), 0.7f);
+    }
+}
+
+void Glass(const SFrame& f)
+{
+    const Shape cube = Box(0, 0, f.hh * 0.92f, f.hh * 0.9f, 0.16f);
+    SStyle style = Edged(Lit(f.sprite.m_Colour, 0.35f, 0.6f, 3), 1, Mix(f.sprite.m_Colour, WHITE, 0.5f));
+    style.m_fAlpha = 0.55f;
+    f.canvas.Fill(cube, style);
+    f.Flat(Intersection(cube, Segment(-0.55f, 0.2f, 0.1f, -0.6f, 0.09f)), WHITE, 0.55f);
+    f.Flat(Intersection(cube, Segment(-0.25f, 0.45f, 0.45f, -0.35f, 0.04f)), WHITE, 0.4f);
+}
+
+void Lever(const SFrame& f)
+{
+    const float a = f.sprite.m_nFrames > 1 ? -0.7f + 1.4f * float(f.index) / float(f.sprite.m_nFrames - 1) : -0.5f;
+    const float bx = 0, by = 0.6f;
+    f.Part(Segment(bx, by, bx + 0.85f * std::sin(a), by - 0.85f * std::cos(a), 0.07f), STEEL, 0.4f);
+    f.Part(Circle(bx + 0.9f * std::sin(a), by - 0.9f * std::cos(a), 0.16f), f.sprite.m_Colour, 0.6f);
+    f.Part(Box(0, 0.72f, 0.55f, 0.16f, 0.06f), IRON);
+    f.Finish(1.0f, true);
+}
+
+void Valve(const SFrame& f)
+{
+    const float turn = f.sprite.m_nFrames > 1 ? f.phase * PI / 2 : 0;
+    f.Part(Box(0, 0.55f, 0.12f, 0.4f), IRON);
+    f.Part(Wheel(0.62f, 0.16f, 2, turn), f.sprite.m_Colour, 0.4f);
+    f.Part(Circle(0, 0, 0.17f), STEEL, 0.5f);
+    f.Finish(1.0f, true);
+}
+
+void Spring(const SFrame& f)
+{
+    const float squeeze = f.sprite.m_nFrames > 1 ? 0.45f * std::fabs(f.Wave(0.5f)) : 0;
+    const float top = -0.7f + squeeze, bottom = 0.72f;
+    std::vector<Shape> coil;
+    const int turns = 5;
+    for (int k = 0; k < turns; ++k)
+    {
+        const float y0 = bottom - (bottom - top) * float(k) / turns;
+        const float y1 = bottom - (bottom - top) * (float(k) + 0.5f) / turns;
+        const float y2 = bottom - (bottom - top) * float(k + 1) / turns;
+        coil.push_back(Segment(-0.5f, y0, 0.5f, y1, 0.07f));
+        coil.push_back(Segment(0.5f, y1, -0.5f, y2, 0.07f));
+    }
+    f.Part(Union(coil), f.sprite.m_Colour, 0.3f);
+    f.Part(Box(0, bottom + 0.08f, 0.65f, 0.1f, 0.04f), IRON);
+    f.Part(Box(0, top - 0.08f, 0.65f, 0.1f, 0.04f), IRON);
+    f.Finish(1.0f, false);
+}
+
+// A stone block of the field, cracking further over its frames.
+void Block(const SFrame& f)
+{
+    const Shape block = Box(0, 0, f.hw - 2 * f.px, f.hh - 2 * f.px, 0.18f);
+    f.canvas.Fill(block, Lit(f.sprite.m_Colour, 0.3f, 0.55f, 4));
+    const Shape cracks[] = {Segment(-0.2f, -0.8f, 0.05f, -0.2f, 0.035f), Segment(0.05f, -0.2f, -0.3f, 0.4f, 0.035f),
+                            Segment(0.05f, -0.2f, 0.7f, 0.1f, 0.035f)};
+    for (int k = 0; k < std::min(f.index, 3); ++k)
+        f.Flat(cracks[k], Times(f.sprite.m_Colour, 0.4f), 0.9f);
+    f.Finish(1.0f, true);
+}
+
+// ---- the walker's way ----
+
+void Path(const SFrame& f)
+{
+    const std::string& ends = f.sprite.m_Ends;
+    const float r = 0.5f;
+    std::vector<Shape> parts = {Circle(0, 0, r)};
+    if (ends.find('l') != std::string::npos)
+        parts.push_back(Box(-f.hw * 0.5f - 0.1f, 0, f.hw * 0.5f + 0.1f, r));
+    if (ends.find('r') != std::string::npos)
+        parts.push_back(Box(f.hw * 0.5f + 0.1f, 0, f.hw * 0.5f + 0.1f, r));
+    if (ends.find('t') != std::string::npos)
+        parts.push_back(Box(0, -f.hh * 0.5f - 0.1f, r * f.hw / f.hh, f.hh * 0.5f + 0.1f));
+    if (ends.find('b') != std::string::npos)
+        parts.push_back(Box(0, f.hh * 0.5f + 0.1f, r * f.hw / f.hh, f.hh * 0.5f + 0.1f));
+    const Shape path = Union(parts);
+    f.canvas.Fill(path, Edged(Lit(f.sprite.m_Colour, 0.1f, -0.3f, 3), 1, Times(f.sprite.m_Colour, 0.6f)));
+    for (const auto& p : {std::pair<float, float>{-0.25f, 0.2f}, {0.3f, -0.15f}, {0.05f, 0.3f}})
+        f.Part(Intersection(path, Ellipse(p.first, p.second, 0.08f, 0.06f)), Times(f.sprite.m_Colour, 1.25f), 0, 0.2f);
+}
+
+void Flag(const SFrame& f)
+{
+    const float wave = 0.08f * f.Wave();
+    f.Part(Ellipse(0, 0.7f, 0.55f, 0.2f), {0.45f, 0.35f, 0.22f});
+    f.Part(Segment(-0.25f, 0.72f, -0.25f, -0.85f, 0.06f), WOOD);
+    f.Part(Polygon({-0.2f, -0.85f, 0.7f, -0.6f + wave, -0.2f, -0.3f}, 0.02f), f.sprite.m_Colour, 0.3f);
+    f.Finish(1.0f, true);
+}
+
+// A field border piece of a cell outside the field: a rail along each side that borders a field
+// cell and a post at each corner that touches one diagonally.
+void Border(const SFrame& f)
+{
+    const std::string& mask = f.sprite.m_Mask;
+    auto on = [&](int k) { return mask.size() == 8 && mask[size_t(k)] == '1'; };
+    const float t = 0.26f;
+    std::vector<Shape> parts;
+    if (on(0))
+        parts.push_back(Box(-f.hw + t * 0.5f, 0, t * 0.5f, f.hh + t));
+    if (on(4))
+        parts.push_back(Box(f.hw - t * 0.5f, 0, t * 0.5f, f.hh + t));
+    if (on(2))
+        parts.push_back(Box(0, -f.hh + t * 0.5f, f.hw + t, t * 0.5f));
+    if (on(6))
+        parts.push_back(Box(0, f.hh - t * 0.5f, f.hw + t, t * 0.5f));
+    const float corners[4][2] = {{-f.hw, -f.hh}, {f.hw, -f.hh}, {f.hw, f.hh}, {-f.hw, f.hh}};
+    for (int c = 0; c < 4; ++c)
+        if (on(1 + 2 * c))
+            parts.push_back(Circle(corners[c][0], corners[c][1], t * 1.1f));
+    if (parts.empty())
+        return;
+    f.canvas.Fill(Intersection(Union(parts), Box(0, 0, f.hw, f.hh)),
+                  Edged(Lit(f.sprite.m_Colour, 0, 0.5f, 2), 1, f.sprite.m_bEdge ? f.sprite.m_Edge : Times(f.sprite.m_Colour, 0.5f)));
+}
+
+// ---- relics, statues and the idle figure ----
+
+void Relic(const SFrame& f)
+{
+    // A medallion, or the third of it a piece number chooses.
+    const int third = f.sprite.m_nPiece > 0 ? (f.sprite.m_nPiece - 1) % 3 : -1;
+    const float r = 0.86f;
+    Shape disc = Circle(0, 0, r);
+    if (third >= 0)
+    {
+        const float a0 = float(third) * 2 * PI / 3 - PI / 2, a1 = a0 + 2 * PI / 3;
+        const float gap = 0.04f;
+        disc = Intersection(disc, Polygon({gap * std::cos((a0 + a1) / 2), gap * std::sin((a0 + a1) / 2), 2 * std::cos(a0),
+                                           2 * std::sin(a0), 2 * std::cos((a0 + a1) / 2), 2 * std::sin((a0 + a1) / 2),
+                                           2 * std::cos(a1), 2 * std::sin(a1)}));
+    }
+    f.canvas.Fill(disc, Lit(f.sprite.m_Colour, 0.35f, 0.5f, std::max(2.0f, f.canvas.Unit() * 0.12f), 0.4f));
+    const Shape inner = Intersection(disc, Ring(0, 0, 0.58f, 0.06f));
+    f.Flat(inner, Times(f.sprite.m_Colour, 0.6f), 0.8f);
+    const SColour gem = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.2f, 0.75f, 0.6f};
+    f.Part(Intersection(disc, Polygon({0, -0.3f, 0.26f, 0, 0, 0.3f, -0.26f, 0})), gem, 0.7f);
+    f.Finish(1.0f, true);
+}
+
+// A seated figure of stone on a plinth, its hands in its lap.
+void SeatedFigure(const SFrame& f, const SColour& stone, float raise)
+{
+    f.Part(Box(0, 0.78f, 0.95f, 0.14f, 0.04f), Times(stone, 0.8f));
+    f.Part(Box(0, 0.6f, 0.8f, 0.08f, 0.03f), Times(stone, 0.9f));
+    f.Part(Ellipse(0, 0.38f, 0.8f, 0.22f), stone, 0.1f);
+    f.Part(Polygon({-0.42f, 0.35f, 0.42f, 0.35f, 0.3f, -0.3f, -0.3f, -0.3f}, 0.12f), stone, 0.2f);
+    f.Part(Union({Segment(-0.4f, -0.2f, -0.45f - raise * 0.2f, 0.15f - raise, 0.1f),
+                  Segment(0.4f, -0.2f, 0.45f + raise * 0.2f, 0.15f - raise, 0.1f)}),
+           Times(stone, 0.95f));
+    f.Part(Ellipse(0, 0.25f, 0.22f, 0.1f), Times(stone, 1.1f));
+    f.Part(Circle(0, -0.58f, 0.26f), stone, 0.35f);
+    f.Part(Circle(0, -0.9f, 0.09f), stone, 0.3f);
+    f.Part(Union({Ellipse(-0.26f, -0.55f, 0.06f, 0.13f), Ellipse(0.26f, -0.55f, 0.06f, 0.13f)}), Times(stone, 0.9f));
+    f.Flat(Union({Segment(-0.14f, -0.6f, -0.05f, -0.6f, 0.02f), Segment(0.05f, -0.6f, 0.14f, -0.6f, 0.02f)}),
+           Times(stone, 0.45f));
+}
+
+void Statue(const SFrame& f, bool idle)
+{
+    const SColour stone = f.sprite.m_Colour;
+    if (idle)
+    {
+        // The idle figure of the heads-up display breathes in a halo.
+        const float glow = 0.5f + 0.5f * f.Wave();
+        const SColour halo = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{1, 0.85f, 0.4f};
+        f.Soft(Circle(0, -0.4f, 0.48f + 0.06f * glow), halo, 2, 0.35f + 0.3f * glow);
+        SeatedFigure(f, stone, 0.2f * glow);
+    }
+    else
+    {
+        f.Soft(Circle(0, -0.45f, 0.42f), f.sprite.m_bLit ? f.sprite.m_Lit : Mix(stone, GOLD, 0.6f), 1.5f, 0.5f);
+        SeatedFigure(f, stone, 0);
+    }
+    f.Finish(1.0f, true);
+}
+
+// ---- the walker ----
+
+// A girl with a head, a dress, arms and legs, seen from the front, the back or the side (facing
+// left, mirrored for the right), posed by the frame.
+void Walker(const SFrame& f)
+{
+    const std::string& pose = f.sprite.m_Pose;
+    const bool side = pose == "left" || pose == "right" || pose == "lever";
+    const bool mirror = pose == "right" || pose == "lever";
+    const bool back = pose == "up";
+    const float w = f.Wave();
+    const SColour dress = f.sprite.m_Colour;
+    const SColour edge = f.sprite.m_bEdge ? f.sprite.m_Edge : INK;
+    auto draw = [&](const Shape& shape, const SColour& colour, float gloss = 0) {
+        f.canvas.Fill(mirror ? Mirrored(shape) : shape, Edged(Lit(colour, 0.25f, 0.3f, 2, gloss), 1, edge));
+    };
+    float lift = 0;
+    if (pose == "happy")
+        lift = 0.2f * std::fabs(w);
+    else if (pose == "idle" || pose == "idle2" || pose == "idle3")
+        lift = 0.02f * (w + 1);
+    f.Soft(Ellipse(0, 1.38f, 0.5f - 0.2f * lift, 0.12f), BLACK, 1, 0.3f);
+    const float y = -lift;
+    const SColour legs = Times(dress, 0.45f);
+    const SColour shoes = {0.35f, 0.2f, 0.12f};
+    if (side)
+    {
+        const float swing = pose == "lever" ? 0.15f * w : 0.45f * w;
+        for (float s : {-1.0f, 1.0f})
+        {
+            const float a = s * swing;
+            const float fx = 0.78f * std::sin(a), fy = 0.45f + 0.8f * std::cos(a);
+            draw(Segment(0, 0.45f + y, fx, fy + y, 0.11f), s < 0 ? Times(legs, 0.8f) : legs);
+            draw(Ellipse(fx - 0.08f, fy + 0.06f + y, 0.17f, 0.09f), shoes);
+        }
+        draw(Polygon({-0.24f, -0.42f + y, 0.24f, -0.42f + y, 0.44f, 0.58f + y, -0.44f, 0.58f + y}, 0.05f), dress, 0.2f);
+        float hx, hy;
+        if (pose == "lever")
+        {
+            hx = -0.62f;
+            hy = 0.05f + 0.3f * w;
+        }
+        else
+        {
+            hx = 0.6f * std::sin(-0.6f * w);
+            hy = -0.28f + 0.6f * std::cos(0.6f * w);
+        }
+        draw(Segment(0, -0.28f + y, hx, hy + y, 0.12f), SKIN);
+        draw(Circle(0, -0.86f + y, 0.42f), SKIN);
+        draw(Union({Difference(Circle(0.06f, -0.92f + y, 0.46f), Circle(-0.2f, -0.74f + y, 0.34f)),
+                    Ellipse(0.46f, -0.66f + y + 0.04f * w, 0.14f, 0.3f)}),
+             HAIR, 0.3f);
+        const Shape eye = Circle(-0.24f, -0.84f + y, 0.06f);
+        f.Flat(mirror ? Mirrored(eye) : eye, INK);
+        return;
+    }
+    // Front and back.
+    const bool walking = pose == "down" || back;
+    const float liftL = walking ? 0.16f * std::max(0.0f, w) : 0;
+    const float liftR = walking ? 0.16f * std::max(0.0f, -w) : 0;
+    for (float s : {-1.0f, 1.0f})
+    {
+        const float lx = 0.2f * s, footY = 1.26f - (s < 0 ? liftL : liftR);
+        draw(Segment(lx, 0.45f + y, lx * 1.15f, footY + y, 0.11f), legs);
+        draw(Ellipse(lx * 1.2f, footY + 0.06f + y, 0.14f, 0.09f), shoes);
+    }
+    draw(Polygon({-0.3f, -0.42f + y, 0.3f, -0.42f + y, 0.56f, 0.58f + y, -0.56f, 0.58f + y}, 0.05f), dress, 0.2f);
+    f.Flat(Box(0, 0.02f + y, 0.4f, 0.045f), Times(dress, 0.7f));
+    for (float s : {-1.0f, 1.0f})
+    {
+        float hx = 0.58f * s, hy = 0.28f;
+        if (walking)
+            hy += 0.12f * w * s;
+        if (pose == "happy")
+        {
+            hx = 0.66f * s;
+            hy = -1.0f + 0.1f * w;
+        }
+        if (pose == "idle3" && s > 0)
+        {
+            hx = 0.66f + 0.14f * w;
+            hy = -0.95f;
+        }
+        if (pose == "valve")
+        {
+            const float a = f.phase * 2 * PI + (s > 0 ? PI : 0);
+            hx = 0.12f * s + 0.2f * std::cos(a);
+            hy = 0.05f + 0.2f * std::sin(a);
+        }
+        draw(Segment(0.32f * s, -0.3f + y, hx, hy + y, 0.12f), SKIN);
+    }
+    draw(Circle(0, -0.86f + y, 0.42f), SKIN);
+    if (back)
+    {
+        draw(Union({Circle(0, -0.9f + y, 0.46f), Ellipse(0, -0.42f + y + 0.03f * w, 0.15f, 0.28f)}), HAIR, 0.3f);
+        return;
+    }
+    draw(Union({Difference(Circle(0, -0.94f + y, 0.47f), Box(0, -0.62f + y, 0.34f, 0.24f, 0.15f)),
+                Circle(-0.46f, -0.72f + y, 0.15f), Circle(0.46f, -0.72f + y, 0.15f)}),
+         HAIR, 0.3f);
+    const float look = pose == "idle2" ? (w > 0 ? 0.08f : -0.08f) : 0;
+    const bool blink = pose == "idle" && f.index == f.sprite.m_nFrames / 2;
+    for (float s : {-1.0f, 1.0f})
+    {
+        if (blink)
+            f.Flat(Segment(0.15f * s - 0.05f, -0.8f + y, 0.15f * s + 0.05f, -0.8f + y, 0.025f), INK);
+        else
+            f.Flat(Circle(0.15f * s + look, -0.8f + y, 0.065f), INK);
+        f.Soft(Circle(0.26f * s, -0.66f + y, 0.07f), {1, 0.45f, 0.45f}, 0.5f, 0.5f);
+    }
+    f.Flat(pose == "happy" ? Ellipse(0, -0.6f + y, 0.1f, 0.07f) : Segment(-0.07f, -0.61f + y, 0.07f, -0.61f + y, 0.025f),
+           {0.6f, 0.15f, 0.15f});
+}
+
+// ---- the clock, panels and scenery ----
+
+void Clock(const SFrame& f)
+{
+    const SColour rim = f.sprite.m_Colour;
+    f.Part(Circle(0, 0, 0.86f), rim, 0.4f, 0.45f);
+    f.Part(Circle(0, 0, 0.68f), Mix(rim, WHITE, 0.85f), 0, -0.3f);
+    for (int k = 0; k < 12; ++k)
+    {
+        const float a = float(k) * PI / 6;
+        const float r0 = k % 3 ? 0.54f : 0.46f;
+        f.Flat(Segment(r0 * std::cos(a), r0 * std::sin(a), 0.62f * std::cos(a), 0.62f * std::sin(a), 0.03f), INK);
+    }
+    const float a = f.phase * 2 * PI - PI / 2;
+    f.Flat(Segment(0, 0, 0.5f * std::cos(a), 0.5f * std::sin(a), 0.05f), Times(rim, 0.5f));
+    f.Part(Circle(0, 0, 0.09f), Times(rim, 0.7f), 0.5f);
+    f.Finish(1.0f, true);
+}
+
+// A dialog's panel: a rounded board lit from above with a bevelled rim and a fine inner line.
+void Panel(const SFrame& f)
+{
+    const bool shadow = f.sprite.m_nShadow == 1;
+    const float margin = (shadow ? 4 : 0) * f.px;
+    const float radius = std::min(12 * f.px, std::min(f.hw, f.hh) * 0.5f);
+    const Shape board = Box(-margin * 0.5f, -margin * 0.5f, f.hw - margin * 0.5f, f.hh - margin * 0.5f, radius);
+    if (shadow)
+        f.canvas.Shadow(board, 3, 4, 3, 0.4f);
+    f.canvas.Fill(board, Edged(Lit(f.sprite.m_Colour, 0.25f, 0.45f, 5), f.sprite.m_fOutline >= 0 ? f.sprite.m_fOutline : 2,
+                               f.sprite.m_Edge));
+    const float inset = 7 * f.px;
+    const Shape line = Difference(Grown(board, -inset), Grown(board, -inset - 1.2f * f.px));
+    f.Flat(line, Mix(f.sprite.m_Colour, f.sprite.m_Edge, 0.6f), 0.8f);
+}
+
+// A speech bubble's piece: the sides named by `ends` carry the rim, the others run on into the
+// next piece.
+void Bubble(const SFrame& f)
+{
+    const std::string& ends = f.sprite.m_Ends;
+    auto has = [&](char c) { return ends.find(c) != std::string::npos; };
+    const float l = has('l') ? -f.hw + 0.5f * f.px : -f.hw - 8 * f.px;
+    const float r = has('r') ? f.hw - 0.5f * f.px : f.hw + 8 * f.px;
+    const float t = has('t') ? -f.hh + 0.5f * f.px : -f.hh - 8 * f.px;
+    const float b = has('b') ? f.hh - 0.5f * f.px : f.hh + 8 * f.px;
+    f.canvas.Fill(Box((l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2, 6 * f.px),
+                  Edged(Lit(f.sprite.m_Colour, 0, 0, 1), 2, f.sprite.m_Edge));
+}
+
+// Far scenery: a sky from the statement's colour at the top to its lit colour at the horizon, a
+// low sun, hazy mountains and hills; soft edges only, which every driver scales alike.
+void Sky(const SFrame& f)
+{
+    const SColour top = f.sprite.m_Colour;
+    const SColour horizon = f.sprite.m_bLit ? f.sprite.m_Lit : Mix(top, WHITE, 0.5f);
+    f.canvas.Gradient(top, horizon, 0.0f, 0.62f);
+    const float soft = 3.0f;
+    f.Soft(Circle(0.75f, -0.35f, 0.35f), Mix(horizon, {1, 0.95f, 0.7f}, 0.6f), 40, 0.35f);
+    f.Soft(Circle(0.75f, -0.35f, 0.1f), {1, 0.97f, 0.82f}, soft);
+    const SColour far = Mix(horizon, {0.3f, 0.4f, 0.6f}, 0.45f);
+    f.Soft(Polygon({-2, 1, -2, 0.05f, -1.5f, -0.25f, -1.05f, 0.0f, -0.6f, -0.32f, -0.1f, 0.05f, 0.35f, -0.18f, 0.8f,
+                    0.08f, 1.2f, -0.22f, 2, 0.1f, 2, 1}),
+           far, soft, 0.85f, 0.1f);
+    const SColour hills = f.sprite.m_bEdge ? f.sprite.m_Edge : SColour{0.22f, 0.45f, 0.25f};
+    f.Soft(Union({Ellipse(-0.9f, 0.75f, 1.0f, 0.55f), Ellipse(0.55f, 0.85f, 1.1f, 0.55f), Box(0, 1.0f, 2, 0.2f)}),
+           Mix(hills, far, 0.35f), soft, 1, 0.15f);
+    f.Soft(Union({Ellipse(-0.3f, 1.15f, 1.3f, 0.45f), Ellipse(1.2f, 1.05f, 0.6f, 0.4f)}), hills, soft, 1, 0.2f);
+    // Trees at the sides, on trunks.
+    for (const auto& tree : {std::pair<float, float>{-1.2f, 0.55f}, {-1.05f, 0.62f}, {1.15f, 0.6f}, {1.02f, 0.7f}})
+    {
+        f.Soft(Box(tree.first, tree.second + 0.12f, 0.018f, 0.12f), DARK_WOOD, 1.5f);
+        f.Soft(Circle(tree.first, tree.second, 0.09f), Times(hills, 0.8f), 2, 1, 0.2f);
+    }
+}
+
+// The front hill of the main menu: grass over the lower part, the sky left clear.
+void Hills(const SFrame& f)
+{
+    const SColour grass = f.sprite.m_Colour;
+    f.Soft(Union({Ellipse(-0.55f, 1.05f, 1.25f, 0.72f), Ellipse(0.8f, 1.15f, 1.0f, 0.62f), Box(0, 1.0f, 2, 0.12f)}), grass,
+           2.5f, 1, 0.25f);
+    for (const auto& bush : {std::pair<float, float>{-1.1f, 0.5f}, {-0.95f, 0.55f}, {1.05f, 0.62f}, {0.4f, 0.72f}})
+        f.Soft(Circle(bush.first, bush.second, 0.07f), Times(grass, 0.75f), 2, 1, 0.3f);
+    f.Soft(Union({Ellipse(-0.2f, 1.25f, 1.6f, 0.3f)}), Times(grass, 0.8f), 3, 0.6f);
+}
+
+// A picture the room's tiles are cut from: each quarter shows something of its own.
+void Mural(const SFrame& f)
+{
+    const SColour sky = f.sprite.m_Colour;
+    const SColour ground = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.55f, 0.42f, 0.25f};
+    f.canvas.Gradient(sky, Mix(sky, WHITE, 0.55f), 0, 0.6f);
+    const int variant = std::max(1, f.sprite.m_nPiece);
+    f.Part(Circle(variant == 2 ? -0.55f : 0.55f, -0.55f, 0.2f), variant == 2 ? SColour{0.92f, 0.92f, 1} : SColour{1, 0.85f, 0.3f}, 0.3f);
+    f.Part(Box(0, 0.75f, 1, 0.28f), ground, 0, 0.2f);
+    if (variant == 1)
+        f.Part(Polygon({-0.85f, 0.5f, -0.6f, 0.5f, -0.6f, 0.3f, -0.38f, 0.3f, -0.38f, 0.1f, -0.16f, 0.1f, -0.16f, -0.1f,
+                        0.16f, -0.1f, 0.16f, 0.1f, 0.38f, 0.1f, 0.38f, 0.3f, 0.6f, 0.3f, 0.6f, 0.5f, 0.85f, 0.5f}),
+               {0.75f, 0.62f, 0.42f}, 0.1f);
+    else if (variant == 2)
+        f.Part(Polygon({-0.9f, 0.5f, -0.2f, -0.35f, 0.1f, 0.0f, 0.35f, -0.2f, 0.95f, 0.5f}, 0.02f), {0.45f, 0.45f, 0.55f},
+               0.1f);
+    else
+    {
+        f.Part(Box(-0.4f, 0.15f, 0.06f, 0.4f), DARK_WOOD);
+        f.Part(Union({Circle(-0.4f, -0.3f, 0.3f), Circle(-0.62f, -0.12f, 0.2f), Circle(-0.18f, -0.1f, 0.2f)}),
+               {0.2f, 0.55f, 0.2f}, 0.2f);
+        f.Part(Polygon({0.1f, 1, 0.35f, 0.5f, 0.7f, 0.5f, 0.95f, 1}), {0.3f, 0.55f, 0.85f}, 0.3f);
+    }
+    f.Flat(Difference(Box(0, 0, 1, 1), Box(0, 0, 1 - 3 * f.px, 1 - 3 * f.px)), Times(ground, 0.6f));
+}
+
+void Butterfly(const SFrame& f)
+{
+    const float open = 0.25f + 0.75f * std::fabs(std::cos(PI * f.phase * 2));
+    const float bob = 0.08f * f.Wave();
+    const SColour wing = f.sprite.m_Colour;
+    for (float s : {-1.0f, 1.0f})
+    {
+        f.Part(Ellipse(s * 0.3f * open, -0.12f + bob, 0.3f * open, 0.26f), wing, 0.3f);
+        f.Part(Ellipse(s * 0.22f * open, 0.2f + bob, 0.2f * open, 0.18f), Times(wing, 0.8f), 0.2f);
+        f.Flat(Circle(s * 0.34f * open, -0.14f + bob, 0.06f * open), Mix(wing, WHITE, 0.6f));
+        f.Flat(Segment(0, -0.3f + bob, s * 0.15f, -0.5f + bob, 0.015f), INK);
+    }
+    f.Part(Segment(0, -0.28f + bob, 0, 0.32f + bob, 0.05f), INK);
+    f.Finish(0.8f, false);
+}
+
+// The painters of the composed pictures by shape.
+const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
+{
+    auto tool = [](const char* name) { return [name](const SFrame& f) { Tool(f, name, f.sprite.m_Shade != "flat"); }; };
+    static const std::map<std::string, std::function<void(const SFrame&)>> painters = {
+        {"machete", tool("machete")},
+        {"key", tool("key")},
+        {"raft", tool("raft")},
+        {"bridge", tool("bridge")},
+        {"extinguisher", tool("extinguisher")},
+        {"torch", tool("torch")},
+        {"stairs", tool("stairs")},
+        {"pickaxe", tool("pickaxe")},
+        {"hammer", tool("hammer")},
+        {"lightning", tool("lightning")},
+        {"joker", tool("joker")},
+        {"web", Web},
+        {"fire", Fire},
+        {"rock", [](const SFrame& f) { Rock(f, 0); }},
+        {"boulder", [](const SFrame& f) { Rock(f, f.phase * 2 * PI); }},
+        {"dynamite", Dynamite},
+        {"lattice", Lattice},
+        {"grass", [](const SFrame& f) { Soil(f, true); }},
+        {"soil", [](const SFrame& f) { Soil(f, false); }},
+        {"door", Door},
+        {"teleport", [](const SFrame& f) { Vortex(f, 0.55f, true); }},
+        {"portal", [](const SFrame& f) { Vortex(f, 0.85f, false); }},
+        {"water", Water},
+        {"glass", Glass},
+        {"lever", Lever},
+        {"valve", Valve},
+        {"spring", Spring},
+        {"block", Block},
+        {"planks",
+         [](const SFrame& f) {
+             Planks(f, f.index >= std::max(1, f.sprite.m_nFrames / 2), f.hw);
+             f.Finish(0.8f, false);
+         }},
+        {"steps",
+         [](const SFrame& f) {
+             Stairs(f, f.sprite.m_Colour);
+             f.Finish(0.8f, false);
+         }},
+        {"logs",
+         [](const SFrame& f) {
+             Raft(f, 0.06f * f.Wave());
+             f.Finish(1.0f, false);
+         }},
+        {"path", Path},
+        {"flag", Flag},
+        {"relic", Relic},
+        {"statue", [](const SFrame& f) { Statue(f, false); }},
+        {"idol", [](const SFrame& f) { Statue(f, true); }},
+        {"walker",
+         [](const SFrame& f) {
+             Walker(f);
+             f.Finish(0, false);
+         }},
+        {"clock", Clock},
+        {"border", Border},
+        {"panel", Panel},
+        {"bubble", Bubble},
+        {"sky", Sky},
+        {"hills", Hills},
+        {"mural", Mural},
+        {"butterfly", Butterfly},
+    };
+    return painters;
+}
+
+SFrame FrameOf(CCanvas& canvas, const SSpriteStatement& sprite, int frame)
+{
+    return SFrame{canvas, sprite, frame, float(frame) / float(std::max(1, sprite.m_nFrames)), 1.0f / canvas.Unit(),
+                  canvas.HalfWidth(), canvas.HalfHeight()};
+}
+
+} // namespace
+
+const std::vector<std::string>& PictureShapes()
+{
+    static const std::vector<std::string> shapes = [] {
+        std::vector<std::string> names;
+        for (const auto& painter : Painters())
+            names.push_back(painter.first);
+        return names;
+    }();
+    return shapes;
+}
+
+void PaintPicture(CCanvas& canvas, const SSpriteStatement& sprite, int frame)
+{
+    const auto painter = Painters().find(sprite.m_Shape);
+    if (painter != Painters().end())
+        painter->second(FrameOf(canvas, sprite, frame));
+}
+
+void PaintCover(CCanvas& canvas, const SSpriteStatement& sprite, int frame)
+{
+    const SFrame f = FrameOf(canvas, sprite, frame);
+    // Later frames show the cover breaking.
+    const int stage = frame;
+    if (sprite.m_Cover == "ice")
+    {
+        const Shape block = Box(0, 0, f.hw - 1.5f * f.px, f.hh - 1.5f * f.px, 0.2f);
+        SStyle style = Edged(Lit({0.7f, 0.88f, 1}, 0.3f, 0.5f, 3), 1, {0.85f, 0.95f, 1});
+        style.m_fAlpha = 0.55f;
+        canvas.Fill(block, style);
+        f.Flat(Intersection(block, Segment(-0.8f, -0.2f, -0.3f, -0.75f, 0.06f)), WHITE, 0.6f);
+        const Shape cracks[] = {Segment(0.2f, -0.9f, 0.0f, -0.1f, 0.03f), Segment(0.0f, -0.1f, 0.5f, 0.6f, 0.03f),
+                                Segment(0.0f, -0.1f, -0.6f, 0.5f, 0.03f), Segment(0.5f, 0.6f, 1.1f, 0.4f, 0.03f),
+                                Segment(-0.6f, 0.5f, -1.1f, 0.1f, 0.03f)};
+        for (int k = 0; k < std::min(stage, 5); ++k)
+            f.Flat(cracks[k], {0.3f, 0.45f, 0.6f}, 0.9f);
+        return;
+    }
+    // Chains across the diagonals, their middle links gone as they break.
+    for (float s : {-1.0f, 1.0f})
+        for (int k = -4; k <= 4; ++k)
+        {
+            if (std::abs(k) < stage)
+                continue;
+            const float t = float(k) / 4.5f;
+            const float x = t * (f.hw - 0.2f), y = s * t * (f.hh - 0.15f);
+            const float a = std::atan2(s * (f.hh - 0.15f), f.hw - 0.2f) + (k % 2 ? PI / 2 : 0);
+            const Shape link = Turned(Difference(Ellipse(x, y, 0.2f, 0.11f), Ellipse(x, y, 0.11f, 0.04f)), x, y, -a);
+            canvas.Fill(link, Edged(Lit(STEEL, 0.2f, 0.4f, 2), 0.8f, IRON));
+        }
+    if (stage == 0)
+    {
+        f.Part(Box(0, 0.12f, 0.22f, 0.18f, 0.05f), GOLD, 0.4f);
+        f.Part(Difference(Ring(0, -0.08f, 0.13f, 0.06f), Box(0, 0.1f, 0.3f, 0.12f)), STEEL);
+    }
+}
+
+} // namespace Paint
+} // namespace DataGen
