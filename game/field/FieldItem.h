@@ -80,11 +80,25 @@ public:
     Engine::Geometry::CVector2 GetScreenPosition() const;
     Engine::Geometry::CVector2 GetScreenCenter() const;
 
+    // Read by the passes over the whole field: kept together just after the reference counts,
+    // so that a pass touches one or two cache lines of an item.
+    int m_nKind = 0;
+    bool m_bRemoved = false;
+    bool m_bInSwap = false;
+    bool m_bEncased = false;
+    bool m_bOnEarth = false;
+    bool m_bMatched = false;
+    bool m_bShimmer = false;
+    int m_nVFrame = -1;
+    double m_dHoverStart = -1.0;
+    int m_nRunH = 0;
+    int m_nRunV = 0;
+    int m_nMatchGroup = 0;
+    int m_nHTick = 0;
     float m_fOffsetX = 0.0f;
     float m_fOffsetY = 0.0f;
     int m_nLastCellX = 0;
     int m_nLastCellY = 0;
-    bool m_bInSwap = false;
     float m_fScatterY = 0.0f;
     float m_fScatterSpin = 0.0f;
     float m_fScatterX = 0.0f;
@@ -99,29 +113,17 @@ public:
     CSprite* m_pSpriteG2 = nullptr;
     CSprite* m_pEarthSprite = nullptr;
     CSprite* m_pStoneSprite = nullptr;
-    int m_nKind = 0;
     Engine::ref_ptr<Engine::CReferenced> m_pEffect;
     float m_fPosX = 0.0f;
     float m_fPosY = 0.0f;
     float m_fAlpha = 1.0f;
     float m_fAlphaFactor = 1.0f;
     float m_fScale = 1.0f;
-    int m_nRunH = 0;
-    int m_nRunV = 0;
-    int m_nHTick = 0;
-    int m_nVFrame = -1;
-    bool m_bMatched = false;
-    bool m_bShimmer = false;
-    int m_nMatchGroup = 0;
-    bool m_bRemoved = false;
     double m_dRemoveTime = 0.0;
     Engine::ref_ptr<CSprFile> m_pSprites;
     CGameState* m_pOwner = nullptr;
-    double m_dHoverStart = -1.0;
-    bool m_bEncased = false;
     int m_nUseG2 = 0;
     int m_nGFrame = 1;
-    bool m_bOnEarth = false;
     int m_nFrame = 0;
     bool m_bUnlocked = false;
 

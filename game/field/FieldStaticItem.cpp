@@ -11,7 +11,7 @@ using Engine::Graphics::CSpriteBatch;
 
 CFieldStaticItem::CFieldStaticItem(CGameState* owner, Engine::Graphics::SprFile::CSprFile* sprites, CSprite* ground,
                                    CSprite* under)
-    : m_nClearCount(ground ? ground->GetFrameCount() : 0), m_pSprites(sprites), m_pGround(ground), m_pUnder(under),
+    : m_nClearCount(ground ? ground->GetFrameCount() : 0), m_pUnder(under), m_pSprites(sprites), m_pGround(ground),
       m_pOwner(owner)
 {
 }
@@ -78,6 +78,8 @@ Engine::ref_ptr<Engine::Particles::CZeltParticleEmitter> CFieldStaticItem::GetFi
 void CFieldStaticItem::SetFireEmitter(Engine::Particles::CZeltParticleEmitter* emitter)
 {
     m_pFireEmitter = emitter;
+    if (emitter && m_pOwner)
+        m_pOwner->fireEmitterSet = true;
 }
 
 Engine::Geometry::CVector2 CFieldStaticItem::GetScreenCenter() const

@@ -81,18 +81,28 @@ public:
     // The cell's top-left corner plus the scroll offset plus half a cell.
     Engine::Geometry::CVector2 GetScreenCenter() const;
 
-    int m_nArea = -1;
+    // Read by the passes over the whole field: kept together just after the reference counts.
+    bool m_bFire = false;
+    bool m_bHole = false;
+    bool m_bWall = false;
+    bool m_bStone = false;
     bool m_bRock = false;
+    bool m_bDynamite = false;
     bool m_bLattice = false;
-    CSprite* m_pSelectionSprite = nullptr;
+    bool m_bWeb = false;
+    bool m_bBlocked = false;
+    bool m_bOccupied = false;
+    int m_nDoorDX = -1;
+    int m_nStatueDX = -1;
+    int m_nArea = -1;
     int m_nClearCount = 0;
+    CSprite* m_pUnder = nullptr;
+    CSprite* m_pSelectionSprite = nullptr;
     Engine::ref_ptr<Engine::Graphics::SprFile::CSprFile> m_pSprites;
     float m_fPosX = 0.0f;
     float m_fPosY = 0.0f;
     float m_fAlpha = 1.0f;
-    bool m_bHole = false;
     CSprite* m_pGround = nullptr;
-    CSprite* m_pUnder = nullptr;
     CWayCell m_Way[WAY_RECORDS];
     int m_nRelicPiece = 0;
     bool m_bDoorPart = false;
@@ -100,26 +110,17 @@ public:
     bool m_bTeleport = false;
     bool m_bTeleportDest = false;
     float m_fDoorOpen = 0.0f;
-    bool m_bOccupied = false;
     CSprite* m_pFireTile = nullptr;
     CSprite* m_pWallTile = nullptr;
-    bool m_bWall = false;
-    bool m_bDynamite = false;
-    bool m_bStone = false;
-    bool m_bFire = false;
-    bool m_bWeb = false;
     CSprite* m_pWebTile = nullptr;
     // Into the record's corner table; not owned.
     CCornerEntry* m_pOverlay = nullptr;
     bool m_bBurning = false;
     Engine::ref_ptr<Engine::Particles::CZeltParticleEmitter> m_pFireEmitter;
     CGameState* m_pOwner = nullptr;
-    int m_nDoorDX = -1;
     int m_nDoorDY = -1;
     CSprite* m_pRockTile = nullptr;
-    bool m_bBlocked = false;
     int m_nStatue = -1;
-    int m_nStatueDX = -1;
     int m_nStatueDY = -1;
     bool m_bStatueUsed = false;
     CSprite* m_pSuperBonusSprite = nullptr;

@@ -110,5 +110,7 @@ void CGameState::SetItem(int x, int y, CFieldItem* item)
 void CGameState::SetStaticItem(int x, int y, CFieldStaticItem* item)
 {
     CheckWritableCell(CCell(x, y), "SetStaticItem");
+    if (item && item->GetFireEmitter())
+        fireEmitterSet = true;
     staticItems[CellIndex(CCell(x, y))] = item;
 }

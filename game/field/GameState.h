@@ -126,6 +126,14 @@ public:
     {
         return cell.x >= 0 && cell.x < fieldWidth && cell.y >= 0 && cell.y < fieldHeight;
     }
+    // A field of an item set only when its value differs, so that a pass storing what is there
+    // already leaves the item's cache line clean.
+    template <class T>
+    static void StoreChanged(T& field, T value)
+    {
+        if (field != value)
+            field = value;
+    }
 
     Engine::ref_ptr<CFieldItem> GetItem(const CCell& cell) const;
     Engine::ref_ptr<CFieldStaticItem> GetStaticItem(const CCell& cell) const;
@@ -333,7 +341,9 @@ public:
 
     // Run lengths of every item (the wildcard pairing) within the area (-1: any), m_bMatched on
     // the items of triples that match as a whole. True for any run of three, matched or not.
-    bool FindRuns(int area);
+    // With `pieceCells`, appends there the cells of the live items of kinds 1000 to 1999 (the
+    // pass reads every item's kind anyway).
+    bool FindRuns(int area, std::vector<CCell>* pieceCells = nullptr);
     // FindRuns, true only when an item of the field got m_bMatched.
     bool FindMatchedRuns(int area);
     // Removes the matched items (an encased one loses a layer, and on its last goes free, or on a
@@ -382,8 +392,9 @@ public:
     // obstacle. Nothing falls into such a cell and no refill fills it.
     bool IsFallBarrier(const CCell& cell) const;
     // Appends the falling columns of the current field (matched items count as gone) and reserves
-    // their cells.
-    void BuildFallingColumns();
+    // their cells. With `matchedCells`, appends there the cells of the matched live items, row by
+    // row from the top, each row from the left.
+    void BuildFallingColumns(std::vector<CCell>* matchedCells = nullptr);
     // Starts, moves and lands the falling columns; true when a landing broke a glass cube.
     bool UpdateFallingColumns(CTimeObject* parent);
     // A new item for the refill: a random figure kind that is not `avoidKind` (-1: any).
@@ -655,13 +666,14 @@ public:
     void CancelWithRightButton();
     // The selection sprite's frame at the time by its animation's playback.
     void UpdateSelectionFrame(double time);
-    // The highlighted items' "_h" frame from the move hint's time line.
-    void UpdateMoveHighlight(double time, double step);
-    // The hover start of the item under the mouse and every item's "_v" frame.
-    void UpdateHoverFrames(double time, float mouseX, float mouseY);
+    // In one pass over the items: the highlighted items' "_h" frame from the move hint's time
+    // line, the hover start of the item under the mouse and every item's "_v" frame.
+    void UpdateItemFrames(double time, double step, float mouseX, float mouseY);
     // Pieces of kinds 1000 to 1999 in the bottom row or above a cell without ground leave the
-    // field; every walker notes it.
-    void ReleaseLeavingPieces();
+    // field, column by column from the left; every walker notes it. Only the cells given are
+    // looked at: the tick passes those its run search found pieces in, as nothing between the two
+    // steps moves or changes an item.
+    void ReleaseLeavingPieces(std::vector<CCell> pieceCells);
 
 
     // ---------------------------------------------------------------------------------------
@@ -720,6 +732,9 @@ public:
     bool moveHintShown = false;
     Engine::ref_ptr<CFieldItem> items[CELL_COUNT];
     Engine::ref_ptr<CFieldStaticItem> staticItems[CELL_COUNT];
+    // Set once a static item of this record has been given a fire emitter (directly, or placed
+    // in a cell with one): until then the fire emitters' pass has nothing to place.
+    bool fireEmitterSet = false;
     Engine::ref_ptr<CTimeObject> itemDestroyCurve;
     Engine::ref_ptr<CTimeObject> moveHintTimeline;
     int fieldWidth = 0;

@@ -34,30 +34,41 @@ bool CGameState::IsFallBarrier(const CCell& cell) const
 {
     if (!IsInField(cell))
         return true;
-    ref_ptr<CFieldItem> item = GetItem(cell);
+    // Read in place: the fall pass asks this for every cell of the field.
+    const ref_ptr<CFieldItem>& item = items[CellIndex(cell)];
     if (IsLive(item) && (item->IsKind3000() || item->m_bInSwap || item->m_bEncased || item->m_bOnEarth))
         return true;
-    ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
+    const ref_ptr<CFieldStaticItem>& ground = staticItems[CellIndex(cell)];
     if (!IsLive(ground))
         return false;
-    // A hole is no part of the field and a wall holds no item: nothing falls into either.
-    return ground->m_bHole || ground->m_bWall || ground->m_bStone || ground->m_bRock || ground->m_bDynamite || ground->m_bLattice || ground->m_bFire ||
-           ground->m_bWeb || ground->m_bBlocked || ground->m_bOccupied || IsDoorCell(cell);
+    // A hole is no part of the field and a wall holds no item: nothing falls into either. A door
+    // cell is one whose door offset is set.
+    return ground->m_bHole || ground->m_bWall || ground->m_bStone || ground->m_bRock || ground->m_bDynamite ||
+           ground->m_bLattice || ground->m_bFire || ground->m_bWeb || ground->m_bBlocked || ground->m_bOccupied ||
+           ground->m_nDoorDX >= 0;
 }
 
-void CGameState::BuildFallingColumns()
+void CGameState::BuildFallingColumns(std::vector<CCell>* matchedCells)
 {
-    for (int x = 0; x < fieldWidth; ++x)
+    // A column without an empty or matched cell outside its barriers has no gap to fill (holes
+    // and walls stay empty for good). Found for every column in one pass along the rows, which
+    // reads the items in the order they lie in memory.
+    bool gapColumns[FIELD_SIZE] = {};
+    for (int y = 0; y < fieldHeight; ++y)
     {
-        // A column without an empty or matched cell outside its barriers has no gap to fill
-        // (holes and walls stay empty for good).
-        bool anyGap = false;
-        for (int y = 0; y < fieldHeight && !anyGap; ++y)
+        for (int x = 0; x < fieldWidth; ++x)
         {
             const ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
-            anyGap = (!IsLive(item) || item->m_bMatched) && !IsFallBarrier(CCell(x, y));
+            const bool live = IsLive(item);
+            if (live && item->m_bMatched && matchedCells)
+                matchedCells->push_back(CCell(x, y));
+            if (!gapColumns[x] && (!live || item->m_bMatched) && !IsFallBarrier(CCell(x, y)))
+                gapColumns[x] = true;
         }
-        if (!anyGap)
+    }
+    for (int x = 0; x < fieldWidth; ++x)
+    {
+        if (!gapColumns[x])
             continue;
         std::vector<ref_ptr<CFallingColumn>> found;
         auto record = [&](int top, int count, int drop) {
@@ -74,7 +85,7 @@ void CGameState::BuildFallingColumns()
         for (int y = 0; y < fieldHeight; ++y)
         {
             const CCell cell(x, y);
-            ref_ptr<CFieldItem> item = GetItem(cell);
+            const ref_ptr<CFieldItem>& item = this->items[CellIndex(cell)];
             if (IsFallBarrier(cell))
             {
                 if (gap > 0)

@@ -77,7 +77,7 @@ bool IsFigureOrBonus(const ref_ptr<CFieldItem>& item)
 
 } // namespace
 
-bool CGameState::FindRuns(int area)
+bool CGameState::FindRuns(int area, std::vector<CCell>* pieceCells)
 {
     // Both lengths in one pass, rows from the top: the item above and the item to the left have
     // theirs already. Without a length of three nothing is flagged.
@@ -92,10 +92,14 @@ bool CGameState::FindRuns(int area)
             const ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
             if (!IsLive(item))
                 continue;
-            item->m_nRunV = RunLength(*this, area, x, y, 0, 1, &CFieldItem::m_nRunV);
-            item->m_nRunH = RunLength(*this, area, x, y, 1, 0, &CFieldItem::m_nRunH);
-            item->m_bMatched = false;
-            item->m_nMatchGroup = -1;
+            if (pieceCells && item->IsKind1000())
+                pieceCells->push_back(CCell(x, y));
+            // Written only when they change: on a settled field the pass then leaves the items'
+            // cache lines clean, with nothing to write back.
+            StoreChanged(item->m_nRunV, RunLength(*this, area, x, y, 0, 1, &CFieldItem::m_nRunV));
+            StoreChanged(item->m_nRunH, RunLength(*this, area, x, y, 1, 0, &CFieldItem::m_nRunH));
+            StoreChanged(item->m_bMatched, false);
+            StoreChanged(item->m_nMatchGroup, -1);
             if (item->m_nRunV >= 3 || item->m_nRunH >= 3)
                 runEnds.push_back(CCell(x, y));
         }
@@ -328,69 +332,70 @@ void CGameState::ResolveMatches(CTimeObject* parent, bool hold, bool& found, dou
         matchCheckPending = false;
         FindRuns(-1);
     }
-    BuildFallingColumns();
+    // The matched cells come from the falls' pass over the field: the removal below changes only
+    // the cell it handles, so the list holds what a scan of the rows would meet.
+    std::vector<CCell> matchedCells;
+    BuildFallingColumns(&matchedCells);
     const double removeTime = GetElapsedTime(parent);
     bool visible = false;
     // Looked up at the first score of the pass, so a pass without one reads no setting.
     std::optional<CFlyingScore::SFlight> flight;
-    for (int y = 0; y < fieldHeight; ++y)
+    for (const CCell& cell : matchedCells)
     {
-        for (int x = 0; x < fieldWidth; ++x)
+        const int x = cell.x;
+        const int y = cell.y;
+        if (!IsLive(items[CellIndex(cell)]) || !items[CellIndex(cell)]->m_bMatched)
+            continue;
+        ref_ptr<CFieldItem> item = items[CellIndex(cell)];
+        ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
+        bool groundWore = false;
+        bool freed = false;
+        if (!item->m_bEncased && IsLive(ground) && ground->m_nClearCount > 0)
         {
-            const CCell cell(x, y);
-            if (!IsLive(items[CellIndex(cell)]) || !items[CellIndex(cell)]->m_bMatched)
-                continue;
-            ref_ptr<CFieldItem> item = items[CellIndex(cell)];
-            ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
-            bool groundWore = false;
-            bool freed = false;
-            if (!item->m_bEncased && IsLive(ground) && ground->m_nClearCount > 0)
+            --ground->m_nClearCount;
+            groundWore = true;
+        }
+        if (item->m_bEncased)
+        {
+            if (--item->m_nGFrame == 0)
             {
-                --ground->m_nClearCount;
-                groundWore = true;
-            }
-            if (item->m_bEncased)
-            {
-                if (--item->m_nGFrame == 0)
+                PlayFieldSound("match_unlock");
+                if (IsStatueCell(cell))
                 {
-                    PlayFieldSound("match_unlock");
-                    if (IsStatueCell(cell))
-                    {
-                        SetItemRemoved(item, cell, removeTime);
-                        SetItem(x, y, nullptr);
-                        ground->m_bHole = true;
-                    }
-                    else
-                    {
-                        freed = true;
-                    }
-                    item->m_bEncased = false;
-                    item->m_bUnlocked = true;
-                    matchCheckPending = true;
-                    found = true;
+                    SetItemRemoved(item, cell, removeTime);
+                    SetItem(x, y, nullptr);
+                    ground->m_bHole = true;
                 }
-            }
-            else
-            {
-                SetItemRemoved(item, cell, removeTime);
-                SetItem(x, y, nullptr);
+                else
+                {
+                    freed = true;
+                }
+                item->m_bEncased = false;
+                item->m_bUnlocked = true;
+                matchCheckPending = true;
                 found = true;
             }
-            const float cx = scrollOffset.x + item->m_fPosX + cellWidth * 0.5f;
-            const float cy = scrollOffset.y + item->m_fPosY + cellHeight * 0.5f;
-            if (freed)
-                StartFieldEffect("dirty", time, cx, cy);
-            else if (groundWore)
-                StartFieldEffect("match", time, cx, cy);
-            if (cx >= -cellWidth && cx <= SCREEN_WIDTH + cellWidth && cy >= -cellHeight &&
-                cy <= SCREEN_HEIGHT + cellHeight)
-                visible = true;
-            const int points = GetMatchScore(*item, groundWore);
-            if (!flight)
-                flight = CFlyingScore::FlightOf(*settings);
-            flyingScores.push_back(new CFlyingScore(*flight, parent, points, scoreFont.Get(), cx, cy));
-            score += points;
         }
+        else
+        {
+            SetItemRemoved(item, cell, removeTime);
+            SetItem(x, y, nullptr);
+            found = true;
+        }
+        const float cx = scrollOffset.x + item->m_fPosX + cellWidth * 0.5f;
+        const float cy = scrollOffset.y + item->m_fPosY + cellHeight * 0.5f;
+        if (freed)
+            StartFieldEffect("dirty", time, cx, cy);
+        else if (groundWore)
+            StartFieldEffect("match", time, cx, cy);
+        if (cx >= -cellWidth && cx <= SCREEN_WIDTH + cellWidth && cy >= -cellHeight &&
+            cy <= SCREEN_HEIGHT + cellHeight)
+            visible = true;
+        const int points = GetMatchScore(*item, groundWore);
+        if (!flight)
+            flight = CFlyingScore::FlightOf(*settings);
+        flyingScores.push_back(new CFlyingScore(*flight, parent, points, scoreFont.Get(), cx, cy));
+        score += points;
     }
     if (visible)
         PlayFieldSound("match");

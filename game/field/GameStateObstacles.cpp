@@ -53,6 +53,8 @@ void CGameState::PlayStoneEffect(int x, int y, double time)
 
 void CGameState::PlaceFireEmitters()
 {
+    if (!fireEmitterSet)
+        return;
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)

@@ -8,7 +8,10 @@
 #include "animsdk/AnimSprite.h"
 #include "game/field/GameState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -103,18 +106,28 @@ void CGameState::UpdateSelectionFrame(double time)
         selectionSprite->SetFrame(frame);
 }
 
-void CGameState::UpdateHoverFrames(double time, float mouseX, float mouseY)
+void CGameState::UpdateItemFrames(double time, double step, float mouseX, float mouseY)
 {
-    const bool swapping = swapRunning;
-    CCell hovered;
-    if (gameScreen && gameScreen->m_bAcceptInput && FindItemAt(mouseX, mouseY, hovered) &&
-        !(swapping && (hovered == swapCellA || hovered == swapCellB)))
+    // The highlight's frame from the move hint's time line, when one runs.
+    bool highlight = false;
+    int highlightFrame = 0;
+    if (IsLiveTime(moveHintTimeline))
     {
-        Engine::ref_ptr<CFieldItem> item = GetItem(hovered);
-        if (IsLive(item) && !item->m_bRemoved && (item->m_dHoverStart < 0.0 || item->IsVDone()))
-            item->m_dHoverStart = time;
+        moveHintTimeline->Update(time, step);
+        const double fps = settings->GetFloat("level_move_highlight_fps");
+        highlightFrame = static_cast<int>(
+            std::floor(fps * (moveHintTimeline->GetCurrentTime() - moveHintTimeline->GetStart())));
+        highlight = true;
     }
+    // The cell under the mouse depends on the items' positions only, which the frames leave alone.
+    const bool swapping = swapRunning;
+    CCell hovered(-1, -1);
+    if (!(gameScreen && gameScreen->m_bAcceptInput && FindItemAt(mouseX, mouseY, hovered) &&
+          !(swapping && (hovered == swapCellA || hovered == swapCellB))))
+        hovered = CCell(-1, -1);
     const double fps = settings->GetFloat("level_item_hover_fps");
+    // One pass: each item's highlight, then its hover start, then its "_v" frame, as the three
+    // steps one after another would leave it (each step touches the item alone).
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)
@@ -122,57 +135,46 @@ void CGameState::UpdateHoverFrames(double time, float mouseX, float mouseY)
             const Engine::ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
             if (!IsLive(item))
                 continue;
-            if (!item->m_bRemoved && item->m_dHoverStart >= 0.0)
-                item->m_nVFrame = static_cast<int>(std::floor((time - item->m_dHoverStart) * fps));
-            else
-                item->m_nVFrame = -1;
-        }
-    }
-}
-
-void CGameState::UpdateMoveHighlight(double time, double step)
-{
-    if (!IsLiveTime(moveHintTimeline))
-        return;
-    moveHintTimeline->Update(time, step);
-    const double fps = settings->GetFloat("level_move_highlight_fps");
-    const int frame = static_cast<int>(
-        std::floor(fps * (moveHintTimeline->GetCurrentTime() - moveHintTimeline->GetStart())));
-    for (int y = 0; y < fieldHeight; ++y)
-    {
-        for (int x = 0; x < fieldWidth; ++x)
-        {
-            const Engine::ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
-            if (IsLive(item) && !item->m_bRemoved && item->m_bShimmer)
+            if (highlight && !item->m_bRemoved && item->m_bShimmer)
             {
-                item->m_nHTick = frame;
+                item->m_nHTick = highlightFrame;
                 item->m_dHoverStart = -1.0;
             }
+            if (x == hovered.x && y == hovered.y && !item->m_bRemoved &&
+                (item->m_dHoverStart < 0.0 || item->IsVDone()))
+                item->m_dHoverStart = time;
+            // Written only when it changes: most items rest, and their cache lines stay clean.
+            StoreChanged(item->m_nVFrame, !item->m_bRemoved && item->m_dHoverStart >= 0.0
+                                              ? static_cast<int>(std::floor((time - item->m_dHoverStart) * fps))
+                                              : -1);
         }
     }
 }
 
-void CGameState::ReleaseLeavingPieces()
+void CGameState::ReleaseLeavingPieces(std::vector<CCell> pieceCells)
 {
-    for (int x = 0; x < fieldWidth; ++x)
+    std::sort(pieceCells.begin(), pieceCells.end(),
+              [](const CCell& a, const CCell& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    for (const CCell& cell : pieceCells)
     {
-        for (int y = 0; y < fieldHeight; ++y)
+        const int x = cell.x;
+        const int y = cell.y;
+        if (!IsInField(cell))
+            continue;
+        const Engine::ref_ptr<CFieldItem>& item = items[CellIndex(cell)];
+        if (!IsLive(item) || !item->IsKind1000())
+            continue;
+        bool leaves = y == fieldHeight - 1;
+        if (!leaves)
         {
-            const Engine::ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
-            if (!IsLive(item) || !item->IsKind1000())
-                continue;
-            bool leaves = y == fieldHeight - 1;
-            if (!leaves)
-            {
-                const Engine::ref_ptr<CFieldStaticItem>& below = staticItems[CellIndex(CCell(x, y + 1))];
-                leaves = !below || below->m_pUnder == nullptr;
-            }
-            if (!leaves)
-                continue;
-            items[CellIndex(CCell(x, y))].Reset();
-            for (CWalker& walker : walkers)
-                walker.m_bPieceArrived = true;
+            const Engine::ref_ptr<CFieldStaticItem>& below = staticItems[CellIndex(CCell(x, y + 1))];
+            leaves = !below || below->m_pUnder == nullptr;
         }
+        if (!leaves)
+            continue;
+        items[CellIndex(cell)].Reset();
+        for (CWalker& walker : walkers)
+            walker.m_bPieceArrived = true;
     }
 }
 
@@ -238,8 +240,7 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
     // 14.
     OpenFirstHintDialog(parent, bonusAtWork);
     // 15 - 17.
-    UpdateMoveHighlight(time, step);
-    UpdateHoverFrames(time, mx, my);
+    UpdateItemFrames(time, step, mx, my);
     // 18.
     if (UpdateHintDialogClosing(hintDialog, 1) == HINT_DIALOG_OPEN)
         return;
@@ -263,7 +264,8 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
     if (!hold && !skipSwap)
         UpdateSwap(time, step);
     // 23.
-    FindRuns(-1);
+    std::vector<CCell> pieceCells;
+    FindRuns(-1, &pieceCells);
     // 24.
     if (!fallingColumns.empty())
         thinkTime = -1.0;
@@ -287,7 +289,7 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
     }
     // 27.
     if (fallingColumns.empty() && !swapRunning)
-        ReleaseLeavingPieces();
+        ReleaseLeavingPieces(std::move(pieceCells));
     // 28.
     bool found = false;
     ResolveMatches(parent.Get(), hold, found, time);

@@ -237,3 +237,24 @@ TEST_F(Obstacles, FireEmittersOfBurningCellsTakeTheScrollOffset)
     EXPECT_EQ(x, 0.0f);
     EXPECT_EQ(y, 0.0f);
 }
+
+// The pass skips a record none of whose static items was given an emitter: a cell that receives a
+// static item already burning, made for no record, still counts.
+TEST_F(Obstacles, AStaticItemPlacedWithItsFireEmitterTakesTheScrollOffset)
+{
+    Board({"rr"});
+    ref_ptr<Engine::Particles::CZeltParticleEmitter> fire = m_pState->fieldEffects->CreateEmitter("fire", 0.0f);
+    ref_ptr<CFieldStaticItem> burning = new CFieldStaticItem(nullptr, m_pFigures.Get(), nullptr, nullptr);
+    burning->m_bFire = true;
+    burning->SetFireEmitter(fire.Get());
+    m_pState->scrollOffset = Engine::Geometry::CVector2(-25.0f, 12.0f);
+    m_pState->PlaceFireEmitters();
+    float x = 0, y = 0, z = 1;
+    fire->GetEmitter()->GetOffset(x, y, z);
+    EXPECT_EQ(x, 0.0f);
+    m_pState->SetStaticItem(1, 0, burning.Get());
+    m_pState->PlaceFireEmitters();
+    fire->GetEmitter()->GetOffset(x, y, z);
+    EXPECT_EQ(x, -25.0f);
+    EXPECT_EQ(y, 12.0f);
+}

@@ -205,6 +205,33 @@ TEST_F(Update, TheItemUnderTheMouseStartsItsHoverAndEveryItemTakesItsHoverFrame)
     EXPECT_EQ(Item(0, 1).m_nVFrame, -1);
 }
 
+TEST_F(Update, AHighlightedItemUnderTheMouseStartsItsHoverAgainEveryTick)
+{
+    Field(QUIET);
+    CGameState& state = *m_pState;
+    state.moveHintTimeline = new Engine::KeyFramer::CEndlessTimeSpan(m_pRoot.Get(), 0.0);
+    Item(1, 2).m_bShimmer = true;
+    Item(2, 2).m_bShimmer = true;
+    Item(2, 2).m_dHoverStart = 0.0;
+    // The highlight clears the hover start first; the mouse then starts it again at this tick.
+    for (int n = 0; n < 3; ++n)
+    {
+        TickAtCell(1, 2);
+        EXPECT_EQ(Item(1, 2).m_dHoverStart, m_dTime) << n;
+        EXPECT_EQ(Item(1, 2).m_nVFrame, 0) << n;
+        EXPECT_EQ(Item(1, 2).m_nHTick, Item(2, 2).m_nHTick) << n;
+        EXPECT_LT(Item(2, 2).m_dHoverStart, 0.0) << n;
+        EXPECT_EQ(Item(2, 2).m_nVFrame, -1) << n;
+    }
+    // An item that hovers without the highlight keeps its start.
+    Item(1, 2).m_bShimmer = false;
+    const double start = m_dTime;
+    TickAtCell(3, 3);
+    TickAtCell(3, 3);
+    EXPECT_EQ(Item(1, 2).m_dHoverStart, start);
+    EXPECT_EQ(Item(1, 2).m_nVFrame, static_cast<int>(std::floor((m_dTime - start) * 20.0)));
+}
+
 TEST_F(Update, PiecesLeaveAtTheBottomOrAboveACellWithoutGroundWhileNothingMoves)
 {
     // 'S' are kind 1000 pieces: one on the bottom row, one above a cell without ground, one above
