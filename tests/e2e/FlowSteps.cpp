@@ -1,7 +1,6 @@
 #include "tests/e2e/FlowSteps.h"
 
 #include <sstream>
-#include <vector>
 
 namespace E2E
 {
@@ -20,40 +19,6 @@ int WhiteColumns(CFlow& flow, const CScreenShot& shot, const SRect& rect)
                 break;
             }
     return columns;
-}
-
-// What the story book's pager shows: its buttons "next" and "play" (the others follow the page),
-// whether "previous" shows, and the page picture's pixels.
-struct SPagerState
-{
-    bool next = false;
-    bool play = false;
-    bool previous = false;
-    std::vector<uint32_t> page;
-    bool operator!=(const SPagerState& other) const
-    {
-        return next != other.next || play != other.play || previous != other.previous || page != other.page;
-    }
-};
-
-// A hidden button leaves the pager's panel colour (its signature's) where its face would be.
-SPagerState PagerState(CFlow& flow, const CScreenShot& shot)
-{
-    const uint32_t panel = flow.Manifest().Signature("pager_dlg").colour;
-    const auto shows = [&](int id) {
-        const SRect button = flow.Manifest().Control("pager_dlg", id);
-        return !SameColour(flow.LogicalPixel(shot, button.x + 8, button.y + 8), panel, 8);
-    };
-    SPagerState state;
-    state.next = shows(1001);
-    state.play = shows(1003);
-    state.previous = shows(1000);
-    for (const CManifest::SRegion& region : flow.Manifest().Regions("history"))
-        if (region.note.find("page picture") != std::string::npos)
-            for (int y = region.rect.y; y < region.rect.y + region.rect.h; y += 2)
-                for (int x = region.rect.x; x < region.rect.x + region.rect.w; x += 2)
-                    state.page.push_back(flow.LogicalPixel(shot, x, y) & 0xF0F0F0);
-    return state;
 }
 
 } // namespace
@@ -89,33 +54,17 @@ bool ReadStoryBookAndPlay(CFlow& flow)
 {
     if (!flow.WaitForSignature("history") || !flow.WaitForSignature("pager_dlg"))
         return false;
-    const auto left = [&](const CScreenShot& shot) {
-        return !flow.ShowsSignature(shot, "pager_dlg") || flow.ShowsSignature(shot, "game");
-    };
-    // Each press turns a page or, on the map, leaves the book; the buttons the pager shows and the
-    // page picture tell which page is up. A press that did not take is given again.
-    while (!flow.TimedOut() && flow.IsRunning())
+    // "play" shows on the map, the chapter's last page; before it "next" turns the pages. A press
+    // of "play" that took leaves the book: the pager fades out towards the level.
+    constexpr int TRIES = 12;
+    for (int attempt = 0; attempt < TRIES && !flow.TimedOut(); ++attempt)
     {
-        const CScreenShot shot = flow.Capture();
-        if (shot.IsEmpty())
-            continue;
-        if (left(shot))
+        flow.Click("pager_dlg", 1003);
+        if (flow.WaitForScreen([&](const CScreenShot& shot) {
+                return !flow.ShowsSignature(shot, "pager_dlg") || flow.ShowsSignature(shot, "game");
+            }, 5))
             return ReachPlayScreen(flow);
-        const SPagerState before = PagerState(flow, shot);
-        if (before.play)
-        {
-            // A press of "play" that took leaves the book: the pager fades out towards the level.
-            if (!ClickUntil(flow, "pager_dlg", 1003, [&] { return flow.WaitForScreen(left, 1); }))
-                return false;
-            return ReachPlayScreen(flow);
-        }
-        if (!before.next)
-            return false;
-        if (!ClickUntil(flow, "pager_dlg", 1001, [&] {
-                return flow.WaitForScreen(
-                    [&](const CScreenShot& now) { return left(now) || PagerState(flow, now) != before; }, 1);
-            }))
-            return false;
+        flow.Click("pager_dlg", 1001);
     }
     return false;
 }

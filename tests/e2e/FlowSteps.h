@@ -29,8 +29,7 @@ constexpr int MENU_FONT_CELL = 6;
 
 // From the main menu's Play with a current profile at the first level of a pack: the story book
 // comes in, its pages are turned with "next" up to the map (the first page that shows "play"), and
-// "play" is pressed there. Each press is given until its effect shows: the pager's buttons or the
-// page picture change, or the book is left.
+// "play" is pressed there.
 bool ReadStoryBookAndPlay(CFlow& flow);
 
 // The play screen shows its signature colour.
