@@ -50,10 +50,12 @@ public:
         m_ReleaseSeen[index] = 1;
     }
 
-    void Read(BYTE states[Count])
+    // The states, and with `edges` what each read reports: EDGE_PRESS, EDGE_RELEASE or EDGE_NONE.
+    void Read(BYTE states[Count], int* edges = nullptr)
     {
         for (int i = 0; i < Count; ++i)
         {
+            const BYTE before = m_Reported[i];
             // A release the reader has not seen goes first, then a press it has not seen; what is
             // left waits for the next read.
             if (m_Reported[i] && m_ReleaseSeen[i])
@@ -74,8 +76,14 @@ public:
                 m_ReleaseSeen[i] = 0;
             }
             states[i] = m_Reported[i];
+            if (edges)
+                edges[i] = m_Reported[i] == before ? EDGE_NONE : m_Reported[i] ? EDGE_PRESS : EDGE_RELEASE;
         }
     }
+
+    static constexpr int EDGE_NONE = 0;
+    static constexpr int EDGE_PRESS = 1;
+    static constexpr int EDGE_RELEASE = 2;
 
 private:
     // The states as the messages left them, what the last read reported, and the edges the
@@ -123,7 +131,10 @@ public:
     // The wheel gathered since the last call (then 0), the buttons, and the movement from the
     // state's position to the last message position (clamping state) or to the system cursor in
     // the window's client coordinates (no clamping). Always true.
-    // No button message is lost between two calls (see CEdgeKeeper).
+    // No button message is lost between two calls (see CEdgeKeeper), nor where it happened: while
+    // the state clamps, a call that reports a button's press or release moves the mouse to where
+    // the mouse was at that message, so that a click whose mouse moved on before the next call
+    // still lands on what it was made on; the following call moves on to the last position.
     bool GetState(int x, int y, int width, int height, int& dx, int& dy, int& wheel,
                   BYTE buttons[MOUSE_BUTTON_COUNT]) override;
     void OnWheel(int delta) override;
@@ -133,9 +144,21 @@ public:
     void OnMove(int x, int y) override;
 
 private:
+    // Where the mouse was at the first press and the first release of a button since the last
+    // call reported one.
+    struct SEdgePlace
+    {
+        bool m_bKept = false;
+        int m_nX = 0;
+        int m_nY = 0;
+    };
+    void KeepPlace(SEdgePlace& place) const;
+
     CMouseState* m_pState;
     int m_nWheel;
     CEdgeKeeper<MOUSE_BUTTON_COUNT> m_Buttons;
+    SEdgePlace m_PressPlaces[MOUSE_BUTTON_COUNT];
+    SEdgePlace m_ReleasePlaces[MOUSE_BUTTON_COUNT];
     int m_nX;
     int m_nY;
 };

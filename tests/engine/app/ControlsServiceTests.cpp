@@ -91,36 +91,55 @@ public:
 };
 
 // A tap (press and release between two polls, as a touchpad or a synthetic click gives them) is a
-// press at the first poll and a release at the next: the button under it clicks once.
+// press at the first poll and a release at the next: the button under it clicks once, also when
+// the mouse has moved off it before the poll (a slow frame). A press on the button released off it
+// clicks nothing.
 TEST(ControlsService, ATapBetweenTwoPollsClicksAButtonOnce)
 {
-    CTestApplication application;
-    application.m_bRealControls = true;
-    application.AttachGraphics(new Tests::CNullGraphics(640, 480, &application.GetWindow()));
-    const int mask = Engine::SERVICE_MOUSE | Engine::SERVICE_MOUSE_MESSAGES | Engine::SERVICE_CONTROLS;
-    ASSERT_EQ(application.OnCreate(mask), mask);
-    auto* service = dynamic_cast<CControlsManagerService*>(application.GetControlsManager());
-    ASSERT_NE(service, nullptr);
-    CControlsManager& manager = service->GetManager();
-    ref_ptr<CCommands> parent = new CCommands();
-    parent->Create(&manager, manager.GetDesktop().Get(), 0, 0, 640, 480, "", STYLE_VISIBLE, 0);
-    ref_ptr<CButton> button = new CButton();
-    button->Create(&manager, parent.Get(), 100, 100, 80, 30, "OK", CButton::DEFAULT_STYLE, 7);
-    auto frame = [&] {
-        application.PollInput();
-        application.GetControlsManager()->ProcessInput();
+    const struct
+    {
+        const char* name;
+        int releaseX; // where the button goes up, then where the mouse goes before the poll
+        int parkX;
+        int clicks;
+    } cases[] = {
+        {"a tap", 140, 140, 1},
+        {"a tap, the mouse moved away before the poll", 140, 400, 1},
+        {"a press on the button released off it", 400, 400, 0},
     };
-    application.OnMouseMove(140, 115);
-    frame();
-    application.OnMouseButtonDown(0);
-    application.OnMouseButtonUp(0);
-    frame();
-    EXPECT_TRUE(parent->commands.empty()) << "a button clicks at the release";
-    frame();
-    EXPECT_EQ(parent->commands, std::vector<int>{7});
-    frame();
-    EXPECT_EQ(parent->commands, std::vector<int>{7});
-    application.DestroyServices(false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestApplication application;
+        application.m_bRealControls = true;
+        application.AttachGraphics(new Tests::CNullGraphics(640, 480, &application.GetWindow()));
+        const int mask = Engine::SERVICE_MOUSE | Engine::SERVICE_MOUSE_MESSAGES | Engine::SERVICE_CONTROLS;
+        ASSERT_EQ(application.OnCreate(mask), mask);
+        auto* service = dynamic_cast<CControlsManagerService*>(application.GetControlsManager());
+        ASSERT_NE(service, nullptr);
+        CControlsManager& manager = service->GetManager();
+        ref_ptr<CCommands> parent = new CCommands();
+        parent->Create(&manager, manager.GetDesktop().Get(), 0, 0, 640, 480, "", STYLE_VISIBLE, 0);
+        ref_ptr<CButton> button = new CButton();
+        button->Create(&manager, parent.Get(), 100, 100, 80, 30, "OK", CButton::DEFAULT_STYLE, 7);
+        auto frame = [&] {
+            application.PollInput();
+            application.GetControlsManager()->ProcessInput();
+        };
+        application.OnMouseMove(5, 5);
+        frame();
+        application.OnMouseMove(140, 115);
+        application.OnMouseButtonDown(0);
+        application.OnMouseMove(c.releaseX, 115);
+        application.OnMouseButtonUp(0);
+        application.OnMouseMove(c.parkX, 115);
+        frame();
+        EXPECT_TRUE(parent->commands.empty()) << "a button clicks at the release";
+        for (int more = 0; more < 3; ++more)
+            frame();
+        EXPECT_EQ(parent->commands, std::vector<int>(size_t(c.clicks), 7));
+        application.DestroyServices(false);
+    }
 }
 
 TEST(ControlsService, TheBuilderServiceIsBoundToTheControlsManagerWithoutALocale)

@@ -202,6 +202,68 @@ TEST_F(MessageInput, KeyAndButtonMessagesBetweenTwoPollsAreReportedAsOneEdgeAPol
     }
 }
 
+// A button's press and release are reported where the mouse was at their messages, also when the
+// mouse moved on before the poll (a click on a slow frame, or a synthetic click that parks the
+// mouse at once); the poll after them moves on to where the mouse is.
+TEST_F(MessageInput, ButtonEdgesAreReportedWhereTheyHappened)
+{
+    struct SMessage
+    {
+        char kind; // 'm' move, 'd' down, 'u' up
+        int x = 0;
+        int y = 0;
+    };
+    struct SPoll
+    {
+        int x;
+        int y;
+        bool down;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<SMessage> between;
+        std::vector<SPoll> polls;
+    } cases[] = {
+        {"a click, then the mouse parked",
+         {{'m', 100, 50}, {'d'}, {'u'}, {'m', 0, 0}},
+         {{100, 50, true}, {100, 50, false}, {0, 0, false}}},
+        {"a press, a drag and a release",
+         {{'m', 100, 50}, {'d'}, {'m', 200, 60}, {'u'}, {'m', 300, 70}},
+         {{100, 50, true}, {200, 60, false}, {300, 70, false}}},
+        {"a press held while the mouse moves on",
+         {{'m', 100, 50}, {'d'}, {'m', 200, 60}},
+         {{100, 50, true}, {200, 60, true}, {200, 60, true}}},
+        {"a plain move", {{'m', 30, 40}}, {{30, 40, false}, {30, 40, false}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestApplication application;
+        const int mask = Engine::SERVICE_MOUSE | Engine::SERVICE_MOUSE_MESSAGES;
+        ASSERT_EQ(application.OnCreate(mask), mask);
+        Engine::Input::CMouseState& mouse = application.GetInputManager().GetMouse();
+        mouse.SetScreenSize(640, 480);
+        application.OnMouseMove(10, 10);
+        application.PollInput();
+        for (const SMessage& message : c.between)
+        {
+            if (message.kind == 'm')
+                application.OnMouseMove(message.x, message.y);
+            else
+                message.kind == 'd' ? application.OnMouseButtonDown(0) : application.OnMouseButtonUp(0);
+        }
+        for (size_t poll = 0; poll < c.polls.size(); ++poll)
+        {
+            application.PollInput();
+            EXPECT_EQ(mouse.GetX(), c.polls[poll].x) << "poll " << poll;
+            EXPECT_EQ(mouse.GetY(), c.polls[poll].y) << "poll " << poll;
+            EXPECT_EQ(mouse.IsButtonDown(0), c.polls[poll].down) << "poll " << poll;
+        }
+        application.DestroyServices(false);
+    }
+}
+
 TEST_F(MessageInput, ActivationPollsTheMouseSoItsPositionIsCurrent)
 {
     m_App.OnMouseMove(100, 200);
