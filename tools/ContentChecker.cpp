@@ -546,6 +546,36 @@ private:
                 if (const size_t dash = tile.find('-'); tile.rfind("relic", 0) == 0 && dash != std::string::npos)
                     Ask("spr/figures.spr", "sprite", "relic" + pack + tile.substr(dash));
             }
+            // The field's effects: ground worn by a match, a caught figure freed, a tool flying to
+            // its target (all but the torch), the match stick's flame.
+            const auto lays = [&](const char* layer, const std::function<bool(const std::string&)>& test) {
+                for (const auto& row : layers[layer])
+                    if (std::any_of(row.begin(), row.end(), test))
+                        return true;
+                return false;
+            };
+            const auto any = [](const std::string& tile) { return tile != "."; };
+            const auto is = [](const char* name) { return [name](const std::string& tile) { return tile == name; }; };
+            const auto pathTool = [](const std::string& tile) {
+                return tile.rfind("relic", 0) == 0 && tile.size() > 3 && tile.compare(tile.size() - 3, 3, "-25") == 0;
+            };
+            if (lays("locks", any))
+                Ask("zelt/game.ezelt", "emitter", "match");
+            if (lays("figures", is("figures2_area")))
+            {
+                Ask("zelt/game.ezelt", "emitter", "dirty");
+                Ask("sound.xml", "sound", "game:match_unlock");
+            }
+            if (lays("items", [](const std::string& tile) {
+                    return tile == "fire" || tile == "door" || tile == "door_teleport" || tile == "stone" ||
+                           tile.rfind("rock_", 0) == 0 || tile.rfind("earth_", 0) == 0;
+                }) ||
+                lays("way_key_points", [](const std::string& tile) {
+                    return tile == "water" || tile == "bridge" || tile == "stairs";
+                }))
+                Ask("zelt/game.ezelt", "emitter", "bonus2_fly");
+            if (lays("items", pathTool))
+                Ask("zelt/game.ezelt", "emitter", "match_stick");
             const auto& items = layers["items"];
             const auto& way = layers["way"];
             for (size_t y = 0; y < items.size(); ++y)
@@ -890,7 +920,8 @@ private:
     }
 
     // The game's edit, list, button and sliders start as children only: built from a dialog layer
-    // without a "visible" value they stay hidden, and a hidden control takes no input.
+    // without a "visible" value they stay hidden, and a hidden control takes no input. Every
+    // object of a dialog layer is made a control: each needs its class.
     void HiddenControls(const std::string& file, const std::string& layer, const std::vector<SObject>& objects)
     {
         if (objects.empty() || !objects.front().m_Values.count("class"))
@@ -901,6 +932,9 @@ private:
         {
             const std::map<std::string, std::string>& values = objects[i].m_Values;
             const auto type = values.find("class");
+            // The dialog's builder makes a control of every object of the layer.
+            if (type == values.end())
+                Rule(file, "a class on every object of a dialog layer", layer + "/" + objects[i].m_Name);
             if (type == values.end() || !hidden.count(type->second) || values.count("visible"))
                 continue;
             const auto id = values.find("id");

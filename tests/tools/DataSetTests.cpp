@@ -242,6 +242,10 @@ TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
         {"tile a map names",
          {{"spr/figures.spr", Library("figures", [](const std::string& s) { return WithoutSprite(s, "lock2"); })}},
          "spr/figures.spr: sprite 'lock2'"},
+        // The trail of a tool flying to its target, which every level with an obstacle but a web
+        // shows.
+        {"effect of a level's tools", {{"zelt/game.ezelt", Replaced(SampleFile("zelt/game.ezelt"), "bonus2_fly", "bonus2_fli")}},
+         "zelt/game.ezelt: emitter 'bonus2_fly'"},
         // The cross lightning of a statue (2-4) or of the way (2-5) flies to its slot in the bar.
         {"slot of a super bonus a map lays",
          {{"place/game.place", Place("game", [](const std::string& s) { return Replaced(s, "object sprite bonus10 ", "object sprite bonus12 "); })}},
@@ -329,6 +333,11 @@ TEST_F(DataSet, BrokenRulesAreReported)
         {"small letters",
          {{"Locale.xml", WithoutSmallQ(SampleFile("Locale.xml"))}},
          "Locale.xml: rule 'every small letter in the name edit's fonts' (main_menu_small_font 'q')"},
+        // The room's done dialog without a class on the point of its picture: the dialog's
+        // builder throws when the wall is won.
+        {"object without a class",
+         {{"place/game.place", Place("game", [](const std::string& s) { return Replaced(s, "object point wallpaper at=300,220 size=200,60 pivot=0,0\nvalue class CPuzzleStatic\n", "object point wallpaper at=300,220 size=200,60 pivot=0,0\n"); })}},
+         "place/game.place: rule 'a class on every object of a dialog layer' (room_done_dlg/wallpaper)"},
         // The name dialog's edit built hidden: no field to type the name into.
         {"hidden control",
          {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "value class CPuzzleEdit\nvalue visible true\n", "value class CPuzzleEdit\n"); })}},
