@@ -737,27 +737,26 @@ private:
             return false;
         };
         const auto obstacle = [&](int x, int y) {
-            const std::string& item = tile("items", x, y);
-            const std::string& key = tile("way_key_points", x, y);
             std::pair<int, int> anchor;
             if (doorAnchor(x, y, anchor) && tile("items", anchor.first, anchor.second) != "door_teleport_dest")
                 return OBSTACLE_DOOR;
-            if (item.rfind("earth_", 0) == 0)
-                return OBSTACLE_GRASS;
-            if (item == "fire")
-                return OBSTACLE_FIRE;
-            if (item == "web")
-                return OBSTACLE_WEB;
-            if (item.rfind("rock_", 0) == 0)
-                return OBSTACLE_ROCK;
-            if (item == "stone")
-                return OBSTACLE_STONE;
-            if (key == "water")
-                return OBSTACLE_WATER;
-            if (key == "bridge")
-                return OBSTACLE_BRIDGE;
-            if (key == "stairs")
-                return OBSTACLE_STAIRS;
+            // The tile (or the start of its name) that lays each other obstacle.
+            static const struct
+            {
+                const char* m_pLayer;
+                const char* m_pName;
+                bool m_bPrefix;
+                EObstacle m_eKind;
+            } marks[] = {{"items", "earth_", true, OBSTACLE_GRASS},         {"items", "fire", false, OBSTACLE_FIRE},
+                         {"items", "web", false, OBSTACLE_WEB},             {"items", "rock_", true, OBSTACLE_ROCK},
+                         {"items", "stone", false, OBSTACLE_STONE},         {"way_key_points", "water", false, OBSTACLE_WATER},
+                         {"way_key_points", "bridge", false, OBSTACLE_BRIDGE}, {"way_key_points", "stairs", false, OBSTACLE_STAIRS}};
+            for (const auto& mark : marks)
+            {
+                const std::string& name = tile(mark.m_pLayer, x, y);
+                if (mark.m_bPrefix ? name.rfind(mark.m_pName, 0) == 0 : name == mark.m_pName)
+                    return mark.m_eKind;
+            }
             return OBSTACLE_NONE;
         };
         const auto count = [&](int slot) {
