@@ -476,6 +476,23 @@ private:
                 Map("map/levels/level" + number + "-" + index + ".map", number, levelWhere, *level);
             }
         }
+        // The loading screen reads every pack's scenery the set holds, also of packs without
+        // levels (the test variant holds those of the shipped packs).
+        for (size_t n = 1;; ++n)
+        {
+            bool held = false;
+            for (const std::string& name : {"spr/level" + std::to_string(n) + ".spr", "place/level" + std::to_string(n) + ".place"})
+            {
+                std::string bytes;
+                if (m_Read(name, bytes))
+                {
+                    m_Asked.insert({"Moravel.pak", "file", name});
+                    held = true;
+                }
+            }
+            if (!held && n > packs.size())
+                break;
+        }
         const auto* history = Sprites("spr/history.spr");
         if (history && history->count("frames") && history->at("frames") <= maxPage)
             Rule("spr/history.spr", "a 'frames' frame for every page number", "page " + std::to_string(maxPage));
