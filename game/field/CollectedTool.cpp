@@ -236,8 +236,12 @@ void CCollectedTool::UpdateUse(double elapsed, double time)
     case TOOL_PICKAXE:
     case TOOL_EXTINGUISHER:
     case TOOL_TORCH:
-    case TOOL_PLAIN:
         UpdateClearing(elapsed, time);
+        return;
+    case TOOL_PLAIN:
+        // The field broke the blocks of stone when the tool was applied: nothing is left to work,
+        // and a use that never ended would keep the field busy for good.
+        EndUse();
         return;
     default:
         return;

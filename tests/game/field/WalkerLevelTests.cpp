@@ -199,9 +199,10 @@ public:
     }
 };
 
-// Nobody plays: the walker crosses 1-1 and 1-3 and wins them, and waits at the web of 1-2. The
-// dealt field holds no run and fills every cell an item may fall into, so from the first tick on
-// nothing falls, nothing is matched, destroyed or scored, and every item stays in its cell.
+// Nobody plays: the walker crosses the test variant's 1-1 and 1-4 and wins them, and waits at the
+// web of 1-2 (the shipped levels all wait for the player). The dealt field holds no run and fills
+// every cell an item may fall into, so from the first tick on nothing falls, nothing is matched,
+// destroyed or scored, and every item stays in its cell.
 TEST_F(SampleLevel, TheDealtFieldRestsWhileTheWalkerAloneCrossesIt)
 {
     const struct
@@ -209,10 +210,9 @@ TEST_F(SampleLevel, TheDealtFieldRestsWhileTheWalkerAloneCrossesIt)
         const char* board;
         bool won;
     } levels[] = {
-        {"levels/level1-1.txt", true},
-        {"levels/level1-2.txt", false},
-        {"levels/level1-3.txt", true},
+        {"test/levels/level1-1.txt", true},
         {"test/levels/level1-2.txt", false},
+        {"test/levels/level1-4.txt", true},
     };
     for (const auto& level : levels)
     {
