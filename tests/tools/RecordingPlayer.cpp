@@ -85,6 +85,14 @@ Engine::Geometry::CVector2 Centre(const Engine::Geometry::CRectF& rect)
     return Engine::Geometry::CVector2((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
 }
 
+// The cell's item shows at the mouse: no dialog (the heads-up display's bars among them) covers
+// its centre.
+bool IsReachable(const CGameState& state, const CCell& cell)
+{
+    const Engine::Geometry::CVector2 centre = Centre(state.GetStaticItemRectAt(cell));
+    return !state.IsDialogAt(centre.x, centre.y);
+}
+
 } // namespace
 
 std::set<int> WantedBonusKinds(const CGameState& state)
@@ -137,7 +145,8 @@ bool FindSwap(const CGameState& state, bool preferLocks, const std::set<int>& wa
     for (int y = view.top; y < view.bottom; ++y)
         for (int x = view.left; x < view.right; ++x)
             for (const CCell& other : {CCell(x + 1, y), CCell(x, y + 1)})
-                if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other))
+                if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other) && IsReachable(state, CCell(x, y)) &&
+                    IsReachable(state, other))
                     exchanges.emplace_back(CCell(x, y), other);
     for (const auto& [from, to] : exchanges)
     {
@@ -285,7 +294,7 @@ bool CFieldPlayer::PlanSuperBonus(const CGameState& state)
             for (int x = view.left; x < view.right; ++x)
             {
                 const CCell cell(x, y);
-                if (IsPlainFigure(state, cell) &&
+                if (IsPlainFigure(state, cell) && IsReachable(state, cell) &&
                     (target.x < 0 || (HasLocks(state, cell) && !HasLocks(state, target))))
                     target = cell;
             }
