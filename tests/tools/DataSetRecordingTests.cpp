@@ -63,12 +63,14 @@ const char* const VARIANT_VARIABLE = "MORAVEL_RECORDING_TEST_VARIANT";
 // The run ends after this many frames whatever happens.
 constexpr int MAX_FRAMES = 30000;
 constexpr int TIMER_MULTIPLIER = 4;
-// The clock's step each frame, in milliseconds before the timer multiplier: a tick of play and a
-// bit; and while the player waits for a level's clock to run out, a minute of play in 30 frames
-// (60 ticks a frame, within the frame loop's limit).
-constexpr DWORD FRAME_MILLISECONDS = 10;
+// The clock's step each frame, in milliseconds before the timer multiplier: three ticks of play;
+// and while the player waits for a level's clock to run out, a minute of play in 30 frames (60
+// ticks a frame, within the frame loop's limit).
+constexpr DWORD FRAME_MILLISECONDS = 25;
 constexpr DWORD WAITING_FRAME_MILLISECONDS = 500;
 constexpr uint32_t RUN_SEED = 56;
+// The frames (a minute of play) the player waits for a walker who does not move on.
+constexpr int GIVE_UP_FRAMES = 600;
 // Frames the script waits for a tip's button to become reachable.
 constexpr int HINT_PATIENCE = 200;
 
@@ -199,7 +201,8 @@ public:
                         << game->m_bAcceptInput << " lose " << (game->m_pLoseDlg != nullptr) << " match "
                         << FindMatch(*game->m_pGameState, from, to) << " click " << m_nClick << " hintopen "
                         << game->m_pGameState->IsHintOpen() << " nomoves " << game->m_pGameState->noMoves
-                        << " slot5 " << game->m_pGameState->toolSlots[5].count << "\n";
+                        << " slot5 " << game->m_pGameState->toolSlots[5].count << "\n"
+                        << RecordingPlay::DescribeField(*game->m_pGameState);
             }
             PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
         }
@@ -329,7 +332,9 @@ private:
     }
 
     // One frame of the play-through: the story book paged on, the statistics closed, a level
-    // played; done when the main menu shows after the finish.
+    // played; done when the main menu shows after the finish. A game over puts the player on the
+    // level after the one lost, so that the run goes on through every level (the lost one fails
+    // the test).
     bool PlayThrough()
     {
         if (CPartHistory* book = Current<CPartHistory>(*this))
@@ -357,7 +362,29 @@ private:
                 PlayLevel(*game);
             return false;
         }
-        return m_bStoryFinished && MenuReady();
+        if (!Current<CPartMainMenu>(*this))
+            return false;
+        if (m_bStoryFinished)
+            return MenuReady();
+        if (m_nClick > 0 || Clickable(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED))
+        {
+            ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED);
+            return false;
+        }
+        if (!MenuReady())
+            return false;
+        if (m_nLostPack >= 0)
+        {
+            CPlayerProfile* profile = CGameApplicationBase::GetCurrentProfile();
+            const bool lastOfPack = m_nLostLevel + 1 >= m_nPackLevels;
+            profile->SetPackIndex(lastOfPack ? m_nLostPack + 1 : m_nLostPack);
+            profile->SetLevelIndex(lastOfPack ? 0 : m_nLostLevel + 1);
+            m_Notes << "on after the game over to " << profile->GetPackIndex() + 1 << "-" << profile->GetLevelIndex() + 1
+                    << std::endl;
+            m_nLostPack = -1;
+        }
+        ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY);
+        return false;
     }
 
     // The level on the play screen: its start, its end (won or lost, with the player's moves) and
@@ -377,8 +404,12 @@ private:
         {
             m_bAttempt = true;
             const int attempt = ++m_Attempts[level];
-            m_bWaiting = m_Attempts.size() == 1 && attempt == 1;
+            // The run's first level waits for its clock on its first attempt; a level the player
+            // has given up on is not tried again.
+            m_bWaiting = (m_Attempts.size() == 1 && attempt == 1) || m_GivenUp.count(level);
             m_Player.StartLevel();
+            m_nWalkerStep = -1;
+            m_nWalkerFrame = m_nFrames;
             m_Notes << "level " << level << " attempt " << attempt << " " << m_nFrames << std::endl;
         }
         if (m_bAttempt && (game.m_pWinDlg || game.m_pLoseDlg))
@@ -386,16 +417,42 @@ private:
             m_bAttempt = false;
             m_bButton = false;
             const char* end = game.m_pWinDlg ? "won" : profile->GetLives() < 0 ? "game over" : "lost";
+            if (!game.m_pWinDlg && profile->GetLives() < 0)
+            {
+                m_nLostPack = profile->GetPackIndex();
+                m_nLostLevel = profile->GetLevelIndex();
+                m_nPackLevels = game.m_pLevelPack ? static_cast<int>(game.m_pLevelPack->m_Levels.size()) : 0;
+            }
             m_Notes << m_Player.TakeNotes();
+            if (!game.m_pWinDlg)
+                m_Notes << RecordingPlay::DescribeField(state);
             m_Notes << end << " " << level << " moves " << m_Player.GetMoves() << " frame " << m_nFrames
                     << " time left " << game.m_dTimeLeft << std::endl;
             return;
         }
         if (!m_bAttempt)
             return;
+        // A walker that has not moved on for a minute of play short of her way's end waits for
+        // what the player cannot give her: the player gives up and lets the clock run out.
+        const int step = state.walkers.empty() ? 0 : state.walkers[0].m_nCurrentStep;
+        const bool underWay =
+            !state.walkers.empty() && size_t(step + 1) < state.walkers[0].m_Steps.size();
+        if (step != m_nWalkerStep || !underWay)
+        {
+            m_nWalkerStep = step;
+            m_nWalkerFrame = m_nFrames;
+        }
+        else if (!m_bWaiting && m_nFrames - m_nWalkerFrame > GIVE_UP_FRAMES)
+        {
+            m_bWaiting = true;
+            m_GivenUp.insert(level);
+            m_Notes << "player gives up at " << level << " " << m_nFrames << std::endl
+                    << RecordingPlay::DescribeField(state);
+        }
         if (m_bWaiting)
         {
             m_bWaitForClock = true;
+            m_bButton = false;
             return;
         }
         if (CBaseControl* roomDone = dynamic_cast<CBaseControl*>(state.roomRef2.Get()))
@@ -782,8 +839,16 @@ private:
     // whether the player waits for its clock.
     RecordingPlay::CFieldPlayer m_Player;
     std::map<std::string, int> m_Attempts;
+    std::set<std::string> m_GivenUp;
     bool m_bAttempt = false;
     bool m_bWaiting = false;
+    // The walker's step and the frame it was reached, for the player to give up.
+    int m_nWalkerStep = -1;
+    int m_nWalkerFrame = 0;
+    // The level of the last game over (pack -1 for none) and its pack's level count.
+    int m_nLostPack = -1;
+    int m_nLostLevel = 0;
+    int m_nPackLevels = 0;
     int m_nBookButton = 0;
     bool m_bStoryFinished = false;
     CGameState::CCell m_DragFrom;

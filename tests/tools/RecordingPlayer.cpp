@@ -93,8 +93,7 @@ bool IsReachable(const CGameState& state, const CCell& cell)
     return !state.IsDialogAt(centre.x, centre.y);
 }
 
-} // namespace
-
+// The item kinds whose runs fill the slots of the tools the walkers wait for and do not have.
 std::set<int> WantedBonusKinds(const CGameState& state)
 {
     static const struct
@@ -126,7 +125,27 @@ std::set<int> WantedBonusKinds(const CGameState& state)
     return kinds;
 }
 
-bool FindSwap(const CGameState& state, bool preferLocks, const std::set<int>& wantedKinds, SSwap& swap)
+} // namespace
+
+SWishes CurrentWishes(const CGameState& state)
+{
+    SWishes wishes;
+    wishes.m_bPreferLocks = state.levelDesc && state.levelDesc->m_bNeedClear;
+    // The walker stops before ground: the next cells of her way that still have it.
+    constexpr size_t WAY_AHEAD = 6;
+    for (const CWalker& walker : state.walkers)
+        for (size_t k = size_t(walker.m_nCurrentStep + 1);
+             k < walker.m_Steps.size() && k <= size_t(walker.m_nCurrentStep) + WAY_AHEAD; ++k)
+        {
+            const CCell cell(walker.m_Steps[k].m_nX, walker.m_Steps[k].m_nY);
+            if (HasLocks(state, cell))
+                wishes.m_Urgent.insert({cell.x, cell.y});
+        }
+    wishes.m_WantedKinds = WantedBonusKinds(state);
+    return wishes;
+}
+
+bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
 {
     const Engine::Geometry::CRect view = state.GetVisibleCells();
     const int width = state.fieldWidth;
@@ -138,7 +157,7 @@ bool FindSwap(const CGameState& state, bool preferLocks, const std::set<int>& wa
     auto kindAt = [&](int x, int y)
     { return x < 0 || y < 0 || x >= width || y >= height ? -1 : kinds[size_t(y * width + x)]; };
     bool found = false;
-    std::tuple<int, int, int, int> best;
+    std::tuple<int, int, int, int, int> best;
     // Every exchange the field takes between two neighbours the view shows (the field's own move
     // search leaves out the bonuses, whose runs fill the tool slots).
     std::vector<std::pair<CCell, CCell>> exchanges;
@@ -178,14 +197,15 @@ bool FindSwap(const CGameState& state, bool preferLocks, const std::set<int>& wa
         {
             ++candidate.m_nCells;
             candidate.m_nLocks += HasLocks(state, CCell(x, y)) ? 1 : 0;
-            candidate.m_nWanted += wantedKinds.count(kindAt(x, y)) ? 1 : 0;
+            candidate.m_nWanted += wishes.m_WantedKinds.count(kindAt(x, y)) ? 1 : 0;
+            candidate.m_nUrgent += wishes.m_Urgent.count({x, y}) ? 1 : 0;
         }
         std::swap(kinds[size_t(from.y * width + from.x)], kinds[size_t(to.y * width + to.x)]);
         // An exchange without a run goes back: no move.
         if (cells.empty())
             continue;
-        const auto rank = std::make_tuple(preferLocks ? candidate.m_nLocks : 0, candidate.m_nWanted,
-                                          candidate.m_nCells, std::max(from.y, to.y));
+        const auto rank = std::make_tuple(candidate.m_nUrgent, wishes.m_bPreferLocks ? candidate.m_nLocks : 0,
+                                          candidate.m_nWanted, candidate.m_nCells, std::max(from.y, to.y));
         if (!found || rank > best)
         {
             found = true;
@@ -194,6 +214,53 @@ bool FindSwap(const CGameState& state, bool preferLocks, const std::set<int>& wa
         }
     }
     return found;
+}
+
+std::string DescribeField(const CGameState& state)
+{
+    std::ostringstream text;
+    for (const CWalker& walker : state.walkers)
+    {
+        text << "walker step " << walker.m_nCurrentStep << " of " << walker.m_Steps.size();
+        if (size_t(walker.m_nCurrentStep) < walker.m_Steps.size())
+            text << " at " << walker.m_Steps[size_t(walker.m_nCurrentStep)].m_nX << ","
+                 << walker.m_Steps[size_t(walker.m_nCurrentStep)].m_nY;
+        const size_t next = size_t(walker.m_nCurrentStep + 1);
+        if (next < walker.m_Steps.size())
+        {
+            const CCell cell(walker.m_Steps[next].m_nX, walker.m_Steps[next].m_nY);
+            Engine::ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
+            text << " next " << cell.x << "," << cell.y;
+            if (ground)
+                text << " ground " << ground->m_nClearCount << " stone " << ground->m_bStone << " door "
+                     << state.IsDoorClosed(cell);
+        }
+        text << " blocked water " << walker.m_bBlockedByWater << " way " << walker.m_bBlockedByWay << " rock "
+             << walker.m_bBlockedByRock << " door " << walker.m_bBlockedByDoor << " fire " << walker.m_bBlockedByFire
+             << " grass " << walker.m_bBlockedByGrass << " web " << walker.m_bBlockedByWeb << "\n";
+    }
+    text << "tools";
+    for (const Engine::ref_ptr<CCollectedTool>& tool : state.collectedTools)
+        if (IsLive(tool))
+            text << " " << tool->m_nKind << (tool->m_bArrived ? "" : "(not arrived)") << (tool->m_bInHand ? "(in hand)" : "")
+                 << (tool->m_bPointerHidden ? "(in flight)" : "") << (tool->m_bApplied ? "(applied)" : "")
+                 << (tool->m_bActing ? "(acting)" : "");
+    text << "\nbonuses";
+    for (const Engine::ref_ptr<CCollectedBonus>& bonus : state.collectedBonuses)
+        if (IsLive(bonus))
+            text << " " << (IsLive(bonus->m_pItem) ? bonus->m_pItem->m_nKind : -1) << (bonus->m_bFlying ? "(flying)" : "")
+                 << (bonus->m_bDone ? "(done)" : "") << (IsLive(bonus->GetLink()) ? "(at work)" : "")
+                 << (bonus->m_bExpired ? "(expired)" : "");
+    text << "\nstones busy " << state.AreStonesBusy() << " relics";
+    for (const Engine::ref_ptr<CCollectedRelic>& relic : state.assembledRelics)
+        text << " " << (relic->m_bFlying ? "flying" : relic->m_bArrived ? "arrived" : "waiting");
+    text << "\nslots";
+    for (const CToolSlot& slot : state.toolSlots)
+        text << " " << slot.count;
+    const Engine::Geometry::CRect view = state.GetVisibleCells();
+    text << "\nview " << view.left << "," << view.top << " - " << view.right << "," << view.bottom << " of "
+         << state.fieldWidth << "x" << state.fieldHeight << "\n";
+    return text.str();
 }
 
 // -------------------------------------------------------------------------------------------------
@@ -353,8 +420,7 @@ bool CFieldPlayer::PlanTool(const CGameState& state)
 bool CFieldPlayer::PlanSwap(const CGameState& state)
 {
     SSwap swap;
-    const bool needClear = state.levelDesc && state.levelDesc->m_bNeedClear;
-    if (!FindSwap(state, needClear, WantedBonusKinds(state), swap))
+    if (!FindSwap(state, CurrentWishes(state), swap))
         return false;
     const Engine::Geometry::CVector2 from = Centre(state.GetItemRectAt(swap.m_From));
     const Engine::Geometry::CVector2 to = Centre(state.GetItemRectAt(swap.m_To));

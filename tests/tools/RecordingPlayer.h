@@ -28,16 +28,34 @@ struct SSwap
     int m_nWanted = 0;
     // Cells in the runs.
     int m_nCells = 0;
+    // Urgent cells in the runs.
+    int m_nUrgent = 0;
 };
 
-// The move search: of the swaps the field offers within the cells the view shows, the one whose
-// runs clear the most "locks" cells (with `preferLocks`), then take the most items of the wanted
-// kinds, then the most cells, then the lowest row. False, the swap untouched, when no visible
-// swap makes a run.
-bool FindSwap(const CGameState& state, bool preferLocks, const std::set<int>& wantedKinds, SSwap& swap);
+// What the player looks for in a swap, most wanted first.
+struct SWishes
+{
+    // Cells whose ground holds the walker up: the way ahead of her with ground left.
+    std::set<std::pair<int, int>> m_Urgent;
+    // The level needs its ground cleared ("need_clear"): runs over "locks" cells.
+    bool m_bPreferLocks = false;
+    // Item kinds whose runs fill the slots of tools the walkers wait for.
+    std::set<int> m_WantedKinds;
+};
 
-// The item kinds whose runs fill the slots of the tools the walkers wait for and do not have.
-std::set<int> WantedBonusKinds(const CGameState& state);
+// The move search: of the exchanges the field takes between neighbours the view shows, the one
+// whose runs cover the most urgent cells, then the most "locks" cells (when preferred), then the
+// most items of the wanted kinds, then the most cells, then the lowest row. False, the swap
+// untouched, when no visible exchange makes a run.
+bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap);
+
+// The wishes of the level as it stands: the walkers' way ahead with ground left, the level's
+// "need_clear", the bonus kinds of the tools the walkers wait for and do not have.
+SWishes CurrentWishes(const CGameState& state);
+
+// Where the walkers stand and what holds them up, the tools in the bar and the slots' fill, the
+// view: a few lines for a report.
+std::string DescribeField(const CGameState& state);
 
 // One frame of the mouse.
 struct SMouse

@@ -24,8 +24,7 @@ struct SSwapCase
     int m_nViewLeft;
     // Cells with ground left to clear.
     std::vector<CCell> m_Locks;
-    bool m_bPreferLocks;
-    std::set<int> m_Wanted;
+    RecordingPlay::SWishes m_Wishes;
     // The two cells of the swap expected; none for (-1, -1).
     CCell m_ExpectedA;
     CCell m_ExpectedB;
@@ -43,7 +42,7 @@ TEST_P(RecordingPlayerSwaps, TakesTheSwapTheViewShowsAndTheLevelNeeds)
     for (const CCell& cell : test.m_Locks)
         Ground(cell.x, cell.y).m_nClearCount = 1;
     RecordingPlay::SSwap swap;
-    const bool found = RecordingPlay::FindSwap(*m_pState, test.m_bPreferLocks, test.m_Wanted, swap);
+    const bool found = RecordingPlay::FindSwap(*m_pState, test.m_Wishes, swap);
     if (test.m_ExpectedA.x < 0)
     {
         EXPECT_FALSE(found) << swap.m_From.x << "," << swap.m_From.y << " - " << swap.m_To.x << "," << swap.m_To.y;
@@ -66,7 +65,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {".r.............b..........", "rbrr..........brb........."},
                   4,
                   {},
-                  false,
                   {},
                   CCell(15, 0),
                   CCell(15, 1)},
@@ -75,7 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {".r.............b..........", "rbrr..........brb........."},
                   0,
                   {},
-                  false,
                   {},
                   CCell(1, 0),
                   CCell(1, 1)},
@@ -84,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {".r........r.........", "rbrr.....rbr........"},
                   0,
                   {CCell(9, 1), CCell(10, 1), CCell(11, 1)},
-                  true,
-                  {},
+                  {{}, true, {}},
                   CCell(10, 0),
                   CCell(10, 1)},
         // The same board on a level that needs no clearing: the run of four.
@@ -93,7 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {".r........r.........", "rbrr.....rbr........"},
                   0,
                   {CCell(9, 1), CCell(10, 1), CCell(11, 1)},
-                  false,
                   {},
                   CCell(1, 0),
                   CCell(1, 1)},
@@ -102,12 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {".r........B.........", "rbrr.....BrB........"},
                   0,
                   {},
-                  false,
-                  {ITEM_BONUS_FIRST},
+                  {{}, false, {ITEM_BONUS_FIRST}},
+                  CCell(10, 0),
+                  CCell(10, 1)},
+        // The walker's way ahead has ground left under the run of three: it goes before the run
+        // of four even on a level that needs no clearing.
+        SSwapCase{"WayGroundFirst",
+                  {".r........r.........", "rbrr.....rbr........"},
+                  0,
+                  {CCell(11, 1)},
+                  {{{11, 1}}, false, {}},
                   CCell(10, 0),
                   CCell(10, 1)},
         // Pairs that no swap lines up into three.
-        SSwapCase{"NoMove", {"rb.rb.", "br.br."}, 0, {}, true, {}, CCell(-1, -1), CCell(-1, -1)}),
+        SSwapCase{"NoMove", {"rb.rb.", "br.br."}, 0, {}, {{}, true, {}}, CCell(-1, -1), CCell(-1, -1)}),
     [](const ::testing::TestParamInfo<SSwapCase>& info) { return std::string(info.param.m_pName); });
 
 } // namespace
