@@ -23,6 +23,7 @@
 #include "placesdk/ZeltLibrary.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,14 @@ namespace
 
 // The folder the game's sound bank reads its samples from.
 constexpr const char* SOUND_FOLDER = "ogg/";
+
+// The play screen: its width, the height between the heads-up display and the bottom bar, and
+// how far the view reaches beyond the walker at the least (the margins of its inner rectangle,
+// inside which it keeps her).
+constexpr int SCREEN_WIDTH = 800;
+constexpr int PLAY_HEIGHT = 472;
+constexpr int VIEW_MARGIN_X = 200;
+constexpr int VIEW_MARGIN_Y = 100;
 
 // The neighbour masks of the field's 13 base border tiles, digit k for neighbour k.
 const char* const CORNER_MASKS[] = {"10000000", "10100000", "10010000", "01010000", "10001000",
@@ -156,7 +165,7 @@ void ReadObject(const PlaceSDK::CPlaceObject& object, SPlace& place, std::vector
 class CChecker
 {
 public:
-    explicit CChecker(const Reader& read) : m_Read(read) {}
+    CChecker(const Reader& read, bool play) : m_Read(read), m_bPlay(play) {}
 
     const std::set<SAskedName>& GetAsked() const { return m_Asked; }
 
@@ -464,7 +473,7 @@ private:
                     for (const char* suffix : {"", "_h", "_v", "_g", "_g2"})
                         Ask("spr/figures.spr", "sprite", figure + suffix);
                 }
-                Map("map/levels/level" + number + "-" + index + ".map", number, levelWhere);
+                Map("map/levels/level" + number + "-" + index + ".map", number, levelWhere, *level);
             }
         }
         const auto* history = Sprites("spr/history.spr");
@@ -489,8 +498,10 @@ private:
     }
 
     // A level map: readable, with a relic piece in its items on a cell of the walker's way; the
-    // picture of every piece its items lay ("relic<pack>-<n>" for an item "relic<k>-<n>").
-    void Map(const std::string& name, const std::string& pack, const std::string& where)
+    // picture of every piece its items lay ("relic<pack>-<n>" for an item "relic<k>-<n>") and every
+    // tile it names; and winnable as built (Winnable).
+    void Map(const std::string& name, const std::string& pack, const std::string& where,
+             const Engine::CXMLElement& level)
     {
         const std::string* bytes = File(name);
         if (!bytes)
@@ -498,21 +509,44 @@ private:
         try
         {
             const std::string text = MapBuild::DescribeMap(std::vector<uint8_t>(bytes->begin(), bytes->end()));
-            // Layer -> its rows of cells.
-            std::map<std::string, std::vector<std::vector<std::string>>> layers;
+            CLayers layers;
             std::vector<std::vector<std::string>>* rows = nullptr;
             BuildText::ForEachStatement(text, [&](const std::vector<std::string>& words, int) {
                 if (words[0] == "layer" && words.size() > 1)
                     rows = &layers[words[1]];
                 else if (words[0] == "row" && rows)
-                    rows->emplace_back(words.begin() + 1, words.end());
+                {
+                    rows->emplace_back();
+                    // "name", "name@file" or "name:a:b": the tile's name.
+                    for (auto word = words.begin() + 1; word != words.end(); ++word)
+                        rows->back().push_back(word->substr(0, word->find_first_of("@:")));
+                }
             });
             bool relic = false;
+            std::set<std::string> tiles;
+            for (const auto& [layer, cells] : layers)
+                for (const auto& row : cells)
+                    for (const std::string& tile : row)
+                        if (tile != ".")
+                            tiles.insert(tile);
+            for (const std::string& tile : tiles)
+            {
+                Ask("spr/figures.spr", "sprite", tile);
+                // A statue's or the way's super bonus flies to its slot in the bar.
+                int n = 0, length = -1;
+                if ((std::sscanf(tile.c_str(), "statue%d_m%n", &n, &length) == 1 ||
+                     std::sscanf(tile.c_str(), "sbonus%d_m%n", &n, &length) == 1) &&
+                    length == int(tile.size()) && n >= 1 && n <= 3)
+                {
+                    Ask("place/game.place", "sprite object", "top_menu/bonus" + std::to_string(n + 8));
+                    Ask("spr/figures.spr", "sprite", "bonus_b" + std::to_string(n + 7));
+                    Ask("spr/figures.spr", "sprite", "sbonus" + std::to_string(n));
+                    Ask("spr/figures.spr", "sprite", "sbonus" + std::to_string(n) + "_a");
+                }
+                if (const size_t dash = tile.find('-'); tile.rfind("relic", 0) == 0 && dash != std::string::npos)
+                    Ask("spr/figures.spr", "sprite", "relic" + pack + tile.substr(dash));
+            }
             const auto& items = layers["items"];
-            for (const auto& row : items)
-                for (const std::string& item : row)
-                    if (const size_t dash = item.find('-'); item.rfind("relic", 0) == 0 && dash != std::string::npos)
-                        Ask("spr/figures.spr", "sprite", "relic" + pack + item.substr(dash));
             const auto& way = layers["way"];
             for (size_t y = 0; y < items.size(); ++y)
                 for (size_t x = 0; x < items[y].size(); ++x)
@@ -520,11 +554,306 @@ private:
                                       way[y][x] != ".");
             if (!relic)
                 Rule(name, "a relic piece on the level's way", where);
+            else if (m_bPlay)
+                Winnable(name, where, level, layers);
         }
         catch (const Engine::CException& error)
         {
             Rule(name, "readable", error.GetMessage().GetString());
         }
+    }
+
+    // Layer -> its rows of tile names ("." for none).
+    typedef std::map<std::string, std::vector<std::vector<std::string>>> CLayers;
+
+    // The tool slot (1 to 8, as "tool%d_count" and the map layer "bonus%d") whose tool clears an
+    // obstacle of the walker's way; 0 for none.
+    enum EObstacle
+    {
+        OBSTACLE_NONE = 0,
+        OBSTACLE_GRASS = 1,
+        OBSTACLE_DOOR = 2,
+        OBSTACLE_WATER = 3,
+        OBSTACLE_BRIDGE = 4,
+        OBSTACLE_FIRE = 5,
+        OBSTACLE_WEB = 6,
+        OBSTACLE_STAIRS = 7,
+        OBSTACLE_ROCK = 8,
+        OBSTACLE_STONE = 9,
+    };
+
+    // A level the player can win, and only by playing, as its map and its description build it:
+    // ground only where matches reach; a way that leads from its start to its finish past every
+    // relic piece; before the last piece at least three moves of the player's (a layer of ground
+    // on the way, a bonus to match for an obstacle's tool, a tool found on the way to use); for
+    // every obstacle on the way its tool: the slot's bonus dealt on the field (three times as
+    // many cells as the slot takes), or the tool that only the way gives lying on it before the
+    // obstacle, or the lever whose stone rolls over a block of stone; and on a field larger than
+    // the view, the ground to clear near where the walker waits, so that the view shows it.
+    void Winnable(const std::string& name, const std::string& where, const Engine::CXMLElement& level,
+                  CLayers& layers)
+    {
+        const auto tile = [&](const char* layer, int x, int y) -> const std::string& {
+            static const std::string none = ".";
+            const auto& rows = layers[layer];
+            return y >= 0 && x >= 0 && size_t(y) < rows.size() && size_t(x) < rows[size_t(y)].size()
+                       ? rows[size_t(y)][size_t(x)]
+                       : none;
+        };
+        const auto& background = layers["background"];
+        const int height = int(background.size());
+        const int width = height ? int(background[0].size()) : 0;
+        const auto cell = [](int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
+        const auto matchable = [&](int x, int y) {
+            const std::string& figure = tile("figures", x, y);
+            return figure == "figures_area" || figure == "figures2_area" || figure == "figures2_statue_area";
+        };
+        const std::map<std::string, int>* sprites = Sprites("spr/figures.spr");
+        const auto layersOf = [&](int x, int y) {
+            const std::string& lock = tile("locks", x, y);
+            if (lock == ".")
+                return 0;
+            if (!sprites || !sprites->count(lock))
+                return 1;
+            return std::max(sprites->at(lock), 1);
+        };
+
+        // Ground only where matches reach.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (tile("locks", x, y) != "." && !matchable(x, y))
+                    Rule(name, "ground only on cells a match reaches", where + " " + cell(x, y));
+
+        // The walker's path as the level build traces it.
+        static const std::map<std::string, std::array<int, 4>> pieces = {
+            {"way_start_left", {-1, 0, 1, 0}},  {"way_start_top", {0, -1, 0, 1}},   {"way_start_right", {1, 0, -1, 0}},
+            {"way_start_bottom", {0, 1, 0, -1}}, {"way_left_right", {-1, 0, 1, 0}},  {"way_top_bottom", {0, -1, 0, 1}},
+            {"way_left_bottom", {-1, 0, 0, 1}},  {"way_right_bottom", {1, 0, 0, 1}}, {"way_left_top", {-1, 0, 0, -1}},
+            {"way_right_top", {1, 0, 0, -1}}};
+        const auto exits = [&](int x, int y) {
+            std::string piece = tile("way", x, y);
+            if (!piece.empty() && piece.back() == '2')
+                piece.pop_back();
+            const auto found = pieces.find(piece);
+            return found == pieces.end() ? std::array<int, 4>{0, 0, 0, 0} : found->second;
+        };
+        int startX = 0, startY = 0, finishX = 0, finishY = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                if (tile("way_key_points", x, y) == "way_start")
+                    startX = x, startY = y;
+                if (tile("way_key_points", x, y) == "way_finish")
+                    finishX = x, finishY = y;
+            }
+        std::vector<std::pair<int, int>> path;
+        std::set<std::pair<int, int>> visited;
+        for (int x = startX, y = startY;;)
+        {
+            path.emplace_back(x, y);
+            visited.insert({x, y});
+            if (x == finishX && y == finishY)
+                break;
+            const std::array<int, 4> open = exits(x, y);
+            const auto next = [&](int dx, int dy) {
+                return tile("way", x + dx, y + dy) != "." && !visited.count({x + dx, y + dy});
+            };
+            if (next(open[0], open[1]))
+                x += open[0], y += open[1];
+            else if (next(open[2], open[3]))
+                x += open[2], y += open[3];
+            else
+                break;
+        }
+        if (path.back() != std::make_pair(finishX, finishY))
+        {
+            Rule(name, "a way from its start to its finish", where + " ends at " + cell(path.back().first, path.back().second));
+            return;
+        }
+        const auto isPiece = [](const std::string& item) {
+            int a = 0, b = 0, length = -1;
+            return std::sscanf(item.c_str(), "relic%d-%d%n", &a, &b, &length) == 2 && length == int(item.size()) &&
+                   b >= 1 && b <= 14;
+        };
+        const auto isPathTool = [&](const std::string& item, int kind) {
+            int a = 0, b = 0, length = -1;
+            return std::sscanf(item.c_str(), "relic%d-%d%n", &a, &b, &length) == 2 && length == int(item.size()) &&
+                   b + 31 == kind;
+        };
+        size_t lastPiece = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (isPiece(tile("items", x, y)))
+                {
+                    const auto at = std::find(path.begin(), path.end(), std::make_pair(x, y));
+                    if (at == path.end())
+                        Rule(name, "every relic piece on the walker's path", where + " " + cell(x, y));
+                    else
+                        lastPiece = std::max(lastPiece, size_t(at - path.begin()));
+                }
+
+        // The door block (two by two from its bottom-left tile) a cell belongs to: its anchor.
+        const auto doorAnchor = [&](int x, int y, std::pair<int, int>& anchor) {
+            for (int dx = 0; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 0; ++dy)
+                {
+                    const std::string& item = tile("items", x - dx, y - dy);
+                    if (item == "door" || item == "door_teleport" || item == "door_teleport_dest")
+                    {
+                        anchor = {x - dx, y - dy};
+                        return true;
+                    }
+                }
+            return false;
+        };
+        const auto obstacle = [&](int x, int y) {
+            const std::string& item = tile("items", x, y);
+            const std::string& key = tile("way_key_points", x, y);
+            std::pair<int, int> anchor;
+            if (doorAnchor(x, y, anchor) && tile("items", anchor.first, anchor.second) != "door_teleport_dest")
+                return OBSTACLE_DOOR;
+            if (item.rfind("earth_", 0) == 0)
+                return OBSTACLE_GRASS;
+            if (item == "fire")
+                return OBSTACLE_FIRE;
+            if (item == "web")
+                return OBSTACLE_WEB;
+            if (item.rfind("rock_", 0) == 0)
+                return OBSTACLE_ROCK;
+            if (item == "stone")
+                return OBSTACLE_STONE;
+            if (key == "water")
+                return OBSTACLE_WATER;
+            if (key == "bridge")
+                return OBSTACLE_BRIDGE;
+            if (key == "stairs")
+                return OBSTACLE_STAIRS;
+            return OBSTACLE_NONE;
+        };
+        const auto count = [&](int slot) {
+            return std::atoi(Attribute(&level, ("tool" + std::to_string(slot) + "_count").c_str()).c_str());
+        };
+        const auto dealt = [&](int slot) {
+            int cells = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    cells += matchable(x, y) && tile(("bonus" + std::to_string(slot)).c_str(), x, y) != ".";
+            return cells;
+        };
+        // The stones that a lever beside an earlier step of the path releases roll along their row
+        // ("_left", "_right") or fall down their column ("_bottom").
+        const auto crushed = [&](int x, int y, size_t before) {
+            bool lever = false;
+            for (size_t i = 0; i < before && !lever; ++i)
+                for (int dx : {-1, 1})
+                {
+                    const std::string& side = tile("way", path[i].first + dx, path[i].second);
+                    lever = lever || side.rfind("lever_", 0) == 0 || side.rfind("drosel_", 0) == 0;
+                }
+            for (int sy = 0; sy < height && lever; ++sy)
+                for (int sx = 0; sx < width; ++sx)
+                {
+                    const std::string& stone = tile("items", sx, sy);
+                    if (stone.rfind("stone0_", 0) != 0 && stone.rfind("stone1_", 0) != 0)
+                        continue;
+                    const int size = stone[5] == '0' ? 2 : 1;
+                    const bool falls = stone.size() > 7 && stone.substr(7) == "bottom";
+                    if (falls ? (x >= sx && x < sx + size && y > sy) : (y >= sy && y < sy + size))
+                        return true;
+                }
+            return false;
+        };
+        int moves = 0;
+        std::set<std::pair<int, int>> waits = {path.back()};
+        std::set<std::pair<int, int>> doors;
+        for (size_t i = 0; i < path.size(); ++i)
+        {
+            const auto [x, y] = path[i];
+            const int ground = layersOf(x, y);
+            const EObstacle kind = obstacle(x, y);
+            if ((ground > 0 || kind != OBSTACLE_NONE) && i > 0)
+                waits.insert(path[i - 1]);
+            if (i <= lastPiece)
+                moves += ground;
+            if (kind == OBSTACLE_NONE)
+                continue;
+            // A run of the same obstacle takes one tool; a door block is one door.
+            std::pair<int, int> anchor;
+            if (kind == OBSTACLE_DOOR && (!doorAnchor(x, y, anchor) || !doors.insert(anchor).second))
+                continue;
+            if (kind != OBSTACLE_DOOR && i > 0 && obstacle(path[i - 1].first, path[i - 1].second) == kind)
+                continue;
+            bool found = false;
+            for (size_t k = 0; k < i; ++k)
+            {
+                const std::string& item = tile("items", path[k].first, path[k].second);
+                // The match stick opens a door whose frame holds dynamite, lit at a fire.
+                if (kind == OBSTACLE_DOOR && isPathTool(item, 56))
+                {
+                    bool charge = false, fire = false;
+                    for (int dx = 0; dx <= 1; ++dx)
+                        for (int dy = -1; dy <= 0; ++dy)
+                            charge = charge || tile("items", anchor.first + dx, anchor.second + dy) == "dynamite";
+                    for (int fy = 0; fy < height; ++fy)
+                        for (int fx = 0; fx < width; ++fx)
+                            fire = fire || tile("items", fx, fy) == "fire";
+                    found = found || (charge && fire);
+                }
+                found = found || (kind == OBSTACLE_STONE && isPathTool(item, 55));
+            }
+            if (found)
+                moves += i <= lastPiece ? 1 : 0;
+            else if (kind == OBSTACLE_STONE)
+                found = crushed(x, y, i);
+            else if (count(kind) > 0 && dealt(kind) >= 3 * count(kind))
+            {
+                found = true;
+                moves += i <= lastPiece ? count(kind) : 0;
+            }
+            if (!found)
+                Rule(name, "a tool for every obstacle on the way", where + " " + cell(x, y));
+        }
+        if (moves < 3)
+            Rule(name, "three moves of the player's before the last relic piece", where);
+
+        // On a field larger than the view, which follows the walker, the ground to clear lies near
+        // a cell where she waits. The view shows the play area between the heads-up display and
+        // the bottom bar; around the walker at least the cells between her and the margins of the
+        // view's inner rectangle.
+        const int cellWidth = std::max(1, CellSize(name, true));
+        const int cellHeight = std::max(1, CellSize(name, false));
+        if (width * cellWidth <= SCREEN_WIDTH && height * cellHeight <= PLAY_HEIGHT)
+            return;
+        const bool needClear = std::atoi(Attribute(&level, "need_clear").c_str()) > 0;
+        const int reachX = VIEW_MARGIN_X / cellWidth;
+        const int reachY = VIEW_MARGIN_Y / cellHeight;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                if (tile("locks", x, y) == ".")
+                    continue;
+                const auto on = std::find(path.begin(), path.end(), std::make_pair(x, y));
+                if (!needClear && (on == path.end() || size_t(on - path.begin()) > lastPiece))
+                    continue;
+                const bool seen = std::any_of(waits.begin(), waits.end(), [&](const std::pair<int, int>& wait) {
+                    return std::abs(wait.first - x) <= reachX && std::abs(wait.second - y) <= reachY;
+                });
+                if (!seen)
+                    Rule(name, "ground where the view shows it", where + " " + cell(x, y));
+            }
+    }
+
+    // The cell size of the level map's first layer.
+    int CellSize(const std::string& name, bool width)
+    {
+        const std::string* bytes = File(name);
+        const std::string text = MapBuild::DescribeMap(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+        int size = 0;
+        BuildText::ForEachStatement(text, [&](const std::vector<std::string>& words, int) {
+            if (words[0] == "layer" && words.size() > 5 && size == 0)
+                size = std::atoi(words[width ? 4 : 5].c_str());
+        });
+        return size;
     }
 
     // The sprites and emitters every layout names, and finite scenes.
@@ -655,6 +984,7 @@ private:
     }
 
     Reader m_Read;
+    bool m_bPlay;
     std::vector<std::string> m_Lines;
     std::set<SAskedName> m_Asked;
     std::map<std::string, std::unique_ptr<std::string>> m_Files;
@@ -695,14 +1025,14 @@ Reader PakReader(const std::string& path)
     };
 }
 
-std::vector<std::string> Check(const Reader& read)
+std::vector<std::string> Check(const Reader& read, bool play)
 {
-    return CChecker(read).Run();
+    return CChecker(read, play).Run();
 }
 
 std::set<SAskedName> AskedNames(const Reader& read)
 {
-    CChecker checker(read);
+    CChecker checker(read, true);
     checker.Run();
     return checker.GetAsked();
 }

@@ -12,7 +12,8 @@
 // Rules: level "time" and pack "tool_hint_period" above 0, a page in every pack, levels in every
 // pack but the last, finite scenes with a speed and range above 0 in layouts, "book_fade_end"
 // alpha above 0, at least six "wallpapers" frames, a "frames" frame for every page number, a
-// relic piece on the walker's way in every level map, no "start_level" string, float settings
+// relic piece on the walker's way in every level map, every level winnable by the player's moves
+// alone (the rules of CChecker::Winnable), no "start_level" string, float settings
 // written with a point and integer settings without one, a splash picture. The samples the sound
 // bank names are files the set must hold ("ogg/" and the file).
 
@@ -66,8 +67,9 @@ Reader PakReader(const std::string& path);
 
 // The lines of what is missing or broken (the place builder's types registered,
 // PlaceBuild::RegisterTypes), in table order and then in the order followed; empty
-// for a complete set.
-std::vector<std::string> Check(const Reader& read);
+// for a complete set. Without `play` the rules of a winnable level are left out (the test
+// variant's levels serve the flows: one is won by the walker alone, others can never be won).
+std::vector<std::string> Check(const Reader& read, bool play = true);
 
 // Every name a check of the set looks for: the table's and those the set's data names (the files
 // read as "file" names of "Moravel.pak"), found or not.

@@ -259,6 +259,8 @@ public:
 
     // The carried item's rectangle in field pixels (no scroll offset); empty without an item.
     Engine::Geometry::CRectF GetCollectedBonusRect(Engine::ref_ptr<CCollectedBonus> bonus) const;
+    // Where a tool of the bar takes a click: its picture, or the button of the slot that made it.
+    Engine::Geometry::CRectF GetCollectedToolRect(Engine::ref_ptr<CCollectedTool> tool) const;
 
     Engine::ref_ptr<CCollectedTool> GetActiveTool() const { return selectedTool; }
     Engine::ref_ptr<Engine::Graphics::CFont> GetScoreFont() const { return scoreFont; }

@@ -84,6 +84,27 @@ bool CGameState::FindToolSpan(int kind, const CCell& target, bool apply)
     return valid;
 }
 
+Engine::Geometry::CRectF CGameState::GetCollectedToolRect(ref_ptr<CCollectedTool> tool) const
+{
+    if (!IsLive(tool))
+        return Engine::Geometry::CRectF();
+    // A slot's tool is not drawn: its slot's button stands for it.
+    for (int q = 0; q < TOOL_SLOTS; ++q)
+    {
+        if (toolSlots[q].tool != tool || !gamePlace)
+            continue;
+        Engine::Geometry::CRect rect;
+        GetBonusButtonRect(rect, q, false);
+        return Engine::Geometry::CRectF(float(rect.left), float(rect.top), float(rect.right), float(rect.bottom));
+    }
+    // Any other rests where its flight ended.
+    int w = 0;
+    int h = 0;
+    if (tool->m_pSprite)
+        tool->m_pSprite->GetFrameSize(w, h);
+    return Engine::Geometry::CRectF(tool->m_fSlotX, tool->m_fSlotY, tool->m_fSlotX + float(w), tool->m_fSlotY + float(h));
+}
+
 bool CGameState::TestToolTarget(CCollectedTool& tool, const CCell& target, double time, bool apply)
 {
     ref_ptr<CFieldStaticItem> ground = GetStaticItem(target);
@@ -165,6 +186,23 @@ bool CGameState::UpdateToolsAndBonuses(bool heldForField, bool pressEdge, float 
             PlayFieldSound("bonus_select");
         }
         return false;
+    }
+
+    // A tool in the bar chosen by a click: the tools the way gives are chosen no other way, and a
+    // full slot's tool can be taken before the walker needs it.
+    if (heldForField && pressEdge && !IsLive(selectedTool))
+    {
+        const Engine::Geometry::CVector2 mouse(mouseX, mouseY);
+        for (auto entry = collectedTools.rbegin(); entry != collectedTools.rend(); ++entry)
+        {
+            const ref_ptr<CCollectedTool>& tool = *entry;
+            if (!IsLive(tool) || IsRelicPieceKind(tool->m_nKind) || !tool->m_bArrived || tool->m_bPointerHidden ||
+                tool->m_bApplied || tool->m_bUseOrder || tool->m_bSpent || !GetCollectedToolRect(tool).Contains(mouse))
+                continue;
+            ChooseTool(tool, time);
+            PlayFieldSound("bonus_select");
+            return false;
+        }
     }
 
     // A tool for a walker that waits at an obstacle, once the field is quiet.

@@ -160,7 +160,8 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper)
     EXPECT_EQ(status, 0) << report << log;
     EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
     EXPECT_NE(report.find("menu "), std::string::npos) << report;
-    EXPECT_NE(report.find("packs 2\n"), std::string::npos) << report;
+    // Three packs of levels and the closing chapter.
+    EXPECT_NE(report.find("packs 4\n"), std::string::npos) << report;
     // Both signatures seen, each in the manifest's colour.
     std::istringstream lines(report);
     int pixels = 0;

@@ -180,7 +180,8 @@ Tests::CTestFolder* DataSet::s_pFolder = nullptr;
 TEST_F(DataSet, TheSampleSetAndItsTestVariantLackNothing)
 {
     EXPECT_EQ(ContentCheck::Check(ContentCheck::FolderReader(Folder())), std::vector<std::string>());
-    EXPECT_EQ(ContentCheck::Check(ContentCheck::FolderReader(Folder(true))), std::vector<std::string>());
+    // The test variant's levels serve the flows, not play: its check leaves the rules of play out.
+    EXPECT_EQ(ContentCheck::Check(ContentCheck::FolderReader(Folder(true)), false), std::vector<std::string>());
 }
 
 TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
@@ -238,6 +239,13 @@ TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
         {"picture of a relic piece a map lays",
          {{"spr/figures.spr", Library("figures", [](const std::string& s) { return WithoutSprite(s, "relic1-1"); })}},
          "spr/figures.spr: sprite 'relic1-1'"},
+        {"tile a map names",
+         {{"spr/figures.spr", Library("figures", [](const std::string& s) { return WithoutSprite(s, "lock2"); })}},
+         "spr/figures.spr: sprite 'lock2'"},
+        // The cross lightning of a statue (2-4) or of the way (2-5) flies to its slot in the bar.
+        {"slot of a super bonus a map lays",
+         {{"place/game.place", Place("game", [](const std::string& s) { return Replaced(s, "object sprite bonus10 ", "object sprite bonus12 "); })}},
+         "place/game.place: sprite object 'top_menu/bonus10'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pKind;
@@ -278,9 +286,9 @@ TEST_F(DataSet, BrokenRulesAreReported)
     } cases[] = {
         {"tool hint period",
          {{"xml/levels.xml", levels.substr(0, levels.rfind("<level ")) + Replaced(pack2, "tool_hint_period=\"12.0\"", "tool_hint_period=\"0.0\"")}},
-         "xml/levels.xml: rule 'tool_hint_period > 0' (pack 2)"},
+         "xml/levels.xml: rule 'tool_hint_period > 0' (pack 4)"},
         {"page", {{"xml/levels.xml", levels.substr(0, levels.rfind("<level ")) + WithoutLines(pack2, "<page>")}},
-         "xml/levels.xml: rule 'a page in every pack' (pack 2)"},
+         "xml/levels.xml: rule 'a page in every pack' (pack 4)"},
         {"float", {{"xml/game.xml", Replaced(SampleFile("xml/game.xml"), "level_fade_alpha=\"0.6\"", "level_fade_alpha=\"1\"")}},
          "xml/game.xml: rule 'a float written with a point' (level_fade_alpha)"},
         {"finite scene",
@@ -296,8 +304,8 @@ TEST_F(DataSet, BrokenRulesAreReported)
          {{"spr/mainmenu.spr", Library("mainmenu", [](const std::string& s) { return Replaced(s, "height=\"300\" count=\"6\"", "height=\"300\" count=\"5\""); })}},
          "spr/mainmenu.spr: rule 'at least 6 'wallpapers' frames'"},
         {"page frames",
-         {{"xml/levels.xml", Replaced(levels, "<page>3</page>", "<page>4</page>")}},
-         "spr/history.spr: rule 'a 'frames' frame for every page number' (page 4)"},
+         {{"xml/levels.xml", Replaced(levels, "<page>8</page>", "<page>9</page>")}},
+         "spr/history.spr: rule 'a 'frames' frame for every page number' (page 9)"},
         {"relic piece",
          {{"map/levels/level1-1.map",
            Bytes(LevelBuild::BuildLevel(Replaced(Source("levels/level1-1.txt"), " items=relic1-1", ""), false).map)}},
@@ -330,14 +338,126 @@ TEST_F(DataSet, BrokenRulesAreReported)
         EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pRule;
 }
 
+// The map of a small level built from its board: level 1-1's attributes, four kinds, the legend's
+// characters and the way's pieces ('-', '|', ...) on the floor.
+std::string LevelMap(const std::vector<std::string>& legend, const std::vector<std::string>& rows)
+{
+    std::string board = "library spr/figures.spr\ncell 40 30\nfloor ground\n"
+                        "level music=level_music1 relics=1 time=150 need_clear=0 tool1_count=3 tool2_count=3 "
+                        "tool3_count=3 tool4_count=3 tool5_count=3 tool6_count=3 tool7_count=3 tool8_count=3 "
+                        "fig1=red fig2=blue fig3=green fig4=yellow\n"
+                        "legend . background=ground figures=figures_area\n"
+                        "legend S background=ground figures=figures_area way=way_start_right way_key_points=way_start\n"
+                        "legend F background=ground figures=figures_area way=way_left_right way_key_points=way_finish "
+                        "items=relic1-1 locks=lock1\n"
+                        "legend a background=ground figures=figures_area way=way_left_right locks=lock1\n"
+                        "legend A background=ground figures=figures_area way=way_left_right locks=lock2\n"
+                        "legend B background=ground figures=figures_area way=way_top_bottom locks=lock2\n";
+    for (const std::string& entry : legend)
+        board += "legend " + entry + "\n";
+    for (const std::string& row : rows)
+        board += "row " + row + "\n";
+    return Bytes(LevelBuild::BuildLevel(board, false).map);
+}
+
+TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
+{
+    const std::string levels = SampleFile("xml/levels.xml");
+    const std::string prefix = "map/levels/level1-1.map: rule ";
+    const std::string prefix3 = "map/levels/level3-1.map: rule ";
+    const struct
+    {
+        const char* m_pCase;
+        // The level whose map the board replaces: 1-1, or 3-1 where the way gives pack 3's tools.
+        const char* m_pLevel;
+        std::vector<std::string> m_Legend;
+        std::vector<std::string> m_Rows;
+        // The first level's need_clear.
+        bool m_bNeedClear;
+        std::vector<std::string> m_Expected;
+    } cases[] = {
+        {"ground on a cell without a figure", "1-1", {"x background=ground locks=lock1"},
+         {"x.........", ".S-A-A-aF."}, false,
+         {prefix + "'ground only on cells a match reaches' (level 1-1 (0, 0))"}},
+        {"a gap in the way", "1-1", {}, {"..........", ".S-A.A-aF."}, false,
+         {prefix + "'a way from its start to its finish' (level 1-1 ends at (3, 1))"}},
+        {"a piece on a way apart", "1-1", {"P background=ground figures=figures_area way=way_left_right items=relic1-2"},
+         {".S-A-A-aF.", "..........", "....P....."}, false,
+         {prefix + "'every relic piece on the walker's path' (level 1-1 (4, 2))"}},
+        {"the walker alone", "1-1", {"f background=ground figures=figures_area way=way_left_right way_key_points=way_finish items=relic1-1"},
+         {".S------f."}, false,
+         {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
+        {"two layers of ground only", "1-1", {"f background=ground figures=figures_area way=way_left_right way_key_points=way_finish items=relic1-1"}, {".S--A---f."}, false,
+         {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
+        {"ground behind the last piece only", "1-1", {"p background=ground figures=figures_area way=way_left_right items=relic1-1",
+                                              "f background=ground figures=figures_area way=way_left_right way_key_points=way_finish locks=lock2"},
+         {".S-p-A-Af."}, false,
+         {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
+        {"a web without the torch's bonus", "1-1", {"W background=ground way=way_left_right items=web"},
+         {"..........", ".S-A-W-aF.", ".........."}, false,
+         {prefix + "'a tool for every obstacle on the way' (level 1-1 (5, 1))"}},
+        {"the torch's bonus on too few cells", "1-1",
+         {"W background=ground way=way_left_right items=web", "b background=ground figures=figures_area bonus6=bonus6"},
+         {"bbbbbbbb..", ".S-A-W-aF.", ".........."}, false,
+         {prefix + "'a tool for every obstacle on the way' (level 1-1 (5, 1))"}},
+        {"the torch's bonus dealt enough", "1-1",
+         {"W background=ground way=way_left_right items=web", "b background=ground figures=figures_area bonus6=bonus6"},
+         {"bbbbbbbbb.", ".S-A-W-aF.", ".........."}, false, {}},
+        {"a block of stone with nothing to break it", "1-1", {"O background=ground way=way_left_right items=stone"},
+         {".S-A-O-aF."}, false,
+         {prefix + "'a tool for every obstacle on the way' (level 1-1 (5, 0))"}},
+        {"a block of stone behind the stone breaker", "3-1",
+         {"O background=ground way=way_left_right items=stone",
+          "t background=ground figures=figures_area way=way_left_right items=relic3-24"},
+         {".StA-O-aF."}, false, {}},
+        {"a block of stone that a lever's stone crushes", "1-1",
+         {"O background=ground way=way_top_bottom items=stone", "s background=ground figures=figures_area way=way_start_bottom way_key_points=way_start",
+          "v background=ground figures=figures_area way=lever_right", "R background=ground figures=figures_area items=stone1_right",
+          "f background=ground figures=figures_area way=way_top_bottom way_key_points=way_finish items=relic1-1 locks=lock2"},
+         {"..s...", "..|v..", "R.O...", "..B...", "..f..."}, false, {}},
+        {"a block of stone out of the lever's stone's row", "1-1",
+         {"O background=ground way=way_top_bottom items=stone", "s background=ground figures=figures_area way=way_start_bottom way_key_points=way_start",
+          "v background=ground figures=figures_area way=lever_right", "R background=ground figures=figures_area items=stone1_right",
+          "f background=ground figures=figures_area way=way_top_bottom way_key_points=way_finish items=relic1-1 locks=lock2"},
+         {"..s...", "R.|v..", "..O...", "..B...", "..f..."}, false,
+         {prefix + "'a tool for every obstacle on the way' (level 1-1 (2, 2))"}},
+        {"a door without a key, its frame without dynamite", "3-1",
+         {"D background=ground way=way_left_right items=door", "E background=ground way=way_left_right", "d background=ground",
+          "m background=ground figures=figures_area way=way_left_right items=relic3-25", "x background=ground items=fire"},
+         {"x....dd...", ".SmA-DE-aF"}, false,
+         {prefix3 + "'a tool for every obstacle on the way' (level 3-1 (5, 1))"}},
+        {"a door blown open with the match stick", "3-1",
+         {"D background=ground way=way_left_right items=door", "E background=ground way=way_left_right", "d background=ground",
+          "m background=ground figures=figures_area way=way_left_right items=relic3-25", "x background=ground items=fire",
+          "X background=ground items=dynamite"},
+         {"x....dX...", ".SmA-DE-aF"}, false, {}},
+        {"ground to clear out of the view of a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
+         {"...........................x..", ".S-A-A-aF....................."}, true,
+         {prefix + "'ground where the view shows it' (level 1-1 (27, 0))"}},
+        {"ground to clear near the walker on a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
+         {"...........x..................", ".S-A-A-aF....................."}, true, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Changes changes = {{"map/levels/level" + std::string(c.m_pLevel) + ".map", LevelMap(c.m_Legend, c.m_Rows)}};
+        if (c.m_bNeedClear)
+        {
+            std::string needClear = levels;
+            needClear.replace(needClear.find("need_clear=\"0\""), 14, "need_clear=\"1\"");
+            changes["xml/levels.xml"] = needClear;
+        }
+        EXPECT_EQ(CheckChanged(changes), c.m_Expected) << c.m_pCase;
+    }
+}
+
 TEST_F(DataSet, ALevelWithoutTimeAndAPackWithoutLevelsBeforeTheLastAreReported)
 {
     std::string levels = SampleFile("xml/levels.xml");
-    levels = Replaced(levels, "time=\"120.0\" need_clear", "time=\"0.0\" need_clear");
+    levels = Replaced(levels, "time=\"150.0\" need_clear", "time=\"0.0\" need_clear");
     EXPECT_EQ(CheckChanged({{"xml/levels.xml", levels}}),
               (std::vector<std::string>{"xml/levels.xml: rule 'time > 0' (level 1-1)",
                                         "xml/levels.xml: rule 'time > 0' (level 1-2)",
-                                        "xml/levels.xml: rule 'time > 0' (level 1-3)"}));
+                                        "xml/levels.xml: rule 'time > 0' (level 3-5)"}));
     // The closing chapter moved first: the pack before the last has no level.
     const std::string original = SampleFile("xml/levels.xml");
     const size_t first = original.find("<level ");
@@ -366,39 +486,57 @@ TEST_F(DataSet, TheTestVariantHidesTheTipsAndTimesOutOnlyWhereAFlowMeansIt)
 {
     const std::vector<CLevelPackDesc> shipped = Packs(Folder());
     const std::vector<CLevelPackDesc> test = Packs(Folder(true));
-    ASSERT_EQ(shipped.size(), 2u);
+    // Three packs of levels and the closing chapter, two story pages each; the test variant's
+    // pack of four levels and its closing chapter.
+    ASSERT_EQ(shipped.size(), 4u);
     ASSERT_EQ(test.size(), 2u);
-    ASSERT_EQ(shipped[0].m_Levels.size(), 3u);
+    EXPECT_EQ(shipped[0].m_Levels.size(), 5u);
+    EXPECT_EQ(shipped[1].m_Levels.size(), 5u);
+    EXPECT_EQ(shipped[2].m_Levels.size(), 6u);
+    EXPECT_TRUE(shipped[3].m_Levels.empty());
     ASSERT_EQ(test[0].m_Levels.size(), 4u);
-    EXPECT_TRUE(shipped[1].m_Levels.empty());
     EXPECT_TRUE(test[1].m_Levels.empty());
-    EXPECT_EQ(shipped[0].m_Pages.size(), 2u);
-    EXPECT_EQ(shipped[1].m_Pages.size(), 1u);
+    for (size_t pack = 0; pack < shipped.size(); ++pack)
+        EXPECT_EQ(shipped[pack].m_Pages, (std::vector<int>{int(2 * pack + 1), int(2 * pack + 2)})) << pack;
     auto dealt = [](const CLevelDesc& level) {
         int count = 0;
         for (const CLevelBonusDesc& bonus : level.m_Bonuses)
             count += bonus.m_fProb > 0;
         return count;
     };
-    for (const CLevelDesc& level : shipped[0].m_Levels)
-    {
-        EXPECT_EQ(level.m_FigureNames.size(), 4u);
-        EXPECT_EQ(level.m_ToolCounts, std::vector<int>(8, 3));
-    }
-    EXPECT_EQ(shipped[0].m_Levels[1].m_fTime, 120.0f);
+    // Four, five and six kinds by pack; the first two packs' clocks give ten minutes at least.
+    double firstTwo = 0.0;
+    for (size_t pack = 0; pack < 3; ++pack)
+        for (const CLevelDesc& level : shipped[pack].m_Levels)
+        {
+            EXPECT_EQ(level.m_FigureNames.size(), 4u + pack);
+            firstTwo += pack < 2 ? level.m_fTime : 0.0;
+        }
+    EXPECT_GE(firstTwo, 600.0);
     EXPECT_EQ(dealt(shipped[0].m_Levels[1]), 1);
+    for (const CLevelDesc& level : test[0].m_Levels)
+        EXPECT_EQ(level.m_FigureNames.size(), 4u);
     // 1-2 goes on for an hour, longer than any flow on a slow machine; 1-3 times out after 15
     // seconds; neither deals a bonus, so the web stays.
     EXPECT_GE(test[0].m_Levels[1].m_fTime, 3600.0f);
     EXPECT_EQ(test[0].m_Levels[2].m_fTime, 15.0f);
     EXPECT_EQ(dealt(test[0].m_Levels[1]), 0);
     EXPECT_EQ(dealt(test[0].m_Levels[2]), 0);
-    // The first and the last level are the shipped ones.
-    EXPECT_EQ(test[0].m_Levels[0].m_fTime, shipped[0].m_Levels[0].m_fTime);
-    EXPECT_EQ(test[0].m_Levels[3].m_fTime, shipped[0].m_Levels[2].m_fTime);
-    EXPECT_EQ(test[0].m_Levels[3].m_sMusic, shipped[0].m_Levels[2].m_sMusic);
-    EXPECT_EQ(ReadFile(Folder(true) + "/map/levels/level1-4.map"), SampleFile("map/levels/level1-3.map"));
-    EXPECT_FALSE(std::ifstream(Folder() + "/map/levels/level1-4.map").good());
+    // Its first and last levels are won by the walker alone, which no shipped level is; its
+    // middle ones are never won.
+    const std::vector<std::string> play = ContentCheck::Check(ContentCheck::FolderReader(Folder(true)));
+    for (const char* level : {"1-1", "1-4"})
+        EXPECT_NE(std::find(play.begin(), play.end(),
+                            "map/levels/level" + std::string(level) +
+                                ".map: rule 'three moves of the player's before the last relic piece' (level " + level + ")"),
+                  play.end())
+            << level;
+    for (const char* level : {"1-2", "1-3"})
+        EXPECT_NE(std::find(play.begin(), play.end(),
+                            "map/levels/level" + std::string(level) + ".map: rule 'a tool for every obstacle on the way' (level " +
+                                level + " (4, 3))"),
+                  play.end())
+            << level;
 
     EXPECT_EQ(SampleFile("Locale.xml").find("\"hide_hints\""), std::string::npos);
     EXPECT_NE(ReadFile(Folder(true) + "/Locale.xml").find("\"hide_hints\""), std::string::npos);
@@ -496,33 +634,45 @@ TEST_F(DataSet, EveryLevelFitsTheViewOfThePlayScreen)
     const auto [innerLeft, innerTop] = Pair(DescribedLine(game, "object point inner_scroll "), "at");
     const auto [innerWidth, innerHeight] = Pair(DescribedLine(game, "object point inner_scroll "), "size");
     const auto [outerWidth, outerHeight] = Pair(DescribedLine(game, "object point outer_scroll "), "size");
-    for (const char* level : {"level1-1", "level1-2", "level1-3"})
+    // Fields that fit the play area are centred in it; wider ones scroll after the walker, and
+    // one of them is at least 60 cells wide.
+    int widest = 0;
+    const std::vector<CLevelPackDesc> packs = Packs(Folder());
+    for (size_t pack = 0; pack < packs.size(); ++pack)
     {
-        std::istringstream board(Source("levels/" + std::string(level) + ".txt"));
-        int cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
-        for (std::string line; std::getline(board, line);)
+        for (size_t index = 0; index < packs[pack].m_Levels.size(); ++index)
         {
-            std::istringstream words(line);
-            std::string keyword;
-            words >> keyword;
-            if (keyword == "cell")
-                words >> cellWidth >> cellHeight;
-            else if (keyword == "row")
+            const std::string level = "level" + std::to_string(pack + 1) + "-" + std::to_string(index + 1);
+            std::istringstream board(Source("levels/" + level + ".txt"));
+            int cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
+            for (std::string line; std::getline(board, line);)
             {
-                std::string cells;
-                words >> cells;
-                columns = int(cells.size());
-                ++rows;
+                std::istringstream words(line);
+                std::string keyword;
+                words >> keyword;
+                if (keyword == "cell")
+                    words >> cellWidth >> cellHeight;
+                else if (keyword == "row")
+                {
+                    std::string cells;
+                    words >> cells;
+                    columns = int(cells.size());
+                    ++rows;
+                }
             }
+            ASSERT_GT(cellWidth * cellHeight, 0) << level;
+            EXPECT_LE(int(std::floor(double(outerWidth) / cellWidth + 0.5)), columns) << level;
+            EXPECT_LE(int(std::floor(double(outerHeight) / cellHeight + 0.5)), rows) << level;
+            widest = std::max(widest, columns);
+            if (columns * cellWidth > 800 || rows * cellHeight > 536 - 64)
+                continue;
+            const int left = innerLeft + innerWidth / 2 - columns * cellWidth / 2;
+            const int top = innerTop + innerHeight / 2 - rows * cellHeight / 2;
+            EXPECT_TRUE(left >= 0 && left + columns * cellWidth <= 800 && top >= 64 && top + rows * cellHeight <= 536)
+                << level << " at " << left << ", " << top;
         }
-        ASSERT_GT(cellWidth * cellHeight, 0) << level;
-        EXPECT_LE(int(std::floor(double(outerWidth) / cellWidth + 0.5)), columns) << level;
-        EXPECT_LE(int(std::floor(double(outerHeight) / cellHeight + 0.5)), rows) << level;
-        const int left = innerLeft + innerWidth / 2 - columns * cellWidth / 2;
-        const int top = innerTop + innerHeight / 2 - rows * cellHeight / 2;
-        EXPECT_TRUE(left >= 0 && left + columns * cellWidth <= 800 && top >= 64 && top + rows * cellHeight <= 536)
-            << level << " at " << left << ", " << top;
     }
+    EXPECT_GE(widest, 60);
 }
 
 TEST_F(DataSet, ThePublisherLogoLeavesTheCopyrightLineUncovered)
@@ -754,7 +904,8 @@ TEST_F(DataSet, AHoveredFigureRestsOnItsPlainLookAndTheMoveHintLooksUnlikeTheSel
         }
         EXPECT_TRUE(changed) << name;
     }
-    EXPECT_EQ(hints, 4);
+    // Six kinds of figures: pack 2 deals a fifth, pack 3 a sixth.
+    EXPECT_EQ(hints, 6);
 }
 
 TEST_F(DataSet, TheOptionsDecideTheScreenModeAndTheirTogglesShowOnApartFromOff)
@@ -856,8 +1007,8 @@ std::map<int, std::set<std::string>> TipsOfLevel(int pack, const CLevelDesc& lev
 TEST_F(DataSet, EveryTipAShippedLevelCanShowExplainsWhatItPointsAt)
 {
     // Tool slots 5-7 share their tips' ids with bonus kinds 2000-2002, and the statue of packs 0-4
-    // with bonus kinds 2003-2007: an id may be shared only where no level shows both meanings,
-    // and its text is the one of the meaning shown.
+    // with bonus kinds 2003-2007. A tip shows once, for the meaning that comes first: its text
+    // tells every meaning the levels show, and no other.
     const std::vector<CLevelPackDesc> packs = Packs(Folder());
     std::map<int, std::set<std::string>> shown;
     for (size_t pack = 0; pack < packs.size(); ++pack)
@@ -869,9 +1020,10 @@ TEST_F(DataSet, EveryTipAShippedLevelCanShowExplainsWhatItPointsAt)
             for (const auto& [id, meanings] : TipsOfLevel(int(pack), packs[pack].m_Levels[level], map))
                 shown[id].insert(meanings.begin(), meanings.end());
         }
-    // Level 1-2 deals the torch's bonus.
-    EXPECT_EQ(shown[26], std::set<std::string>{"bonus"});
-    EXPECT_EQ(shown[21], std::set<std::string>{"tool"});
+    // Level 1-2 deals the torch's bonus and pack 3 has a statue; 1-3 deals the machete's bonus.
+    EXPECT_EQ(shown[26], (std::set<std::string>{"bonus", "statue"}));
+    EXPECT_EQ(shown[21], (std::set<std::string>{"bonus", "tool"}));
+    EXPECT_EQ(shown[28], std::set<std::string>{"bonus"});
 
     const std::map<std::string, std::vector<std::string>> words = {
         {"statue", {"STATUE"}}, {"tool", {"TOOL", "WERKZEUG"}}, {"bonus", {"BONUS"}}};
@@ -894,15 +1046,14 @@ TEST_F(DataSet, EveryTipAShippedLevelCanShowExplainsWhatItPointsAt)
         const std::string lang = language->GetAttributes().GetValue("lang").GetString();
         for (const auto& [id, meanings] : shown)
         {
-            ASSERT_EQ(meanings.size(), 1u) << "tip " << id << " is shown with more than one meaning";
             const std::string text = texts["HINT" + std::to_string(id)];
             for (const auto& [meaning, keys] : words)
             {
                 bool says = false;
                 for (const std::string& key : keys)
                     says = says || text.find(key) != std::string::npos;
-                EXPECT_EQ(says, meaning == *meanings.begin()) << lang << " HINT" << id << " '" << text << "' shown as "
-                                                              << *meanings.begin();
+                EXPECT_EQ(says, meanings.count(meaning) > 0) << lang << " HINT" << id << " '" << text << "' and "
+                                                             << meaning;
             }
         }
     }

@@ -147,6 +147,58 @@ TEST_F(ToolSlots, AFullSlotMakesItsToolOnceAfterTheIndicatorHasCaughtUp)
     EXPECT_EQ(empty.capacity, 0);
 }
 
+TEST_F(ToolSlots, AClickOnAToolInTheBarChoosesItTheSlotsToolByItsButton)
+{
+    Board({"rbr"});
+    CGameState& state = *m_pState;
+    // Slot 4's tool rests at its active button; the player sees the slot's button "bonus5" at
+    // (400, 10), 30 x 20.
+    CToolSlot& slot = state.toolSlots[4];
+    slot.capacity = 1;
+    slot.count = 1;
+    for (int tick = 0; tick < 3; ++tick)
+        state.UpdateToolSlots(m_pClock, 1.0);
+    ASSERT_EQ(state.collectedTools.size(), 1u);
+    ref_ptr<CCollectedTool> slotTool = state.collectedTools[0];
+    // A tool found on the way rests where its flight ended, at its own picture (20 x 16); a relic
+    // piece beside it is no tool to choose.
+    ref_ptr<CCollectedTool> found = new CCollectedTool(Sprite("bonus1"), m_pState.get(), TOOL_PLAIN, 0, 600, 100, 600, 100);
+    found->m_bPointerHidden = false;
+    found->m_bArrived = true;
+    ref_ptr<CCollectedTool> piece = new CCollectedTool(Sprite("bonus1"), m_pState.get(), 33, 0, 700, 100, 700, 100);
+    piece->m_bPointerHidden = false;
+    piece->m_bArrived = true;
+    state.collectedTools.push_back(found);
+    state.collectedTools.push_back(piece);
+    const struct
+    {
+        const char* name;
+        float x, y;
+        bool press;
+        ref_ptr<CCollectedTool> chosen;
+    } cases[] = {
+        {"the slot's button", 415.0f, 20.0f, true, slotTool},
+        {"the found tool's picture", 610.0f, 110.0f, true, found},
+        {"held without a press", 610.0f, 110.0f, false, nullptr},
+        {"beside the picture", 625.0f, 110.0f, true, nullptr},
+        {"a relic piece", 710.0f, 110.0f, true, nullptr},
+        {"the slot's active button", 465.0f, 45.0f, true, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        state.selectedTool.Reset();
+        m_Sounds.Take();
+        EXPECT_FALSE(state.UpdateToolsAndBonuses(true, c.press, c.x, c.y, 0.0)) << c.name;
+        EXPECT_EQ(state.selectedTool.Get(), c.chosen.Get()) << c.name;
+        EXPECT_EQ(m_Sounds.Take(), c.chosen ? std::vector<std::string>{"play bonus_select"} : std::vector<std::string>{})
+            << c.name;
+    }
+    // A tool already chosen stays chosen: the next click goes to its target.
+    state.selectedTool = found;
+    state.UpdateToolsAndBonuses(true, true, 415.0f, 20.0f, 0.0);
+    EXPECT_EQ(state.selectedTool.Get(), found.Get());
+}
+
 TEST_F(ToolSlots, RemovedItemsAnimateAndFinishAfterTheDestroyTimeGlassInHalf)
 {
     Board({"rGb"});
