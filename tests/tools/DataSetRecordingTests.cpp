@@ -71,6 +71,9 @@ constexpr DWORD WAITING_FRAME_MILLISECONDS = 500;
 constexpr uint32_t RUN_SEED = 56;
 // The frames (a minute of play) the player waits for a walker who does not move on.
 constexpr int GIVE_UP_FRAMES = 600;
+// The frames (ten minutes of play, twice the longest level's clock) after which the player leaves
+// an attempt that has neither been won nor lost through the game menu.
+constexpr int LEVEL_FRAMES = 6000;
 // Frames the script waits for a tip's button to become reachable.
 constexpr int HINT_PATIENCE = 200;
 
@@ -176,6 +179,7 @@ public:
             m_pFieldMouse->m_nX = m_nMouseX;
             m_pFieldMouse->m_nY = m_nMouseY;
             m_pFieldMouse->m_bLeft = m_bButton;
+            m_pFieldMouse->m_bRight = m_bRightButton;
         }
         CGameApplication::OnBeforeTicks(time, step);
         HoldClock();
@@ -364,6 +368,7 @@ private:
         }
         if (!Current<CPartMainMenu>(*this))
             return false;
+        m_bAttempt = false;
         if (m_bStoryFinished)
             return MenuReady();
         if (m_nClick > 0 || Clickable(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED))
@@ -410,12 +415,14 @@ private:
             m_Player.StartLevel();
             m_nWalkerStep = -1;
             m_nWalkerFrame = m_nFrames;
+            m_nAttemptFrame = m_nFrames;
             m_Notes << "level " << level << " attempt " << attempt << " " << m_nFrames << std::endl;
         }
         if (m_bAttempt && (game.m_pWinDlg || game.m_pLoseDlg))
         {
             m_bAttempt = false;
             m_bButton = false;
+            m_bRightButton = false;
             const char* end = game.m_pWinDlg ? "won" : profile->GetLives() < 0 ? "game over" : "lost";
             if (!game.m_pWinDlg && profile->GetLives() < 0)
             {
@@ -432,6 +439,32 @@ private:
         }
         if (!m_bAttempt)
             return;
+        if (m_nFrames - m_nAttemptFrame >= LEVEL_FRAMES)
+        {
+            if (m_nFrames - m_nAttemptFrame == LEVEL_FRAMES)
+            {
+                m_Notes << "stuck at " << level << ": neither won nor lost after " << LEVEL_FRAMES << " frames"
+                        << std::endl
+                        << RecordingPlay::DescribeField(state) << std::flush;
+                m_nLostPack = profile->GetPackIndex();
+                m_nLostLevel = profile->GetLevelIndex();
+                m_nPackLevels = game.m_pLevelPack ? static_cast<int>(game.m_pLevelPack->m_Levels.size()) : 0;
+                m_bButton = false;
+            }
+            // Back to the main menu, as a player gives up, and on to the next level from there; the
+            // run ends when the menu does not take the player back.
+            if (m_nFrames - m_nAttemptFrame > LEVEL_FRAMES + HINT_PATIENCE)
+            {
+                m_Notes << "the game menu does not leave " << level << std::endl;
+                PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+                m_nAttemptFrame = m_nFrames;
+            }
+            else if (m_nClick > 0 || !game.m_pGameMenuDlg)
+                ClickIn(game.m_pTopMenu.Get(), 1001);
+            else
+                ClickIn(game.m_pGameMenuDlg.Get(), 1001);
+            return;
+        }
         // A walker that has not moved on for a minute of play short of her way's end waits for
         // what the player cannot give her: the player gives up and lets the clock run out.
         const int step = state.walkers.empty() ? 0 : state.walkers[0].m_nCurrentStep;
@@ -447,12 +480,13 @@ private:
             m_bWaiting = true;
             m_GivenUp.insert(level);
             m_Notes << "player gives up at " << level << " " << m_nFrames << std::endl
-                    << RecordingPlay::DescribeField(state);
+                    << RecordingPlay::DescribeField(state) << std::flush;
         }
         if (m_bWaiting)
         {
             m_bWaitForClock = true;
             m_bButton = false;
+            m_bRightButton = false;
             return;
         }
         if (CBaseControl* roomDone = dynamic_cast<CBaseControl*>(state.roomRef2.Get()))
@@ -469,6 +503,7 @@ private:
         m_nMouseX = mouse.m_nX;
         m_nMouseY = mouse.m_nY;
         m_bButton = mouse.m_bLeft;
+        m_bRightButton = mouse.m_bRight;
     }
 
     // Level 1-2 from the continue dialog, played by matches: the walker waits at the web until the
@@ -824,6 +859,8 @@ private:
     int m_nMouseX = 0;
     int m_nMouseY = 0;
     bool m_bButton = false;
+    // The field's right button (the controls see the left one only).
+    bool m_bRightButton = false;
     int m_nClick = 0;
     int m_nWaited = 0;
     CBaseControl* m_pHint = nullptr;
@@ -845,6 +882,7 @@ private:
     // The walker's step and the frame it was reached, for the player to give up.
     int m_nWalkerStep = -1;
     int m_nWalkerFrame = 0;
+    int m_nAttemptFrame = 0;
     // The level of the last game over (pack -1 for none) and its pack's level count.
     int m_nLostPack = -1;
     int m_nLostLevel = 0;
@@ -1068,6 +1106,8 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
     {
         // Every level won by the player's moves, the first one lost once by its clock.
         EXPECT_NE(run.m_Report.find("step every level played "), std::string::npos) << run.m_Report;
+        EXPECT_EQ(run.m_Report.find("stuck at "), std::string::npos) << "a level that neither ends nor lets the player on\n"
+                                                                      << run.m_Report;
         std::string faults;
         std::set<std::string> won;
         int losses = 0;

@@ -251,7 +251,9 @@ std::string DescribeField(const CGameState& state)
             text << " " << (IsLive(bonus->m_pItem) ? bonus->m_pItem->m_nKind : -1) << (bonus->m_bFlying ? "(flying)" : "")
                  << (bonus->m_bDone ? "(done)" : "") << (IsLive(bonus->GetLink()) ? "(at work)" : "")
                  << (bonus->m_bExpired ? "(expired)" : "");
-    text << "\nstones busy " << state.AreStonesBusy() << " relics";
+    text << "\nbusy: stones " << state.AreStonesBusy() << " tools " << state.AreCollectedToolsBusy() << " bonuses "
+         << state.AreCollectedBonusesBusy() << " removed items " << state.destroyingItems.size() << " falling columns "
+         << state.fallingColumns.size() << "; relics";
     for (const Engine::ref_ptr<CCollectedRelic>& relic : state.assembledRelics)
         text << " " << (relic->m_bFlying ? "flying" : relic->m_bArrived ? "arrived" : "waiting");
     text << "\nslots";
@@ -293,6 +295,7 @@ bool CFieldPlayer::Play(const CGameState& state, const SScreen& screen, SMouse& 
         {
             mouse = m_Last;
             mouse.m_bLeft = false;
+            mouse.m_bRight = false;
             return false;
         }
     }
@@ -304,7 +307,7 @@ bool CFieldPlayer::Play(const CGameState& state, const SScreen& screen, SMouse& 
 
 void CFieldPlayer::Click(float x, float y)
 {
-    const SMouse up{static_cast<int>(x), static_cast<int>(y), false};
+    const SMouse up{static_cast<int>(x), static_cast<int>(y), false, false};
     SMouse down = up;
     down.m_bLeft = true;
     m_Gesture.insert(m_Gesture.end(), {up, down, down, up});
@@ -396,19 +399,28 @@ bool CFieldPlayer::PlanTool(const CGameState& state)
             continue;
         const CCellPredicate test = TargetTest(tool->m_nKind);
         CCell target(-1, -1);
-        if (!test || state.FindNearestVisibleCell(target, test, 0).x < 0)
+        CCell fire(-1, -1);
+        if (!test || state.FindNearestVisibleCell(target, test, 0).x < 0 ||
+            (tool->m_nKind == TOOL_MATCH_STICK && state.FindNearestVisibleCell(fire, &CGameState::IsFireCell, 0).x < 0))
             continue;
         m_TriedTools.insert(tool.Get());
-        // The tool in the bar, then its target; the match is lit at a fire first.
-        Click(tool->m_fStartX + tool->m_fX + state.cellWidth / 2.0f, tool->m_fStartY + tool->m_fY + state.cellHeight / 2.0f);
-        CCell fire(-1, -1);
-        if (tool->m_nKind == TOOL_MATCH_STICK && state.FindNearestVisibleCell(fire, &CGameState::IsFireCell, 0).x >= 0)
+        // The tool in the bar (its picture, or the button of the slot that made it), then its
+        // target; the match is lit at a fire first.
+        const Engine::Geometry::CVector2 bar = Centre(state.GetCollectedToolRect(tool));
+        Click(bar.x, bar.y);
+        if (tool->m_nKind == TOOL_MATCH_STICK)
         {
             const Engine::Geometry::CVector2 point = Centre(state.GetStaticItemRectAt(fire));
             Click(point.x, point.y);
         }
         const Engine::Geometry::CVector2 point = Centre(state.GetStaticItemRectAt(target));
         Click(point.x, point.y);
+        // A right click gives back a tool the target did not take: held, it would keep the walker
+        // waiting.
+        SMouse right{static_cast<int>(point.x), static_cast<int>(point.y), false, true};
+        SMouse rest = right;
+        rest.m_bRight = false;
+        m_Gesture.insert(m_Gesture.end(), {right, right, rest});
         ++m_nMoves;
         m_pClickedTool = tool.Get();
         m_ClickedTarget = target;
@@ -425,10 +437,10 @@ bool CFieldPlayer::PlanSwap(const CGameState& state)
     const Engine::Geometry::CVector2 from = Centre(state.GetItemRectAt(swap.m_From));
     const Engine::Geometry::CVector2 to = Centre(state.GetItemRectAt(swap.m_To));
     // Down on the first cell, over onto the second with the button held, then up.
-    const SMouse at{static_cast<int>(from.x), static_cast<int>(from.y), false};
+    const SMouse at{static_cast<int>(from.x), static_cast<int>(from.y), false, false};
     SMouse press = at;
     press.m_bLeft = true;
-    const SMouse over{static_cast<int>(to.x), static_cast<int>(to.y), true};
+    const SMouse over{static_cast<int>(to.x), static_cast<int>(to.y), true, false};
     SMouse release = over;
     release.m_bLeft = false;
     m_Gesture.insert(m_Gesture.end(), {at, press, press, over, release, release});

@@ -11,6 +11,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace RecordingPlay
 {
@@ -63,6 +64,7 @@ struct SMouse
     int m_nX = 0;
     int m_nY = 0;
     bool m_bLeft = false;
+    bool m_bRight = false;
 };
 
 class CFieldPlayer
