@@ -229,7 +229,7 @@ private:
     // The scripts.
 
     // The shipped set: the options, a new player through Play, the story book, level 1-1 won by
-    // the walker with its statistics, level 1-2 with its tips and the game menu, and then, moved on
+    // the player with its statistics, level 1-2 with its tips and the game menu, and then, moved on
     // to the pack's last level, the continue dialog, level 1-3, the pack's end, the closing
     // chapter, the wallpapers and the quit.
     void ShippedScript()
@@ -240,7 +240,7 @@ private:
         Add("play", [this] { return MenuReady() && ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
         AddNameEntry("Ann");
         AddStoryBook("story book");
-        Add("level 1-1 won", [this] { return GameWon(); });
+        Add("level 1-1 won", [this] { return PlayToWin(); });
         Add("statistics", [this] { return ClickStatistics(); });
         Add("level 1-2", [this] { return LevelPlaying(1); });
         Add("game menu", [this] { return Wait(200) && ClickIn(GameTopMenu(), 1001); });
@@ -259,7 +259,7 @@ private:
         Add("play again", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
         Add("continue", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED); });
         Add("level 1-3", [this] { return LevelPlaying(2); });
-        Add("level 1-3 won", [this] { return GameWon(); });
+        Add("level 1-3 won", [this] { return PlayToWin(); });
         Add("last statistics", [this] { return ClickStatistics(); });
         AddStoryBook("closing chapter");
         // The finished story opens the wallpapers.
@@ -333,6 +333,14 @@ private:
         AddNameEntry("Dee");
         Add("every level played", [this] { return PlayThrough(); });
         AddQuit();
+    }
+
+    // The level on the play screen played by the player until it is won.
+    bool PlayToWin()
+    {
+        if (CPartGame* game = Current<CPartGame>(*this))
+            PlayLevel(*game);
+        return GameWon();
     }
 
     // One frame of the play-through: the story book paged on, the statistics closed, a level
@@ -411,7 +419,7 @@ private:
             const int attempt = ++m_Attempts[level];
             // The run's first level waits for its clock on its first attempt; a level the player
             // has given up on is not tried again.
-            m_bWaiting = (m_Attempts.size() == 1 && attempt == 1) || m_GivenUp.count(level);
+            m_bWaiting = (g_Run == RUN_EVERY_LEVEL && m_Attempts.size() == 1 && attempt == 1) || m_GivenUp.count(level);
             m_Player.StartLevel();
             m_nWalkerStep = -1;
             m_nWalkerFrame = m_nFrames;
@@ -1000,6 +1008,21 @@ SRun RunGame(ERun kind)
     return run;
 }
 
+// The checker's names, a "%d" in a file name standing for each pack's number, in normal form.
+std::set<ContentCheck::SAskedName> ForEveryPack(const std::vector<ContentCheck::SName>& names)
+{
+    std::set<ContentCheck::SAskedName> expanded;
+    for (const ContentCheck::SName& name : names)
+        for (int pack = 1; pack <= 9; ++pack)
+        {
+            std::string file = name.m_pFile;
+            if (const size_t at = file.find("%d"); at != std::string::npos)
+                file.replace(at, 2, std::to_string(pack));
+            expanded.insert({file, name.m_pKind, name.m_pName});
+        }
+    return Normalised(expanded);
+}
+
 // The names the lookups tell, in the checker's form ("file", "layer", "object", "sprite", "sound
 // part", "sound", "string", "font"), for the names of the checker's table a run reaches.
 std::set<ContentCheck::SAskedName> AskedInCheckerForm(const std::vector<std::string>& lines)
@@ -1142,16 +1165,7 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
         EXPECT_EQ(notWon, "") << "levels started and not won\n" << run.m_Report;
     }
     ASSERT_FALSE(run.m_Names.empty());
-    std::set<ContentCheck::SAskedName> optional;
-    for (const ContentCheck::SName& name : ContentCheck::OptionalNames())
-        for (int pack = 1; pack <= 9; ++pack)
-        {
-            std::string file = name.m_pFile;
-            if (const size_t at = file.find("%d"); at != std::string::npos)
-                file.replace(at, 2, std::to_string(pack));
-            optional.insert({file, name.m_pKind, name.m_pName});
-        }
-    optional = Normalised(optional);
+    const std::set<ContentCheck::SAskedName> optional = ForEveryPack(ContentCheck::OptionalNames());
     std::string unknown;
     for (const std::string& name : run.m_Names)
         if (!Known(run.m_Checked, optional, name))
@@ -1167,18 +1181,10 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
     s_RunsDone.insert(GetParam());
     if (s_RunsDone.size() < size_t(RUN_COUNT))
         return;
-    std::set<ContentCheck::SAskedName> table;
-    for (const ContentCheck::SName& name : ContentCheck::FixedNames())
-        for (int pack = 1; pack <= 9; ++pack)
-        {
-            std::string file = name.m_pFile;
-            if (const size_t at = file.find("%d"); at != std::string::npos)
-                file.replace(at, 2, std::to_string(pack));
-            table.insert({file, name.m_pKind, name.m_pName});
-        }
+    const std::set<ContentCheck::SAskedName> table = ForEveryPack(ContentCheck::FixedNames());
     const std::set<std::string> told = {"file", "layer", "object", "sprite", "sound part", "sound", "string", "font"};
     std::string unreached;
-    for (const ContentCheck::SAskedName& name : Normalised(table))
+    for (const ContentCheck::SAskedName& name : table)
         if (s_Checked.count(name) && told.count(name.m_Kind) && name.m_Name.find('*') == std::string::npos &&
             !optional.count(name) && !s_Asked.count(name))
             unreached += "  " + name.m_File + ": " + name.m_Kind + " '" + name.m_Name + "'\n";
