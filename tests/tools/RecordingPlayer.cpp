@@ -52,28 +52,13 @@ bool HasLocks(const CGameState& state, const CCell& cell)
     return ground && ground->m_nClearCount > 0;
 }
 
-bool IsClosedDoorCell(const CGameState& state, const CCell& cell, int)
-{
-    return state.IsDoorCell(cell) && state.IsDoorClosed(cell) && !state.IsTeleportDest(cell);
-}
-
-bool IsRockCell(const CGameState& state, const CCell& cell, int)
-{
-    Engine::ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
-    return ground && ground->m_bRock;
-}
-
-// The test of the cells a tool kind works on, null for the kinds that work on the walker's way
-// (raft, bridge, stairs), which the walker's wait chooses by itself.
+// The test of the cells a tool kind the player clicks works on: the tools found on the way, which
+// nothing else chooses. The slots' tools are left to the walker's wait, which chooses them for
+// her obstacle (a machete clicked onto grass off her way stays at work for good).
 CCellPredicate TargetTest(int kind)
 {
     switch (kind)
     {
-    case TOOL_MACHETE: return &CGameState::IsEarthCell;
-    case TOOL_KEY: return &IsClosedDoorCell;
-    case TOOL_EXTINGUISHER: return &CGameState::IsFireCell;
-    case TOOL_TORCH: return &CGameState::IsWebCell;
-    case TOOL_PICKAXE: return &IsRockCell;
     case TOOL_PLAIN: return &CGameState::IsStoneCell;
     case TOOL_MATCH_STICK: return &CGameState::IsDynamiteCell;
     default: return nullptr;
