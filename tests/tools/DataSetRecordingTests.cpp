@@ -230,8 +230,7 @@ private:
 
     // The shipped set: the options, a new player through Play, the story book, level 1-1 won by
     // the player with its statistics, level 1-2 with its tips and the game menu, and then, moved on
-    // to the pack's last level, the continue dialog, level 1-3, the pack's end, the closing
-    // chapter, the wallpapers and the quit.
+    // to the last pack, the continue dialog, the closing chapter, the wallpapers and the quit.
     void ShippedScript()
     {
         Add("main menu", [this] { return MenuReady(); });
@@ -247,20 +246,24 @@ private:
         Add("game menu cancelled", [this] { return ClickIn(GameMenu(), 1002); });
         Add("game menu again", [this] { return Wait(30) && ClickIn(GameTopMenu(), 1001); });
         Add("back to the menu", [this] { return ClickIn(GameMenu(), 1001); });
-        Add("on to the pack's last level",
+        Add("on to the closing chapter",
             [this]
             {
                 if (!MenuReady())
                     return false;
-                // The player has not won 1-2: the profile moves on to 1-3 as a won 1-2 would.
-                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(2);
+                // The player has not won 1-2: the profile moves on to the last pack, the closing
+                // chapter, as every level won would (the play-through run wins them).
+                CGameApplicationBase::GetCurrentProfile()->SetPackIndex(static_cast<int>(m_LevelPacks.size()) - 1);
+                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(0);
                 return true;
             });
         Add("play again", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
-        Add("continue", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED); });
-        Add("level 1-3", [this] { return LevelPlaying(2); });
-        Add("level 1-3 won", [this] { return PlayToWin(); });
-        Add("last statistics", [this] { return ClickStatistics(); });
+        Add("continue",
+            [this]
+            {
+                return Current<CPartHistory>(*this) ||
+                       ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED);
+            });
         AddStoryBook("closing chapter");
         // The finished story opens the wallpapers.
         Add("wallpapers",
