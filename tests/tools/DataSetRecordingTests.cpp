@@ -6,13 +6,19 @@
 // figures and level files, the layouts' sprites, texts and effects, font glyphs, corner tiles,
 // relic pictures, samples), or one of its optional names, which the code does without.
 //
-// Three runs: the shipped set (the tips show), the test variant (its level 1-3 times out) and the
-// shipped set with level 1-2 won by matches.
+// Four runs: the shipped set (the tips show), the test variant (its level 1-3 times out until the
+// game is over), the shipped set with level 1-2 won by matches, and the shipped set played through
+// by the recording player (RecordingPlayer.h): every level of every pack won, the first level
+// lost once by a time-out. The runs go on fixed ticks from a fixed seed: the game's clock is a
+// counter that each frame moves on by the same step, whatever the machine's speed. Between them
+// the runs must ask for every name of the checker's table that a lookup tells.
+#include "engine/app/SystemTimer.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/InputSource.h"
 #include "engine/core/NameObserver.h"
+#include "engine/core/Random.h"
 #include "game/field/GameState.h"
 #include "game/screens/GameApplication.h"
 #include "game/screens/HistoryPagerDlg.h"
@@ -26,6 +32,7 @@
 #include "tests/game/screens/SelfRun.h"
 #include "tests/support/ScriptedInput.h"
 #include "tests/support/TestFolder.h"
+#include "tests/tools/RecordingPlayer.h"
 #include "tests/tools/SamplePak.h"
 #include "tools/ContentChecker.h"
 #include "tools/PlaceBuilder.h"
@@ -33,9 +40,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -54,6 +63,17 @@ const char* const VARIANT_VARIABLE = "MORAVEL_RECORDING_TEST_VARIANT";
 // The run ends after this many frames whatever happens.
 constexpr int MAX_FRAMES = 30000;
 constexpr int TIMER_MULTIPLIER = 4;
+// The clock's step each frame, in milliseconds before the timer multiplier: three ticks of play;
+// and while the player waits for a level's clock to run out, a minute of play in 30 frames (60
+// ticks a frame, within the frame loop's limit).
+constexpr DWORD FRAME_MILLISECONDS = 25;
+constexpr DWORD WAITING_FRAME_MILLISECONDS = 500;
+constexpr uint32_t RUN_SEED = 56;
+// The frames (a minute of play) the player waits for a walker who does not move on.
+constexpr int GIVE_UP_FRAMES = 600;
+// The frames (ten minutes of play, twice the longest level's clock) after which the player leaves
+// an attempt that has neither been won nor lost through the game menu.
+constexpr int LEVEL_FRAMES = 6000;
 // Frames the script waits for a tip's button to become reachable.
 constexpr int HINT_PATIENCE = 200;
 
@@ -79,18 +99,24 @@ private:
     std::set<std::string> m_Names;
 };
 
-// The runs: the shipped set with its script, the test variant, and the shipped set with level
-// 1-2 played by matches until it is won.
+// The runs: the shipped set with its script, the test variant, the shipped set with level 1-2
+// played by matches until it is won, and the shipped set played through by the player.
 enum ERun
 {
     RUN_SHIPPED,
     RUN_TEST_VARIANT,
-    RUN_LEVEL_WON
+    RUN_LEVEL_WON,
+    RUN_EVERY_LEVEL,
+    RUN_COUNT
 };
 
 CNameSet g_Names;
 std::string g_Folder;
 ERun g_Run = RUN_SHIPPED;
+
+// The game's clock: the milliseconds the frames have moved it on.
+std::atomic<DWORD> g_ClockMilliseconds{0};
+DWORD FixedClock() { return g_ClockMilliseconds.load(); }
 
 template <class T> T* Current(const CGameApplication& application)
 {
@@ -110,11 +136,14 @@ public:
         // A title of its own: the single-instance check would end a second run at the same time.
         SetTitle(("Moravel Recording Run " + std::to_string(getpid())).c_str());
         SetCompany("Vantaro");
-        SetMaxFps(500);
+        Engine::CSystemTimer::SetClock(&FixedClock);
+        Engine::CRandom::GetInstance().Seed(RUN_SEED);
         if (g_Run == RUN_TEST_VARIANT)
-            TimeOutScript();
+            GameOverScript();
         else if (g_Run == RUN_LEVEL_WON)
             LevelWonScript();
+        else if (g_Run == RUN_EVERY_LEVEL)
+            EveryLevelScript();
         else
             ShippedScript();
     }
@@ -127,6 +156,8 @@ public:
     void OnCreateGame() override
     {
         CGameApplication::OnCreateGame();
+        // No frame cap: the clock moves only from frame to frame, so a frame never waits for it.
+        SetMaxFps(0);
         // SDL's dummy video never gives the window the focus: the window counts as active.
         OnActivate(true);
         // The field reads the input manager's mouse: the script moves and presses it too.
@@ -140,12 +171,15 @@ public:
     void OnBeforeTicks(double time, double step) override
     {
         ++m_nFrames;
+        g_ClockMilliseconds += m_bWaitForClock ? WAITING_FRAME_MILLISECONDS : FRAME_MILLISECONDS;
+        m_bWaitForClock = false;
         m_Input.Poll(m_nMouseX, m_nMouseY, m_bButton);
         if (m_pFieldMouse)
         {
             m_pFieldMouse->m_nX = m_nMouseX;
             m_pFieldMouse->m_nY = m_nMouseY;
             m_pFieldMouse->m_bLeft = m_bButton;
+            m_pFieldMouse->m_bRight = m_bRightButton;
         }
         CGameApplication::OnBeforeTicks(time, step);
         HoldClock();
@@ -171,7 +205,8 @@ public:
                         << game->m_bAcceptInput << " lose " << (game->m_pLoseDlg != nullptr) << " match "
                         << FindMatch(*game->m_pGameState, from, to) << " click " << m_nClick << " hintopen "
                         << game->m_pGameState->IsHintOpen() << " nomoves " << game->m_pGameState->noMoves
-                        << " slot5 " << game->m_pGameState->toolSlots[5].count << "\n";
+                        << " slot5 " << game->m_pGameState->toolSlots[5].count << "\n"
+                        << RecordingPlay::DescribeField(*game->m_pGameState);
             }
             PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
         }
@@ -179,13 +214,13 @@ public:
 
 
 private:
-    // The script goes at the pace of the frames, which a busy machine slows, while a level's clock
-    // keeps time: outside the run that means to time out, the clock is held above half the level's
-    // time, so that the level ends only as the script plays it.
+    // The scripts wait on screens without playing to win in time: outside the runs that time out
+    // or play every level, the clock is held above half the level's time, so that the level ends
+    // only as the script plays it.
     void HoldClock()
     {
         CPartGame* game = Current<CPartGame>(*this);
-        if (g_Run == RUN_TEST_VARIANT || !game || game->m_nPhase != CPartGame::PHASE_PLAY)
+        if (g_Run == RUN_TEST_VARIANT || g_Run == RUN_EVERY_LEVEL || !game || game->m_nPhase != CPartGame::PHASE_PLAY)
             return;
         game->m_dTimeLeft = std::max(game->m_dTimeLeft, 0.5 * double(game->GetLevelTime()));
     }
@@ -194,9 +229,8 @@ private:
     // The scripts.
 
     // The shipped set: the options, a new player through Play, the story book, level 1-1 won by
-    // the walker with its statistics, level 1-2 with its tips and the game menu, and then, moved on
-    // to the pack's last level, the continue dialog, level 1-3, the pack's end, the closing
-    // chapter, the wallpapers and the quit.
+    // the player with its statistics, level 1-2 with its tips and the game menu, and then, moved on
+    // to the last pack, the continue dialog, the closing chapter, the wallpapers and the quit.
     void ShippedScript()
     {
         Add("main menu", [this] { return MenuReady(); });
@@ -205,27 +239,31 @@ private:
         Add("play", [this] { return MenuReady() && ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
         AddNameEntry("Ann");
         AddStoryBook("story book");
-        Add("level 1-1 won", [this] { return GameWon(); });
+        Add("level 1-1 won", [this] { return PlayToWin(); });
         Add("statistics", [this] { return ClickStatistics(); });
         Add("level 1-2", [this] { return LevelPlaying(1); });
         Add("game menu", [this] { return Wait(200) && ClickIn(GameTopMenu(), 1001); });
         Add("game menu cancelled", [this] { return ClickIn(GameMenu(), 1002); });
         Add("game menu again", [this] { return Wait(30) && ClickIn(GameTopMenu(), 1001); });
         Add("back to the menu", [this] { return ClickIn(GameMenu(), 1001); });
-        Add("on to the pack's last level",
+        Add("on to the closing chapter",
             [this]
             {
                 if (!MenuReady())
                     return false;
-                // The player has not won 1-2: the profile moves on to 1-3 as a won 1-2 would.
-                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(2);
+                // The player has not won 1-2: the profile moves on to the last pack, the closing
+                // chapter, as every level won would (the play-through run wins them).
+                CGameApplicationBase::GetCurrentProfile()->SetPackIndex(static_cast<int>(m_LevelPacks.size()) - 1);
+                CGameApplicationBase::GetCurrentProfile()->SetLevelIndex(0);
                 return true;
             });
         Add("play again", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
-        Add("continue", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED); });
-        Add("level 1-3", [this] { return LevelPlaying(2); });
-        Add("level 1-3 won", [this] { return GameWon(); });
-        Add("last statistics", [this] { return ClickStatistics(); });
+        Add("continue",
+            [this]
+            {
+                return Current<CPartHistory>(*this) ||
+                       ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED);
+            });
         AddStoryBook("closing chapter");
         // The finished story opens the wallpapers.
         Add("wallpapers",
@@ -242,16 +280,12 @@ private:
     }
 
     // The test variant: a new player through the players dialog, moved on to level 1-3, which
-    // times out; then the game menu, back to the main menu and the quit.
-    void TimeOutScript()
+    // times out; a retry from the game menu's view, and time-outs until every life is lost and the
+    // game is over; then the quit from the main menu.
+    void GameOverScript()
     {
         AddLevelFromContinue("Bo", 2);
-        Add("time-out",
-            [this]
-            {
-                CPartGame* game = Current<CPartGame>(*this);
-                return game && game->m_pLoseDlg;
-            });
+        Add("time-out", [this] { return WaitForLoss(); });
         Add("retry",
             [this]
             {
@@ -259,8 +293,228 @@ private:
                 return game && !game->m_pLoseDlg && LevelPlaying(2);
             });
         Add("game menu", [this] { return Wait(100) && ClickIn(GameTopMenu(), 1001); });
-        Add("back to the menu", [this] { return ClickIn(GameMenu(), 1001); });
+        Add("game menu cancelled", [this] { return ClickIn(GameMenu(), 1002); });
+        Add("game over",
+            [this]
+            {
+                WaitForLoss();
+                return m_bGameOver && MenuReady();
+            });
         AddQuit();
+    }
+
+    // The clock runs fast while the level waits for its end; each loss is noted with the lives
+    // left. True once a loss shows.
+    bool WaitForLoss()
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        if (!game || !game->m_pGameState)
+            return false;
+        m_bWaitForClock = game->m_nPhase == CPartGame::PHASE_PLAY && game->m_bReadyDone && !game->m_pGameMenuDlg;
+        if (!game->m_pLoseDlg)
+        {
+            m_bLossNoted = false;
+            return false;
+        }
+        if (!m_bLossNoted)
+        {
+            m_bLossNoted = true;
+            const int lives = CGameApplicationBase::GetCurrentProfile()->GetLives();
+            m_bGameOver = lives < 0;
+            m_Notes << (m_bGameOver ? "game over" : "time-out") << " lives " << lives << std::endl;
+        }
+        return true;
+    }
+
+    // The shipped set played through by the player: a new player through Play, every story page,
+    // every level of every pack won (the first one lost once by its clock while the player waits),
+    // the closing chapter, and the quit.
+    void EveryLevelScript()
+    {
+        Add("main menu", [this] { return MenuReady(); });
+        Add("play", [this] { return ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY); });
+        AddNameEntry("Dee");
+        Add("every level played", [this] { return PlayThrough(); });
+        AddQuit();
+    }
+
+    // The level on the play screen played by the player until it is won.
+    bool PlayToWin()
+    {
+        if (CPartGame* game = Current<CPartGame>(*this))
+            PlayLevel(*game);
+        return GameWon();
+    }
+
+    // One frame of the play-through: the story book paged on, the statistics closed, a level
+    // played; done when the main menu shows after the finish. A game over puts the player on the
+    // level after the one lost, so that the run goes on through every level (the lost one fails
+    // the test).
+    bool PlayThrough()
+    {
+        if (CPartHistory* book = Current<CPartHistory>(*this))
+        {
+            for (int id : {CPartHistory::BUTTON_PLAY, CPartHistory::BUTTON_FINISH, CPartHistory::BUTTON_NEXT})
+                if (m_nClick > 0 || Clickable(book->m_pPager.Get(), id))
+                {
+                    if (m_nClick == 0)
+                        m_nBookButton = id;
+                    if (ClickIn(book->m_pPager.Get(), id) && m_nBookButton == CPartHistory::BUTTON_FINISH &&
+                        !m_bStoryFinished)
+                    {
+                        m_bStoryFinished = true;
+                        m_Notes << "story finished " << m_nFrames << std::endl;
+                    }
+                    break;
+                }
+            return false;
+        }
+        if (CPartGame* game = Current<CPartGame>(*this))
+        {
+            if (m_nClick > 0 || (game->m_pStatDlg && Clickable(game->m_pStatDlg, CGameStatDlg::DONE_COMMAND)))
+                ClickStatistics();
+            else
+                PlayLevel(*game);
+            return false;
+        }
+        if (!Current<CPartMainMenu>(*this))
+            return false;
+        m_bAttempt = false;
+        if (m_bStoryFinished)
+            return MenuReady();
+        if (m_nClick > 0 || Clickable(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED))
+        {
+            ClickIn(MenuDialog(&CPartMainMenu::GetContinueDialog), CONTINUE_SAVED);
+            return false;
+        }
+        if (!MenuReady())
+            return false;
+        if (m_nLostPack >= 0)
+        {
+            CPlayerProfile* profile = CGameApplicationBase::GetCurrentProfile();
+            const bool lastOfPack = m_nLostLevel + 1 >= m_nPackLevels;
+            profile->SetPackIndex(lastOfPack ? m_nLostPack + 1 : m_nLostPack);
+            profile->SetLevelIndex(lastOfPack ? 0 : m_nLostLevel + 1);
+            m_Notes << "on after the game over to " << profile->GetPackIndex() + 1 << "-" << profile->GetLevelIndex() + 1
+                    << std::endl;
+            m_nLostPack = -1;
+        }
+        ClickIn(MenuDialog(&CPartMainMenu::GetMainDialog), MENU_PLAY);
+        return false;
+    }
+
+    // The level on the play screen: its start, its end (won or lost, with the player's moves) and
+    // the player's mouse in between. The run's first level waits for its clock to run out on its
+    // first attempt.
+    void PlayLevel(CPartGame& game)
+    {
+        CPlayerProfile* profile = CGameApplicationBase::GetCurrentProfile();
+        if (!game.m_pGameState || !profile)
+            return;
+        const CGameState& state = *game.m_pGameState;
+        const std::string level = std::to_string(profile->GetPackIndex() + 1) + "-" +
+                                  std::to_string(profile->GetLevelIndex() + 1);
+        const bool playing = game.m_nPhase == CPartGame::PHASE_PLAY && game.m_bReadyDone && !game.m_pWinDlg &&
+                             !game.m_pLoseDlg;
+        if (playing && !m_bAttempt)
+        {
+            m_bAttempt = true;
+            const int attempt = ++m_Attempts[level];
+            // The run's first level waits for its clock on its first attempt; a level the player
+            // has given up on is not tried again.
+            m_bWaiting = (g_Run == RUN_EVERY_LEVEL && m_Attempts.size() == 1 && attempt == 1) || m_GivenUp.count(level);
+            m_Player.StartLevel();
+            m_nWalkerStep = -1;
+            m_nWalkerFrame = m_nFrames;
+            m_nAttemptFrame = m_nFrames;
+            m_Notes << "level " << level << " attempt " << attempt << " " << m_nFrames << std::endl;
+        }
+        if (m_bAttempt && (game.m_pWinDlg || game.m_pLoseDlg))
+        {
+            m_bAttempt = false;
+            m_bButton = false;
+            m_bRightButton = false;
+            const char* end = game.m_pWinDlg ? "won" : profile->GetLives() < 0 ? "game over" : "lost";
+            if (!game.m_pWinDlg && profile->GetLives() < 0)
+            {
+                m_nLostPack = profile->GetPackIndex();
+                m_nLostLevel = profile->GetLevelIndex();
+                m_nPackLevels = game.m_pLevelPack ? static_cast<int>(game.m_pLevelPack->m_Levels.size()) : 0;
+            }
+            m_Notes << m_Player.TakeNotes();
+            if (!game.m_pWinDlg)
+                m_Notes << RecordingPlay::DescribeField(state);
+            m_Notes << end << " " << level << " moves " << m_Player.GetMoves() << " frame " << m_nFrames
+                    << " time left " << game.m_dTimeLeft << std::endl;
+            return;
+        }
+        if (!m_bAttempt)
+            return;
+        if (m_nFrames - m_nAttemptFrame >= LEVEL_FRAMES)
+        {
+            if (m_nFrames - m_nAttemptFrame == LEVEL_FRAMES)
+            {
+                m_Notes << "stuck at " << level << ": neither won nor lost after " << LEVEL_FRAMES << " frames"
+                        << std::endl
+                        << RecordingPlay::DescribeField(state) << std::flush;
+                m_nLostPack = profile->GetPackIndex();
+                m_nLostLevel = profile->GetLevelIndex();
+                m_nPackLevels = game.m_pLevelPack ? static_cast<int>(game.m_pLevelPack->m_Levels.size()) : 0;
+                m_bButton = false;
+            }
+            // Back to the main menu, as a player gives up, and on to the next level from there; the
+            // run ends when the menu does not take the player back.
+            if (m_nFrames - m_nAttemptFrame > LEVEL_FRAMES + HINT_PATIENCE)
+            {
+                m_Notes << "the game menu does not leave " << level << std::endl;
+                PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+                m_nAttemptFrame = m_nFrames;
+            }
+            else if (m_nClick > 0 || !game.m_pGameMenuDlg)
+                ClickIn(game.m_pTopMenu.Get(), 1001);
+            else
+                ClickIn(game.m_pGameMenuDlg.Get(), 1001);
+            return;
+        }
+        // A walker that has not moved on for a minute of play short of her way's end waits for
+        // what the player cannot give her: the player gives up and lets the clock run out.
+        const int step = state.walkers.empty() ? 0 : state.walkers[0].m_nCurrentStep;
+        const bool underWay =
+            !state.walkers.empty() && size_t(step + 1) < state.walkers[0].m_Steps.size();
+        if (step != m_nWalkerStep || !underWay)
+        {
+            m_nWalkerStep = step;
+            m_nWalkerFrame = m_nFrames;
+        }
+        else if (!m_bWaiting && m_nFrames - m_nWalkerFrame > GIVE_UP_FRAMES)
+        {
+            m_bWaiting = true;
+            m_GivenUp.insert(level);
+            m_Notes << "player gives up at " << level << " " << m_nFrames << std::endl
+                    << RecordingPlay::DescribeField(state) << std::flush;
+        }
+        if (m_bWaiting)
+        {
+            m_bWaitForClock = true;
+            m_bButton = false;
+            m_bRightButton = false;
+            return;
+        }
+        if (CBaseControl* roomDone = dynamic_cast<CBaseControl*>(state.roomRef2.Get()))
+        {
+            ClickIn(roomDone, 1001);
+            return;
+        }
+        RecordingPlay::CFieldPlayer::SScreen screen;
+        screen.m_bFieldReady = playing && game.m_bAcceptInput && game.IsFieldIdle() && !state.swapRunning &&
+                               !state.exitSignal;
+        screen.m_bRoom = playing && state.exitSignal && state.roomTilesObject != nullptr;
+        RecordingPlay::SMouse mouse;
+        m_Player.Play(state, screen, mouse);
+        m_nMouseX = mouse.m_nX;
+        m_nMouseY = mouse.m_nY;
+        m_bButton = mouse.m_bLeft;
+        m_bRightButton = mouse.m_bRight;
     }
 
     // Level 1-2 from the continue dialog, played by matches: the walker waits at the web until the
@@ -616,6 +870,8 @@ private:
     int m_nMouseX = 0;
     int m_nMouseY = 0;
     bool m_bButton = false;
+    // The field's right button (the controls see the left one only).
+    bool m_bRightButton = false;
     int m_nClick = 0;
     int m_nWaited = 0;
     CBaseControl* m_pHint = nullptr;
@@ -623,6 +879,27 @@ private:
     int m_nHintFrame = 0;
     const char* m_pScreen = nullptr;
     BoardTest::CScriptedMouse* m_pFieldMouse = nullptr;
+    // The clock moves on by the waiting step this frame.
+    bool m_bWaitForClock = false;
+    bool m_bLossNoted = false;
+    bool m_bGameOver = false;
+    // The play-through: the player, the attempts of each level, whether one is being played and
+    // whether the player waits for its clock.
+    RecordingPlay::CFieldPlayer m_Player;
+    std::map<std::string, int> m_Attempts;
+    std::set<std::string> m_GivenUp;
+    bool m_bAttempt = false;
+    bool m_bWaiting = false;
+    // The walker's step and the frame it was reached, for the player to give up.
+    int m_nWalkerStep = -1;
+    int m_nWalkerFrame = 0;
+    int m_nAttemptFrame = 0;
+    // The level of the last game over (pack -1 for none) and its pack's level count.
+    int m_nLostPack = -1;
+    int m_nLostLevel = 0;
+    int m_nPackLevels = 0;
+    int m_nBookButton = 0;
+    bool m_bStoryFinished = false;
     CGameState::CCell m_DragFrom;
     CGameState::CCell m_DragTo;
     int m_nSwaps = 0;
@@ -734,9 +1011,90 @@ SRun RunGame(ERun kind)
     return run;
 }
 
+// The checker's names, a "%d" in a file name standing for each pack's number, in normal form.
+std::set<ContentCheck::SAskedName> ForEveryPack(const std::vector<ContentCheck::SName>& names)
+{
+    std::set<ContentCheck::SAskedName> expanded;
+    for (const ContentCheck::SName& name : names)
+        for (int pack = 1; pack <= 9; ++pack)
+        {
+            std::string file = name.m_pFile;
+            if (const size_t at = file.find("%d"); at != std::string::npos)
+                file.replace(at, 2, std::to_string(pack));
+            expanded.insert({file, name.m_pKind, name.m_pName});
+        }
+    return Normalised(expanded);
+}
+
+// The names the lookups tell, in the checker's form ("file", "layer", "object", "sprite", "sound
+// part", "sound", "string", "font"), for the names of the checker's table a run reaches.
+std::set<ContentCheck::SAskedName> AskedInCheckerForm(const std::vector<std::string>& lines)
+{
+    std::set<ContentCheck::SAskedName> asked;
+    for (const std::string& line : lines)
+    {
+        std::istringstream fields(line);
+        std::string kind, scope, name;
+        std::getline(fields, kind, '\t');
+        std::getline(fields, scope, '\t');
+        std::getline(fields, name);
+        if (!kind.empty() && kind.back() == '?')
+            kind.pop_back();
+        scope = Normal(scope);
+        if (kind == Engine::AskedName::FILE)
+            asked.insert({"moravel.pak", "file", Normal(name)});
+        else if (kind == Engine::AskedName::LAYER || kind == Engine::AskedName::OBJECT)
+            asked.insert({scope, kind, Normal(name)});
+        else
+            asked.insert({scope, kind, name});
+    }
+    return asked;
+}
+
+// The lines of the player's report that end a level: "won 1-2 moves 7 ...", "lost 1-1 moves 0 ...".
+struct SLevelEnd
+{
+    std::string m_End;
+    std::string m_Level;
+    int m_nMoves = 0;
+};
+std::vector<SLevelEnd> LevelEnds(const std::string& report)
+{
+    std::vector<SLevelEnd> ends;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        SLevelEnd end;
+        std::string movesWord;
+        if (line.rfind("game over ", 0) == 0)
+        {
+            std::string game;
+            words >> game >> end.m_End;
+            end.m_End = "game over";
+        }
+        else
+            words >> end.m_End;
+        if (end.m_End != "won" && end.m_End != "lost" && end.m_End != "game over")
+            continue;
+        if (words >> end.m_Level >> movesWord >> end.m_nMoves && movesWord == "moves")
+            ends.push_back(end);
+    }
+    return ends;
+}
+
 class DataSetRecording : public ::testing::TestWithParam<ERun>
 {
+public:
+    // What the runs of this program have reached so far: the names asked for, by all runs, and
+    // the checker's table of the shipped set.
+    static std::set<ContentCheck::SAskedName> s_Asked;
+    static std::set<ContentCheck::SAskedName> s_Checked;
+    static std::set<ERun> s_RunsDone;
 };
+std::set<ContentCheck::SAskedName> DataSetRecording::s_Asked;
+std::set<ContentCheck::SAskedName> DataSetRecording::s_Checked;
+std::set<ERun> DataSetRecording::s_RunsDone;
 
 TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
 {
@@ -760,30 +1118,90 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
     {
         EXPECT_NE(run.m_Report.find("step level 1-2 won "), std::string::npos) << run.m_Report;
     }
-    ASSERT_FALSE(run.m_Names.empty());
-    std::set<ContentCheck::SAskedName> optional;
-    for (const ContentCheck::SName& name : ContentCheck::OptionalNames())
-        for (int pack = 1; pack <= 9; ++pack)
+    if (GetParam() == RUN_TEST_VARIANT)
+    {
+        // Three time-outs cost the three lives, the fourth ends the game.
+        size_t timeOuts = 0;
+        for (size_t at = run.m_Report.find("time-out lives "); at != std::string::npos;
+             at = run.m_Report.find("time-out lives ", at + 1))
+            ++timeOuts;
+        EXPECT_EQ(timeOuts, size_t(CPlayerProfile::START_LIVES)) << run.m_Report;
+        EXPECT_NE(run.m_Report.find("game over lives -1"), std::string::npos) << run.m_Report;
+    }
+    if (GetParam() == RUN_EVERY_LEVEL)
+    {
+        // Every level won by the player's moves, the first one lost once by its clock.
+        EXPECT_NE(run.m_Report.find("step every level played "), std::string::npos) << run.m_Report;
+        EXPECT_EQ(run.m_Report.find("stuck at "), std::string::npos) << "a level that neither ends nor lets the player on\n"
+                                                                      << run.m_Report;
+        std::string faults;
+        std::set<std::string> won;
+        int losses = 0;
+        for (const SLevelEnd& end : LevelEnds(run.m_Report))
         {
-            std::string file = name.m_pFile;
-            if (const size_t at = file.find("%d"); at != std::string::npos)
-                file.replace(at, 2, std::to_string(pack));
-            optional.insert({file, name.m_pKind, name.m_pName});
+            if (end.m_End == "won")
+            {
+                won.insert(end.m_Level);
+                if (end.m_nMoves == 0)
+                    faults += "  level " + end.m_Level + " won without player input\n";
+                else if (end.m_nMoves < 3)
+                    faults += "  level " + end.m_Level + " won after " + std::to_string(end.m_nMoves) +
+                              " player moves (three at least)\n";
+            }
+            else if (end.m_End == "lost" && end.m_Level == "1-1" && end.m_nMoves == 0 && losses == 0)
+                ++losses;
+            else
+                faults += "  level " + end.m_Level + " " + end.m_End + " after " + std::to_string(end.m_nMoves) +
+                          " player moves\n";
         }
-    optional = Normalised(optional);
+        EXPECT_EQ(faults, "") << run.m_Report;
+        EXPECT_EQ(losses, 1) << "level 1-1 not lost by its clock while the player waited\n" << run.m_Report;
+        std::istringstream lines(run.m_Report);
+        std::string notWon;
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::istringstream words(line);
+            std::string word, level;
+            if (words >> word >> level && word == "level" && !won.count(level) && notWon.find(level) == std::string::npos)
+                notWon += " " + level;
+        }
+        EXPECT_EQ(notWon, "") << "levels started and not won\n" << run.m_Report;
+    }
+    ASSERT_FALSE(run.m_Names.empty());
+    const std::set<ContentCheck::SAskedName> optional = ForEveryPack(ContentCheck::OptionalNames());
     std::string unknown;
     for (const std::string& name : run.m_Names)
         if (!Known(run.m_Checked, optional, name))
             unknown += "  " + name + "\n";
     EXPECT_EQ(unknown, "") << "names asked for that the checker does not look for";
+
+    // Once every run has been made: each name of the checker's own table (the names the code asks
+    // for by themselves) that the shipped set has and a lookup tells was asked for by one of them.
+    const std::set<ContentCheck::SAskedName> asked = AskedInCheckerForm(run.m_Names);
+    s_Asked.insert(asked.begin(), asked.end());
+    if (GetParam() != RUN_TEST_VARIANT)
+        s_Checked.insert(run.m_Checked.begin(), run.m_Checked.end());
+    s_RunsDone.insert(GetParam());
+    if (s_RunsDone.size() < size_t(RUN_COUNT))
+        return;
+    const std::set<ContentCheck::SAskedName> table = ForEveryPack(ContentCheck::FixedNames());
+    const std::set<std::string> told = {"file", "layer", "object", "sprite", "sound part", "sound", "string", "font"};
+    std::string unreached;
+    for (const ContentCheck::SAskedName& name : table)
+        if (s_Checked.count(name) && told.count(name.m_Kind) && name.m_Name.find('*') == std::string::npos &&
+            !optional.count(name) && !s_Asked.count(name))
+            unreached += "  " + name.m_File + ": " + name.m_Kind + " '" + name.m_Name + "'\n";
+    EXPECT_EQ(unreached, "") << "names of the checker's table that no run reaches";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, DataSetRecording, ::testing::Values(RUN_SHIPPED, RUN_TEST_VARIANT, RUN_LEVEL_WON),
+INSTANTIATE_TEST_SUITE_P(Sets, DataSetRecording,
+                         ::testing::Values(RUN_SHIPPED, RUN_TEST_VARIANT, RUN_LEVEL_WON, RUN_EVERY_LEVEL),
                          [](const ::testing::TestParamInfo<ERun>& info)
                          {
-                             return info.param == RUN_TEST_VARIANT ? "TestVariant"
-                                    : info.param == RUN_LEVEL_WON  ? "LevelWonByMatches"
-                                                                   : "Shipped";
+                             return info.param == RUN_TEST_VARIANT  ? "TestVariant"
+                                    : info.param == RUN_LEVEL_WON   ? "LevelWonByMatches"
+                                    : info.param == RUN_EVERY_LEVEL ? "EveryLevelPlayed"
+                                                                    : "Shipped";
                          });
 
 } // namespace

@@ -1,0 +1,436 @@
+#include "tests/tools/RecordingPlayer.h"
+
+#include <algorithm>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+namespace RecordingPlay
+{
+
+namespace
+{
+
+// The kind a cell's item runs by, or -1 when it takes part in no run a swap could make.
+int RunKind(const CGameState& state, const CCell& cell)
+{
+    Engine::ref_ptr<CFieldItem> item = state.GetItem(cell);
+    if (!IsLive(item) || item->m_bRemoved || item->m_bOnEarth || item->m_bInSwap ||
+        (item->m_nKind >= ITEM_SPECIAL_FIRST && !item->IsBonus()) || CFieldItem::IsWildcard(item->m_nKind))
+        return -1;
+    return item->m_nKind;
+}
+
+bool InRect(const Engine::Geometry::CRect& rect, const CCell& cell)
+{
+    return cell.x >= rect.left && cell.x < rect.right && cell.y >= rect.top && cell.y < rect.bottom;
+}
+
+// The tool kind a tool slot makes: slot q gives kind 46 + q and is filled by bonus kind 2000 + q.
+constexpr int TOOL_SLOT_FIRST_KIND = TOOL_MACHETE;
+
+bool HasTool(const CGameState& state, int kind)
+{
+    return std::any_of(state.collectedTools.begin(), state.collectedTools.end(),
+                       [kind](const Engine::ref_ptr<CCollectedTool>& tool)
+                       { return IsLive(tool) && tool->m_nKind == kind && !tool->m_bSpent; });
+}
+
+// The item a click may hit with a super bonus: a figure at rest.
+bool IsPlainFigure(const CGameState& state, const CCell& cell)
+{
+    Engine::ref_ptr<CFieldItem> item = state.GetItem(cell);
+    Engine::ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
+    return IsLive(item) && CFieldItem::IsFigureKind(item->m_nKind) && !item->m_bRemoved && !item->m_bEncased &&
+           !item->m_bOnEarth && !item->m_bInSwap && ground &&
+           !(ground->m_bFire || ground->m_bWeb || ground->m_bRock || ground->m_bLattice || ground->m_bStone);
+}
+
+bool HasLocks(const CGameState& state, const CCell& cell)
+{
+    Engine::ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
+    return ground && ground->m_nClearCount > 0;
+}
+
+// The test of the cells a tool kind the player clicks works on: the tools found on the way, which
+// nothing else chooses. The slots' tools are left to the walker's wait, which chooses them for
+// her obstacle (a machete clicked onto grass off her way stays at work for good).
+CCellPredicate TargetTest(int kind)
+{
+    switch (kind)
+    {
+    case TOOL_PLAIN: return &CGameState::IsStoneCell;
+    case TOOL_MATCH_STICK: return &CGameState::IsDynamiteCell;
+    default: return nullptr;
+    }
+}
+
+Engine::Geometry::CVector2 Centre(const Engine::Geometry::CRectF& rect)
+{
+    return Engine::Geometry::CVector2((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
+}
+
+// The cell's item shows at the mouse: no dialog (the heads-up display's bars among them) covers
+// its centre.
+bool IsReachable(const CGameState& state, const CCell& cell)
+{
+    const Engine::Geometry::CVector2 centre = Centre(state.GetStaticItemRectAt(cell));
+    return !state.IsDialogAt(centre.x, centre.y);
+}
+
+// The item kinds whose runs fill the slots of the tools the walkers wait for and do not have.
+std::set<int> WantedBonusKinds(const CGameState& state)
+{
+    static const struct
+    {
+        bool CWalker::*flag;
+        int kind;
+    } waits[] = {{&CWalker::m_bBlockedByWater, TOOL_RAFT},         {&CWalker::m_bBlockedByDoor, TOOL_KEY},
+                 {&CWalker::m_bBlockedByWeb, TOOL_TORCH},          {&CWalker::m_bBlockedByFire, TOOL_EXTINGUISHER},
+                 {&CWalker::m_bBlockedByGrass, TOOL_MACHETE},      {&CWalker::m_bBlockedByWay, TOOL_BRIDGE},
+                 {&CWalker::m_bBlockedByRock, TOOL_PICKAXE}};
+    std::set<int> kinds;
+    for (const CWalker& walker : state.walkers)
+        for (const auto& wait : waits)
+        {
+            if (!(walker.*wait.flag))
+                continue;
+            int kind = wait.kind;
+            const size_t next = size_t(walker.m_nCurrentStep + 1);
+            if (kind == TOOL_BRIDGE && next < walker.m_Steps.size())
+            {
+                Engine::ref_ptr<CFieldStaticItem> ground =
+                    state.GetStaticItem(CCell(walker.m_Steps[next].m_nX, walker.m_Steps[next].m_nY));
+                if (ground && ground->m_Way[0].m_bStairs)
+                    kind = TOOL_STAIRS;
+            }
+            if (!HasTool(state, kind))
+                kinds.insert(ITEM_BONUS_FIRST + kind - TOOL_SLOT_FIRST_KIND);
+        }
+    return kinds;
+}
+
+} // namespace
+
+SWishes CurrentWishes(const CGameState& state)
+{
+    SWishes wishes;
+    wishes.m_bPreferLocks = state.levelDesc && state.levelDesc->m_bNeedClear;
+    // The walker stops before ground: the next cells of her way that still have it.
+    constexpr size_t WAY_AHEAD = 6;
+    for (const CWalker& walker : state.walkers)
+        for (size_t k = size_t(walker.m_nCurrentStep + 1);
+             k < walker.m_Steps.size() && k <= size_t(walker.m_nCurrentStep) + WAY_AHEAD; ++k)
+        {
+            const CCell cell(walker.m_Steps[k].m_nX, walker.m_Steps[k].m_nY);
+            if (HasLocks(state, cell))
+                wishes.m_Urgent.insert({cell.x, cell.y});
+        }
+    wishes.m_WantedKinds = WantedBonusKinds(state);
+    return wishes;
+}
+
+bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
+{
+    const Engine::Geometry::CRect view = state.GetVisibleCells();
+    const int width = state.fieldWidth;
+    const int height = state.fieldHeight;
+    std::vector<int> kinds(size_t(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            kinds[size_t(y * width + x)] = RunKind(state, CCell(x, y));
+    auto kindAt = [&](int x, int y)
+    { return x < 0 || y < 0 || x >= width || y >= height ? -1 : kinds[size_t(y * width + x)]; };
+    bool found = false;
+    std::tuple<int, int, int, int, int> best;
+    // Every exchange the field takes between two neighbours the view shows (the field's own move
+    // search leaves out the bonuses, whose runs fill the tool slots).
+    std::vector<std::pair<CCell, CCell>> exchanges;
+    for (int y = view.top; y < view.bottom; ++y)
+        for (int x = view.left; x < view.right; ++x)
+            for (const CCell& other : {CCell(x + 1, y), CCell(x, y + 1)})
+                if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other) && IsReachable(state, CCell(x, y)) &&
+                    IsReachable(state, other))
+                    exchanges.emplace_back(CCell(x, y), other);
+    for (const auto& [from, to] : exchanges)
+    {
+        std::swap(kinds[size_t(from.y * width + from.x)], kinds[size_t(to.y * width + to.x)]);
+        // The cells of the runs through either end after the exchange.
+        std::set<std::pair<int, int>> cells;
+        for (const CCell& end : {from, to})
+        {
+            const int kind = kindAt(end.x, end.y);
+            if (kind < 0)
+                continue;
+            for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
+            {
+                int first = 0;
+                int last = 0;
+                while (kindAt(end.x + (first - 1) * dx, end.y + (first - 1) * dy) == kind)
+                    --first;
+                while (kindAt(end.x + (last + 1) * dx, end.y + (last + 1) * dy) == kind)
+                    ++last;
+                if (last - first + 1 >= 3)
+                    for (int k = first; k <= last; ++k)
+                        cells.insert({end.x + k * dx, end.y + k * dy});
+            }
+        }
+        SSwap candidate;
+        candidate.m_From = from;
+        candidate.m_To = to;
+        for (const auto& [x, y] : cells)
+        {
+            ++candidate.m_nCells;
+            candidate.m_nLocks += HasLocks(state, CCell(x, y)) ? 1 : 0;
+            candidate.m_nWanted += wishes.m_WantedKinds.count(kindAt(x, y)) ? 1 : 0;
+            candidate.m_nUrgent += wishes.m_Urgent.count({x, y}) ? 1 : 0;
+        }
+        std::swap(kinds[size_t(from.y * width + from.x)], kinds[size_t(to.y * width + to.x)]);
+        // An exchange without a run goes back: no move.
+        if (cells.empty())
+            continue;
+        const auto rank = std::make_tuple(candidate.m_nUrgent, wishes.m_bPreferLocks ? candidate.m_nLocks : 0,
+                                          candidate.m_nWanted, candidate.m_nCells, std::max(from.y, to.y));
+        if (!found || rank > best)
+        {
+            found = true;
+            best = rank;
+            swap = candidate;
+        }
+    }
+    return found;
+}
+
+std::string DescribeField(const CGameState& state)
+{
+    std::ostringstream text;
+    for (const CWalker& walker : state.walkers)
+    {
+        text << "walker step " << walker.m_nCurrentStep << " of " << walker.m_Steps.size();
+        if (size_t(walker.m_nCurrentStep) < walker.m_Steps.size())
+            text << " at " << walker.m_Steps[size_t(walker.m_nCurrentStep)].m_nX << ","
+                 << walker.m_Steps[size_t(walker.m_nCurrentStep)].m_nY;
+        const size_t next = size_t(walker.m_nCurrentStep + 1);
+        if (next < walker.m_Steps.size())
+        {
+            const CCell cell(walker.m_Steps[next].m_nX, walker.m_Steps[next].m_nY);
+            Engine::ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
+            text << " next " << cell.x << "," << cell.y;
+            if (ground)
+                text << " ground " << ground->m_nClearCount << " stone " << ground->m_bStone << " door "
+                     << state.IsDoorClosed(cell);
+        }
+        text << " blocked water " << walker.m_bBlockedByWater << " way " << walker.m_bBlockedByWay << " rock "
+             << walker.m_bBlockedByRock << " door " << walker.m_bBlockedByDoor << " fire " << walker.m_bBlockedByFire
+             << " grass " << walker.m_bBlockedByGrass << " web " << walker.m_bBlockedByWeb << "\n";
+    }
+    text << "tools";
+    for (const Engine::ref_ptr<CCollectedTool>& tool : state.collectedTools)
+        if (IsLive(tool))
+            text << " " << tool->m_nKind << (tool->m_bArrived ? "" : "(not arrived)") << (tool->m_bInHand ? "(in hand)" : "")
+                 << (tool->m_bPointerHidden ? "(in flight)" : "") << (tool->m_bApplied ? "(applied)" : "")
+                 << (tool->m_bActing ? "(acting)" : "");
+    text << "\nbonuses";
+    for (const Engine::ref_ptr<CCollectedBonus>& bonus : state.collectedBonuses)
+        if (IsLive(bonus))
+            text << " " << (IsLive(bonus->m_pItem) ? bonus->m_pItem->m_nKind : -1) << (bonus->m_bFlying ? "(flying)" : "")
+                 << (bonus->m_bDone ? "(done)" : "") << (IsLive(bonus->GetLink()) ? "(at work)" : "")
+                 << (bonus->m_bExpired ? "(expired)" : "");
+    text << "\nbusy: stones " << state.AreStonesBusy() << " tools " << state.AreCollectedToolsBusy() << " bonuses "
+         << state.AreCollectedBonusesBusy() << " removed items " << state.destroyingItems.size() << " falling columns "
+         << state.fallingColumns.size() << "; relics";
+    for (const Engine::ref_ptr<CCollectedRelic>& relic : state.assembledRelics)
+        text << " " << (relic->m_bFlying ? "flying" : relic->m_bArrived ? "arrived" : "waiting");
+    text << "\nslots";
+    for (const CToolSlot& slot : state.toolSlots)
+        text << " " << slot.count;
+    const Engine::Geometry::CRect view = state.GetVisibleCells();
+    text << "\nview " << view.left << "," << view.top << " - " << view.right << "," << view.bottom << " of "
+         << state.fieldWidth << "x" << state.fieldHeight << "\n";
+    return text.str();
+}
+
+// -------------------------------------------------------------------------------------------------
+
+void CFieldPlayer::StartLevel()
+{
+    m_Gesture.clear();
+    m_nMoves = 0;
+    m_TriedTools.clear();
+    m_pClickedTool = nullptr;
+}
+
+std::string CFieldPlayer::TakeNotes()
+{
+    std::string notes;
+    notes.swap(m_Notes);
+    return notes;
+}
+
+bool CFieldPlayer::Play(const CGameState& state, const SScreen& screen, SMouse& mouse)
+{
+    if (m_Gesture.empty())
+    {
+        CheckClickedTool(state);
+        const bool planned = screen.m_bRoom
+                                 ? PlanRoom(state)
+                                 : screen.m_bFieldReady &&
+                                       (PlanSuperBonus(state) || PlanTool(state) || PlanSwap(state));
+        if (!planned)
+        {
+            mouse = m_Last;
+            mouse.m_bLeft = false;
+            mouse.m_bRight = false;
+            return false;
+        }
+    }
+    mouse = m_Gesture.front();
+    m_Gesture.pop_front();
+    m_Last = mouse;
+    return true;
+}
+
+void CFieldPlayer::Click(float x, float y)
+{
+    const SMouse up{static_cast<int>(x), static_cast<int>(y), false, false};
+    SMouse down = up;
+    down.m_bLeft = true;
+    m_Gesture.insert(m_Gesture.end(), {up, down, down, up});
+}
+
+void CFieldPlayer::CheckClickedTool(const CGameState& state)
+{
+    if (!m_pClickedTool)
+        return;
+    for (const Engine::ref_ptr<CCollectedTool>& tool : state.collectedTools)
+        if (tool.Get() == m_pClickedTool && IsLive(tool) && !tool->m_bInHand && !tool->m_bApplied && !tool->m_bSpent)
+        {
+            std::ostringstream note;
+            note << "tool " << tool->m_nKind << " not taken by clicks on it and on " << m_ClickedTarget.x << ","
+                 << m_ClickedTarget.y << "\n";
+            m_Notes += note.str();
+        }
+    m_pClickedTool = nullptr;
+}
+
+bool CFieldPlayer::PlanRoom(const CGameState& state)
+{
+    if (state.roomSwapAnim || state.roomRef3 || state.roomSolved || state.roomPickA.x >= 0)
+        return false;
+    // The first tile away from home goes home: a click on it, then one on the tile at its home.
+    for (int row = 0; row < state.roomRows; ++row)
+        for (int column = 0; column < state.roomColumns; ++column)
+        {
+            const CCell home = state.GetRoomTile(column, row);
+            if (home == CCell(column, row))
+                continue;
+            const float halfWidth = static_cast<float>(state.roomTileWidth) / 2.0f;
+            const float halfHeight = static_cast<float>(state.roomTileHeight) / 2.0f;
+            const Engine::Geometry::CVector2 from = state.GetRoomTileHome(column, row);
+            const Engine::Geometry::CVector2 to = state.GetRoomTileHome(home.x, home.y);
+            Click(from.x + halfWidth, from.y + halfHeight);
+            Click(to.x + halfWidth, to.y + halfHeight);
+            ++m_nMoves;
+            return true;
+        }
+    return false;
+}
+
+bool CFieldPlayer::PlanSuperBonus(const CGameState& state)
+{
+    constexpr int BOMB = CGameState::SUPER_BONUS_BASE_KIND;
+    constexpr int LIGHTNING = CGameState::SUPER_BONUS_BASE_KIND + 1;
+    if (IsLive(state.heldBonus))
+    {
+        // The chosen bonus goes on a figure the view shows: one on ground to clear if any.
+        const Engine::Geometry::CRect view = state.GetVisibleCells();
+        CCell target(-1, -1);
+        for (int y = view.top; y < view.bottom; ++y)
+            for (int x = view.left; x < view.right; ++x)
+            {
+                const CCell cell(x, y);
+                if (IsPlainFigure(state, cell) && IsReachable(state, cell) &&
+                    (target.x < 0 || (HasLocks(state, cell) && !HasLocks(state, target))))
+                    target = cell;
+            }
+        if (target.x < 0)
+            return false;
+        const Engine::Geometry::CVector2 point = Centre(state.GetItemRectAt(target));
+        Click(point.x, point.y);
+        ++m_nMoves;
+        return true;
+    }
+    for (const Engine::ref_ptr<CCollectedBonus>& bonus : state.collectedBonuses)
+    {
+        if (!IsLive(bonus) || !IsLive(bonus->m_pItem) || !bonus->m_bDone || bonus->m_bFlying || bonus->m_bExpired)
+            continue;
+        const int kind = bonus->m_pItem->m_nKind;
+        if (kind != BOMB && kind != LIGHTNING)
+            continue;
+        const Engine::Geometry::CVector2 point = Centre(state.GetCollectedBonusRect(bonus));
+        Click(point.x, point.y);
+        ++m_nMoves;
+        return true;
+    }
+    return false;
+}
+
+bool CFieldPlayer::PlanTool(const CGameState& state)
+{
+    for (const Engine::ref_ptr<CCollectedTool>& tool : state.collectedTools)
+    {
+        if (!IsLive(tool) || !tool->m_bArrived || tool->m_bInHand || tool->m_bApplied || tool->m_bSpent ||
+            m_TriedTools.count(tool.Get()))
+            continue;
+        const CCellPredicate test = TargetTest(tool->m_nKind);
+        CCell target(-1, -1);
+        CCell fire(-1, -1);
+        if (!test || state.FindNearestVisibleCell(target, test, 0).x < 0 ||
+            (tool->m_nKind == TOOL_MATCH_STICK && state.FindNearestVisibleCell(fire, &CGameState::IsFireCell, 0).x < 0))
+            continue;
+        m_TriedTools.insert(tool.Get());
+        // The tool in the bar (its picture, or the button of the slot that made it), then its
+        // target; the match is lit at a fire first.
+        const Engine::Geometry::CVector2 bar = Centre(state.GetCollectedToolRect(tool));
+        Click(bar.x, bar.y);
+        if (tool->m_nKind == TOOL_MATCH_STICK)
+        {
+            const Engine::Geometry::CVector2 point = Centre(state.GetStaticItemRectAt(fire));
+            Click(point.x, point.y);
+        }
+        const Engine::Geometry::CVector2 point = Centre(state.GetStaticItemRectAt(target));
+        Click(point.x, point.y);
+        // A right click gives back a tool the target did not take: held, it would keep the walker
+        // waiting.
+        SMouse right{static_cast<int>(point.x), static_cast<int>(point.y), false, true};
+        SMouse rest = right;
+        rest.m_bRight = false;
+        m_Gesture.insert(m_Gesture.end(), {right, right, rest});
+        ++m_nMoves;
+        m_pClickedTool = tool.Get();
+        m_ClickedTarget = target;
+        return true;
+    }
+    return false;
+}
+
+bool CFieldPlayer::PlanSwap(const CGameState& state)
+{
+    SSwap swap;
+    if (!FindSwap(state, CurrentWishes(state), swap))
+        return false;
+    const Engine::Geometry::CVector2 from = Centre(state.GetItemRectAt(swap.m_From));
+    const Engine::Geometry::CVector2 to = Centre(state.GetItemRectAt(swap.m_To));
+    // Down on the first cell, over onto the second with the button held, then up.
+    const SMouse at{static_cast<int>(from.x), static_cast<int>(from.y), false, false};
+    SMouse press = at;
+    press.m_bLeft = true;
+    const SMouse over{static_cast<int>(to.x), static_cast<int>(to.y), true, false};
+    SMouse release = over;
+    release.m_bLeft = false;
+    m_Gesture.insert(m_Gesture.end(), {at, press, press, over, release, release});
+    ++m_nMoves;
+    return true;
+}
+
+} // namespace RecordingPlay

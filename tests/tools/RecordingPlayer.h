@@ -1,0 +1,113 @@
+#pragma once
+// The player of the recording runs: it looks at the level being played through the game-state
+// record, as a test reads it, and answers with the mouse only, frame by frame, as a player at the
+// screen could: swaps dragged from cell to cell, found by a move search over the cells the view
+// shows (those that clear "locks" ground first when the level must be cleared, then the bonuses
+// whose tool a waiting walker needs); the collected super bonuses and tools clicked in the bar and
+// then on their targets; the room wall puzzle solved by tile exchanges.
+
+#include "game/field/GameState.h"
+
+#include <deque>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace RecordingPlay
+{
+
+typedef CGameState::CCell CCell;
+
+// A swap of two side neighbours with what the runs it makes would clear.
+struct SSwap
+{
+    CCell m_From{-1, -1};
+    CCell m_To{-1, -1};
+    // Cells with ground left to clear ("locks") under the runs.
+    int m_nLocks = 0;
+    // Items of a wanted kind in the runs.
+    int m_nWanted = 0;
+    // Cells in the runs.
+    int m_nCells = 0;
+    // Urgent cells in the runs.
+    int m_nUrgent = 0;
+};
+
+// What the player looks for in a swap, most wanted first.
+struct SWishes
+{
+    // Cells whose ground holds the walker up: the way ahead of her with ground left.
+    std::set<std::pair<int, int>> m_Urgent;
+    // The level needs its ground cleared ("need_clear"): runs over "locks" cells.
+    bool m_bPreferLocks = false;
+    // Item kinds whose runs fill the slots of tools the walkers wait for.
+    std::set<int> m_WantedKinds;
+};
+
+// The move search: of the exchanges the field takes between neighbours the view shows, the one
+// whose runs cover the most urgent cells, then the most "locks" cells (when preferred), then the
+// most items of the wanted kinds, then the most cells, then the lowest row. False, the swap
+// untouched, when no visible exchange makes a run.
+bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap);
+
+// The wishes of the level as it stands: the walkers' way ahead with ground left, the level's
+// "need_clear", the bonus kinds of the tools the walkers wait for and do not have.
+SWishes CurrentWishes(const CGameState& state);
+
+// Where the walkers stand and what holds them up, the tools in the bar and the slots' fill, the
+// view: a few lines for a report.
+std::string DescribeField(const CGameState& state);
+
+// One frame of the mouse.
+struct SMouse
+{
+    int m_nX = 0;
+    int m_nY = 0;
+    bool m_bLeft = false;
+    bool m_bRight = false;
+};
+
+class CFieldPlayer
+{
+public:
+    // What the play screen lets the player do this frame.
+    struct SScreen
+    {
+        // The screen takes input and the field is at rest.
+        bool m_bFieldReady = false;
+        // The room wall puzzle runs.
+        bool m_bRoom = false;
+    };
+
+    // A new level (or a new attempt): the counts start again.
+    void StartLevel();
+    // The mouse for this frame; false when the player has nothing to do (the mouse stays).
+    bool Play(const CGameState& state, const SScreen& screen, SMouse& mouse);
+    // The gestures made since the level started: swaps, clicks on bonuses, tools and their
+    // targets, tile exchanges.
+    int GetMoves() const { return m_nMoves; }
+    // What the player did that the game did not take, one line each, emptied by the call.
+    std::string TakeNotes();
+
+private:
+    // A note when the tool clicked last still waits in the bar, untouched.
+    void CheckClickedTool(const CGameState& state);
+    bool PlanRoom(const CGameState& state);
+    bool PlanSuperBonus(const CGameState& state);
+    bool PlanTool(const CGameState& state);
+    bool PlanSwap(const CGameState& state);
+    // A press and release at a screen point.
+    void Click(float x, float y);
+
+    std::deque<SMouse> m_Gesture;
+    SMouse m_Last;
+    int m_nMoves = 0;
+    // Tools clicked in this level (by their object), each tried once; the last one clicked, to see
+    // whether the game took it (compared, never used).
+    std::set<const void*> m_TriedTools;
+    const CCollectedTool* m_pClickedTool = nullptr;
+    CCell m_ClickedTarget{-1, -1};
+    std::string m_Notes;
+};
+
+} // namespace RecordingPlay

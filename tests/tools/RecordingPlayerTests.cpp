@@ -1,0 +1,116 @@
+// The recording player's move search on small boards: the swaps it takes lie in the view, those
+// that clear "locks" ground come first when the level needs clearing, the bonuses a waiting walker
+// needs come next, and a board without a swap gives none.
+#include "tests/game/field/BoardFixture.h"
+#include "tests/tools/RecordingPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using RecordingPlay::CCell;
+
+struct SSwapCase
+{
+    const char* m_pName;
+    std::vector<std::string> m_Rows;
+    // The view's left edge in cells (the field scrolled by that many cells).
+    int m_nViewLeft;
+    // Cells with ground left to clear.
+    std::vector<CCell> m_Locks;
+    RecordingPlay::SWishes m_Wishes;
+    // The two cells of the swap expected; none for (-1, -1).
+    CCell m_ExpectedA;
+    CCell m_ExpectedB;
+};
+
+class RecordingPlayerSwaps : public BoardTest::BoardFixture, public ::testing::WithParamInterface<SSwapCase>
+{
+};
+
+TEST_P(RecordingPlayerSwaps, TakesTheSwapTheViewShowsAndTheLevelNeeds)
+{
+    const SSwapCase& test = GetParam();
+    Board(test.m_Rows);
+    m_pState->scrollOffset = Engine::Geometry::CVector2(-BoardTest::CELL_WIDTH * test.m_nViewLeft, 0.0f);
+    for (const CCell& cell : test.m_Locks)
+        Ground(cell.x, cell.y).m_nClearCount = 1;
+    RecordingPlay::SSwap swap;
+    const bool found = RecordingPlay::FindSwap(*m_pState, test.m_Wishes, swap);
+    if (test.m_ExpectedA.x < 0)
+    {
+        EXPECT_FALSE(found) << swap.m_From.x << "," << swap.m_From.y << " - " << swap.m_To.x << "," << swap.m_To.y;
+        return;
+    }
+    ASSERT_TRUE(found);
+    const std::set<std::pair<int, int>> cells = {{swap.m_From.x, swap.m_From.y}, {swap.m_To.x, swap.m_To.y}};
+    const std::set<std::pair<int, int>> expected = {{test.m_ExpectedA.x, test.m_ExpectedA.y},
+                                                    {test.m_ExpectedB.x, test.m_ExpectedB.y}};
+    EXPECT_EQ(cells, expected);
+}
+
+// Each board holds a few patterns on empty cells, which no swap reaches. "rbrr" over ".r.." is a
+// run of four by a vertical swap at its second cell; "rbr" over ".r." a run of three.
+INSTANTIATE_TEST_SUITE_P(
+    Boards, RecordingPlayerSwaps,
+    ::testing::Values(
+        // The run of four lies left of the view: the three the view shows is taken.
+        SSwapCase{"VisibleOnly",
+                  {".r.............b..........", "rbrr..........brb........."},
+                  4,
+                  {},
+                  {},
+                  CCell(15, 0),
+                  CCell(15, 1)},
+        // Scrolled back, the view shows the run of four, which clears more.
+        SSwapCase{"LargestRunInView",
+                  {".r.............b..........", "rbrr..........brb........."},
+                  0,
+                  {},
+                  {},
+                  CCell(1, 0),
+                  CCell(1, 1)},
+        // The run of three lies on ground to clear: it goes before the run of four.
+        SSwapCase{"LocksFirst",
+                  {".r........r.........", "rbrr.....rbr........"},
+                  0,
+                  {CCell(9, 1), CCell(10, 1), CCell(11, 1)},
+                  {{}, true, {}},
+                  CCell(10, 0),
+                  CCell(10, 1)},
+        // The same board on a level that needs no clearing: the run of four.
+        SSwapCase{"LocksIgnoredWithoutNeedClear",
+                  {".r........r.........", "rbrr.....rbr........"},
+                  0,
+                  {CCell(9, 1), CCell(10, 1), CCell(11, 1)},
+                  {},
+                  CCell(1, 0),
+                  CCell(1, 1)},
+        // A run of the bonus whose tool the walker waits for goes before a longer run.
+        SSwapCase{"WantedBonus",
+                  {".r........B.........", "rbrr.....BrB........"},
+                  0,
+                  {},
+                  {{}, false, {ITEM_BONUS_FIRST}},
+                  CCell(10, 0),
+                  CCell(10, 1)},
+        // The walker's way ahead has ground left under the run of three: it goes before the run
+        // of four even on a level that needs no clearing.
+        SSwapCase{"WayGroundFirst",
+                  {".r........r.........", "rbrr.....rbr........"},
+                  0,
+                  {CCell(11, 1)},
+                  {{{11, 1}}, false, {}},
+                  CCell(10, 0),
+                  CCell(10, 1)},
+        // Pairs that no swap lines up into three.
+        SSwapCase{"NoMove", {"rb.rb.", "br.br."}, 0, {}, {{}, true, {}}, CCell(-1, -1), CCell(-1, -1)}),
+    [](const ::testing::TestParamInfo<SSwapCase>& info) { return std::string(info.param.m_pName); });
+
+} // namespace
