@@ -202,7 +202,7 @@ TEST(SpritePainter, TheWalkerStandsOnTwoLegsAndEveryAnimationMoves)
     const std::pair<const char*, const char*> animated[] = {
         {"game", "girl_left"},  {"game", "girl_up"},         {"game", "girl_down"},         {"game", "girl_happy"},
         {"game", "girl_idle2"}, {"game", "girl_idle3"},      {"game", "girl_turn_lever"},   {"game", "girl_turn_drosel"},
-        {"game", "water"},      {"game", "time_indicator"},  {"game", "lever"},             {"game", "drosel"},
+        {"game", "water"},      {"game", "spring"},          {"game", "lever"},             {"game", "drosel"},
         {"game", "stone0"},     {"game", "door"},            {"game", "lama1"},             {"figures", "red_h"},
         {"figures", "blue_g"},  {"figures", "orange_g2"},    {"figures", "bonus6_a"},       {"figures", "selection"}};
     for (const auto& [library, name] : animated)
