@@ -325,14 +325,19 @@ void CGameState::UpdateToolAtWork(ref_ptr<CTimeObject> parent, double time)
             break;
         }
         case TOOL_PLAIN:
-            for (const CCell& cell : CollectConnectedCells(target, IsStoneCell))
+        {
+            // The stones break at once; the tool then passes over them and its use ends with the last.
+            const std::vector<CCell> stones = CollectConnectedCells(target, IsStoneCell);
+            for (const CCell& cell : stones)
             {
                 PlayStoneEffect(cell.x, cell.y, time);
                 GetStaticItem(cell)->m_bStone = false;
             }
             PlayFieldSound("pickax");
+            tool->SetPoints(stones);
             done();
             break;
+        }
         case TOOL_KEY:
         {
             CCell anchor = target;

@@ -401,3 +401,40 @@ TEST_F(CollectedTools, PiecesLandingInOneTickAreAllHandedOverInIt)
     const std::vector<std::string> flights = Calls("play relic_piece_fly");
     EXPECT_EQ(flights, (std::vector<std::string>{"play relic_piece_fly", "play relic_piece_fly"}));
 }
+
+TEST_F(CollectedTools, TheStoneBreakerBreaksItsStonesAtOnceThenPassesOverThemAndLeaves)
+{
+    BuildWay({"----", "...."}, {"S..F", "...."});
+    for (const CCell& cell : {CCell(0, 1), CCell(1, 1), CCell(3, 1)})
+        Ground(cell.x, cell.y).m_bStone = true;
+    ref_ptr<CCollectedTool> tool =
+        new CCollectedTool(Sprite("glass"), m_pState.get(), TOOL_PLAIN, 0, 0.0f, 0.0f, 0.0f, 0.0f);
+    tool->m_bPointerHidden = false;
+    tool->m_bArrived = true;
+    m_pState->collectedTools.push_back(tool);
+    m_pState->ChooseTool(tool, 0.0);
+    tool->m_bApplied = true;
+    tool->m_nUseCellX = 0;
+    tool->m_nUseCellY = 1;
+    m_Sounds.Take();
+    m_pState->UpdateToolAtWork(m_pRoot, m_fTime);
+    // The connected stones break at once; the one apart stays.
+    EXPECT_FALSE(Ground(0, 1).m_bStone);
+    EXPECT_FALSE(Ground(1, 1).m_bStone);
+    EXPECT_TRUE(Ground(3, 1).m_bStone);
+    EXPECT_EQ(m_Sounds.Take(), std::vector<std::string>{"play pickax"});
+    EXPECT_EQ(tool->m_Points, (std::vector<CCell>{CCell(0, 1), CCell(1, 1)}));
+    // It works over its two cells, one a second, and then leaves the tool list and the hand.
+    bool passedSecond = false;
+    const double took = TickUntil([&] {
+        passedSecond = passedSecond || (tool->m_bOwnPosition && tool->m_nOffsetX == 60 && tool->m_nOffsetY == 45);
+        m_pState->UpdateToolAtWork(m_pRoot, m_fTime);
+        return !m_pState->selectedTool;
+    });
+    EXPECT_GT(took, 2.0);
+    EXPECT_TRUE(passedSecond);
+    EXPECT_TRUE(m_pState->collectedTools.empty());
+    EXPECT_FALSE(tool->m_bInHand);
+    EXPECT_FALSE(tool->m_pActionCurve);
+    EXPECT_TRUE(Ground(3, 1).m_bStone);
+}
