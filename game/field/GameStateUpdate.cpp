@@ -82,7 +82,9 @@ void CGameState::CancelWithRightButton()
         cellSelected = false;
         swapCellA = CCell(-1, -1);
     }
-    if (IsLive(heldBonus) && !heldBonus->m_bActivationOrder && !IsRunningSpan(heldBonus->m_pCurve1))
+    // A bonus ordered to work or at work is no longer a choice to take back.
+    if (IsLive(heldBonus) && !heldBonus->m_bActivationOrder && !IsLive(heldBonus->m_pLink) &&
+        !IsRunningSpan(heldBonus->m_pCurve1))
     {
         heldBonus.Reset();
         PlayFieldSound("bonus_cancel");
