@@ -131,6 +131,11 @@ bool CCollectedTool::Update(ref_ptr<CTimeObject> timeline, double time, double)
     return false;
 }
 
+bool CCollectedTool::IsAtWork() const
+{
+    return m_bApplied || m_bUseOrder || IsLive(m_pActionCurve);
+}
+
 void CCollectedTool::EndUse()
 {
     m_pActionCurve.Reset();

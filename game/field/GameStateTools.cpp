@@ -223,7 +223,9 @@ bool CGameState::UpdateToolsAndBonuses(bool heldForField, bool pressEdge, float 
 
     // The chosen tool starts on a valid target: the walker's cell, or the cell under the mouse.
     bool engaged = false;
-    if (IsLive(selectedTool) && !selectedTool->m_bApplied && !selectedTool->m_bUseOrder && !selectedTool->m_bSpent)
+    // Only a tool still in the hand takes a target: one at work would start its work over on every
+    // tick the mouse rests on cells it has not yet cleared, and never end.
+    if (IsLive(selectedTool) && !selectedTool->IsAtWork() && !selectedTool->m_bSpent)
     {
         CCollectedTool& tool = *selectedTool;
         CCell target(-1, -1);

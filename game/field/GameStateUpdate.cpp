@@ -70,7 +70,7 @@ void CGameState::UpdateRelicDoneEffect(double time, double step)
 void CGameState::CancelWithRightButton()
 {
     bool toolCancelled = false;
-    if (IsLive(selectedTool) && !IsRunningSpan(selectedTool->m_pCurve1) && !selectedTool->m_bApplied &&
+    if (IsLive(selectedTool) && !IsRunningSpan(selectedTool->m_pCurve1) && !selectedTool->IsAtWork() &&
         !selectedTool->m_bSpent && selectedTool->m_bArrived)
     {
         selectedTool->StopEmitter();
