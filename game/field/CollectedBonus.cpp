@@ -95,61 +95,64 @@ bool CCollectedBonus::Update(ref_ptr<CTimeObject> timeline, bool selected, bool 
     m_fPickTime = picked ? m_fPickTime + static_cast<float>(dt) : 0.0f;
     const int kind = IsLive(m_pItem) ? m_pItem->m_nKind : -1;
 
-    if (selected)
+    if (selected && m_bActivationOrder)
     {
-        if (m_bActivationOrder)
+        m_SweptCells.clear();
+        m_bActivationOrder = false;
+        m_pLink = new Engine::KeyFramer::CEndlessTimeSpan(timeline.Get(), 0.0);
+    }
+    // Once started, the effect runs to its end even when the bonus is no longer the chosen one:
+    // left half done, it would keep the field busy for good.
+    auto finish = [&]() {
+        m_pLink.Reset();
+        if (IsLive(state.heldBonus) && state.heldBonus.Get() == this)
+            state.ReleaseUsedBonus();
+        else
+            state.RemoveCollectedBonus(ref_ptr<CCollectedBonus>(this));
+    };
+    auto* activation = dynamic_cast<CTimeObject*>(m_pLink.Get());
+    if (IsLive(m_pLink) && activation)
+    {
+        const double e = Elapsed(*activation);
+        const CGameState::CCell target(m_nTargetCellX, m_nTargetCellY);
+        if (kind == BONUS_BOMB && e >= 0.5)
         {
-            m_SweptCells.clear();
-            m_bActivationOrder = false;
-            m_pLink = new Engine::KeyFramer::CEndlessTimeSpan(timeline.Get(), 0.0);
-        }
-        auto* activation = dynamic_cast<CTimeObject*>(m_pLink.Get());
-        if (IsLive(m_pLink) && activation)
-        {
-            const double e = Elapsed(*activation);
-            const CGameState::CCell target(m_nTargetCellX, m_nTargetCellY);
-            if (kind == BONUS_BOMB && e >= 0.5)
+            ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(target);
+            if (IsLive(ground) && ground->m_nClearCount > 0)
+                --ground->m_nClearCount;
+            ref_ptr<CFieldItem> item = state.GetItem(target);
+            if (IsLive(item))
             {
-                ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(target);
-                if (IsLive(ground) && ground->m_nClearCount > 0)
-                    --ground->m_nClearCount;
-                ref_ptr<CFieldItem> item = state.GetItem(target);
-                if (IsLive(item))
-                {
-                    state.SetItem(target.x, target.y, nullptr);
-                    state.SetItemRemoved(item, target, Elapsed(*timeline));
-                    state.StartRemoveCurve(time);
-                }
-                m_pLink.Reset();
-                state.ReleaseUsedBonus();
+                state.SetItem(target.x, target.y, nullptr);
+                state.SetItemRemoved(item, target, Elapsed(*timeline));
+                state.StartRemoveCurve(time);
             }
-            else if (kind == BONUS_LIGHTNING)
+            finish();
+        }
+        else if (kind == BONUS_LIGHTNING)
+        {
+            const double s = 1.5 * e;
+            int counts[4];
+            CountRays(counts);
+            bool hit = false;
+            for (int i = 0; i < 4; ++i)
             {
-                const double s = 1.5 * e;
-                int counts[4];
-                CountRays(counts);
-                bool hit = false;
-                for (int i = 0; i < 4; ++i)
+                const int n = s < 1.0 ? static_cast<int>(counts[i] * s) : counts[i];
+                hit = BlastLine(timeline.Get(), n, target.x, target.y, RAY_DIRECTIONS[i][0], RAY_DIRECTIONS[i][1]) ||
+                      hit;
+            }
+            if (hit)
+                state.StartRemoveCurve(time);
+            if (s >= 1.0)
+            {
+                for (const Engine::Geometry::CPoint& cell : m_SweptCells)
                 {
-                    const int n = s < 1.0 ? static_cast<int>(counts[i] * s) : counts[i];
-                    hit = BlastLine(timeline.Get(), n, target.x, target.y, RAY_DIRECTIONS[i][0],
-                                    RAY_DIRECTIONS[i][1]) ||
-                          hit;
+                    ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
+                    if (IsLive(ground))
+                        ground->m_bOccupied = false;
                 }
-                if (hit)
-                    state.StartRemoveCurve(time);
-                if (s >= 1.0)
-                {
-                    for (const Engine::Geometry::CPoint& cell : m_SweptCells)
-                    {
-                        ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
-                        if (IsLive(ground))
-                            ground->m_bOccupied = false;
-                    }
-                    m_SweptCells.clear();
-                    m_pLink.Reset();
-                    state.ReleaseUsedBonus();
-                }
+                m_SweptCells.clear();
+                finish();
             }
         }
     }

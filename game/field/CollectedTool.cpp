@@ -131,6 +131,11 @@ bool CCollectedTool::Update(ref_ptr<CTimeObject> timeline, double time, double)
     return false;
 }
 
+bool CCollectedTool::IsAtWork() const
+{
+    return m_bApplied || m_bUseOrder || IsLive(m_pActionCurve);
+}
+
 void CCollectedTool::EndUse()
 {
     m_pActionCurve.Reset();
@@ -301,7 +306,10 @@ void CCollectedTool::UpdateClearing(double elapsed, double time)
         if (m_pSprite != nullptr)
             m_nPictureFrame = static_cast<int>(fraction * m_pSprite->GetFrameCount());
         n = std::min(n, cells);
-        if (m_nKind != TOOL_PLAIN && n - 1 > m_nLastCellDone)
+        // The stone breaker's stones broke when it was applied: it only passes over its cells.
+        if (m_nKind == TOOL_PLAIN)
+            m_nLastCellDone = std::max(m_nLastCellDone, n - 1);
+        else if (n - 1 > m_nLastCellDone)
         {
             bool handled = false;
             for (int k = std::max(m_nLastCellDone + 1, 0); k < n; ++k)
@@ -329,7 +337,9 @@ void CCollectedTool::UpdateClearing(double elapsed, double time)
         m_fStartY = static_cast<float>(m_nOffsetY) - state.cellHeight / 2.0f;
     }
 
-    if (m_nKind == TOOL_PLAIN || m_nLastCellDone < 0 || m_nLastCellDone < cells - 1)
+    // A tool without cells ends once it has reached the field.
+    const bool worked = cells == 0 ? !flying && n >= 0 : m_nLastCellDone >= cells - 1;
+    if (!worked)
         return;
     if (m_nKind == TOOL_PICKAXE && !(elapsed > cells + 0.75))
         return;
@@ -355,6 +365,8 @@ void CCollectedTool::UpdateClearing(double elapsed, double time)
             break;
         case TOOL_MACHETE:
             walker.m_bBlockedByGrass = false;
+            break;
+        case TOOL_PLAIN:
             break;
         default:
             walker.m_bBlockedByFire = false;

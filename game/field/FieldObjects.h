@@ -62,6 +62,8 @@ public:
     void StopEmitter();
     void SetPoints(const std::vector<Engine::Geometry::CPoint>& points) { m_Points = points; }
     void ReleaseCurves();
+    // Applied, ordered to start its use or in use: past the choice of its target.
+    bool IsAtWork() const;
 
     // One tick of the tool: its emitter follows it, its use starts when ordered and runs its
     // effect on the field and the walkers, its flight starts when ordered and moves it. A tool of

@@ -261,7 +261,9 @@ bool CGameState::UpdateToolsAndBonuses(bool heldForField, bool pressEdge, float 
 
     // The chosen tool starts on a valid target: the walker's cell, or the cell under the mouse.
     bool engaged = false;
-    if (IsLive(selectedTool) && !selectedTool->m_bApplied && !selectedTool->m_bUseOrder && !selectedTool->m_bSpent)
+    // Only a tool still in the hand takes a target: one at work would start its work over on every
+    // tick the mouse rests on cells it has not yet cleared, and never end.
+    if (IsLive(selectedTool) && !selectedTool->IsAtWork() && !selectedTool->m_bSpent)
     {
         CCollectedTool& tool = *selectedTool;
         CCell target(-1, -1);
@@ -363,14 +365,19 @@ void CGameState::UpdateToolAtWork(ref_ptr<CTimeObject> parent, double time)
             break;
         }
         case TOOL_PLAIN:
-            for (const CCell& cell : CollectConnectedCells(target, IsStoneCell))
+        {
+            // The stones break at once; the tool then passes over them and its use ends with the last.
+            const std::vector<CCell> stones = CollectConnectedCells(target, IsStoneCell);
+            for (const CCell& cell : stones)
             {
                 PlayStoneEffect(cell.x, cell.y, time);
                 GetStaticItem(cell)->m_bStone = false;
             }
             PlayFieldSound("pickax");
+            tool->SetPoints(stones);
             done();
             break;
+        }
         case TOOL_KEY:
         {
             CCell anchor = target;

@@ -73,7 +73,7 @@ void CGameState::UpdateRelicDoneEffect(double time, double step)
 void CGameState::CancelWithRightButton()
 {
     bool toolCancelled = false;
-    if (IsLive(selectedTool) && !IsRunningSpan(selectedTool->m_pCurve1) && !selectedTool->m_bApplied &&
+    if (IsLive(selectedTool) && !IsRunningSpan(selectedTool->m_pCurve1) && !selectedTool->IsAtWork() &&
         !selectedTool->m_bSpent && selectedTool->m_bArrived)
     {
         selectedTool->StopEmitter();
@@ -85,7 +85,9 @@ void CGameState::CancelWithRightButton()
         cellSelected = false;
         swapCellA = CCell(-1, -1);
     }
-    if (IsLive(heldBonus) && !heldBonus->m_bActivationOrder && !IsRunningSpan(heldBonus->m_pCurve1))
+    // A bonus ordered to work or at work is no longer a choice to take back.
+    if (IsLive(heldBonus) && !heldBonus->m_bActivationOrder && !IsLive(heldBonus->m_pLink) &&
+        !IsRunningSpan(heldBonus->m_pCurve1))
     {
         heldBonus.Reset();
         PlayFieldSound("bonus_cancel");

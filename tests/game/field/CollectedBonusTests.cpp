@@ -337,3 +337,64 @@ TEST_F(CollectedBonuses, TheLightningIsDrawnAlongItsRaysGrowingWithItsTime)
     EXPECT_EQ(quads, 1u);
     m_Application.m_pGraphics = nullptr;
 }
+
+TEST_F(CollectedBonuses, AStartedBombOrLightningEndsThoughTheRightButtonComesWhileItWorksAndOthersFly)
+{
+    // A super bonus flies to the bar while the chosen one works on the field; a right-button press
+    // in the middle of the work neither drops the working bonus nor keeps the field busy for good.
+    for (int kind : {2043, 2044})
+    {
+        SetUp();
+        Board({"rrrr", "rrrr", "rBrB"});
+        CGameState& state = *m_pState;
+        ref_ptr<CCollectedBonus> working = Collect(1, 2, kind);
+        state.SetItem(1, 2, nullptr);
+        ref_ptr<CCollectedBonus> flying = Collect(3, 2, 2044);
+        state.SetItem(3, 2, nullptr);
+        Activate(working, 1, 1, 0.0);
+        state.collectedBonuses.push_back(flying);
+        At(0.25);
+        EXPECT_TRUE(state.UpdateCollectedBonuses(m_pClock, 0.25, 0.0)) << kind;
+        m_Sounds.Take();
+        state.CancelWithRightButton();
+        EXPECT_EQ(state.heldBonus.Get(), working.Get()) << kind;
+        EXPECT_TRUE(m_Sounds.Take().empty()) << kind;
+        bool busy = true;
+        for (double t = 0.375; t <= 3.0; t += 0.125)
+        {
+            At(t);
+            busy = state.UpdateCollectedBonuses(m_pClock, t, 0.0) || state.AreCollectedBonusesBusy();
+        }
+        EXPECT_FALSE(busy) << kind;
+        EXPECT_FALSE(working->m_pLink) << kind;
+        EXPECT_FALSE(state.heldBonus) << kind;
+        EXPECT_FALSE(state.GetItem(CCell(1, 1))) << kind << ": its target cell was hit";
+        const auto& list = state.collectedBonuses;
+        EXPECT_EQ(std::find(list.begin(), list.end(), working), list.end()) << kind;
+        ASSERT_NE(std::find(list.begin(), list.end(), flying), list.end()) << kind;
+        EXPECT_TRUE(flying->m_bDone) << kind;
+        TearDown();
+    }
+}
+
+TEST_F(CollectedBonuses, ALightningWhoseChoiceIsTakenAwayStillEndsAndLeavesTheList)
+{
+    // Whatever takes the choice away from a lightning at work (another bonus chosen, a new level's
+    // list), it ends at two thirds of a second and takes itself out; the chosen bonus stays chosen.
+    Board({"rrrr", "rrrr", "rBrB"});
+    CGameState& state = *m_pState;
+    ref_ptr<CCollectedBonus> lightning = Collect(1, 2, 2044);
+    state.SetItem(1, 2, nullptr);
+    Activate(lightning, 1, 1, 0.0);
+    ref_ptr<CCollectedBonus> other = Owned(2043);
+    state.collectedBonuses.push_back(other);
+    state.heldBonus = other;
+    At(0.25);
+    EXPECT_TRUE(state.UpdateCollectedBonuses(m_pClock, 0.25, 0.0));
+    At(0.75);
+    EXPECT_FALSE(state.UpdateCollectedBonuses(m_pClock, 0.75, 0.0));
+    EXPECT_FALSE(lightning->m_pLink);
+    EXPECT_EQ(state.heldBonus.Get(), other.Get());
+    ASSERT_EQ(state.collectedBonuses.size(), 1u);
+    EXPECT_EQ(state.collectedBonuses[0].Get(), other.Get());
+}

@@ -416,3 +416,92 @@ TEST_F(CollectedTools, PiecesLandingInOneTickAreAllHandedOverInIt)
     const std::vector<std::string> flights = Calls("play relic_piece_fly");
     EXPECT_EQ(flights, (std::vector<std::string>{"play relic_piece_fly", "play relic_piece_fly"}));
 }
+
+TEST_F(CollectedTools, TheStoneBreakerBreaksItsStonesAtOnceThenPassesOverThemAndLeaves)
+{
+    BuildWay({"----", "...."}, {"S..F", "...."});
+    for (const CCell& cell : {CCell(0, 1), CCell(1, 1), CCell(3, 1)})
+        Ground(cell.x, cell.y).m_bStone = true;
+    ref_ptr<CCollectedTool> tool =
+        new CCollectedTool(Sprite("glass"), m_pState.get(), TOOL_PLAIN, 0, 0.0f, 0.0f, 0.0f, 0.0f);
+    tool->m_bPointerHidden = false;
+    tool->m_bArrived = true;
+    m_pState->collectedTools.push_back(tool);
+    m_pState->ChooseTool(tool, 0.0);
+    tool->m_bApplied = true;
+    tool->m_nUseCellX = 0;
+    tool->m_nUseCellY = 1;
+    m_Sounds.Take();
+    m_pState->UpdateToolAtWork(m_pRoot, m_fTime);
+    // The connected stones break at once; the one apart stays.
+    EXPECT_FALSE(Ground(0, 1).m_bStone);
+    EXPECT_FALSE(Ground(1, 1).m_bStone);
+    EXPECT_TRUE(Ground(3, 1).m_bStone);
+    EXPECT_EQ(m_Sounds.Take(), std::vector<std::string>{"play pickax"});
+    EXPECT_EQ(tool->m_Points, (std::vector<CCell>{CCell(0, 1), CCell(1, 1)}));
+    // It works over its two cells, one a second, and then leaves the tool list and the hand.
+    bool passedSecond = false;
+    const double took = TickUntil([&] {
+        passedSecond = passedSecond || (tool->m_bOwnPosition && tool->m_nOffsetX == 60 && tool->m_nOffsetY == 45);
+        m_pState->UpdateToolAtWork(m_pRoot, m_fTime);
+        return !m_pState->selectedTool;
+    });
+    EXPECT_GT(took, 2.0);
+    EXPECT_TRUE(passedSecond);
+    EXPECT_TRUE(m_pState->collectedTools.empty());
+    EXPECT_FALSE(tool->m_bInHand);
+    EXPECT_FALSE(tool->m_pActionCurve);
+    EXPECT_TRUE(Ground(3, 1).m_bStone);
+}
+
+TEST_F(CollectedTools, AMacheteOnGrassOffTheWayCutsItAndLeavesWhileTheMouseRestsThere)
+{
+    // Grass over two items below the walker's way; the machete, chosen in the bar, is applied where
+    // the mouse rests and the mouse stays there. The tick's order for tools: the tools' step, then
+    // the tool at work when it is applied or spent, else the choice of its target.
+    BuildWay({"----", "...."}, {"S..F", "...."});
+    m_pState->viewRect[0] = m_pState->viewRect[1] = -10000.0f;
+    m_pState->viewRect[2] = m_pState->viewRect[3] = 10000.0f;
+    Item(1, 1).m_bOnEarth = true;
+    Item(2, 1).m_bOnEarth = true;
+    ref_ptr<CCollectedTool> machete =
+        new CCollectedTool(Sprite("glass"), m_pState.get(), TOOL_MACHETE, 0, 0.0f, 0.0f, 0.0f, 0.0f);
+    machete->m_bPointerHidden = false;
+    machete->m_bArrived = true;
+    m_pState->collectedTools.push_back(machete);
+    m_pState->ChooseTool(machete, m_fTime);
+    const float mouseX = 1 * CELL_WIDTH + CELL_WIDTH / 2;
+    const float mouseY = 1 * CELL_HEIGHT + CELL_HEIGHT / 2;
+    int applied = 0;
+    const double took = TickUntil([&] {
+        CGameState& state = *m_pState;
+        if (IsLive(state.selectedTool) && (state.selectedTool->m_bApplied || state.selectedTool->m_bSpent))
+            state.UpdateToolAtWork(m_pRoot, m_fTime);
+        else if (state.UpdateToolsAndBonuses(true, false, mouseX, mouseY, m_fTime))
+            ++applied;
+        return !state.selectedTool;
+    });
+    EXPECT_GT(took, 0.0) << "the machete is still at work";
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(Item(1, 1).m_bOnEarth);
+    EXPECT_FALSE(Item(2, 1).m_bOnEarth);
+    EXPECT_TRUE(m_pState->collectedTools.empty());
+    EXPECT_FALSE(machete->m_bInHand);
+}
+
+TEST_F(CollectedTools, TheRightButtonLeavesAToolAtWorkChosen)
+{
+    // Taken out of the hand while it works, the tool would be spent but never leave the list.
+    BuildWay({"----", "...."}, {"S..F", "...."});
+    Item(1, 1).m_bOnEarth = true;
+    ref_ptr<CCollectedTool> machete = Use(TOOL_MACHETE, CCell(1, 1), {CCell(1, 1)});
+    m_pState->ChooseTool(machete, m_fTime);
+    ASSERT_GT(TickUntil([&] { return IsLive(machete->m_pActionCurve) && machete->m_bArrived; }), 0.0);
+    m_pState->CancelWithRightButton();
+    EXPECT_EQ(m_pState->selectedTool.Get(), machete.Get());
+    ASSERT_GT(TickUntil([&] {
+        m_pState->UpdateToolAtWork(m_pRoot, m_fTime);
+        return !m_pState->selectedTool;
+    }), 0.0);
+    EXPECT_TRUE(m_pState->collectedTools.empty());
+}
