@@ -241,12 +241,8 @@ void CCollectedTool::UpdateUse(double elapsed, double time)
     case TOOL_PICKAXE:
     case TOOL_EXTINGUISHER:
     case TOOL_TORCH:
-        UpdateClearing(elapsed, time);
-        return;
     case TOOL_PLAIN:
-        // The field broke the blocks of stone when the tool was applied: nothing is left to work,
-        // and a use that never ended would keep the field busy for good.
-        EndUse();
+        UpdateClearing(elapsed, time);
         return;
     default:
         return;
