@@ -1,8 +1,8 @@
 #pragma once
 // The game's folder for the benchmarks that start the game itself: the packed sample data set the
-// build writes (game/run/Moravel.pak, linked, not copied), a "Settings.xml" naming the graphics
-// driver beside it, and the user's data, configuration and runtime folders of the run, all in one
-// scratch folder removed at the end. Header-only.
+// build writes (game/run/Moravel.pak and the languages' paks, linked, not copied), a "Settings.xml"
+// naming the graphics driver beside them, and the user's data, configuration and runtime folders
+// of the run, all in one scratch folder removed at the end. Header-only.
 
 #include "tests/support/TestFolder.h"
 
@@ -20,7 +20,13 @@ public:
     explicit CGameFolder(const std::string& driver)
     {
         m_Folder.MakeFolder("game");
-        std::filesystem::create_symlink(std::string(MORAVEL_GAME_RUN_FOLDER) + "/Moravel.pak", m_Folder / "game/Moravel.pak");
+        // The set's pak and each language's ("MoravelEN.pak") beside it.
+        for (const auto& entry : std::filesystem::directory_iterator(MORAVEL_GAME_RUN_FOLDER))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Moravel", 0) == 0 && entry.path().extension() == ".pak")
+                std::filesystem::create_symlink(entry.path(), m_Folder / ("game/" + name));
+        }
         // The shipped settings with the driver named.
         m_Folder.Write("game/Settings.xml", "<settings><graphics driver=\"" + driver +
                                                 "\" fullscreen=\"Off\" max_fps=\"60\" window_width=\"800\" "

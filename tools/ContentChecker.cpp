@@ -476,9 +476,10 @@ private:
                 Map("map/levels/level" + number + "-" + index + ".map", number, levelWhere, *level);
             }
         }
-        const auto* history = Sprites("spr/history.spr");
-        if (history && history->count("frames") && history->at("frames") <= maxPage)
-            Rule("spr/history.spr", "a 'frames' frame for every page number", "page " + std::to_string(maxPage));
+        // The pages carry words: they are a language's pictures.
+        const auto* pages = Sprites("spr/locale.spr");
+        if (pages && pages->count("frames") && pages->at("frames") <= maxPage)
+            Rule("spr/locale.spr", "a 'frames' frame for every page number", "page " + std::to_string(maxPage));
         // The book fades in to the alpha of its end colour.
         if (const SPlace* book = Place("place/history.place"))
             if (book->m_Layers.count("book"))
@@ -863,7 +864,8 @@ private:
         {
             if (!place)
                 continue;
-            if (place->m_bEndless)
+            // The story book's scene may be endless: its book fades in once and then holds.
+            if (place->m_bEndless && name != "place/history.place")
                 Rule(name, "a finite scene", "");
             if (place->m_bSlow)
                 Rule(name, "a scene speed and range above 0", "");
@@ -1022,6 +1024,16 @@ Reader PakReader(const std::string& path)
         while ((got = file.Read(block, sizeof(block))) > 0)
             bytes.append(block, size_t(got));
         return true;
+    };
+}
+
+Reader ChainReader(const std::vector<Reader>& readers)
+{
+    return [readers](const std::string& name, std::string& bytes) {
+        for (const Reader& read : readers)
+            if (read(name, bytes))
+                return true;
+        return false;
     };
 }
 

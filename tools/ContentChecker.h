@@ -10,7 +10,7 @@
 // records.
 // It follows the "text_id", "zelt_file" and "zelt_emitter" values of layout objects too.
 // Rules: level "time" and pack "tool_hint_period" above 0, a page in every pack, levels in every
-// pack but the last, finite scenes with a speed and range above 0 in layouts, "book_fade_end"
+// pack but the last, finite scenes (but the story book's) with a speed and range above 0 in layouts, "book_fade_end"
 // alpha above 0, at least six "wallpapers" frames, a "frames" frame for every page number, a
 // relic piece on the walker's way in every level map, every level winnable by the player's moves
 // alone (the rules of CChecker::Winnable), no "start_level" string, float settings
@@ -62,8 +62,12 @@ struct SAskedName
 typedef std::function<bool(const std::string& name, std::string& bytes)> Reader;
 
 Reader FolderReader(const std::string& folder);
-// Reads from a pak archive (through the engine's file manager, which this mounts).
+// Reads from a pak archive (through the engine's file manager, which this mounts behind those
+// mounted before).
 Reader PakReader(const std::string& path);
+// Reads through the readers in order, the first that holds a name giving it: a language's files
+// before the set's, as the game searches them.
+Reader ChainReader(const std::vector<Reader>& readers);
 
 // The lines of what is missing or broken (the place builder's types registered,
 // PlaceBuild::RegisterTypes), in table order and then in the order followed; empty

@@ -9,6 +9,7 @@
 #include "tools/LevelBuilder.h"
 #include "tools/LocaleBuilder.h"
 #include "tools/PlaceBuilder.h"
+#include "tools/ScreenPainter.h"
 #include "tools/SoundBankBuilder.h"
 #include "tools/SprLibraryBuilder.h"
 #include "tools/ZeltWriter.h"
@@ -362,7 +363,7 @@ public:
             if (std::find(libraries.begin(), libraries.end(), fonts.first) == libraries.end())
                 libraries.push_back(fonts.first);
         for (const std::string& library : libraries)
-            Library(library);
+            Library(library, "spr", m_Options.m_Output, m_Options.m_Work, {}, true);
         PlaceBuild::RegisterTypes();
         for (const std::string& place : Stems(m_Options.m_Sources + "/place", ".txt"))
         {
@@ -387,6 +388,7 @@ public:
         const SoundBankBuild::SBank bank = Guard("sound.txt", [&] { return SoundBankBuild::Build(Read("sound.txt")); });
         SoundBankBuild::WriteBank(bank, m_Options.m_Output);
         Locale();
+        Languages();
         for (const std::string& effect : Stems(m_Options.m_Sources + "/zelt", ".txt"))
             Effect(effect);
         if (!m_Options.m_Manifest.empty())
@@ -427,12 +429,25 @@ private:
         if (at == std::string::npos)
             throw CException("text.font: no font 'text_font'");
         BuildText::ForEachStatement(Read("fonts.txt"), [&](const std::vector<std::string>& words, int line) {
-            BuildText::Arguments(words, 2, 2, line);
+            BuildText::Arguments(words, 2, 4, line);
             if (words[0] != "font")
                 throw CException("fonts.txt: line %d: unknown statement '%s'", line, words[0].c_str());
             std::string source = m_PixelFont;
             source.replace(at, header.size(), "font " + words[1] + " ");
             FontBuild::ParsePixelFonts(source, words[1], fonts);
+            // A big font: its glyphs scaled, with an outline.
+            int scale = 1, outline = 0;
+            for (size_t i = 3; i < words.size(); ++i)
+            {
+                const size_t equals = words[i].find('=');
+                const std::string key = words[i].substr(0, equals == std::string::npos ? 0 : equals);
+                if (key != "scale" && key != "outline")
+                    throw CException("fonts.txt: line %d: '%s' is neither scale=n nor outline=n", line, words[i].c_str());
+                (key == "scale" ? scale : outline) =
+                    int(BuildText::Number(words[i].substr(equals + 1), line, key == "scale" ? 1 : 0, 16, key.c_str()));
+            }
+            if (scale != 1 || outline != 0)
+                fonts.back() = FontBuild::Scaled(fonts.back(), scale, outline);
             libraries[words[1]] = words[2];
         });
         FontBuild::ParsePixelFonts(ReadText(m_Options.m_Fonts + "/symbols.font"), "symbols.font", fonts);
@@ -457,19 +472,43 @@ private:
         }
     }
 
-    void Library(const std::string& library)
+    // The library "spr/<library>.spr" from "<folder>/<library>.txt" into the output folder, with
+    // the strings of a language for its paintings; `keep` keeps its pictures for the manifest.
+    void Library(const std::string& library, const std::string& folder, const std::string& output,
+                 const std::string& work, const std::map<std::string, std::string>& strings, bool keep)
     {
         std::ostringstream description;
         description << "<sprlib>\n  <profile name=\"lossless\" image_method=\"6\" alpha_method=\"0\"/>\n";
-        const std::string source = "spr/" + library + ".txt";
+        const std::string source = folder + "/" + library + ".txt";
         const bool drawn = fs::exists(Path(source));
+        fs::create_directories(work);
         BuildText::ForEachStatement(drawn ? Read(source) : std::string(), [&](const std::vector<std::string>& words, int line) {
-            const SSpriteStatement sprite = Guard(source, [&] { return ParseSprite(words, line); });
+            SSpriteStatement sprite;
+            SPicture drawing;
+            if (ScreenPaint::IsPainting(words))
+            {
+                ScreenPaint::SPainting painting =
+                    Guard(source, [&] { return ScreenPaint::Paint(words, line, m_PixelFont, strings); });
+                sprite.m_Name = painting.m_Name;
+                sprite.m_nWidth = painting.m_nWidth;
+                sprite.m_nHeight = painting.m_nHeight;
+                sprite.m_nFrames = painting.m_nFrames;
+                sprite.m_nFps = painting.m_nFps;
+                sprite.m_nLoops = painting.m_nLoops;
+                sprite.m_bFreePixels = painting.m_bFreePixels;
+                drawing = std::move(painting.m_Picture);
+            }
+            else
+            {
+                sprite = Guard(source, [&] { return ParseSprite(words, line); });
+                drawing = Draw(sprite, m_Glyphs);
+            }
             const std::string bitmap = library + "_" + sprite.m_Name;
-            SPicture& picture = m_Pictures["spr/" + library + ".spr:" + sprite.m_Name];
-            picture = Draw(sprite, m_Glyphs);
+            SPicture scratch;
+            SPicture& picture = keep ? m_Pictures["spr/" + library + ".spr:" + sprite.m_Name] : scratch;
+            picture = std::move(drawing);
             // The manifest reads the first frame.
-            WritePng(picture, m_Options.m_Work + "/" + bitmap + ".png");
+            WritePng(picture, work + "/" + bitmap + ".png");
             description << "  <bitmap name=\"" << bitmap << "\" image=\"" << bitmap << ".png\"/>\n"
                         << "  <sprite name=\"" << sprite.m_Name << "\" fps=\"" << sprite.m_nFps << "\" loops=\""
                         << sprite.m_nLoops << "\" free_pixels=\"" << (sprite.m_bFreePixels ? 1 : 0)
@@ -478,13 +517,31 @@ private:
                         << "\" columns=\"" << Columns(sprite) << "\"/>\n  </sprite>\n";
         });
         description << m_FontLines[library] << "</sprlib>\n";
-        const std::string path = m_Options.m_Work + "/" + library + ".xml";
+        const std::string path = work + "/" + library + ".xml";
         WriteText(path, description.str());
-        fs::create_directories(m_Options.m_Output + "/spr");
+        fs::create_directories(output + "/spr");
         Guard(source, [&] {
-            SprBuild::BuildFile(path, Out("spr/" + library + ".spr"));
+            SprBuild::BuildFile(path, output + "/spr/" + library + ".spr");
             return 0;
         });
+    }
+
+    // Each language's own files: the libraries of "lang/spr", painted with the language's strings,
+    // into the folder "<output>.<language>", which is packed into the language's archive. The
+    // manifest keeps the pictures of the active language.
+    void Languages()
+    {
+        const std::vector<std::string> libraries = Stems(m_Options.m_Sources + "/lang/spr", ".txt");
+        for (const LocaleBuild::SLanguage& language : m_Locale.m_Languages)
+        {
+            const std::string output = m_Options.m_Output + "." + language.m_Name;
+            fs::remove_all(output);
+            fs::create_directories(output);
+            const std::map<std::string, std::string> strings(language.m_Strings.begin(), language.m_Strings.end());
+            for (const std::string& library : libraries)
+                Library(library, "lang/spr", output, m_Options.m_Work + "/" + language.m_Name, strings,
+                        language.m_Name == m_Locale.m_Active);
+        }
     }
 
     void Locale()
@@ -507,6 +564,7 @@ private:
         }
         source.m_SharedFonts.insert(source.m_SharedFonts.end(), m_FontRecords.begin(), m_FontRecords.end());
         WriteText(Out("Locale.xml"), LocaleBuild::WriteLocaleXml(source));
+        m_Locale = source;
     }
 
     // An effect file of emitters whose one layer sends out round sparks of the emitter's colour.
@@ -705,6 +763,7 @@ private:
     std::string m_PixelFont;
     GlyphMap m_Glyphs;
     std::vector<LocaleBuild::SFont> m_FontRecords;
+    LocaleBuild::SLocaleSource m_Locale;
     std::map<std::string, std::string> m_FontLines;
 };
 

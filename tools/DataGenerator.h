@@ -16,8 +16,15 @@
 //                          upload (default 1); a label ('_' for a blank) is written in the
 //                          project's pixel font centred on each frame; frames after the first
 //                          change brightness and turn the shape so that animations show
-//   fonts.txt              the locale's fonts: "font <id> <library>", each drawn from the pixel
-//                          font data/fonts/text.font into the library's pictures; the controls'
+//                          A library's source may hold paintings too (ScreenPainter.h):
+//                            painting <name> <width> <height> <kind> [frames=n] ... [key=value]
+//   lang/spr/<library>.txt the sprites and paintings of a language's "spr/<library>.spr", painted
+//                          once for each language of texts.txt with its strings (the pictures
+//                          with words) into the folder "<output>.<language>", which is packed
+//                          into the language's archive ("MoravelEN.pak" for "Moravel.pak")
+//   fonts.txt              the locale's fonts: "font <id> <library> [scale=n] [outline=n]", each
+//                          drawn from the pixel font data/fonts/text.font into the library's
+//                          pictures (scaled, with a black outline); the controls'
 //                          symbol font (data/fonts/symbols.font) goes into "spr/fonts.spr"
 //   place/<name>.txt       placebuild descriptions of "place/<name>.place"
 //   levels/<name>.txt      levelbuild boards of "map/levels/<name>.map"

@@ -166,8 +166,13 @@ void WritePicture(const SPixelFont& font, const std::string& path)
         const SGlyph& glyph = font.m_Glyphs[size_t(g)];
         for (size_t y = 0; y < glyph.m_Rows.size(); ++y)
             for (size_t x = 0; x < glyph.m_Rows[y].size(); ++x)
+            {
+                uint8_t* pixel = pixels + ((size_t(top) + y) * size_t(width) + size_t(left) + x) * 4;
                 if (glyph.m_Rows[y][x] == '#')
-                    std::memset(pixels + ((size_t(top) + y) * size_t(width) + size_t(left) + x) * 4, 0xFF, 4);
+                    std::memset(pixel, 0xFF, 4);
+                else if (glyph.m_Rows[y][x] == 'o')
+                    pixel[3] = 0xFF;
+            }
     }
     CBitmapIO::CImage image;
     image.Assign(width, height, pixels, bytes, Engine::Graphics::g_PixelFormatStandard32);
@@ -192,6 +197,56 @@ void ParsePixelFonts(const std::string& text, const std::string& name, std::vect
     for (std::string line; std::getline(in, line);)
         reader.Line(line, ++number);
     reader.Finish();
+}
+
+SPixelFont Scaled(const SPixelFont& font, int scale, int outline)
+{
+    if (scale < 1 || outline < 0)
+        throw CException("font '%s': scale %d and outline %d are out of range", font.m_Id.c_str(), scale, outline);
+    SPixelFont scaled = font;
+    scaled.m_nCellWidth = font.m_nCellWidth * scale + 2 * outline;
+    scaled.m_nCellHeight = font.m_nCellHeight * scale + 2 * outline;
+    Engine::Graphics::CFontDesc& metrics = scaled.m_Metrics;
+    metrics.m_nAscent = font.m_Metrics.m_nAscent * scale + outline;
+    if (font.m_Metrics.m_nHeight > 0)
+        metrics.m_nHeight = font.m_Metrics.m_nHeight * scale + 2 * outline;
+    const Engine::Geometry::CRect& letter = font.m_Metrics.m_rcLetterPadding;
+    metrics.m_rcLetterPadding = Engine::Geometry::CRect(letter.left * scale - outline / 2, letter.top * scale,
+                                                        letter.right * scale - (outline + 1) / 2, letter.bottom * scale);
+    const Engine::Geometry::CRect& texture = font.m_Metrics.m_rcTexturePadding;
+    metrics.m_rcTexturePadding =
+        Engine::Geometry::CRect(texture.left * scale, texture.top * scale, texture.right * scale, texture.bottom * scale);
+    const int reach = outline * outline;
+    for (SGlyph& glyph : scaled.m_Glyphs)
+    {
+        std::vector<std::string> rows(size_t(scaled.m_nCellHeight), std::string(size_t(scaled.m_nCellWidth), '.'));
+        auto set = [&](int x, int y) {
+            const size_t row = size_t(y - outline) / size_t(scale);
+            const size_t column = size_t(x - outline) / size_t(scale);
+            return x >= outline && y >= outline && row < glyph.m_Rows.size() && column < glyph.m_Rows[row].size() &&
+                   glyph.m_Rows[row][column] == '#';
+        };
+        bool any = false;
+        for (int y = 0; y < scaled.m_nCellHeight; ++y)
+            for (int x = 0; x < scaled.m_nCellWidth; ++x)
+                if (set(x, y))
+                {
+                    rows[size_t(y)][size_t(x)] = '#';
+                    any = true;
+                }
+        // The outline: every clear pixel within the outline's reach of a set one.
+        for (int y = 0; any && y < scaled.m_nCellHeight; ++y)
+            for (int x = 0; x < scaled.m_nCellWidth; ++x)
+                for (int dy = -outline; rows[size_t(y)][size_t(x)] == '.' && dy <= outline; ++dy)
+                    for (int dx = -outline; dx <= outline; ++dx)
+                        if (dx * dx + dy * dy <= reach && set(x + dx, y + dy))
+                        {
+                            rows[size_t(y)][size_t(x)] = 'o';
+                            break;
+                        }
+        glyph.m_Rows = any ? rows : std::vector<std::string>();
+    }
+    return scaled;
 }
 
 std::vector<LocaleBuild::SFont> BuildFonts(const std::vector<SPixelFont>& fonts, const std::string& folder,

@@ -13,7 +13,8 @@
 //   .###.                  '.' (clear) and '#' (set), are its picture from the cell's top-left
 //   #...#                  corner; a glyph without rows (the blank) is clear
 // Glyphs are white where set and transparent elsewhere, so that text takes the colour it is
-// drawn in.
+// drawn in; a scaled font (Scaled) may ring them with a black outline, which stays black in any
+// colour.
 
 #include "tools/LocaleBuilder.h"
 
@@ -44,6 +45,11 @@ constexpr int GLYPHS_PER_ROW = 16;
 
 // Adds the fonts of one source. Throws Engine::CException "<name>:<line>: ..." naming what is wrong.
 void ParsePixelFonts(const std::string& text, const std::string& name, std::vector<SPixelFont>& fonts);
+
+// The font with every glyph pixel drawn as a square of `scale` pixels and ringed by an outline
+// `outline` pixels wide (rows of '.', '#' and 'o' for the outline), its cell, ascent and paddings
+// grown to match; the outlines of neighbouring letters overlap by the outline's width.
+SPixelFont Scaled(const SPixelFont& font, int scale, int outline);
 
 // Writes the fonts' pictures ("<id>.png") and the sprite description ("fonts.xml") into
 // `folder`, the sprite library to `spr`, and returns the font records.

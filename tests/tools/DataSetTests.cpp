@@ -20,6 +20,7 @@
 #include "placesdk/PlaceLayer.h"
 #include "placesdk/PlaceObject.h"
 #include "tests/support/TestFolder.h"
+#include "tests/tools/DrawnPictures.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ protected:
     typedef std::map<std::string, std::optional<std::string>> Changes;
     static std::vector<std::string> CheckChanged(const Changes& changes)
     {
-        const ContentCheck::Reader sample = ContentCheck::FolderReader(Folder());
+        const ContentCheck::Reader sample = Reader(Folder());
         return ContentCheck::Check([&](const std::string& name, std::string& bytes) {
             const auto changed = changes.find(name);
             if (changed == changes.end())
@@ -150,6 +151,11 @@ protected:
         });
     }
     static std::string SampleFile(const std::string& name) { return ReadFile(Folder() + "/" + name); }
+    // The set's folder behind the language's (its pictures with words), as the game searches them.
+    static ContentCheck::Reader Reader(const std::string& folder, const std::string& language = "EN")
+    {
+        return ContentCheck::ChainReader({ContentCheck::FolderReader(folder + "." + language), ContentCheck::FolderReader(folder)});
+    }
     // A layout built from its source in data/game after the edit.
     static std::string Place(const std::string& name, const std::function<std::string(const std::string&)>& edit)
     {
@@ -179,9 +185,12 @@ Tests::CTestFolder* DataSet::s_pFolder = nullptr;
 
 TEST_F(DataSet, TheSampleSetAndItsTestVariantLackNothing)
 {
-    EXPECT_EQ(ContentCheck::Check(ContentCheck::FolderReader(Folder())), std::vector<std::string>());
     // The test variant's levels serve the flows, not play: its check leaves the rules of play out.
-    EXPECT_EQ(ContentCheck::Check(ContentCheck::FolderReader(Folder(true)), false), std::vector<std::string>());
+    for (const char* language : {"EN", "DE"})
+    {
+        EXPECT_EQ(ContentCheck::Check(Reader(Folder(), language)), std::vector<std::string>()) << language;
+        EXPECT_EQ(ContentCheck::Check(Reader(Folder(true), language), false), std::vector<std::string>()) << language;
+    }
 }
 
 TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
@@ -305,7 +314,7 @@ TEST_F(DataSet, BrokenRulesAreReported)
          "spr/mainmenu.spr: rule 'at least 6 'wallpapers' frames'"},
         {"page frames",
          {{"xml/levels.xml", Replaced(levels, "<page>8</page>", "<page>9</page>")}},
-         "spr/history.spr: rule 'a 'frames' frame for every page number' (page 9)"},
+         "spr/locale.spr: rule 'a 'frames' frame for every page number' (page 9)"},
         {"relic piece",
          {{"map/levels/level1-1.map",
            Bytes(LevelBuild::BuildLevel(Replaced(Source("levels/level1-1.txt"), " items=relic1-1", ""), false).map)}},
@@ -779,43 +788,12 @@ TEST_F(DataSet, TheManifestPlacesEveryControlInsideItsDialogOnTheScreen)
     }
 }
 
-// A picture the generator drew for the set, read back from its scratch folder ("<library>_<sprite>"
-// holds the sprite's frames side by side); its pixels as r, g, b, a.
-struct SDrawn
-{
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    std::vector<uint8_t> m_Pixels;
-
-    // The rows of frame `frame` of a sprite `width` wide.
-    std::vector<uint8_t> Frame(int frame, int width) const
-    {
-        std::vector<uint8_t> pixels;
-        for (int y = 0; y < m_nHeight; ++y)
-        {
-            const auto row = m_Pixels.begin() + (ptrdiff_t(y) * m_nWidth + ptrdiff_t(frame) * width) * 4;
-            pixels.insert(pixels.end(), row, row + ptrdiff_t(width) * 4);
-        }
-        return pixels;
-    }
-};
+// A picture the generator drew for the set, read back from its scratch folder.
+using DrawnPictures::SDrawn;
 
 SDrawn Drawn(const std::string& work, const std::string& bitmap)
 {
-    std::string bytes = ReadFile(work + "/" + bitmap + ".png");
-    Engine::CMemoryFile file(bytes.data(), static_cast<int>(bytes.size()));
-    Engine::Graphics::CBitmap picture;
-    SDrawn drawn;
-    if (bytes.empty() || !picture.LoadFromFile(file))
-    {
-        ADD_FAILURE() << "no picture " << bitmap;
-        return drawn;
-    }
-    drawn.m_nWidth = picture.GetWidth();
-    drawn.m_nHeight = picture.GetHeight();
-    const size_t size = size_t(drawn.m_nWidth) * size_t(drawn.m_nHeight) * 4;
-    drawn.m_Pixels.assign(picture.GetPixels(), picture.GetPixels() + size);
-    return drawn;
+    return DrawnPictures::Drawn(work + "/" + bitmap + ".png");
 }
 
 // The opaque pixels of a frame as 0xRRGGBB.
@@ -840,21 +818,8 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
 std::map<std::string, std::pair<int, int>> SpriteStatements(const std::string& source)
 {
     std::map<std::string, std::pair<int, int>> sprites;
-    std::istringstream lines(source);
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::istringstream words(line);
-        std::string keyword, name;
-        int width = 0;
-        words >> keyword >> name >> width;
-        if (keyword != "sprite")
-            continue;
-        int frames = 1;
-        for (std::string word; words >> word;)
-            if (word.rfind("frames=", 0) == 0)
-                frames = std::atoi(word.c_str() + 7);
-        sprites[name] = {width, frames};
-    }
+    for (const auto& [name, statement] : DrawnPictures::Statements(source))
+        sprites[name] = {statement.m_nWidth, statement.m_nFrames};
     return sprites;
 }
 

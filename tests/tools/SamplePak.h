@@ -1,7 +1,8 @@
 #pragma once
 // The sample data set as the game's runs in a child process start on it: written by the data
-// generator from data/ into a test folder and packed into "<folder>/game/Moravel.pak" beside a
-// "Settings.xml" on the software driver with a fast clock. Header-only.
+// generator from data/ into a test folder and packed into "<folder>/game/Moravel.pak", with each
+// language's pak beside it, and a "Settings.xml" on the software driver with a fast clock.
+// Header-only.
 
 #include "engine/app/ApplicationMain.h"
 #include "engine/core/PakWriter.h"
@@ -55,6 +56,13 @@ inline void WriteGame(const std::string& root, bool testVariant, int timerMultip
     DataGen::Generate(options);
     std::filesystem::create_directories(root + "/game");
     Pack(options.m_Output, root + "/game/Moravel.pak");
+    // Each language's files ("files.EN") into its pak ("MoravelEN.pak").
+    for (const auto& entry : std::filesystem::directory_iterator(root))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name.rfind("files.", 0) == 0)
+            Pack(entry.path().string(), root + "/game/Moravel" + name.substr(6) + ".pak");
+    }
     // The shipped settings with the software driver and a fast clock.
     std::ofstream(root + "/game/Settings.xml") << "<settings timer_multiplier=\"" << timerMultiplier
                                                << "\"><graphics driver=\"SFTW\" fullscreen=\"Off\" max_fps=\"500\" "

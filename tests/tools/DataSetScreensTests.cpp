@@ -1,0 +1,461 @@
+// The screens of the sample data set as the generator writes them: the story pages are pictures
+// with the story's words that lie only in the languages' archives, the map joins its stops with the
+// packs' paths, each end of a level has its own word in a font big enough to read at a glance, the
+// heads-up display keeps every gauge on the screen and labels them, and the six wallpapers are six
+// pictures.
+#include "tools/Canvas.h"
+#include "tools/DataGenerator.h"
+#include "tools/PlaceBuilder.h"
+#include "tools/ScreenPainter.h"
+
+#include "engine/core/Exception.h"
+#include "engine/core/File.h"
+#include "engine/core/MemoryFile.h"
+#include "engine/core/PakFile.h"
+#include "engine/core/PakWriter.h"
+#include "engine/images/Bitmap.h"
+#include "placesdk/PlaceDoc.h"
+#include "placesdk/PlaceLayer.h"
+#include "placesdk/PlaceObject.h"
+#include "placesdk/PlaceRect.h"
+#include "placesdk/PlaceSpriteObject.h"
+#include "placesdk/SprSpriteLib.h"
+#include "engine/scene/Scene.h"
+#include "tests/support/TestFolder.h"
+#include "tests/tools/DrawnPictures.h"
+#include "tests/tools/SamplePak.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace
+{
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct SBox
+{
+    int m_nLeft = 0, m_nTop = 0, m_nWidth = 0, m_nHeight = 0;
+    int Right() const { return m_nLeft + m_nWidth; }
+    int Bottom() const { return m_nTop + m_nHeight; }
+    bool InsideScreen() const { return m_nLeft >= 0 && m_nTop >= 0 && Right() <= 800 && Bottom() <= 600; }
+};
+
+std::ostream& operator<<(std::ostream& out, const SBox& box)
+{
+    return out << box.m_nLeft << "," << box.m_nTop << " " << box.m_nWidth << "x" << box.m_nHeight;
+}
+
+// A layout object: its rectangle on the screen and the sprite it shows ("spr/x.spr:name", empty
+// for a point).
+struct SLayoutObject
+{
+    SBox m_Box;
+    std::string m_Sprite;
+};
+
+// layer/object -> the object, of a generated layout.
+std::map<std::string, SLayoutObject> Layout(const std::string& path)
+{
+    std::map<std::string, SLayoutObject> objects;
+    const std::string bytes = ReadFile(path);
+    PlaceBuild::VisitPlace(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                           [&](const PlaceSDK::CPlaceDoc& document, const Engine::Scene::CScene&) {
+                               for (const PlaceSDK::CPlaceLayer* layer : document.GetLayers())
+                                   for (const PlaceSDK::CPlaceObject* object : layer->GetObjects())
+                                   {
+                                       const PlaceSDK::CPlaceRect& rect = object->GetRect();
+                                       const float w = rect.m_Size.x * rect.m_Scale.x, h = rect.m_Size.y * rect.m_Scale.y;
+                                       SLayoutObject& entry = objects[std::string(layer->m_Name.GetString()) + "/" +
+                                                                      object->m_Name.GetString()];
+                                       entry.m_Box = {int(std::lround(rect.m_Position.x - rect.m_Pivot.x * w)),
+                                                      int(std::lround(rect.m_Position.y - rect.m_Pivot.y * h)),
+                                                      int(std::lround(w)), int(std::lround(h))};
+                                       const auto* sprite = dynamic_cast<const PlaceSDK::CPlaceSpriteObject*>(object);
+                                       if (sprite && sprite->GetSprite() && sprite->GetSprite()->GetFile())
+                                           entry.m_Sprite = std::string(sprite->GetSprite()->GetFile()->GetName().GetString()) +
+                                                            ":" + sprite->GetSprite()->GetName().GetString();
+                                   }
+                           });
+    return objects;
+}
+
+using DrawnPictures::SDrawn;
+
+SDrawn Drawing(const std::string& path)
+{
+    return DrawnPictures::Drawn(path);
+}
+
+// The shipped set, written once for the suite.
+class DataSetScreens : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        PlaceBuild::RegisterTypes();
+        s_pFolder = new Tests::CTestFolder();
+        DataGen::SOptions options;
+        options.m_Sources = std::string(MORAVEL_SOURCE_DIR) + "/data/game";
+        options.m_Fonts = std::string(MORAVEL_SOURCE_DIR) + "/data/fonts";
+        options.m_Output = Files();
+        options.m_Work = Work();
+        DataGen::Generate(options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pFolder;
+        s_pFolder = nullptr;
+    }
+
+protected:
+    static std::string Files(const std::string& language = "")
+    {
+        return s_pFolder->Path() + "/files" + (language.empty() ? "" : "." + language);
+    }
+    static std::string Work() { return s_pFolder->Path() + "/work"; }
+    static std::string Source(const std::string& name)
+    {
+        return ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/game/" + name);
+    }
+    // The strings of a language of the generated locale file.
+    static std::map<std::string, std::string> Strings(const std::string& language)
+    {
+        const std::string locale = ReadFile(Files() + "/Locale.xml");
+        const size_t start = locale.find("<locale lang=\"" + language + "\"");
+        const size_t end = locale.find("</locale>", start);
+        std::map<std::string, std::string> strings;
+        if (start == std::string::npos)
+            return strings;
+        const std::string part = locale.substr(start, end - start);
+        const std::regex string("<string id=\"([A-Z0-9_]+)\">([^<]*)</string>");
+        for (auto match = std::sregex_iterator(part.begin(), part.end(), string); match != std::sregex_iterator(); ++match)
+            strings[(*match)[1]] = (*match)[2];
+        return strings;
+    }
+
+    static Tests::CTestFolder* s_pFolder;
+};
+
+Tests::CTestFolder* DataSetScreens::s_pFolder = nullptr;
+
+const char* const LANGUAGES[] = {"EN", "DE"};
+
+TEST_F(DataSetScreens, ThePagePicturesLieOnlyInTheLanguagesArchivesAndDifferByLanguage)
+{
+    // The book's layout takes its page picture from the language's library.
+    const std::map<std::string, SLayoutObject> book = Layout(Files() + "/place/history.place");
+    ASSERT_TRUE(book.count("frames/frames"));
+    EXPECT_EQ(book.at("frames/frames").m_Sprite, "spr/locale.spr:frames");
+
+    SampleRun::Pack(Files(), s_pFolder->Path() + "/Moravel.pak");
+    Engine::CPakFile common;
+    ASSERT_TRUE(common.Open((s_pFolder->Path() + "/Moravel.pak").c_str()));
+    EXPECT_LT(common.FindEntry("spr/locale.spr"), 0);
+    EXPECT_GE(common.FindEntry("spr/history.spr"), 0);
+    std::map<std::string, std::string> libraries;
+    for (const char* language : LANGUAGES)
+    {
+        const std::string pak = s_pFolder->Path() + "/Moravel" + language + ".pak";
+        SampleRun::Pack(Files(language), pak);
+        Engine::CPakFile archive;
+        ASSERT_TRUE(archive.Open(pak.c_str())) << language;
+        const int entry = archive.FindEntry("spr/locale.spr");
+        ASSERT_GE(entry, 0) << language;
+        Engine::CFile file;
+        ASSERT_TRUE(archive.OpenEntry(entry, file)) << language;
+        std::string bytes(size_t(file.GetSize()), '\0');
+        ASSERT_EQ(file.Read(bytes.data(), int(bytes.size())), int(bytes.size())) << language;
+        libraries[language] = bytes;
+    }
+    EXPECT_NE(libraries["EN"], libraries["DE"]);
+
+    // Page n is frame n: the same scene on the left page in both languages, the words on the right
+    // differ; no two pages are the same picture.
+    const SDrawn english = Drawing(Work() + "/EN/locale_frames.png");
+    const SDrawn german = Drawing(Work() + "/DE/locale_frames.png");
+    const int width = 680, height = 420, gutter = 340;
+    for (int page = 1; page <= 8; ++page)
+    {
+        EXPECT_EQ(english.Difference(german, page, page, width, height, 0, 0, gutter - 4, height), 0.0) << page;
+        EXPECT_GT(english.Difference(german, page, page, width, height, gutter + 4, 0, width, height), 1.0) << page;
+        for (int other = 1; other < page; ++other)
+            EXPECT_GT(english.Difference(english, page, other, width, height, 0, 0, width, height), 5.0) << page << " " << other;
+    }
+}
+
+TEST_F(DataSetScreens, TheBookOpensOnceAndThenHoldsWithoutFlickering)
+{
+    // The screen sets the scene to its clock's time (plus one pass for a later chapter); the book's
+    // opacity is the fade's colour at the mapped time, which must not wrap back to the fade's start.
+    const std::string bytes = ReadFile(Files() + "/place/history.place");
+    bool visited = false;
+    PlaceBuild::VisitPlace(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                           [&](const PlaceSDK::CPlaceDoc&, const Engine::Scene::CScene& scene) {
+                               visited = true;
+                               const Engine::Scene::CPlaybackTime& playback = scene.m_PlaybackTime;
+                               const double pass = (playback.GetTimeRangeEnd() - playback.m_fRangeStart) / playback.m_fRate;
+                               double last = playback.Map(0.0);
+                               for (double time = 0.05; time < 60.0; time += 0.05)
+                               {
+                                   const double mapped = playback.Map(time);
+                                   EXPECT_GE(mapped, last) << "at " << time << " s";
+                                   last = mapped;
+                               }
+                               // The fade has ended (its last key is at the range's start plus 1).
+                               EXPECT_GE(playback.Map(1.0), playback.m_fRangeStart + 1.0);
+                               EXPECT_GE(playback.Map(pass + 0.05), playback.m_fRangeStart + 1.0);
+                           });
+    EXPECT_TRUE(visited);
+}
+
+TEST_F(DataSetScreens, TheMapHasAStopForEachPackAndEachPathJoinsItsTwoStops)
+{
+    const std::map<std::string, SLayoutObject> book = Layout(Files() + "/place/history.place");
+    const std::map<std::string, DrawnPictures::SStatement> sizes = DrawnPictures::Statements(Source("spr/history.txt"));
+    int stops = 0;
+    while (book.count("points/point" + std::to_string(stops + 1)))
+        ++stops;
+    ASSERT_GE(stops, 4);
+    for (int stop = 1; stop <= stops; ++stop)
+    {
+        const SLayoutObject& reached = book.at("points/point" + std::to_string(stop));
+        const SLayoutObject& current = book.at("points2/point" + std::to_string(stop));
+        // Both drawn centred on the same place of the map; the current one in a picture of its own.
+        EXPECT_EQ(reached.m_Box.m_nLeft * 2 + reached.m_Box.m_nWidth, current.m_Box.m_nLeft * 2 + current.m_Box.m_nWidth);
+        EXPECT_EQ(reached.m_Box.m_nTop * 2 + reached.m_Box.m_nHeight, current.m_Box.m_nTop * 2 + current.m_Box.m_nHeight);
+        EXPECT_NE(reached.m_Sprite, current.m_Sprite);
+        // Above the pager.
+        EXPECT_TRUE(current.m_Box.InsideScreen() && current.m_Box.Bottom() <= 500) << current.m_Box;
+    }
+    for (int pack = 0; pack + 1 < stops; ++pack)
+    {
+        const std::string name = "levels/level" + std::to_string(pack);
+        ASSERT_TRUE(book.count(name)) << name;
+        const SLayoutObject& path = book.at(name);
+        const std::string sprite = path.m_Sprite.substr(path.m_Sprite.find(':') + 1);
+        ASSERT_TRUE(sizes.count(sprite)) << sprite;
+        const int width = sizes.at(sprite).m_nWidth, height = sizes.at(sprite).m_nHeight;
+        EXPECT_EQ(path.m_Box.m_nWidth, width) << name;
+        EXPECT_EQ(path.m_Box.m_nHeight, height) << name;
+        const SDrawn drawing = Drawing(Work() + "/history_" + sprite + ".png");
+        const int frames = sizes.at(sprite).m_nFrames;
+        ASSERT_GE(frames, 10) << name;
+        // Drawn in full in its last frame from one stop to the next; in its first frame it has not
+        // reached the next stop yet.
+        for (int end = 0; end < 2; ++end)
+        {
+            const SBox& stop = book.at("points/point" + std::to_string(pack + 1 + end)).m_Box;
+            const int x = stop.m_nLeft + stop.m_nWidth / 2 - path.m_Box.m_nLeft;
+            const int y = stop.m_nTop + stop.m_nHeight / 2 - path.m_Box.m_nTop;
+            ASSERT_TRUE(x >= 0 && y >= 0 && x < width && y < height) << name << " misses stop " << pack + 1 + end;
+            int opaque = 0;
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    if (x + dx >= 0 && y + dy >= 0 && x + dx < width && y + dy < height)
+                        opaque += drawing.At(frames - 1, width, height, x + dx, y + dy)[3] > 128;
+            EXPECT_GT(opaque, 0) << name << " does not reach stop " << pack + 1 + end;
+            if (end == 1)
+            {
+                EXPECT_EQ(drawing.At(0, width, height, x, y)[3], 0) << name;
+            }
+        }
+    }
+}
+
+TEST_F(DataSetScreens, EachWordOverThePlayScreenIsItsOwnAndReadsAtAGlance)
+{
+    // The letters dialog lays the word out in the start font: each letter the glyph's advance plus
+    // the letter paddings wide, the word at 0.9 of that with 9 letters and 0.6 with more; its
+    // letters swell to 1.4 times that size and settle at 0.85.
+    const std::string locale = ReadFile(Files() + "/Locale.xml");
+    const std::smatch font = [&] {
+        std::smatch match;
+        std::regex_search(locale, match, std::regex("<font id=\"game_start_font\"[^>]*>"));
+        return match;
+    }();
+    ASSERT_FALSE(font.empty());
+    const std::string record = font.str();
+    auto attribute = [&record](const std::string& name) {
+        std::smatch match;
+        return std::regex_search(record, match, std::regex(name + "=\"(-?[0-9]+)\"")) ? std::stoi(match[1]) : 0;
+    };
+    // The font's picture holds its glyph cells 16 to a row, one for each glyph of the pixel font.
+    const std::string pixelFont = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
+    int glyphCount = 0;
+    for (size_t at = pixelFont.find("\nglyph "); at != std::string::npos; at = pixelFont.find("\nglyph ", at + 1))
+        ++glyphCount;
+    const SDrawn glyphs = Drawing(Work() + "/game_start_font.png");
+    const int cellWidth = glyphs.m_nWidth / 16;
+    const int glyphHeight = glyphs.m_nHeight / ((glyphCount + 15) / 16);
+    const Paint::CPixelText text(pixelFont);
+    const int advance = cellWidth + attribute("letter_padding_left") + attribute("letter_padding_right");
+    const char* const words[] = {"GAME_READY", "GAME_WIN", "GAME_TIMEOUT", "GAME_NO_MOVES", "GAME_OVER"};
+    for (const char* language : LANGUAGES)
+    {
+        const std::map<std::string, std::string> strings = Strings(language);
+        std::set<std::string> seen;
+        for (const char* id : words)
+        {
+            ASSERT_TRUE(strings.count(id)) << language << " " << id;
+            const std::string& word = strings.at(id);
+            EXPECT_TRUE(seen.insert(word).second) << language << " " << id << " repeats '" << word << "'";
+            EXPECT_TRUE(text.Covers(word)) << word;
+            const size_t letters = Paint::Decode(word).size();
+            const double size = letters == 9 ? 0.9 : letters > 9 ? 0.6 : 1.0;
+            EXPECT_LE(double(letters) * advance * size * 1.4, 780.0) << language << " '" << word << "' leaves the screen";
+            EXPECT_GE(glyphHeight * size * 0.85, 24.0) << language << " '" << word << "' settles too small";
+        }
+    }
+}
+
+TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)
+{
+    const std::map<std::string, SLayoutObject> game = Layout(Files() + "/place/game.place");
+    const std::map<std::string, DrawnPictures::SStatement> statements = DrawnPictures::Statements(Source("spr/game.txt"));
+    for (const auto& [name, object] : game)
+        if (name.rfind("top_menu/", 0) == 0)
+        {
+            EXPECT_TRUE(object.m_Box.InsideScreen()) << name << " at " << object.m_Box;
+        }
+    auto box = [&](const std::string& name) { return game.at("top_menu/" + name).m_Box; };
+    auto size = [&](const std::string& sprite) {
+        EXPECT_TRUE(statements.count(sprite)) << sprite;
+        return statements.count(sprite) ? std::make_pair(statements.at(sprite).m_nWidth, statements.at(sprite).m_nHeight)
+                                        : std::pair<int, int>();
+    };
+    // The statue, centred on "budda".
+    for (const char* lama : {"lama1", "lama2"})
+    {
+        const SBox budda = box("budda");
+        const auto [w, h] = size(lama);
+        const SBox drawn{budda.m_nLeft + budda.m_nWidth / 2 - w / 2, budda.m_nTop + budda.m_nHeight / 2 - h / 2, w, h};
+        EXPECT_TRUE(drawn.InsideScreen()) << lama << " at " << drawn;
+    }
+    // The clock at its top-left; its fill level y runs over the fill area, the spark riding on it
+    // and the fill drawn from the level down.
+    const SBox clock = box("time_indicator"), fill = box("time_indicator_fill_area");
+    for (const char* sprite : {"time_indicator", "time_indicator_low"})
+    {
+        const auto [w, h] = size(sprite);
+        EXPECT_TRUE((SBox{clock.m_nLeft, clock.m_nTop, w, h}.InsideScreen())) << sprite;
+    }
+    EXPECT_TRUE(fill.m_nLeft >= clock.m_nLeft && fill.m_nTop >= clock.m_nTop && fill.Right() <= clock.Right() &&
+                fill.Bottom() <= clock.Bottom())
+        << fill;
+    const auto [sparkWidth, sparkHeight] = size("time_anim");
+    const auto [lineWidth, lineHeight] = size("time_line");
+    for (int y = fill.m_nTop; y <= fill.Bottom(); ++y)
+    {
+        const SBox spark{clock.m_nLeft + 15, y + 5 - sparkHeight, sparkWidth, sparkHeight};
+        EXPECT_TRUE(spark.InsideScreen()) << "the spark at " << spark;
+        // The fill's rows lie as the clock's: those above the level are skipped.
+        const int skipped = y - clock.m_nTop;
+        const SBox line{clock.m_nLeft, y, lineWidth, std::max(0, lineHeight - skipped)};
+        EXPECT_TRUE(line.InsideScreen()) << "the fill at " << line;
+    }
+    // The paintings of the clock draw their tube around the fill area.
+    const std::string fillKey = "fill=" + std::to_string(fill.m_nLeft - clock.m_nLeft) + "," +
+                                std::to_string(fill.m_nTop - clock.m_nTop) + "," + std::to_string(fill.m_nWidth) + "," +
+                                std::to_string(fill.m_nHeight);
+    for (const char* sprite : {"time_indicator ", "time_indicator_low ", "time_line "})
+    {
+        const std::string source = Source("spr/game.txt");
+        const size_t line = source.find("painting " + std::string(sprite));
+        EXPECT_TRUE(line != std::string::npos &&
+                    source.substr(line, source.find('\n', line) - line).find(fillKey) != std::string::npos)
+            << sprite << fillKey;
+    }
+    const auto [gaugeWidth, gaugeHeight] = size("tool_indicator");
+    EXPECT_TRUE((SBox{box("tool_indicator").m_nLeft, box("tool_indicator").m_nTop, gaugeWidth, gaugeHeight}.InsideScreen()));
+
+    // The top bar is a language's picture with a label over the lives, the relic gauge and the
+    // clock; the labels are the language's words.
+    EXPECT_EQ(game.at("top_menu/top_menu_bg").m_Sprite, "spr/locale.spr:hud");
+    const std::string bar = Source("lang/spr/locale.txt");
+    const std::map<std::string, std::string> labelled = {
+        {"HUD_LIVES", "life_count"}, {"HUD_RELICS", "tool_indicator"}, {"HUD_TIME", "time_indicator"}};
+    const SDrawn english = Drawing(Work() + "/EN/locale_hud.png");
+    const SDrawn german = Drawing(Work() + "/DE/locale_hud.png");
+    for (const auto& [label, gauge] : labelled)
+    {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(bar, match, std::regex(label + "@([0-9]+),([0-9]+),([0-9]+),([0-9]+)"))) << label;
+        const SBox place{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+        const SBox target = box(gauge);
+        const int centre = target.m_nLeft + target.m_nWidth / 2;
+        EXPECT_TRUE(centre >= place.m_nLeft && centre < place.Right() && place.Bottom() <= target.m_nTop + 2)
+            << label << " at " << place << " over " << gauge << " at " << target;
+        EXPECT_NE(Strings("EN").at(label), Strings("DE").at(label));
+        EXPECT_GT(english.Difference(german, 0, 0, 800, 64, place.m_nLeft, place.m_nTop, place.Right(), place.Bottom()), 1.0)
+            << label;
+    }
+}
+
+TEST_F(DataSetScreens, TheSixWallpapersAreSixPictures)
+{
+    const SDrawn wallpapers = Drawing(Work() + "/mainmenu_wallpapers.png");
+    ASSERT_EQ(DrawnPictures::Statements(Source("spr/mainmenu.txt"))["wallpapers"].m_nFrames, 6);
+    for (int a = 0; a < 6; ++a)
+        for (int b = a + 1; b < 6; ++b)
+            EXPECT_GT(wallpapers.Difference(wallpapers, a, b, 400, 300, 0, 0, 400, 300), 12.0) << a << " and " << b;
+}
+
+TEST(ScreenPainter, APaintingWhoseWordsDoNotFitOrAreMissingIsRefused)
+{
+    const std::string font = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
+    const std::map<std::string, std::string> strings = {
+        {"T0", "TITLE"}, {"P0", "A SHORT PAGE."}, {"LONG", std::string(400, 'W')}, {"WIDE", std::string(60, 'W')}};
+    auto paint = [&](const std::string& statement) {
+        std::istringstream in(statement);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        return ScreenPaint::Paint(words, 7, font, strings);
+    };
+    const ScreenPaint::SPainting page = paint("painting frames 680 420 pages at=60,40 title=T%d text=P%d scenes=road");
+    EXPECT_EQ(page.m_Picture.m_nWidth, 680);
+    const struct
+    {
+        const char* m_pStatement;
+        const char* m_pMessage;
+    } cases[] = {
+        {"painting frames 680 420 pages at=60,40 title=T%d text=LONG scenes=road", "does not fit"},
+        {"painting frames 680 420 pages at=60,40 title=WIDE text=P%d scenes=road", "does not fit"},
+        {"painting frames 680 420 pages at=60,40 title=T%d text=P1 scenes=road", "no string 'P1'"},
+        {"painting frames 680 420 pages at=60,40 title=T%d text=P%d scenes=moon", "unknown scene 'moon'"},
+        {"painting frames 680 420 pages frames=2 at=60,40 title=T%d text=P%d scenes=road", "one scene a frame"},
+        {"painting bar 800 64 hud labels=P0@0,0,20,10 holes=0,0,1,1", "does not fit"},
+        {"painting bar 800 64 sky", "unknown kind 'sky'"},
+    };
+    for (const auto& c : cases)
+    {
+        try
+        {
+            paint(c.m_pStatement);
+            ADD_FAILURE() << c.m_pStatement;
+        }
+        catch (const Engine::CException& error)
+        {
+            const std::string message = error.GetMessage().GetString();
+            EXPECT_NE(message.find(c.m_pMessage), std::string::npos) << message;
+            EXPECT_EQ(message.rfind("line 7:", 0), 0u) << message;
+        }
+    }
+}
+
+} // namespace

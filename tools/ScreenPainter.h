@@ -1,0 +1,63 @@
+#pragma once
+// The screen painter: the generator's pictures of whole screens and their parts, painted with
+// anti-aliased shapes, gradients and outlines (Canvas.h) instead of drawn as one shape: the story
+// book and its pages with the story's words in the project's pixel font, the journey map with its
+// stops and the paths between them, the play screen's heads-up bar with its gauges' labels and the
+// gauges themselves, and the main menu's wallpapers.
+//
+// Statement, in a library's source beside the sprite statements (DataGenerator.h):
+//   painting <name> <width> <height> <kind> [frames=n] [fps=n] [loops=n] [free_pixels=0|1] [key=value ...]
+// Kinds and their keys (positions x,y and rectangles x,y,w,h on the 800 x 600 screen where the
+// picture's top-left corner lies at at=x,y):
+//   book                   the open book on its desk
+//   pages                  the story book's pages, frame n showing page n: its scene (scenes=a,b,...
+//                          by frame, ScenePainter.h) on the left, on the right the title of the
+//                          string title=ID and the text of text=ID ("%d" in either stands for the
+//                          frame); at=x,y where the page lies on the book, whose paper it continues
+//   map                    the journey map
+//   path                   the path of one pack between its stops: points=x,y;x,y;... on the screen
+//                          with at=x,y; frame k shows it drawn k/(frames-1) of its length
+//   stop, stop_current     a stop of the map, drawn centred on it; the current one stands out
+//   hud                    the play screen's top bar: clear holes=x,y,w,h;... for what is drawn
+//                          beneath it, and labels=ID@x,y,w,h;... painted into their rectangles
+//   clock, clock_low       the clock's glass tube around fill=x,y,w,h (in the picture); the first
+//                          frames sweep a glint over it, the low clock pulses red
+//   clock_fill             the clock's fill in the same tube
+//   clock_spark            the spark riding on the fill level
+//   relic_gauge            frame 0 the empty relic vessel, frame 1 the full one
+//   wallpapers             frame n a painted scene of scenes=... (as for pages)
+// A statement that names a string needs the strings of a language: the libraries below the
+// folder "lang" are painted once per language (DataGenerator.h).
+
+#include "tools/DataGenerator.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ScreenPaint
+{
+
+struct SPainting
+{
+    std::string m_Name;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nFrames = 1;
+    int m_nFps = 10;
+    int m_nLoops = 0;
+    bool m_bFreePixels = true;
+    // The frames side by side, `columns` to a row, as the generator lays out every sprite.
+    int m_nColumns = 1;
+    DataGen::SPicture m_Picture;
+};
+
+bool IsPainting(const std::vector<std::string>& words);
+
+// Paints the statement. `strings` are the language's strings by id (empty for a library that is
+// not a language's). Throws Engine::CException "line %d: ..." naming what is wrong, also a text
+// that does not fit its place or a character without a glyph.
+SPainting Paint(const std::vector<std::string>& words, int line, const std::string& pixelFont,
+                const std::map<std::string, std::string>& strings);
+
+} // namespace ScreenPaint
