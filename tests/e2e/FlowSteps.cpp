@@ -1,5 +1,7 @@
 #include "tests/e2e/FlowSteps.h"
 
+#include "tests/e2e/DriverComparison.h"
+
 #include <sstream>
 
 namespace E2E
@@ -121,6 +123,19 @@ bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries)
     return ClickUntil(flow, dialog, id, [&] {
         return flow.WaitForScreen([&](const CScreenShot& shot) { return !flow.ShowsSignature(shot, dialog); }, 1);
     }, tries);
+}
+
+bool ClockRunsLow(CFlow& flow, const CScreenShot& shot)
+{
+    const SRect clock = LayoutRect("game.txt", "top_menu", "time_indicator");
+    for (int y = clock.y; y < clock.y + clock.h; ++y)
+        for (int x = clock.x; x < clock.x + clock.w; ++x)
+        {
+            const uint32_t colour = flow.LogicalPixel(shot, x, y);
+            if (int(colour >> 16 & 0xFF) > 160 && int(colour >> 8 & 0xFF) < 110 && int(colour & 0xFF) < 110)
+                return true;
+        }
+    return false;
 }
 
 int QuitFromMainMenu(CFlow& flow)
