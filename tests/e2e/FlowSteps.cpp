@@ -144,6 +144,12 @@ int QuitFromMainMenu(CFlow& flow)
     return flow.WaitForExit();
 }
 
+bool LeaveLevelAndQuit(CFlow& flow)
+{
+    return OpenGameMenu(flow) && ClickUntilGone(flow, "gamemenu_dlg", 1001) && ReachMainMenu(flow) &&
+           QuitFromMainMenu(flow) == 0;
+}
+
 bool TypeInto(CFlow& flow, const std::string& dialog, int id, const std::string& text)
 {
     if (!flow.WaitForSignature(dialog))

@@ -59,6 +59,10 @@ bool ClockRunsLow(CFlow& flow, const CScreenShot& shot);
 // Quits from the idle main menu and waits for the end: the exit status.
 int QuitFromMainMenu(CFlow& flow);
 
+// From the play screen: the game menu opened and confirmed, back at the main menu, the quit there
+// ending the game with status 0.
+bool LeaveLevelAndQuit(CFlow& flow);
+
 // Types `text` into the edit control `id` of a dialog once the dialog shows, and waits until the
 // control shows white text.
 bool TypeInto(CFlow& flow, const std::string& dialog, int id, const std::string& text);

@@ -80,10 +80,7 @@ TEST(Flow, LevelTimesOutThenQuitSavesALifeLess)
         << flow.Report();
     EXPECT_TRUE(flow.ShowsSignature("game")) << flow.Report();
     EXPECT_EQ(flow.ReadConfig().profiles.at(0).lives, 3) << "a retry saved";
-    ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
-    ASSERT_TRUE(ClickUntilGone(flow, "gamemenu_dlg", 1001)) << flow.Report();
-    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
-    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;
     EXPECT_EQ(config.profiles[0].lives, 2) << config.text;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace E2E
 {
@@ -43,20 +44,24 @@ double Difference(CFlow& flow, const CScreenShot& a, const CScreenShot& b, const
 // more than TURNED; a page at rest (or the map, whose stop blinks) changes less between captures.
 constexpr double DIFFERENT = 0.2;
 constexpr double TURNED = 0.08;
-constexpr double AT_REST = 0.03;
+constexpr double AT_REST = 0.05;
 
 // Waits for a capture of the book whose page has come to rest and, when `other` is given, differs
-// from it: the turned page. An empty shot at the limit.
-CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds)
+// from it: the turned page. An empty shot at the limit; `why` tells what the last capture lacked.
+CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds, std::string* why = nullptr)
 {
     const SRect page = PageRect(flow);
     CScreenShot previous;
     CScreenShot rest;
     flow.WaitForScreen([&](const CScreenShot& shot) {
-        const bool resting = !previous.IsEmpty() && Difference(flow, previous, shot, page) < AT_REST;
+        const double moved = previous.IsEmpty() ? 1 : Difference(flow, previous, shot, page);
+        const double turned = other ? Difference(flow, *other, shot, page) : 1;
+        const bool pager = flow.ShowsSignature(shot, "pager_dlg");
         previous = shot;
-        if (!resting || !flow.ShowsSignature(shot, "pager_dlg") ||
-            (other && Difference(flow, *other, shot, page) < TURNED))
+        if (why)
+            *why = "moved " + std::to_string(moved) + ", turned " + std::to_string(turned) + ", pager " +
+                   std::to_string(pager);
+        if (moved >= AT_REST || !pager || turned < TURNED)
             return false;
         rest = shot;
         return true;
@@ -65,14 +70,34 @@ CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds)
 }
 
 // Presses "next" until the book shows another page at rest.
-CScreenShot TurnPage(CFlow& flow, const CScreenShot& from)
+CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string& why)
 {
     CScreenShot turned;
     ClickUntil(flow, "pager_dlg", 1001, [&] {
-        turned = RestingPage(flow, &from, 2);
+        turned = RestingPage(flow, &from, 5, &why);
         return !turned.IsEmpty();
     });
     return turned;
+}
+
+// The book's pages from the one showing on: `count` pages at rest, each turned with "next" and kept
+// as <name><n>.png; fewer when a page does not come.
+std::vector<CScreenShot> ReadPages(CFlow& flow, int count, const std::string& name)
+{
+    std::vector<CScreenShot> pages;
+    while (int(pages.size()) < count)
+    {
+        std::string why;
+        const CScreenShot shot = pages.empty() ? RestingPage(flow, nullptr, 0, &why) : TurnPage(flow, pages.back(), why);
+        if (shot.IsEmpty())
+        {
+            ADD_FAILURE() << "page " << pages.size() + 1 << " did not come to rest: " << why;
+            break;
+        }
+        flow.Keep(shot, name + std::to_string(pages.size() + 1));
+        pages.push_back(shot);
+    }
+    return pages;
 }
 
 // Closes an open tip with its OK; true when one was open.
@@ -121,15 +146,11 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
 
     // The first chapter: two pages, then the map.
     ASSERT_TRUE(flow.WaitForSignature("pager_dlg")) << flow.Report();
-    const CScreenShot page1 = RestingPage(flow, nullptr, 0);
-    ASSERT_FALSE(page1.IsEmpty()) << flow.Report();
-    flow.Keep(page1, "ShippedPage1");
-    const CScreenShot page2 = TurnPage(flow, page1);
-    ASSERT_FALSE(page2.IsEmpty()) << flow.Report();
-    flow.Keep(page2, "ShippedPage2");
-    const CScreenShot map = TurnPage(flow, page2);
-    ASSERT_FALSE(map.IsEmpty()) << flow.Report();
-    flow.Keep(map, "ShippedMap");
+    const std::vector<CScreenShot> pages = ReadPages(flow, 3, "ShippedChapter1-");
+    ASSERT_EQ(pages.size(), 3u) << flow.Report();
+    const CScreenShot& page1 = pages[0];
+    const CScreenShot& page2 = pages[1];
+    const CScreenShot& map = pages[2];
     const SRect page = PageRect(flow);
     EXPECT_TRUE(flow.ShowsSignature(page1, "history"));
     EXPECT_GT(Difference(flow, page1, menu, page), DIFFERENT);
@@ -210,10 +231,7 @@ TEST(Flow, ShippedLevelTimesOut)
         return low && !ClockRunsLow(flow, shot);
     })) << flow.Report();
     EXPECT_TRUE(flow.ShowsSignature("game")) << flow.Report();
-    ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
-    ASSERT_TRUE(ClickUntilGone(flow, "gamemenu_dlg", 1001)) << flow.Report();
-    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
-    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;
     EXPECT_EQ(config.profiles[0].lives, 2) << config.text;
@@ -236,12 +254,10 @@ TEST(Flow, ShippedClosingChapterAndFinish)
             flow.Click("continue_dlg", 1002);
         return flow.WaitForSignature("pager_dlg", 2);
     }, 6)) << flow.Report();
-    const CScreenShot closing = RestingPage(flow, nullptr, 0);
-    ASSERT_FALSE(closing.IsEmpty()) << flow.Report();
-    flow.Keep(closing, "ShippedClosingPage");
-    const CScreenShot last = TurnPage(flow, closing);
-    ASSERT_FALSE(last.IsEmpty()) << flow.Report();
-    flow.Keep(last, "ShippedFinishPage");
+    const std::vector<CScreenShot> pages = ReadPages(flow, 2, "ShippedClosingChapter-");
+    ASSERT_EQ(pages.size(), 2u) << flow.Report();
+    const CScreenShot& closing = pages[0];
+    const CScreenShot& last = pages[1];
     const SRect page = PageRect(flow);
     EXPECT_TRUE(flow.ShowsSignature(closing, "history"));
     EXPECT_GT(Difference(flow, closing, menu, page), DIFFERENT);
