@@ -268,13 +268,14 @@ std::string ColourText(uint32_t colour)
 // ---------------------------------------------------------------------------------------------
 // CFlow
 
-CFlow::CFlow(std::chrono::seconds limit)
+CFlow::CFlow(std::chrono::seconds limit, EDataSet set)
 {
     m_Begin = std::chrono::steady_clock::now();
     m_Deadline = m_Begin + limit;
     m_pFolder = std::make_unique<Tests::CTestFolder>();
     m_pXvfb = std::make_unique<Tests::CXvfb>();
-    const std::string data = Setting("MORAVEL_GAME_DATA", MORAVEL_GAME_DATA_DIR);
+    const std::string data = set == EDataSet::Shipped ? Setting("MORAVEL_SHIPPED_DATA", MORAVEL_SHIPPED_DATA_DIR)
+                                                      : Setting("MORAVEL_GAME_DATA", MORAVEL_GAME_DATA_DIR);
     std::filesystem::copy(data, GameFolder(), std::filesystem::copy_options::recursive);
     m_pManifest = std::make_unique<CManifest>(GameFolder() + "/manifest.txt");
     for (const char* folder : {"data", "config", "cache", "home"})

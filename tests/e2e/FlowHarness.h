@@ -2,7 +2,7 @@
 // The end-to-end harness: the test tree's `moravel` played through the X server like a player
 // plays it. Each flow owns an Xvfb server (1024 x 768 x 24, a 4:3 desktop), a scratch folder with
 // its own XDG data, config, cache and runtime folders and a copy of the test variant of the data
-// set (game/run-test); the game runs there in a process group of its own, with the leak checker's
+// set (game/run-test) or of the shipped one (game/run); the game runs there in a process group of its own, with the leak checker's
 // suppressions and SDL's dummy audio. Input goes through xdotool at the manifest's rectangles,
 // captures through ImageMagick's `import`, read by the engine's own image loader. Every wait polls
 // (signature colours, log lines, the process) until the flow's time limit; at the limit a watchdog
@@ -153,12 +153,20 @@ inline std::chrono::seconds FlowLimit(int typical)
     return std::chrono::seconds(10 * typical);
 }
 
+// The data set a flow's game folder is a copy of: the test variant (game/run-test), or the
+// shipped set (game/run: "Moravel.pak" and the languages' paks, as ./run.sh plays it).
+enum class EDataSet
+{
+    Test,
+    Shipped,
+};
+
 class CFlow
 {
 public:
     // A flow with its own server and folders; `limit` counts from here, for everything the flow
     // does (starts, waits, input).
-    explicit CFlow(std::chrono::seconds limit);
+    explicit CFlow(std::chrono::seconds limit, EDataSet set = EDataSet::Test);
     // Kills the game's process group when it still runs; a flow that ran past its limit fails.
     ~CFlow();
     CFlow(const CFlow&) = delete;
@@ -166,7 +174,7 @@ public:
 
     // Folders and files.
     const std::string& Folder() const;
-    std::string GameFolder() const;    // the copy of game/run-test the game runs in
+    std::string GameFolder() const;    // the copy of the data set the game runs in
     std::string UserFolder() const;    // <data>/Vantaro/Moravel: the log and "Moravel.cfg"
     std::string ConfigPath() const;
     std::string LogPath() const;
@@ -188,8 +196,9 @@ public:
     bool WaitForConfig(Test test, double seconds = 0);
 
     // Starts the test tree's `moravel` in the game folder with the flow's environment and `extra`
-    // NAME=value pairs. One game at a time. The game, the data set and the source folder are the
-    // ones the build names, unless MORAVEL_GAME, MORAVEL_GAME_DATA or MORAVEL_SOURCE_DIR name others.
+    // NAME=value pairs. One game at a time. The game, the data sets and the source folder are the
+    // ones the build names, unless MORAVEL_GAME, MORAVEL_GAME_DATA (MORAVEL_SHIPPED_DATA for the
+    // shipped set) or MORAVEL_SOURCE_DIR name others.
     void Start(const std::vector<std::string>& extra = {});
     // Starts another command line in `folder` the same way (one that ends by executing the game,
     // such as the run script).

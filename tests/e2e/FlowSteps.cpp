@@ -1,5 +1,7 @@
 #include "tests/e2e/FlowSteps.h"
 
+#include "tests/e2e/DriverComparison.h"
+
 #include <sstream>
 
 namespace E2E
@@ -123,10 +125,29 @@ bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries)
     }, tries);
 }
 
+bool ClockRunsLow(CFlow& flow, const CScreenShot& shot)
+{
+    const SRect clock = LayoutRect("game.txt", "top_menu", "time_indicator");
+    for (int y = clock.y; y < clock.y + clock.h; ++y)
+        for (int x = clock.x; x < clock.x + clock.w; ++x)
+        {
+            const uint32_t colour = flow.LogicalPixel(shot, x, y);
+            if (int(colour >> 16 & 0xFF) > 160 && int(colour >> 8 & 0xFF) < 110 && int(colour & 0xFF) < 110)
+                return true;
+        }
+    return false;
+}
+
 int QuitFromMainMenu(CFlow& flow)
 {
     ClickUntil(flow, "mainmenu_dlg", 1005, [&] { return !flow.IsRunning(); });
     return flow.WaitForExit();
+}
+
+bool LeaveLevelAndQuit(CFlow& flow)
+{
+    return OpenGameMenu(flow) && ClickUntilGone(flow, "gamemenu_dlg", 1001) && ReachMainMenu(flow) &&
+           QuitFromMainMenu(flow) == 0;
 }
 
 bool TypeInto(CFlow& flow, const std::string& dialog, int id, const std::string& text)

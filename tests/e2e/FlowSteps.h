@@ -52,8 +52,16 @@ bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::
 // Presses a control of a dialog until the dialog's signature has gone.
 bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries = 4);
 
+// The heads-up display's clock: its ring turns red while the time runs low, and is drawn in its
+// usual blue again once the time has run out (the lose message and the retry follow).
+bool ClockRunsLow(CFlow& flow, const CScreenShot& shot);
+
 // Quits from the idle main menu and waits for the end: the exit status.
 int QuitFromMainMenu(CFlow& flow);
+
+// From the play screen: the game menu opened and confirmed, back at the main menu, the quit there
+// ending the game with status 0.
+bool LeaveLevelAndQuit(CFlow& flow);
 
 // Types `text` into the edit control `id` of a dialog once the dialog shows, and waits until the
 // control shows white text.

@@ -1,7 +1,6 @@
 // The levels of the first pack played from profiles prepared with the configuration tool: 1-1 won
 // by the walker alone, 1-3 of the test data timing out, the game over at no lives left, the game
 // menu cancelled and confirmed on 1-2, whose clock outlasts the flow.
-#include "tests/e2e/DriverComparison.h"
 #include "tests/e2e/FlowSteps.h"
 
 #include <gtest/gtest.h>
@@ -22,21 +21,6 @@ constexpr int LAST_LEVEL = 3;
 std::string OneProfile(int pack, int level, int lives, int score = 0)
 {
     return "fullscreen 0\n" + ProfileText("ANNA", pack, level, lives, score) + "current 0\n";
-}
-
-// The heads-up display's clock: its ring turns red while the time runs low, and is drawn in its
-// usual blue again once the time has run out (the lose message and the retry follow).
-bool ClockRunsLow(CFlow& flow, const CScreenShot& shot)
-{
-    const SRect clock = LayoutRect("game.txt", "top_menu", "time_indicator");
-    for (int y = clock.y; y < clock.y + clock.h; ++y)
-        for (int x = clock.x; x < clock.x + clock.w; ++x)
-        {
-            const uint32_t colour = flow.LogicalPixel(shot, x, y);
-            if (int(colour >> 16 & 0xFF) > 160 && int(colour >> 8 & 0xFF) < 110 && int(colour & 0xFF) < 110)
-                return true;
-        }
-    return false;
 }
 
 } // namespace
@@ -96,10 +80,7 @@ TEST(Flow, LevelTimesOutThenQuitSavesALifeLess)
         << flow.Report();
     EXPECT_TRUE(flow.ShowsSignature("game")) << flow.Report();
     EXPECT_EQ(flow.ReadConfig().profiles.at(0).lives, 3) << "a retry saved";
-    ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
-    ASSERT_TRUE(ClickUntilGone(flow, "gamemenu_dlg", 1001)) << flow.Report();
-    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
-    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+    ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;
     EXPECT_EQ(config.profiles[0].lives, 2) << config.text;

@@ -1,0 +1,274 @@
+// The shipped data set played by input like a new player meets it: the story book's first chapter,
+// the map, level 1-1 started, its tip closed and won by the flow's own swaps; a level of the first
+// pack running out of time; the closing chapter with its finish. The captures of the screens must
+// differ where their pictures do.
+#include "tests/e2e/FieldReader.h"
+#include "tests/e2e/FlowSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace E2E
+{
+namespace
+{
+
+// The story book's page picture (the manifest's region of the "history" screen that changes with
+// the page).
+SRect PageRect(CFlow& flow)
+{
+    for (const CManifest::SRegion& region : flow.Manifest().Regions("history"))
+        if (region.note.find("page") != std::string::npos)
+            return region.rect;
+    throw std::runtime_error("the manifest has no page region of the story book");
+}
+
+// The share of a rectangle's points (every second one) whose colours differ between two captures.
+double Difference(CFlow& flow, const CScreenShot& a, const CScreenShot& b, const SRect& rect)
+{
+    int points = 0, differing = 0;
+    for (int y = rect.y; y < rect.y + rect.h; y += 2)
+        for (int x = rect.x; x < rect.x + rect.w; x += 2)
+        {
+            ++points;
+            if (!SameColour(flow.LogicalPixel(a, x, y), flow.LogicalPixel(b, x, y), 24))
+                ++differing;
+        }
+    return points == 0 ? 0 : double(differing) / points;
+}
+
+// Pictures that differ: a page against the map or another screen differs in far more than this
+// share of the page, a page against the next (the same book, another picture and other words) in
+// more than TURNED; a page at rest (or the map, whose stop blinks) changes less between captures.
+constexpr double DIFFERENT = 0.2;
+constexpr double TURNED = 0.08;
+constexpr double AT_REST = 0.05;
+
+// Waits for a capture of the book whose page has come to rest and, when `other` is given, differs
+// from it: the turned page. An empty shot at the limit; `why` tells what the last capture lacked.
+CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds, std::string* why = nullptr)
+{
+    const SRect page = PageRect(flow);
+    CScreenShot previous;
+    CScreenShot rest;
+    flow.WaitForScreen([&](const CScreenShot& shot) {
+        const double moved = previous.IsEmpty() ? 1 : Difference(flow, previous, shot, page);
+        const double turned = other ? Difference(flow, *other, shot, page) : 1;
+        const bool pager = flow.ShowsSignature(shot, "pager_dlg");
+        previous = shot;
+        if (why)
+            *why = "moved " + std::to_string(moved) + ", turned " + std::to_string(turned) + ", pager " +
+                   std::to_string(pager);
+        if (moved >= AT_REST || !pager || turned < TURNED)
+            return false;
+        rest = shot;
+        return true;
+    }, seconds);
+    return rest;
+}
+
+// Presses "next" until the book shows another page at rest.
+CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string& why)
+{
+    CScreenShot turned;
+    ClickUntil(flow, "pager_dlg", 1001, [&] {
+        turned = RestingPage(flow, &from, 5, &why);
+        return !turned.IsEmpty();
+    });
+    return turned;
+}
+
+// The book's pages from the one showing on: `count` pages at rest, each turned with "next" and kept
+// as <name><n>.png; fewer when a page does not come.
+std::vector<CScreenShot> ReadPages(CFlow& flow, int count, const std::string& name)
+{
+    std::vector<CScreenShot> pages;
+    while (int(pages.size()) < count)
+    {
+        std::string why;
+        const CScreenShot shot = pages.empty() ? RestingPage(flow, nullptr, 0, &why) : TurnPage(flow, pages.back(), why);
+        if (shot.IsEmpty())
+        {
+            ADD_FAILURE() << "page " << pages.size() + 1 << " did not come to rest: " << why;
+            break;
+        }
+        flow.Keep(shot, name + std::to_string(pages.size() + 1));
+        pages.push_back(shot);
+    }
+    return pages;
+}
+
+// Closes an open tip with its OK; true when one was open.
+bool CloseTip(CFlow& flow, const CFieldReader& field, const CScreenShot& shot)
+{
+    int x = 0, y = 0;
+    if (!field.FindTipButton(shot, x, y))
+        return false;
+    flow.ClickAt(x, y);
+    return true;
+}
+
+// The field read twice alike, the figures at rest; false at `seconds`.
+bool FieldAtRest(CFlow& flow, CFieldReader& field, double seconds)
+{
+    std::string previous;
+    return flow.WaitForScreen([&](const CScreenShot& shot) {
+        if (flow.ShowsSignature(shot, "stat_dlg"))
+            return true;
+        const std::string now = field.Read(shot) ? field.Text() : std::string();
+        const bool same = !now.empty() && now == previous;
+        previous = now;
+        return same;
+    }, seconds);
+}
+
+std::string OneProfile(int pack, int level, int lives, int score = 0)
+{
+    return "fullscreen 0\n" + ProfileText("MIRA", pack, level, lives, score) + "current 0\n";
+}
+
+} // namespace
+
+// A new player: the name typed, the first chapter's two pages and the map, 1-1 started, its tip
+// closed, and the level won by swaps the flow reads off the screen, aiming at the ground on the
+// walker's way; the statistics closed save the progress at 1-2.
+TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
+{
+    CFlow flow(FlowLimit(180), EDataSet::Shipped);
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    const CScreenShot menu = flow.Capture();
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "editname_dlg")) << flow.Report();
+    ASSERT_TRUE(TypeInto(flow, "editname_dlg", 1003, "mira")) << flow.Report();
+    ASSERT_TRUE(ClickUntilGone(flow, "editname_dlg", 1002)) << flow.Report();
+
+    // The first chapter: two pages, then the map.
+    ASSERT_TRUE(flow.WaitForSignature("pager_dlg")) << flow.Report();
+    const std::vector<CScreenShot> pages = ReadPages(flow, 3, "ShippedChapter1-");
+    ASSERT_EQ(pages.size(), 3u) << flow.Report();
+    const CScreenShot& page1 = pages[0];
+    const CScreenShot& page2 = pages[1];
+    const CScreenShot& map = pages[2];
+    const SRect page = PageRect(flow);
+    EXPECT_TRUE(flow.ShowsSignature(page1, "history"));
+    EXPECT_GT(Difference(flow, page1, menu, page), DIFFERENT);
+    EXPECT_GT(Difference(flow, page2, page1, page), TURNED);
+    EXPECT_GT(Difference(flow, map, page1, page), DIFFERENT);
+    EXPECT_GT(Difference(flow, map, page2, page), DIFFERENT);
+    EXPECT_FALSE(flow.ShowsSignature(page1, "game"));
+
+    // "play" on the map starts 1-1.
+    ASSERT_TRUE(ClickUntil(flow, "pager_dlg", 1003, [&] { return flow.WaitForSignature("game", 2); })) << flow.Report();
+    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return field.Read(shot); })) << flow.Report();
+    const CScreenShot play = flow.Capture();
+    flow.Keep(play, "ShippedPlay");
+    EXPECT_FALSE(flow.ShowsSignature(play, "history"));
+    EXPECT_GT(Difference(flow, play, map, page), DIFFERENT);
+
+    int tips = 0, swaps = 0;
+    CScreenShot tip;
+    while (!flow.TimedOut() && flow.IsRunning())
+    {
+        const CScreenShot shot = flow.Capture();
+        if (flow.ShowsSignature(shot, "stat_dlg"))
+            break;
+        if (CloseTip(flow, field, shot))
+        {
+            if (tips++ == 0)
+                tip = shot;
+            continue;
+        }
+        SSwap swap;
+        if (!field.Read(shot) || !field.ChooseSwap(swap))
+        {
+            FieldAtRest(flow, field, CLICK_EFFECT_SECONDS);
+            continue;
+        }
+        flow.ClickAt(field.CentreX(swap.from.x), field.CentreY(swap.from.y));
+        flow.ClickAt(field.CentreX(swap.to.x), field.CentreY(swap.to.y));
+        ++swaps;
+        FieldAtRest(flow, field, CLICK_EFFECT_SECONDS);
+    }
+    ASSERT_TRUE(flow.ShowsSignature("stat_dlg")) << swaps << " swaps\n" << field.Text() << flow.Report();
+    // A tip came up and was closed; the level took the player's swaps.
+    EXPECT_GE(tips, 1);
+    if (!tip.IsEmpty())
+        flow.Keep(tip, "ShippedTip");
+    EXPECT_GE(swaps, 3);
+
+    ASSERT_TRUE(ClickUntilGone(flow, "stat_dlg", 1010)) << flow.Report();
+    ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) {
+        return saved.profiles.size() == 1 && saved.profiles[0].level == 1;
+    })) << flow.Report();
+    const SConfigState config = flow.ReadConfig();
+    EXPECT_EQ(config.profiles[0].name, "MIRA");
+    EXPECT_EQ(config.profiles[0].pack, 0);
+    EXPECT_EQ(config.profiles[0].lives, 3) << config.text;
+    flow.Kill();
+}
+
+// 1-2's clock runs out while the flow only closes tips: the game's timer runs eight times as fast
+// ("timer_multiplier" of the flow's own "Settings.xml"; the shipped level is as it is). The level
+// starts again, and the quit through the game menu saves the profile a life lower.
+TEST(Flow, ShippedLevelTimesOut)
+{
+    CFlow flow(FlowLimit(90), EDataSet::Shipped);
+    flow.WriteSettings(CFlow::DefaultGraphics(), "timer_multiplier=\"8\"");
+    flow.WriteConfig(OneProfile(0, 1, 3, 40));
+    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 2);
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
+    bool low = false;
+    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) {
+        if (CloseTip(flow, field, shot))
+            return false;
+        if (ClockRunsLow(flow, shot))
+            low = true;
+        return low && !ClockRunsLow(flow, shot);
+    })) << flow.Report();
+    EXPECT_TRUE(flow.ShowsSignature("game")) << flow.Report();
+    ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
+    const SConfigState config = flow.ReadConfig();
+    ASSERT_EQ(config.profiles.size(), 1u) << config.text;
+    EXPECT_EQ(config.profiles[0].lives, 2) << config.text;
+    EXPECT_EQ(config.profiles[0].level, 1) << config.text;
+}
+
+// A profile at the last pack, the closing chapter without levels (written by the game's own
+// profile writer): Play opens its two pages, the second with the finish, which marks the game
+// complete and leads back to the main menu.
+TEST(Flow, ShippedClosingChapterAndFinish)
+{
+    CFlow flow(FlowLimit(90), EDataSet::Shipped);
+    flow.WriteConfig(OneProfile(3, 0, 3, 900));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    const CScreenShot menu = flow.Capture();
+    // Play, and "continue" when the game asks.
+    ASSERT_TRUE(ClickUntil(flow, "mainmenu_dlg", 1001, [&] {
+        if (flow.ShowsSignature("continue_dlg"))
+            flow.Click("continue_dlg", 1002);
+        return flow.WaitForSignature("pager_dlg", 2);
+    }, 6)) << flow.Report();
+    const std::vector<CScreenShot> pages = ReadPages(flow, 2, "ShippedClosingChapter-");
+    ASSERT_EQ(pages.size(), 2u) << flow.Report();
+    const CScreenShot& closing = pages[0];
+    const CScreenShot& last = pages[1];
+    const SRect page = PageRect(flow);
+    EXPECT_TRUE(flow.ShowsSignature(closing, "history"));
+    EXPECT_GT(Difference(flow, closing, menu, page), DIFFERENT);
+    EXPECT_GT(Difference(flow, last, closing, page), TURNED);
+    EXPECT_FALSE(flow.ShowsSignature(closing, "game"));
+
+    ASSERT_TRUE(ClickUntil(flow, "pager_dlg", 1004, [&] {
+        return flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.at(0).completion == 1; }, 1);
+    })) << flow.ReadConfig().text << flow.Report();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    EXPECT_EQ(QuitFromMainMenu(flow), 0) << flow.Report();
+}
+
+} // namespace E2E
