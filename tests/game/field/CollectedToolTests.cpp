@@ -345,16 +345,15 @@ TEST_F(CollectedTools, TheMatchStickOpensItsDoorASecondAfterItsUseStarts)
     EXPECT_DOUBLE_EQ(m_fTime, 2.125);
 }
 
-TEST_F(CollectedTools, TheStoneBreakersUseEndsAsItStarts)
+TEST_F(CollectedTools, TheStoneBreakersUseEndsWithoutStonesToPassOver)
 {
-    // The field breaks the blocks when the tool is applied; the use itself ends at once, and the
-    // tool leaves the field at rest.
+    // The field breaks the blocks when the tool is applied; with no broken stone to pass over, the
+    // use ends once the tool is on the field, and the tool leaves the field at rest.
     Board({"rrr"});
     ref_ptr<CCollectedTool> breaker = Use(TOOL_PLAIN, CCell(1, 0));
     breaker->m_bFlyOrder = false;
     breaker->m_bPointerHidden = false;
-    Tick(TICK);
-    EXPECT_TRUE(breaker->m_bSpent);
+    EXPECT_GT(TickUntil([&] { return breaker->m_bSpent; }), 0.0);
     EXPECT_FALSE(breaker->m_bInHand);
     EXPECT_FALSE(IsLive(breaker->m_pActionCurve));
     EXPECT_FALSE(m_pState->AreCollectedToolsBusy());
