@@ -14,6 +14,7 @@
 #include "game/field/FieldItem.h"
 #include "game/field/GameSettings.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -467,3 +468,12 @@ private:
     void PassDoor(bool teleport);
     void DrawRafts(Engine::Graphics::CSpriteBatch& batch, const Engine::Geometry::CVector2& foot);
 };
+
+// The obstacles a walker waits at and the tool kind each calls for, in the order the field offers
+// its tools; a gap in the way calls for stairs instead of a bridge where its cell has stairs.
+struct SWalkerWait
+{
+    bool CWalker::*m_pFlag;
+    int m_nKind;
+};
+extern const std::array<SWalkerWait, 7> WALKER_WAITS;

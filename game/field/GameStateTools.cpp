@@ -20,6 +20,14 @@ double ClockSeconds()
 
 } // namespace
 
+const std::array<SWalkerWait, 7> WALKER_WAITS = {{{&CWalker::m_bBlockedByWater, TOOL_RAFT},
+                                                  {&CWalker::m_bBlockedByDoor, TOOL_KEY},
+                                                  {&CWalker::m_bBlockedByWeb, TOOL_TORCH},
+                                                  {&CWalker::m_bBlockedByFire, TOOL_EXTINGUISHER},
+                                                  {&CWalker::m_bBlockedByGrass, TOOL_MACHETE},
+                                                  {&CWalker::m_bBlockedByWay, TOOL_BRIDGE},
+                                                  {&CWalker::m_bBlockedByRock, TOOL_PICKAXE}}};
+
 void CGameState::ChooseTool(ref_ptr<CCollectedTool> tool, double time)
 {
     selectedTool = tool;
@@ -211,20 +219,12 @@ bool CGameState::UpdateToolsAndBonuses(bool heldForField, bool pressEdge, float 
     CCell walkerTarget(-1, -1);
     if (!IsLive(selectedTool))
     {
-        static const struct
-        {
-            bool CWalker::*flag;
-            int kind;
-        } waits[] = {{&CWalker::m_bBlockedByWater, TOOL_RAFT}, {&CWalker::m_bBlockedByDoor, TOOL_KEY},
-                     {&CWalker::m_bBlockedByWeb, TOOL_TORCH},   {&CWalker::m_bBlockedByFire, TOOL_EXTINGUISHER},
-                     {&CWalker::m_bBlockedByGrass, TOOL_MACHETE}, {&CWalker::m_bBlockedByWay, TOOL_BRIDGE},
-                     {&CWalker::m_bBlockedByRock, TOOL_PICKAXE}};
-        for (const auto& wait : waits)
+        for (const SWalkerWait& wait : WALKER_WAITS)
         {
             const CWalker* waiting = nullptr;
             for (const CWalker& walker : walkers)
             {
-                if (walker.*wait.flag && walker.m_nCurrentStep + 1 < static_cast<int>(walker.m_Steps.size()))
+                if (walker.*wait.m_pFlag && walker.m_nCurrentStep + 1 < static_cast<int>(walker.m_Steps.size()))
                     waiting = &walker;
             }
             if (waiting == nullptr || !quiet)
@@ -232,7 +232,7 @@ bool CGameState::UpdateToolsAndBonuses(bool heldForField, bool pressEdge, float 
             const CWalkerStep& next = waiting->m_Steps[size_t(waiting->m_nCurrentStep + 1)];
             const CCell target(next.m_nX, next.m_nY);
             // The way's gap takes a bridge or stairs, as the cell needs.
-            int kind = wait.kind;
+            int kind = wait.m_nKind;
             if (kind == TOOL_BRIDGE)
             {
                 ref_ptr<CFieldStaticItem> ground = GetStaticItem(target);

@@ -81,21 +81,13 @@ bool IsReachable(const CGameState& state, const CCell& cell)
 // The item kinds whose runs fill the slots of the tools the walkers wait for and do not have.
 std::set<int> WantedBonusKinds(const CGameState& state)
 {
-    static const struct
-    {
-        bool CWalker::*flag;
-        int kind;
-    } waits[] = {{&CWalker::m_bBlockedByWater, TOOL_RAFT},         {&CWalker::m_bBlockedByDoor, TOOL_KEY},
-                 {&CWalker::m_bBlockedByWeb, TOOL_TORCH},          {&CWalker::m_bBlockedByFire, TOOL_EXTINGUISHER},
-                 {&CWalker::m_bBlockedByGrass, TOOL_MACHETE},      {&CWalker::m_bBlockedByWay, TOOL_BRIDGE},
-                 {&CWalker::m_bBlockedByRock, TOOL_PICKAXE}};
     std::set<int> kinds;
     for (const CWalker& walker : state.walkers)
-        for (const auto& wait : waits)
+        for (const SWalkerWait& wait : WALKER_WAITS)
         {
-            if (!(walker.*wait.flag))
+            if (!(walker.*wait.m_pFlag))
                 continue;
-            int kind = wait.kind;
+            int kind = wait.m_nKind;
             const size_t next = size_t(walker.m_nCurrentStep + 1);
             if (kind == TOOL_BRIDGE && next < walker.m_Steps.size())
             {
