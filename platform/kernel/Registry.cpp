@@ -411,6 +411,11 @@ LONG SetValue(HKEY key, const std::string& name, DWORD type, const BYTE* data, D
         entry = &document.back();
     }
     SValue* value = FindValue(*entry, name);
+    // A value the file holds already is not written again: the program sets some values (its
+    // start-up folder) on every start, and a write costs a flush to the disk.
+    if (value && value->type == type && value->data.size() == size &&
+        (size == 0 || memcmp(value->data.data(), data, size) == 0))
+        return ERROR_SUCCESS;
     if (!value)
     {
         entry->values.push_back(SValue{name, type, {}});

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 
 namespace Platform
 {
@@ -34,6 +35,38 @@ bool s_eventsRunning = false;
 
 std::atomic<HWND> s_focus{nullptr};
 std::atomic<bool> s_foregroundForced{false};
+
+// SDL's X11 video asks the session bus for input methods. With no bus address and no bus socket of
+// the user's, libdbus would fork the whole program to run "dbus-launch --autolaunch" and wait for
+// it, which costs the start a process creation (and, where that program exists, leaves a bus of
+// its own behind). While SDL's video starts, the address "disabled:" makes that connection fail
+// at once instead; SDL does not try again, and the environment is left as it was.
+class CBusAutolaunchOff
+{
+public:
+    CBusAutolaunchOff()
+    {
+        const char* address = getenv(ADDRESS);
+        if (address && *address)
+            return;
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        struct stat socket;
+        if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &socket) == 0)
+            return;
+        m_set = setenv(ADDRESS, "disabled:", 1) == 0;
+    }
+    ~CBusAutolaunchOff()
+    {
+        if (m_set)
+            unsetenv(ADDRESS);
+    }
+    CBusAutolaunchOff(const CBusAutolaunchOff&) = delete;
+    CBusAutolaunchOff& operator=(const CBusAutolaunchOff&) = delete;
+
+private:
+    static constexpr const char* ADDRESS = "DBUS_SESSION_BUS_ADDRESS";
+    bool m_set = false;
+};
 }
 
 bool EnsureVideo()
@@ -46,8 +79,11 @@ bool EnsureVideo()
     // put an OpenGL renderer behind the window surface, which is slower without a GPU and would
     // change the window of the software driver into a GL window.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
+    {
+        CBusAutolaunchOff noAutolaunch;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return false;
+    }
     s_videoRunning = true;
     ApplyCursorState();
     return true;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -107,6 +108,56 @@ TEST_F(RegistryTest, ValuesSurviveARestartOfTheProcess)
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     EXPECT_EQ(RegDeleteValueA(key, "count"), ERROR_SUCCESS);
     EXPECT_EQ(RegQueryValueExA(key, "Count", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+// A value set to what the file holds already (the start-up folder, on every start) leaves the file
+// as it is; any difference in data, size or type writes it.
+TEST_F(RegistryTest, SettingAValueTheFileHoldsLeavesTheFileAlone)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string file = m_folder.Path() + "/moravel/registry.txt";
+    // The file is replaced by a new one on every write: its inode tells whether it was written.
+    const auto inode = [&file] {
+        struct stat status;
+        return stat(file.c_str(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const BYTE first[] = {1, 2, 3, 4};
+    const BYTE second[] = {1, 2, 3, 5};
+    ASSERT_EQ(RegSetValueExA(key, "Value", 0, REG_BINARY, first, sizeof(first)), ERROR_SUCCESS);
+    const struct
+    {
+        const char* m_pName;
+        DWORD m_nType;
+        const BYTE* m_pData;
+        DWORD m_nSize;
+        bool m_bWritten;
+    } cases[] = {
+        {"the same", REG_BINARY, first, sizeof(first), false},
+        {"other data", REG_BINARY, second, sizeof(second), true},
+        {"the same again", REG_BINARY, second, sizeof(second), false},
+        {"shorter", REG_BINARY, second, 3, true},
+        {"another type", REG_DWORD, second, 3, true},
+        {"empty", REG_DWORD, second, 0, true},
+        {"empty again", REG_DWORD, nullptr, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        const ino_t before = inode();
+        ASSERT_NE(before, ino_t(0));
+        ASSERT_EQ(RegSetValueExA(key, "value", 0, c.m_nType, c.m_pData, c.m_nSize), ERROR_SUCCESS);
+        EXPECT_EQ(inode() != before, c.m_bWritten);
+        DWORD type = 0;
+        BYTE read[8] = {};
+        DWORD size = sizeof(read);
+        ASSERT_EQ(RegQueryValueExA(key, "Value", nullptr, &type, read, &size), ERROR_SUCCESS);
+        EXPECT_EQ(type, c.m_nType);
+        ASSERT_EQ(size, c.m_nSize);
+        EXPECT_EQ(memcmp(read, c.m_pData ? c.m_pData : read, size), 0);
+    }
     RegCloseKey(key);
 }
 

@@ -2,11 +2,14 @@
 // SDL's X11 driver. The scripted input, the presentation, the clipboard, the display mode and the
 // GL-capable window classes.
 #include "tests/platform/windows/UiTestSupport.h"
+#include "tests/support/RunTool.h"
 
 #include "platform/kernel/Kernel.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 
 namespace PlatformTest
 {
@@ -267,6 +270,77 @@ TEST_F(XvfbTest, AScreenIsMissingOnlyWhenSdlFellBackToADriverWithoutOneUnasked)
         else
             EXPECT_EQ(std::string(problem ? problem : "").rfind(c.m_pProblem, 0), 0u) << (problem ? problem : "null");
     }
+    Platform::ShutdownUserInterface();
+}
+
+// A window shown, its messages handled, and closed; false when it could not be made.
+bool ShowAWindow()
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &DefWindowProcA;
+    windowClass.lpszClassName = "Shown Window Class";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "Shown Window Class", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr,
+                                  nullptr, nullptr);
+    if (!window)
+        return false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    DestroyWindow(window);
+    return true;
+}
+
+// The bus address as the environment has it, or "(none)".
+std::string BusAddress()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address ? address : "(none)";
+}
+
+// Without a session bus the video starts, and a window shows, with the bus address in the
+// environment as it was before: none stays none, an address stays that address.
+TEST_F(XvfbTest, StartingTheVideoLeavesTheBusAddressAsItWas)
+{
+    CTestFolder runtime; // no "bus" socket in it
+    const std::string unreachable = "unix:path=" + (runtime / "nothing");
+    CScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    for (const char* address : {static_cast<const char*>(nullptr), unreachable.c_str()})
+    {
+        SCOPED_TRACE(address ? address : "no address");
+        Platform::ShutdownUserInterface();
+        CScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", address);
+        ASSERT_STREQ(Platform::GetVideoDriverName(), "x11") << SDL_GetError();
+        ASSERT_TRUE(ShowAWindow());
+        EXPECT_EQ(BusAddress(), address ? address : "(none)");
+    }
+    Platform::ShutdownUserInterface();
+}
+
+// SDL looks for the session bus once per process, at its first video start: what that start does
+// is seen in a process of its own, which runs the child half below (disabled in ordinary runs).
+TEST_F(XvfbTest, TheFirstVideoStartWithoutASessionBusForksNothing)
+{
+    CTestFolder runtime; // no "bus" socket in it
+    CScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    CScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    EXPECT_EQ(Tests::RunProgram({"/proc/self/exe", "--gtest_filter=BusChild.DISABLED_FirstVideoStart",
+                                 "--gtest_also_run_disabled_tests"}),
+              0)
+        << "run the test BusChild.DISABLED_FirstVideoStart alone (with --gtest_also_run_disabled_tests) for its "
+           "output";
+}
+
+// The child half: the process's first video start and a window shown, counting every fork of the
+// process from the start of the test.
+std::atomic<int> g_Forks{0};
+TEST(BusChild, DISABLED_FirstVideoStart)
+{
+    ASSERT_EQ(pthread_atfork([] { ++g_Forks; }, nullptr, nullptr), 0);
+    ASSERT_STREQ(Platform::GetVideoDriverName(), "x11") << SDL_GetError();
+    ASSERT_TRUE(ShowAWindow());
+    EXPECT_EQ(g_Forks.load(), 0);
+    EXPECT_EQ(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
     Platform::ShutdownUserInterface();
 }
 }
