@@ -93,6 +93,8 @@ struct SStatement
     }
 };
 
+// A stop's mark on the map.
+const SColour STOP_MARK = Hex(0x5a3018);
 // The book's cover where the paper meets it.
 const SColour COVER = Hex(0x6a1c18);
 
@@ -188,8 +190,10 @@ void Pages(CCanvas& canvas, const SStatement& statement, int frame, const CPixel
         text.DrawCentred(canvas, std::to_string(frame), centre, h - 22, 1.5f, Hex(0x8a6a48));
 }
 
-// The map's land, sea, woods, mountains, river, the village and the castle, a compass and a frame.
-void Map(CCanvas& canvas, const CPixelText& text)
+// The map's land, sea, woods, mountains, river, the village and the castle, a compass and a frame,
+// and a mark at every stop: the game draws a reached stop over its mark and blinks the current one
+// over it, so every stop shows on every frame.
+void Map(CCanvas& canvas, const SStatement& statement, const CPixelText& text)
 {
     canvas.Rectangle(0, 0, 800, 600, [](float x, float y) {
         const float mottle = 0.55f * Noise(x, y, 60.0f, 21) + 0.45f * Noise(x, y, 9.0f, 22);
@@ -257,6 +261,13 @@ void Map(CCanvas& canvas, const CPixelText& text)
     canvas.Rectangle(6, 590, 794, 594, Solid(Hex(0x6a4a28)));
     canvas.Rectangle(6, 6, 10, 594, Solid(Hex(0x6a4a28)));
     canvas.Rectangle(790, 6, 794, 594, Solid(Hex(0x6a4a28)));
+    for (const std::string& point : statement.List("stops"))
+    {
+        const std::vector<float> n = statement.Numbers(point, 2);
+        canvas.Ellipse(n[0], n[1], 7, 7, Solid(Hex(0xfff4d8, 0.9f)), 2.0f);
+        canvas.Ellipse(n[0], n[1], 7, 7, Solid(STOP_MARK));
+        canvas.Ellipse(n[0], n[1], 4, 4, Solid(Hex(0xf0e0b8)));
+    }
 }
 
 // The points from the start of the polyline to the length `from` .. `to` along it.
@@ -505,7 +516,7 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
         else if (kind == "pages")
             Pages(canvas, statement, frame, text);
         else if (kind == "map")
-            Map(canvas, text);
+            Map(canvas, statement, text);
         else if (kind == "path")
             Path(canvas, statement, frame);
         else if (kind == "stop" || kind == "stop_current")

@@ -14,7 +14,8 @@
 //                          by frame, ScenePainter.h) on the left, on the right the title of the
 //                          string title=ID and the text of text=ID ("%d" in either stands for the
 //                          frame); at=x,y where the page lies on the book, whose paper it continues
-//   map                    the journey map
+//   map                    the journey map with a mark at each of stops=x,y;x,y;... (the stops'
+//                          sprites are drawn over the marks)
 //   path                   the path of one pack between its stops: points=x,y;x,y;... on the screen
 //                          with at=x,y; frame k shows it drawn k/(frames-1) of its length
 //   stop, stop_current     a stop of the map, drawn centred on it; the current one stands out
