@@ -79,6 +79,16 @@ struct SStatement
         const std::vector<float> n = Numbers(text, 4);
         return {n[0], n[1], n[2], n[3]};
     }
+    // The scene of the frame of scenes=a,b,... (one a frame).
+    std::string Scene(int frame) const
+    {
+        const std::vector<std::string> scenes = List("scenes", ',');
+        if (scenes.size() != size_t(m_Painting.m_Sprite.m_nFrames))
+            Fail("needs one scene a frame");
+        if (!IsScene(scenes[size_t(frame)]))
+            Fail("unknown scene '" + scenes[size_t(frame)] + "'");
+        return scenes[size_t(frame)];
+    }
     // The string of the id ("%d" standing for the number).
     std::string String(const std::string& key, int number) const
     {
@@ -142,11 +152,7 @@ void Book(CCanvas& canvas)
 
 void Pages(CCanvas& canvas, const SStatement& statement, int frame, const CPixelText& text)
 {
-    const std::vector<std::string> scenes = statement.List("scenes", ',');
-    if (scenes.size() != size_t(statement.m_Painting.m_Sprite.m_nFrames))
-        statement.Fail("needs one scene a frame");
-    if (!IsScene(scenes[size_t(frame)]))
-        statement.Fail("unknown scene '" + scenes[size_t(frame)] + "'");
+    const std::string sceneName = statement.Scene(frame);
     PaperFill(canvas, statement.m_At);
     const float w = float(canvas.Width()), h = float(canvas.Height());
     const float gutter = GUTTER - statement.m_At.x;
@@ -157,7 +163,7 @@ void Pages(CCanvas& canvas, const SStatement& statement, int frame, const CPixel
     canvas.Rectangle(picture.m_fLeft - 2, picture.m_fTop - 2, picture.X(1) + 2, picture.Y(1) + 2, Solid(Hex(0x4a3018)));
     // The scene on a canvas of its own, which keeps it inside its frame.
     CCanvas scene(int(picture.m_fWidth), int(picture.m_fHeight));
-    PaintScene(scene, SArea{0, 0, picture.m_fWidth, picture.m_fHeight}, scenes[size_t(frame)]);
+    PaintScene(scene, SArea{0, 0, picture.m_fWidth, picture.m_fHeight}, sceneName);
     canvas.Draw(scene, int(picture.m_fLeft), int(picture.m_fTop));
     // The title and the text on the right page.
     const float left = gutter + 26, right = w - 18, centre = (left + right) / 2;
@@ -451,13 +457,8 @@ void RelicGauge(CCanvas& canvas, int frame)
 
 void Wallpaper(CCanvas& canvas, const SStatement& statement, int frame)
 {
-    const std::vector<std::string> scenes = statement.List("scenes", ',');
-    if (scenes.size() != size_t(statement.m_Painting.m_Sprite.m_nFrames))
-        statement.Fail("needs one scene a frame");
-    if (!IsScene(scenes[size_t(frame)]))
-        statement.Fail("unknown scene '" + scenes[size_t(frame)] + "'");
     const float w = float(canvas.Width()), h = float(canvas.Height());
-    PaintScene(canvas, SArea{0, 0, w, h}, scenes[size_t(frame)]);
+    PaintScene(canvas, SArea{0, 0, w, h}, statement.Scene(frame));
     // A soft vignette.
     canvas.Light([w, h](float x, float y) {
         const float u = x / w - 0.5f, v = y / h - 0.5f;

@@ -1,10 +1,9 @@
 #pragma once
 // The sprite painter of the data generator: parses a "sprite" statement (the keys are listed in
-// DataGenerator.h) and draws its frames. Shapes are distances to their edge, so every edge is
-// anti-aliased from the share of the pixel the shape covers, and each shape is lit from the top
-// left: a gradient across it, a lit and a shaded rim, on request a gloss, an outline and a drop
-// shadow. The composed pictures (figures, tools, obstacles, the walker, statues, scenery) are put
-// together from the same shapes (SpritePictures.cpp).
+// DataGenerator.h) and draws its frames on the painter's canvas (Canvas.h): each shape anti-aliased
+// and lit from the top left, on request with a gloss, an outline and a drop shadow. The composed
+// pictures (figures, tools, obstacles, the walker, statues, scenery) are put together from the
+// same shapes (SpritePictures.cpp).
 
 #include "tools/Canvas.h"
 
