@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 using Engine::CException;
@@ -104,7 +105,7 @@ public:
         fs::create_directories(m_Options.m_Output);
         fs::create_directories(m_Options.m_Work);
         m_PixelFont = ReadText(m_Options.m_Fonts + "/text.font");
-        m_Glyphs = Glyphs(m_PixelFont);
+        m_Text.emplace(m_PixelFont);
         Fonts();
         std::vector<std::string> libraries = Stems(m_Options.m_Sources + "/spr", ".txt");
         for (const auto& fonts : m_FontLines)
@@ -237,19 +238,13 @@ private:
             {
                 ScreenPaint::SPainting painting =
                     Guard(source, [&] { return ScreenPaint::Paint(words, line, m_PixelFont, strings); });
-                sprite.m_Name = painting.m_Name;
-                sprite.m_nWidth = painting.m_nWidth;
-                sprite.m_nHeight = painting.m_nHeight;
-                sprite.m_nFrames = painting.m_nFrames;
-                sprite.m_nFps = painting.m_nFps;
-                sprite.m_nLoops = painting.m_nLoops;
-                sprite.m_bFreePixels = painting.m_bFreePixels;
+                sprite = painting.m_Sprite;
                 drawing = std::move(painting.m_Picture);
             }
             else
             {
                 sprite = Guard(source, [&] { return ParseSprite(words, line); });
-                drawing = Draw(sprite, m_Glyphs);
+                drawing = Draw(sprite, *m_Text);
             }
             const std::string bitmap = library + "_" + sprite.m_Name;
             SPicture scratch;
@@ -325,7 +320,7 @@ private:
         spark.m_nWidth = spark.m_nHeight = 16;
         spark.m_Shape = "ellipse";
         spark.m_Edge = spark.m_Colour;
-        const SPicture picture = Draw(spark, m_Glyphs);
+        const SPicture picture = Draw(spark, *m_Text);
         const std::string sparkPath = m_Options.m_Work + "/" + name + "_spark.png";
         WritePng(picture, sparkPath);
         ZeltWrite::SShape shape;
@@ -337,7 +332,7 @@ private:
             if (words[0] != "emitter" || words.size() < 2)
                 throw CException("%s: line %d: expected 'emitter <name> ...'", source.c_str(), line);
             std::map<std::string, float> values = {{"size", 0.5f}, {"life", 40}, {"count", 4}, {"speed", 1}};
-            SColour colour;
+            SColour colour = {1, 1, 1};
             for (size_t i = 2; i < words.size(); ++i)
             {
                 const size_t equals = words[i].find('=');
@@ -345,7 +340,7 @@ private:
                 if (equals == std::string::npos || (key != "color" && !values.count(key)))
                     throw CException("%s: line %d: unknown setting '%s'", source.c_str(), line, words[i].c_str());
                 if (key == "color")
-                    colour = ParseColour(words[i].substr(equals + 1), line);
+                    colour = Paint::ParseColour(words[i].substr(equals + 1), line);
                 else
                     values[key] = float(BuildText::Real(words[i].substr(equals + 1), line, key.c_str()));
             }
@@ -509,7 +504,7 @@ private:
     const SOptions& m_Options;
     std::map<std::string, SPicture> m_Pictures;
     std::string m_PixelFont;
-    GlyphMap m_Glyphs;
+    std::optional<Paint::CPixelText> m_Text;
     std::vector<LocaleBuild::SFont> m_FontRecords;
     LocaleBuild::SLocaleSource m_Locale;
     std::map<std::string, std::string> m_FontLines;
@@ -519,7 +514,7 @@ private:
 
 SPicture DrawSprite(const std::vector<std::string>& words, int line, const std::string& pixelFont)
 {
-    return Draw(ParseSprite(words, line), Glyphs(pixelFont));
+    return Draw(ParseSprite(words, line), Paint::CPixelText(pixelFont));
 }
 
 void Generate(const SOptions& options)

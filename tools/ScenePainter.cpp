@@ -47,7 +47,7 @@ void Sun(CCanvas& canvas, float x, float y, float r, unsigned colour)
 void Cloud(CCanvas& canvas, float x, float y, float size, float alpha)
 {
     const SColour white = Hex(0xffffff, alpha);
-    const Fill fill = Vertical(y - size, white, y + size * 0.6f, Hex(0xd8e0f0, alpha));
+    const Colouring fill = Vertical(y - size, white, y + size * 0.6f, Hex(0xd8e0f0, alpha));
     canvas.Ellipse(x, y, size * 1.4f, size * 0.55f, fill);
     canvas.Ellipse(x - size * 0.5f, y - size * 0.25f, size * 0.6f, size * 0.5f, fill);
     canvas.Ellipse(x + size * 0.35f, y - size * 0.4f, size * 0.7f, size * 0.6f, fill);
@@ -132,7 +132,7 @@ void Castle(CCanvas& canvas, float x, float y, float width, const SColour& stone
 
 void Web(CCanvas& canvas, float x, float y, float r)
 {
-    const Fill silk = Solid(Hex(0xf0f0ff, 0.75f));
+    const Colouring silk = Solid(Hex(0xf0f0ff, 0.75f));
     for (int i = 0; i < 8; ++i)
     {
         const float a = float(i) * PI / 4;
@@ -153,7 +153,7 @@ void Web(CCanvas& canvas, float x, float y, float r)
 void Statue(CCanvas& canvas, float x, float y, float height)
 {
     const SColour stone = Hex(0xa89880);
-    const Fill body = Horizontal(x - height * 0.2f, Shade(stone, 1.2f), x + height * 0.2f, Shade(stone, 0.65f));
+    const Colouring body = Horizontal(x - height * 0.2f, Shade(stone, 1.2f), x + height * 0.2f, Shade(stone, 0.65f));
     canvas.Rectangle(x - height * 0.22f, y - height * 0.15f, x + height * 0.22f, y, body);
     canvas.Polygon({{x - height * 0.15f, y - height * 0.15f}, {x - height * 0.1f, y - height * 0.7f},
                     {x + height * 0.1f, y - height * 0.7f}, {x + height * 0.15f, y - height * 0.15f}},
@@ -216,7 +216,7 @@ void Heroes(CCanvas& canvas, const SArea& area, float u, float v, float size, bo
 }
 
 // A limb: a line outlined in ink.
-void Limb(CCanvas& canvas, float x0, float y0, float x1, float y1, float width, float outline, const Fill& fill)
+void Limb(CCanvas& canvas, float x0, float y0, float x1, float y1, float width, float outline, const Colouring& fill)
 {
     canvas.Line(x0, y0, x1, y1, width + 2 * outline, Solid(INK));
     canvas.Line(x0, y0, x1, y1, width, fill);
@@ -230,7 +230,7 @@ void PaintGirl(CCanvas& canvas, float x, float y, float height, bool left)
     auto X = [=](float u) { return x + (left ? -u : u) * height; };
     auto Y = [=](float v) { return y - v * height; };
     const float outline = std::max(0.8f, height * 0.015f);
-    const Fill ink = Solid(INK);
+    const Colouring ink = Solid(INK);
     const SColour skin = Hex(0xf0c8a0);
     // Legs and shoes.
     for (float u : {-0.06f, 0.06f})
@@ -263,9 +263,9 @@ void PaintLlama(CCanvas& canvas, float x, float y, float height, bool left)
     const float outline = std::max(0.8f, height * 0.012f);
     auto X = [=](float u) { return x + facing * u * height; };
     auto Y = [=](float v) { return y - v * height; };
-    const Fill ink = Solid(INK);
+    const Colouring ink = Solid(INK);
     const SColour wool = Hex(0xf4e6c8);
-    const Fill body = Radial(X(-0.05f), Y(0.65f), height * 0.45f, Shade(wool, 1.05f), Shade(wool, 0.72f));
+    const Colouring body = Radial(X(-0.05f), Y(0.65f), height * 0.45f, Shade(wool, 1.05f), Shade(wool, 0.72f));
     // Legs behind and in front, with dark hooves.
     for (float u : {-0.22f, -0.12f, 0.1f, 0.2f})
     {

@@ -40,7 +40,7 @@ struct SStatement
 
     [[noreturn]] void Fail(const std::string& what) const
     {
-        throw CException("line %d: painting '%s': %s", m_nLine, m_Painting.m_Name.c_str(), what.c_str());
+        throw CException("line %d: painting '%s': %s", m_nLine, m_Painting.m_Sprite.m_Name.c_str(), what.c_str());
     }
     const std::string& Key(const std::string& key) const
     {
@@ -79,6 +79,16 @@ struct SStatement
         const std::vector<float> n = Numbers(text, 4);
         return {n[0], n[1], n[2], n[3]};
     }
+    // The scene of the frame of scenes=a,b,... (one a frame).
+    std::string Scene(int frame) const
+    {
+        const std::vector<std::string> scenes = List("scenes", ',');
+        if (scenes.size() != size_t(m_Painting.m_Sprite.m_nFrames))
+            Fail("needs one scene a frame");
+        if (!IsScene(scenes[size_t(frame)]))
+            Fail("unknown scene '" + scenes[size_t(frame)] + "'");
+        return scenes[size_t(frame)];
+    }
     // The string of the id ("%d" standing for the number).
     std::string String(const std::string& key, int number) const
     {
@@ -93,6 +103,8 @@ struct SStatement
     }
 };
 
+// A stop's mark on the map.
+const SColour STOP_MARK = Hex(0x5a3018);
 // The book's cover where the paper meets it.
 const SColour COVER = Hex(0x6a1c18);
 
@@ -115,19 +127,11 @@ void PaperFill(CCanvas& canvas, SPoint at)
 }
 
 // A rounded box whose edge fades out over `soft` pixels.
-void SoftBox(CCanvas& canvas, float left, float top, float right, float bottom, float radius, float soft, const Fill& fill)
+void SoftBox(CCanvas& canvas, float left, float top, float right, float bottom, float radius, float soft, const Colouring& fill)
 {
-    const float cx = (left + right) / 2, cy = (top + bottom) / 2;
-    const float hx = (right - left) / 2 - radius, hy = (bottom - top) / 2 - radius;
-    canvas.Shape(left - soft, top - soft, right + soft, bottom + soft,
-                 [=](float x, float y) {
-                     const float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
-                     const float distance = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
-                                            std::min(std::max(qx, qy), 0.0f) - radius;
-                     // Scaled so that the cover's 0 .. 1 ramp spans the soft edge.
-                     return (distance + soft / 2) / soft - 0.5f;
-                 },
-                 fill);
+    const Shape box = Box((left + right) / 2, (top + bottom) / 2, (right - left) / 2, (bottom - top) / 2, radius);
+    // Scaled so that the cover's 0 .. 1 ramp spans the soft edge.
+    canvas.Fill([box, soft](float x, float y) { return box(x, y) / soft; }, fill);
 }
 
 // The open book on its desk. The drivers sample a picture drawn 1:1 a little differently (one
@@ -148,11 +152,7 @@ void Book(CCanvas& canvas)
 
 void Pages(CCanvas& canvas, const SStatement& statement, int frame, const CPixelText& text)
 {
-    const std::vector<std::string> scenes = statement.List("scenes", ',');
-    if (scenes.size() != size_t(statement.m_Painting.m_nFrames))
-        statement.Fail("needs one scene a frame");
-    if (!IsScene(scenes[size_t(frame)]))
-        statement.Fail("unknown scene '" + scenes[size_t(frame)] + "'");
+    const std::string sceneName = statement.Scene(frame);
     PaperFill(canvas, statement.m_At);
     const float w = float(canvas.Width()), h = float(canvas.Height());
     const float gutter = GUTTER - statement.m_At.x;
@@ -163,7 +163,7 @@ void Pages(CCanvas& canvas, const SStatement& statement, int frame, const CPixel
     canvas.Rectangle(picture.m_fLeft - 2, picture.m_fTop - 2, picture.X(1) + 2, picture.Y(1) + 2, Solid(Hex(0x4a3018)));
     // The scene on a canvas of its own, which keeps it inside its frame.
     CCanvas scene(int(picture.m_fWidth), int(picture.m_fHeight));
-    PaintScene(scene, SArea{0, 0, picture.m_fWidth, picture.m_fHeight}, scenes[size_t(frame)]);
+    PaintScene(scene, SArea{0, 0, picture.m_fWidth, picture.m_fHeight}, sceneName);
     canvas.Draw(scene, int(picture.m_fLeft), int(picture.m_fTop));
     // The title and the text on the right page.
     const float left = gutter + 26, right = w - 18, centre = (left + right) / 2;
@@ -196,8 +196,10 @@ void Pages(CCanvas& canvas, const SStatement& statement, int frame, const CPixel
         text.DrawCentred(canvas, std::to_string(frame), centre, h - 22, 1.5f, Hex(0x8a6a48));
 }
 
-// The map's land, sea, woods, mountains, river, the village and the castle, a compass and a frame.
-void Map(CCanvas& canvas, const CPixelText& text)
+// The map's land, sea, woods, mountains, river, the village and the castle, a compass and a frame,
+// and a mark at every stop: the game draws a reached stop over its mark and blinks the current one
+// over it, so every stop shows on every frame.
+void Map(CCanvas& canvas, const SStatement& statement, const CPixelText& text)
 {
     canvas.Rectangle(0, 0, 800, 600, [](float x, float y) {
         const float mottle = 0.55f * Noise(x, y, 60.0f, 21) + 0.45f * Noise(x, y, 9.0f, 22);
@@ -213,7 +215,7 @@ void Map(CCanvas& canvas, const CPixelText& text)
         const float x = 40 + float(i % 3) * 80 + float(i / 3) * 20, y = 30 + float(i / 3) * 45;
         canvas.Polyline({{x, y}, {x + 8, y - 5}, {x + 16, y}, {x + 24, y - 5}}, 1.6f, Solid(Hex(0xe8f4f8, 0.8f)));
     }
-    const Fill river = Solid(Hex(0x5a88a8));
+    const Colouring river = Solid(Hex(0x5a88a8));
     canvas.Polyline({{330, 60}, {345, 130}, {375, 200}, {360, 270}, {400, 380}, {450, 460}, {470, 600}}, 5, river);
     // Woods around the second stop.
     for (int i = 0; i < 26; ++i)
@@ -265,6 +267,13 @@ void Map(CCanvas& canvas, const CPixelText& text)
     canvas.Rectangle(6, 590, 794, 594, Solid(Hex(0x6a4a28)));
     canvas.Rectangle(6, 6, 10, 594, Solid(Hex(0x6a4a28)));
     canvas.Rectangle(790, 6, 794, 594, Solid(Hex(0x6a4a28)));
+    for (const std::string& point : statement.List("stops"))
+    {
+        const std::vector<float> n = statement.Numbers(point, 2);
+        canvas.Ellipse(n[0], n[1], 7, 7, Solid(Hex(0xfff4d8, 0.9f)), 2.0f);
+        canvas.Ellipse(n[0], n[1], 7, 7, Solid(STOP_MARK));
+        canvas.Ellipse(n[0], n[1], 4, 4, Solid(Hex(0xf0e0b8)));
+    }
 }
 
 // The points from the start of the polyline to the length `from` .. `to` along it.
@@ -303,7 +312,7 @@ void Path(CCanvas& canvas, const SStatement& statement, int frame)
     float length = 0;
     for (size_t i = 1; i < points.size(); ++i)
         length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
-    const int frames = statement.m_Painting.m_nFrames;
+    const int frames = statement.m_Painting.m_Sprite.m_nFrames;
     const float shown = frames > 1 ? length * float(frame) / float(frames - 1) : length;
     const float dash = 11, gap = 7;
     for (float s = 0; s < shown; s += dash + gap)
@@ -375,7 +384,7 @@ void Hud(CCanvas& canvas, const SStatement& statement, const CPixelText& text)
 
 void Clock(CCanvas& canvas, const SStatement& statement, int frame, const std::string& kind)
 {
-    const int frames = statement.m_Painting.m_nFrames;
+    const int frames = statement.m_Painting.m_Sprite.m_nFrames;
     if (kind == "clock_spark")
     {
         const float c = float(canvas.Width()) / 2, turn = float(frame) * PI / 8;
@@ -448,15 +457,10 @@ void RelicGauge(CCanvas& canvas, int frame)
 
 void Wallpaper(CCanvas& canvas, const SStatement& statement, int frame)
 {
-    const std::vector<std::string> scenes = statement.List("scenes", ',');
-    if (scenes.size() != size_t(statement.m_Painting.m_nFrames))
-        statement.Fail("needs one scene a frame");
-    if (!IsScene(scenes[size_t(frame)]))
-        statement.Fail("unknown scene '" + scenes[size_t(frame)] + "'");
     const float w = float(canvas.Width()), h = float(canvas.Height());
-    PaintScene(canvas, SArea{0, 0, w, h}, scenes[size_t(frame)]);
+    PaintScene(canvas, SArea{0, 0, w, h}, statement.Scene(frame));
     // A soft vignette.
-    canvas.Tint([w, h](float x, float y) {
+    canvas.Light([w, h](float x, float y) {
         const float u = x / w - 0.5f, v = y / h - 0.5f;
         return 1.0f - 0.45f * (u * u + v * v);
     });
@@ -476,10 +480,10 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
     SStatement statement;
     statement.m_nLine = line;
     statement.m_pStrings = &strings;
-    SPainting& painting = statement.m_Painting;
-    painting.m_Name = words[1];
-    painting.m_nWidth = int(BuildText::Number(words[2], line, 1, 2048, "width"));
-    painting.m_nHeight = int(BuildText::Number(words[3], line, 1, 2048, "height"));
+    DataGen::SSpriteStatement& sprite = statement.m_Painting.m_Sprite;
+    sprite.m_Name = words[1];
+    sprite.m_nWidth = int(BuildText::Number(words[2], line, 1, 2048, "width"));
+    sprite.m_nHeight = int(BuildText::Number(words[3], line, 1, 2048, "height"));
     statement.m_Kind = words[4];
     for (size_t i = 5; i < words.size(); ++i)
     {
@@ -487,15 +491,7 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
         if (equals == std::string::npos)
             statement.Fail("'" + words[i] + "' is no key=value");
         const std::string key = words[i].substr(0, equals), value = words[i].substr(equals + 1);
-        if (key == "frames")
-            painting.m_nFrames = int(BuildText::Number(value, line, 1, 256, "frames"));
-        else if (key == "fps")
-            painting.m_nFps = int(BuildText::Number(value, line, 0, 1000, "fps"));
-        else if (key == "loops")
-            painting.m_nLoops = int(BuildText::Number(value, line, 0, 1000, "loops"));
-        else if (key == "free_pixels")
-            painting.m_bFreePixels = BuildText::Number(value, line, 0, 1, "free_pixels") != 0;
-        else
+        if (!DataGen::ParseFramesKey(sprite, key, value, line))
             statement.m_Keys[key] = value;
     }
     if (statement.m_Keys.count("at"))
@@ -508,24 +504,20 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
     if (std::find(std::begin(kinds), std::end(kinds), statement.m_Kind) == std::end(kinds))
         statement.Fail("unknown kind '" + statement.m_Kind + "'");
 
-    // Laid out as the generator lays out every sprite's frames.
-    painting.m_nColumns = std::clamp(2048 / painting.m_nWidth, 1, painting.m_nFrames);
-    const int rows = (painting.m_nFrames + painting.m_nColumns - 1) / painting.m_nColumns;
-    DataGen::SPicture& picture = painting.m_Picture;
-    picture.m_nWidth = painting.m_nColumns * painting.m_nWidth;
-    picture.m_nHeight = rows * painting.m_nHeight;
-    picture.m_Pixels.assign(size_t(picture.m_nWidth) * size_t(picture.m_nHeight) * 4, 0);
+    SPicture& picture = statement.m_Painting.m_Picture;
+    picture = DataGen::Blank(sprite);
+    const int columns = DataGen::Columns(sprite);
     const CPixelText text(pixelFont);
-    for (int frame = 0; frame < painting.m_nFrames; ++frame)
+    for (int frame = 0; frame < sprite.m_nFrames; ++frame)
     {
-        CCanvas canvas(painting.m_nWidth, painting.m_nHeight);
+        CCanvas canvas(sprite.m_nWidth, sprite.m_nHeight);
         const std::string& kind = statement.m_Kind;
         if (kind == "book")
             Book(canvas);
         else if (kind == "pages")
             Pages(canvas, statement, frame, text);
         else if (kind == "map")
-            Map(canvas, text);
+            Map(canvas, statement, text);
         else if (kind == "path")
             Path(canvas, statement, frame);
         else if (kind == "stop" || kind == "stop_current")
@@ -538,9 +530,9 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
             Wallpaper(canvas, statement, frame);
         else
             Clock(canvas, statement, frame, kind);
-        canvas.CopyInto(picture, (frame % painting.m_nColumns) * painting.m_nWidth, (frame / painting.m_nColumns) * painting.m_nHeight);
+        canvas.CopyInto(picture, (frame % columns) * sprite.m_nWidth, (frame / columns) * sprite.m_nHeight);
     }
-    return painting;
+    return statement.m_Painting;
 }
 
 } // namespace ScreenPaint

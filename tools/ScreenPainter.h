@@ -14,7 +14,8 @@
 //                          by frame, ScenePainter.h) on the left, on the right the title of the
 //                          string title=ID and the text of text=ID ("%d" in either stands for the
 //                          frame); at=x,y where the page lies on the book, whose paper it continues
-//   map                    the journey map
+//   map                    the journey map with a mark at each of stops=x,y;x,y;... (the stops'
+//                          sprites are drawn over the marks)
 //   path                   the path of one pack between its stops: points=x,y;x,y;... on the screen
 //                          with at=x,y; frame k shows it drawn k/(frames-1) of its length
 //   stop, stop_current     a stop of the map, drawn centred on it; the current one stands out
@@ -29,7 +30,7 @@
 // A statement that names a string needs the strings of a language: the libraries below the
 // folder "lang" are painted once per language (DataGenerator.h).
 
-#include "tools/DataGenerator.h"
+#include "tools/SpritePainter.h"
 
 #include <map>
 #include <string>
@@ -40,16 +41,10 @@ namespace ScreenPaint
 
 struct SPainting
 {
-    std::string m_Name;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
-    int m_nFrames = 1;
-    int m_nFps = 10;
-    int m_nLoops = 0;
-    bool m_bFreePixels = true;
-    // The frames side by side, `columns` to a row, as the generator lays out every sprite.
-    int m_nColumns = 1;
-    DataGen::SPicture m_Picture;
+    // The name, size and frames as a sprite's, its frames side by side as the generator lays out
+    // every sprite's.
+    DataGen::SSpriteStatement m_Sprite;
+    Paint::SPicture m_Picture;
 };
 
 bool IsPainting(const std::vector<std::string>& words);

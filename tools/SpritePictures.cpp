@@ -11,8 +11,9 @@
 
 namespace DataGen
 {
-namespace Paint
-{
+
+using namespace Paint;
+
 namespace
 {
 
@@ -107,7 +108,7 @@ void Raft(const SFrame& f, float sink)
     for (int k = 0; k < 4; ++k)
     {
         const float y = -0.42f + 0.28f * float(k) + sink;
-        f.Part(Segment(-0.75f, y, 0.75f, y, 0.14f), k % 2 ? WOOD : Times(WOOD, 0.85f));
+        f.Part(Segment(-0.75f, y, 0.75f, y, 0.14f), k % 2 ? WOOD : Shade(WOOD, 0.85f));
     }
     for (float x : {-0.45f, 0.45f})
         f.Part(Box(x, sink, 0.06f, 0.58f, 0.03f), {0.85f, 0.75f, 0.5f});
@@ -122,7 +123,7 @@ void Planks(const SFrame& f, bool gap, float span)
         const float x = (-0.8f + 0.4f * float(k)) * std::min(1.0f, span / 1.0f);
         if (gap && k > 0 && k < 4)
             continue;
-        f.Part(Box(x, 0, 0.15f, 0.46f, 0.04f), k % 2 ? WOOD : Times(WOOD, 0.88f));
+        f.Part(Box(x, 0, 0.15f, 0.46f, 0.04f), k % 2 ? WOOD : Shade(WOOD, 0.88f));
     }
 }
 
@@ -164,7 +165,7 @@ void Stairs(const SFrame& f, const SColour& stone)
                    0.03f),
            stone);
     for (int k = 0; k < 4; ++k)
-        f.Flat(Box(-0.565f + 0.375f * float(k), 0.3f - 0.3f * float(k) + 0.02f, 0.18f, 0.03f), Times(stone, 1.25f), 0.8f);
+        f.Flat(Box(-0.565f + 0.375f * float(k), 0.3f - 0.3f * float(k) + 0.02f, 0.18f, 0.03f), Shade(stone, 1.25f), 0.8f);
 }
 
 void Pickaxe(const SFrame& f)
@@ -217,7 +218,7 @@ void Tool(const SFrame& f, const std::string& tool, bool badge)
     if (badge)
     {
         f.canvas.Fill(Circle(0, 0, 0.9f), Lit(f.sprite.m_Colour, 0.4f, 0.35f, 3, 0.35f));
-        f.canvas.Fill(Ring(0, 0, 0.86f, 0.08f), Times(f.sprite.m_Colour, 1.35f), 0.7f);
+        f.canvas.Fill(Ring(0, 0, 0.86f, 0.08f), Shade(f.sprite.m_Colour, 1.35f), 0.7f);
     }
     if (tool == "machete")
         Machete(f);
@@ -263,7 +264,7 @@ void Web(const SFrame& f)
             threads.push_back(Segment(r * 1.2f * std::cos(a0), r * std::sin(a0), r * 1.2f * std::cos(a1), r * std::sin(a1), w));
         }
     const Shape web = Intersection(Union(threads), Box(0, 0, f.hw - f.px, f.hh - f.px));
-    f.canvas.Fill(Grown(web, 0.8f * f.px), Times(f.sprite.m_Colour, 0.3f), 0.35f);
+    f.canvas.Fill(Grown(web, 0.8f * f.px), Shade(f.sprite.m_Colour, 0.3f), 0.35f);
     f.Flat(web, f.sprite.m_Colour, 0.95f);
 }
 
@@ -298,7 +299,7 @@ void Rock(const SFrame& f, float turn)
     const Shape cracks = Turned(Union({Segment(-0.3f, -0.5f, -0.05f, -0.1f, 0.03f), Segment(-0.05f, -0.1f, -0.25f, 0.3f, 0.03f),
                                        Segment(0.35f, 0.1f, 0.6f, 0.4f, 0.03f), Circle(0.3f, -0.35f, 0.07f)}),
                                 0, 0, turn);
-    f.Flat(cracks, Times(f.sprite.m_Colour, 0.5f), 0.8f);
+    f.Flat(cracks, Shade(f.sprite.m_Colour, 0.5f), 0.8f);
     f.Finish(1.0f, true);
 }
 
@@ -322,7 +323,7 @@ void Lattice(const SFrame& f)
     f.Part(Union(bars), f.sprite.m_Colour, 0.2f, 0.5f);
     for (float x : {-0.95f, -0.32f, 0.32f, 0.95f})
         for (float y : {-0.55f, 0.55f})
-            f.Part(Circle(x, y, 0.11f), Times(f.sprite.m_Colour, 1.6f), 0.5f);
+            f.Part(Circle(x, y, 0.11f), Shade(f.sprite.m_Colour, 1.6f), 0.5f);
 }
 
 void Soil(const SFrame& f, bool grass)
@@ -330,7 +331,7 @@ void Soil(const SFrame& f, bool grass)
     f.Part(Box(0, 0, f.hw, f.hh, grass ? 0.15f : 0), f.sprite.m_Colour, 0, grass ? 0.3f : 0.15f);
     const float spots[][3] = {{-0.8f, 0.4f, 0.1f}, {0.3f, 0.55f, 0.08f}, {0.85f, 0.1f, 0.09f}, {-0.2f, -0.1f, 0.07f}};
     for (const auto& s : spots)
-        f.Soft(Ellipse(s[0], s[1], s[2] * 1.4f, s[2]), Times(f.sprite.m_Colour, 1.4f), 0.5f, 0.6f);
+        f.Soft(Ellipse(s[0], s[1], s[2] * 1.4f, s[2]), Shade(f.sprite.m_Colour, 1.4f), 0.5f, 0.6f);
     if (!grass)
         return;
     const SColour green = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.3f, 0.7f, 0.2f};
@@ -360,7 +361,7 @@ void Door(const SFrame& f)
     const Shape leaf = Intersection(opening, Box(cx - width, 0.1f, width, 1.2f));
     f.Part(leaf, f.sprite.m_Colour, 0.1f);
     for (int k = 1; k < 3; ++k)
-        f.Flat(Intersection(leaf, Box(left + width * 2 * float(k) / 3, 0, 0.018f, 1.2f)), Times(f.sprite.m_Colour, 0.6f));
+        f.Flat(Intersection(leaf, Box(left + width * 2 * float(k) / 3, 0, 0.018f, 1.2f)), Shade(f.sprite.m_Colour, 0.6f));
     f.Part(Circle(left + width * 1.7f, 0.25f, 0.07f), GOLD, 0.5f);
     f.Finish(1.0f, false);
 }
@@ -371,7 +372,7 @@ void Vortex(const SFrame& f, float r, bool arch)
     const SColour c = f.sprite.m_Colour;
     if (arch)
         f.Part(Union({Box(0, 0.25f, 0.72f, 0.75f, 0.05f), Ellipse(0, -0.45f, 0.72f, 0.45f)}), {0.45f, 0.42f, 0.5f});
-    f.Soft(Ellipse(0, arch ? 0.05f : 0, r, r * (arch ? 1.15f : 0.95f)), Times(c, 0.45f), 1);
+    f.Soft(Ellipse(0, arch ? 0.05f : 0, r, r * (arch ? 1.15f : 0.95f)), Shade(c, 0.45f), 1);
     std::vector<Shape> arms;
     for (int k = 0; k < 3; ++k)
         for (int s = 0; s < 6; ++s)
@@ -461,7 +462,7 @@ void Block(const SFrame& f)
     const Shape cracks[] = {Segment(-0.2f, -0.8f, 0.05f, -0.2f, 0.035f), Segment(0.05f, -0.2f, -0.3f, 0.4f, 0.035f),
                             Segment(0.05f, -0.2f, 0.7f, 0.1f, 0.035f)};
     for (int k = 0; k < std::min(f.index, 3); ++k)
-        f.Flat(cracks[k], Times(f.sprite.m_Colour, 0.4f), 0.9f);
+        f.Flat(cracks[k], Shade(f.sprite.m_Colour, 0.4f), 0.9f);
     f.Finish(1.0f, true);
 }
 
@@ -481,9 +482,9 @@ void Path(const SFrame& f)
     if (ends.find('b') != std::string::npos)
         parts.push_back(Box(0, f.hh * 0.5f + 0.1f, r * f.hw / f.hh, f.hh * 0.5f + 0.1f));
     const Shape path = Union(parts);
-    f.canvas.Fill(path, Edged(Lit(f.sprite.m_Colour, 0.1f, -0.3f, 3), 1, Times(f.sprite.m_Colour, 0.6f)));
+    f.canvas.Fill(path, Edged(Lit(f.sprite.m_Colour, 0.1f, -0.3f, 3), 1, Shade(f.sprite.m_Colour, 0.6f)));
     for (const auto& p : {std::pair<float, float>{-0.25f, 0.2f}, {0.3f, -0.15f}, {0.05f, 0.3f}})
-        f.Part(Intersection(path, Ellipse(p.first, p.second, 0.08f, 0.06f)), Times(f.sprite.m_Colour, 1.25f), 0, 0.2f);
+        f.Part(Intersection(path, Ellipse(p.first, p.second, 0.08f, 0.06f)), Shade(f.sprite.m_Colour, 1.25f), 0, 0.2f);
 }
 
 void Flag(const SFrame& f)
@@ -518,7 +519,7 @@ void Border(const SFrame& f)
     if (parts.empty())
         return;
     f.canvas.Fill(Intersection(Union(parts), Box(0, 0, f.hw, f.hh)),
-                  Edged(Lit(f.sprite.m_Colour, 0, 0.5f, 2), 1, f.sprite.m_bEdge ? f.sprite.m_Edge : Times(f.sprite.m_Colour, 0.5f)));
+                  Edged(Lit(f.sprite.m_Colour, 0, 0.5f, 2), 1, f.sprite.m_bEdge ? f.sprite.m_Edge : Shade(f.sprite.m_Colour, 0.5f)));
 }
 
 // ---- relics, statues and the idle figure ----
@@ -539,7 +540,7 @@ void Relic(const SFrame& f)
     }
     f.canvas.Fill(disc, Lit(f.sprite.m_Colour, 0.35f, 0.5f, std::max(2.0f, f.canvas.Unit() * 0.12f), 0.4f));
     const Shape inner = Intersection(disc, Ring(0, 0, 0.58f, 0.06f));
-    f.Flat(inner, Times(f.sprite.m_Colour, 0.6f), 0.8f);
+    f.Flat(inner, Shade(f.sprite.m_Colour, 0.6f), 0.8f);
     const SColour gem = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.2f, 0.75f, 0.6f};
     f.Part(Intersection(disc, Polygon({0, -0.3f, 0.26f, 0, 0, 0.3f, -0.26f, 0})), gem, 0.7f);
     f.Finish(1.0f, true);
@@ -548,19 +549,19 @@ void Relic(const SFrame& f)
 // A seated figure of stone on a plinth, its hands in its lap.
 void SeatedFigure(const SFrame& f, const SColour& stone, float raise)
 {
-    f.Part(Box(0, 0.78f, 0.95f, 0.14f, 0.04f), Times(stone, 0.8f));
-    f.Part(Box(0, 0.6f, 0.8f, 0.08f, 0.03f), Times(stone, 0.9f));
+    f.Part(Box(0, 0.78f, 0.95f, 0.14f, 0.04f), Shade(stone, 0.8f));
+    f.Part(Box(0, 0.6f, 0.8f, 0.08f, 0.03f), Shade(stone, 0.9f));
     f.Part(Ellipse(0, 0.38f, 0.8f, 0.22f), stone, 0.1f);
     f.Part(Polygon({-0.42f, 0.35f, 0.42f, 0.35f, 0.3f, -0.3f, -0.3f, -0.3f}, 0.12f), stone, 0.2f);
     f.Part(Union({Segment(-0.4f, -0.2f, -0.45f - raise * 0.2f, 0.15f - raise, 0.1f),
                   Segment(0.4f, -0.2f, 0.45f + raise * 0.2f, 0.15f - raise, 0.1f)}),
-           Times(stone, 0.95f));
-    f.Part(Ellipse(0, 0.25f, 0.22f, 0.1f), Times(stone, 1.1f));
+           Shade(stone, 0.95f));
+    f.Part(Ellipse(0, 0.25f, 0.22f, 0.1f), Shade(stone, 1.1f));
     f.Part(Circle(0, -0.58f, 0.26f), stone, 0.35f);
     f.Part(Circle(0, -0.9f, 0.09f), stone, 0.3f);
-    f.Part(Union({Ellipse(-0.26f, -0.55f, 0.06f, 0.13f), Ellipse(0.26f, -0.55f, 0.06f, 0.13f)}), Times(stone, 0.9f));
+    f.Part(Union({Ellipse(-0.26f, -0.55f, 0.06f, 0.13f), Ellipse(0.26f, -0.55f, 0.06f, 0.13f)}), Shade(stone, 0.9f));
     f.Flat(Union({Segment(-0.14f, -0.6f, -0.05f, -0.6f, 0.02f), Segment(0.05f, -0.6f, 0.14f, -0.6f, 0.02f)}),
-           Times(stone, 0.45f));
+           Shade(stone, 0.45f));
 }
 
 void Statue(const SFrame& f, bool idle)
@@ -605,7 +606,7 @@ void Walker(const SFrame& f)
         lift = 0.02f * (w + 1);
     f.Soft(Ellipse(0, 1.38f, 0.5f - 0.2f * lift, 0.12f), BLACK, 1, 0.3f);
     const float y = -lift;
-    const SColour legs = Times(dress, 0.45f);
+    const SColour legs = Shade(dress, 0.45f);
     const SColour shoes = {0.35f, 0.2f, 0.12f};
     if (side)
     {
@@ -614,7 +615,7 @@ void Walker(const SFrame& f)
         {
             const float a = s * swing;
             const float fx = 0.78f * std::sin(a), fy = 0.45f + 0.8f * std::cos(a);
-            draw(Segment(0, 0.45f + y, fx, fy + y, 0.11f), s < 0 ? Times(legs, 0.8f) : legs);
+            draw(Segment(0, 0.45f + y, fx, fy + y, 0.11f), s < 0 ? Shade(legs, 0.8f) : legs);
             draw(Ellipse(fx - 0.08f, fy + 0.06f + y, 0.17f, 0.09f), shoes);
         }
         draw(Polygon({-0.24f, -0.42f + y, 0.24f, -0.42f + y, 0.44f, 0.58f + y, -0.44f, 0.58f + y}, 0.05f), dress, 0.2f);
@@ -649,7 +650,7 @@ void Walker(const SFrame& f)
         draw(Ellipse(lx * 1.2f, footY + 0.06f + y, 0.14f, 0.09f), shoes);
     }
     draw(Polygon({-0.3f, -0.42f + y, 0.3f, -0.42f + y, 0.56f, 0.58f + y, -0.56f, 0.58f + y}, 0.05f), dress, 0.2f);
-    f.Flat(Box(0, 0.02f + y, 0.4f, 0.045f), Times(dress, 0.7f));
+    f.Flat(Box(0, 0.02f + y, 0.4f, 0.045f), Shade(dress, 0.7f));
     for (float s : {-1.0f, 1.0f})
     {
         float hx = 0.58f * s, hy = 0.28f;
@@ -710,8 +711,8 @@ void Clock(const SFrame& f)
         f.Flat(Segment(r0 * std::cos(a), r0 * std::sin(a), 0.62f * std::cos(a), 0.62f * std::sin(a), 0.03f), INK);
     }
     const float a = f.phase * 2 * PI - PI / 2;
-    f.Flat(Segment(0, 0, 0.5f * std::cos(a), 0.5f * std::sin(a), 0.05f), Times(rim, 0.5f));
-    f.Part(Circle(0, 0, 0.09f), Times(rim, 0.7f), 0.5f);
+    f.Flat(Segment(0, 0, 0.5f * std::cos(a), 0.5f * std::sin(a), 0.05f), Shade(rim, 0.5f));
+    f.Part(Circle(0, 0, 0.09f), Shade(rim, 0.7f), 0.5f);
     f.Finish(1.0f, true);
 }
 
@@ -767,7 +768,7 @@ void Sky(const SFrame& f)
     for (const auto& tree : {std::pair<float, float>{-1.2f, 0.55f}, {-1.05f, 0.62f}, {1.15f, 0.6f}, {1.02f, 0.7f}})
     {
         f.Soft(Box(tree.first, tree.second + 0.12f, 0.018f, 0.12f), DARK_WOOD, 1.5f);
-        f.Soft(Circle(tree.first, tree.second, 0.09f), Times(hills, 0.8f), 2, 1, 0.2f);
+        f.Soft(Circle(tree.first, tree.second, 0.09f), Shade(hills, 0.8f), 2, 1, 0.2f);
     }
 }
 
@@ -778,8 +779,8 @@ void Hills(const SFrame& f)
     f.Soft(Union({Ellipse(-0.55f, 1.05f, 1.25f, 0.72f), Ellipse(0.8f, 1.15f, 1.0f, 0.62f), Box(0, 1.0f, 2, 0.12f)}), grass,
            2.5f, 1, 0.25f);
     for (const auto& bush : {std::pair<float, float>{-1.1f, 0.5f}, {-0.95f, 0.55f}, {1.05f, 0.62f}, {0.4f, 0.72f}})
-        f.Soft(Circle(bush.first, bush.second, 0.07f), Times(grass, 0.75f), 2, 1, 0.3f);
-    f.Soft(Union({Ellipse(-0.2f, 1.25f, 1.6f, 0.3f)}), Times(grass, 0.8f), 3, 0.6f);
+        f.Soft(Circle(bush.first, bush.second, 0.07f), Shade(grass, 0.75f), 2, 1, 0.3f);
+    f.Soft(Union({Ellipse(-0.2f, 1.25f, 1.6f, 0.3f)}), Shade(grass, 0.8f), 3, 0.6f);
 }
 
 // A picture the room's tiles are cut from: each quarter shows something of its own.
@@ -805,7 +806,7 @@ void Mural(const SFrame& f)
                {0.2f, 0.55f, 0.2f}, 0.2f);
         f.Part(Polygon({0.1f, 1, 0.35f, 0.5f, 0.7f, 0.5f, 0.95f, 1}), {0.3f, 0.55f, 0.85f}, 0.3f);
     }
-    f.Flat(Difference(Box(0, 0, 1, 1), Box(0, 0, 1 - 3 * f.px, 1 - 3 * f.px)), Times(ground, 0.6f));
+    f.Flat(Difference(Box(0, 0, 1, 1), Box(0, 0, 1 - 3 * f.px, 1 - 3 * f.px)), Shade(ground, 0.6f));
 }
 
 void Butterfly(const SFrame& f)
@@ -816,7 +817,7 @@ void Butterfly(const SFrame& f)
     for (float s : {-1.0f, 1.0f})
     {
         f.Part(Ellipse(s * 0.3f * open, -0.12f + bob, 0.3f * open, 0.26f), wing, 0.3f);
-        f.Part(Ellipse(s * 0.22f * open, 0.2f + bob, 0.2f * open, 0.18f), Times(wing, 0.8f), 0.2f);
+        f.Part(Ellipse(s * 0.22f * open, 0.2f + bob, 0.2f * open, 0.18f), Shade(wing, 0.8f), 0.2f);
         f.Flat(Circle(s * 0.34f * open, -0.14f + bob, 0.06f * open), Mix(wing, WHITE, 0.6f));
         f.Flat(Segment(0, -0.3f + bob, s * 0.15f, -0.5f + bob, 0.015f), INK);
     }
@@ -958,5 +959,4 @@ void PaintCover(CCanvas& canvas, const SSpriteStatement& sprite, int frame)
     }
 }
 
-} // namespace Paint
 } // namespace DataGen

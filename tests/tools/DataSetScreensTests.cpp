@@ -274,6 +274,31 @@ TEST_F(DataSetScreens, TheMapHasAStopForEachPackAndEachPathJoinsItsTwoStops)
     }
 }
 
+// The game draws the reached stops and blinks the current one: the map itself marks every stop, so
+// that the first pack's map, whose only stop is the current one, shows it in the blink's dark half.
+TEST_F(DataSetScreens, TheMapMarksEveryStopUnderItsSprites)
+{
+    const std::map<std::string, SLayoutObject> book = Layout(Files() + "/place/history.place");
+    const SDrawn map = Drawing(Work() + "/history_map.png");
+    ASSERT_EQ(map.m_nWidth, 800);
+    for (int stop = 1; book.count("points/point" + std::to_string(stop)); ++stop)
+    {
+        const SBox& box = book.at("points/point" + std::to_string(stop)).m_Box;
+        const int cx = box.m_nLeft + box.m_nWidth / 2, cy = box.m_nTop + box.m_nHeight / 2;
+        // A dark ring round a pale middle, both within the reached stop's sprite.
+        int ring = 0;
+        for (int dy = -box.m_nHeight / 2; dy <= box.m_nHeight / 2; ++dy)
+            for (int dx = -box.m_nWidth / 2; dx <= box.m_nWidth / 2; ++dx)
+            {
+                const uint8_t* pixel = map.At(0, 800, 600, cx + dx, cy + dy);
+                ring += std::abs(pixel[0] - 0x5a) + std::abs(pixel[1] - 0x30) + std::abs(pixel[2] - 0x18) < 24;
+            }
+        EXPECT_GE(ring, 20) << "stop " << stop;
+        const uint8_t* middle = map.At(0, 800, 600, cx, cy);
+        EXPECT_GT(middle[0] + middle[1] + middle[2], 3 * 0xc0) << "stop " << stop;
+    }
+}
+
 TEST_F(DataSetScreens, EachWordOverThePlayScreenIsItsOwnAndReadsAtAGlance)
 {
     // The letters dialog lays the word out in the start font: each letter the glyph's advance plus

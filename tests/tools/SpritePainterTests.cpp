@@ -177,6 +177,49 @@ TEST(SpritePainter, TheSixFigureKindsAndTheToolsDifferInSilhouette)
             EXPECT_GT(DifferingShare(masks[a], masks[b]), 0.05) << tools[a] << " " << tools[b];
 }
 
+// The flows read a cell's figure from five points about its middle (the centre, 4 pixels to either
+// side, 3 above and below; tests/e2e/FieldReader.cpp), each counting for the kind whose colour lies
+// nearest within 80: every frame of each figure, plain, bouncing (_v) and glowing (_h), reads as
+// its own kind at four of them at least.
+TEST(SpritePainter, EachFigureReadsAsItsOwnColourAboutItsMiddle)
+{
+    const char* const kinds[] = {"red", "blue", "green", "yellow", "purple", "orange"};
+    std::vector<std::vector<int>> colours;
+    for (const char* kind : kinds)
+    {
+        const std::string statement = Statement("figures", kind);
+        const size_t at = statement.find("color=") + 6;
+        const unsigned long rgb = std::stoul(statement.substr(at, 6), nullptr, 16);
+        colours.push_back({int(rgb >> 16), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)});
+    }
+    const int offsets[5][2] = {{0, 0}, {-4, 0}, {4, 0}, {0, -3}, {0, 3}};
+    for (size_t kind = 0; kind < colours.size(); ++kind)
+        for (const char* variant : {"", "_v", "_h"})
+        {
+            const SDrawing figure(Statement("figures", kinds[kind] + std::string(variant)));
+            for (int frame = 0; frame < figure.m_nFrames; ++frame)
+            {
+                int votes = 0;
+                for (const auto& offset : offsets)
+                {
+                    const int x = figure.m_nWidth / 2 + offset[0], y = figure.m_nHeight / 2 + offset[1];
+                    int nearest = -1, best = 80 * 80;
+                    for (size_t k = 0; k < colours.size(); ++k)
+                    {
+                        int distance = 0;
+                        for (int c = 0; c < 3; ++c)
+                            distance += (figure.At(frame, x, y, c) - colours[k][size_t(c)]) *
+                                        (figure.At(frame, x, y, c) - colours[k][size_t(c)]);
+                        if (distance < best)
+                            best = distance, nearest = int(k);
+                    }
+                    votes += nearest == int(kind);
+                }
+                EXPECT_GE(votes, 4) << kinds[kind] << variant << " frame " << frame;
+            }
+        }
+}
+
 TEST(SpritePainter, TheWalkerStandsOnTwoLegsAndEveryAnimationMoves)
 {
     // Seen from the front the walker's legs stand apart: at knee height the middle is clear

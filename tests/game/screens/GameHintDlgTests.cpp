@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 
 #include "engine/controls/LocaleManager.h"
+#include "engine/controls/Static.h"
 #include "engine/sprites/SprFileManager.h"
 #include "engine/sprites/TextRenderer.h"
 #include "game/screens/LevelDlgs.h"
@@ -11,6 +12,10 @@
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
 
 namespace
 {
@@ -156,6 +161,103 @@ TEST_F(HintBubble, TheNineTipSpritesComeByName)
     m_pDialog->Destroy();
     m_pDialog.Reset();
     tips.Reset();
+}
+
+// A file of the sample data set's sources (data/game).
+std::string SampleSource(const std::string& name)
+{
+    const char* root = std::getenv("MORAVEL_SOURCE_DIR");
+    const std::string here = __FILE__;
+    std::ifstream file((root ? std::string(root) : here.substr(0, here.rfind("/tests/"))) + "/data/game/" + name);
+    EXPECT_TRUE(file) << name;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The tips (HINTn) of texts.txt by language.
+std::map<std::string, std::map<std::string, std::string>> SampleTips()
+{
+    std::map<std::string, std::map<std::string, std::string>> tips;
+    std::istringstream lines(SampleSource("texts.txt"));
+    std::string language;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.size() > 2 && line[0] == '[')
+            language = line.substr(1, line.find(']') - 1);
+        else if (!language.empty() && line.rfind("HINT", 0) == 0 && line.find(" = ") != std::string::npos)
+            tips[language][line.substr(0, line.find(" = "))] = line.substr(line.find(" = ") + 3);
+    }
+    return tips;
+}
+
+// The shipped bubble (layer hint_dlg of data/game/place/game.txt, its pictures left out) fitted to
+// each tip of both languages in a font of the pixel font's 6 x 8 cells: the text, laid out as its
+// control draws it, stays inside the control, the control inside the bubble above its button, and
+// the bubble fits on its half of the screen. A text control that does not wrap draws a long tip on
+// one line out of its bubble.
+TEST_F(DialogFixture, TheShippedBubbleHoldsEveryTipOfBothLanguages)
+{
+    const std::string game = SampleSource("place/game.txt");
+    const size_t begin = game.find("\nlayer hint_dlg\n") + 1;
+    std::string layer = game.substr(begin, game.find("\nlayer ", begin) - begin + 1);
+    // The layout's pictures are the game's: their objects keep their boxes as points. The texts
+    // come from the tips below, not from a locale.
+    for (size_t at = layer.find("object sprite "); at != std::string::npos; at = layer.find("object sprite ", at))
+    {
+        layer.replace(at, 14, "object point ");
+        const size_t sprite = layer.find(" sprite=", at), end = layer.find('\n', at);
+        layer.erase(sprite, end - sprite);
+    }
+    for (size_t at = layer.find("value text_id "); at != std::string::npos; at = layer.find("value text_id ", at))
+        layer.erase(at, layer.find('\n', at) + 1 - at);
+    Load(layer);
+    const auto tips = SampleTips();
+    ASSERT_EQ(tips.size(), 2u);
+    std::u16string characters = u" ";
+    for (const auto& [language, texts] : tips)
+        for (const auto& [id, text] : texts)
+            for (char16_t c : std::u16string(Engine::UTF8ToWide(text.c_str()).GetString()))
+                if (characters.find(c) == std::u16string::npos)
+                    characters += c;
+    ref_ptr<Engine::Graphics::CFont> font = ControlsTest::MakeSymbolFont(&m_Graphics, characters, 6, 8);
+    Engine::Graphics::CTextRenderer renderer(&m_Graphics);
+    renderer.SetFont(font.Get());
+    for (const auto& [language, texts] : tips)
+    {
+        EXPECT_GE(texts.size(), 20u) << language;
+        for (const auto& [id, text] : texts)
+        {
+            SCOPED_TRACE(language + " " + id);
+            ref_ptr<CGameHintDlg> dialog = dynamic_cast<CGameHintDlg*>(
+                m_Builder.CreateControlsFromPlaceLayer(m_Manager.GetDesktop().Get(), &m_pFile->GetLayer("hint_dlg"), nullptr)
+                    .Get());
+            ASSERT_TRUE(dialog);
+            CBaseControl& control = *dialog->GetChildByID(CGameHintDlg::TEXT_ID);
+            dialog->SetTextFont(font.Get());
+            control.SetText(text.c_str());
+            dialog->FitText();
+            const CRect client = control.GetClientRect();
+            const Engine::CWideString wide = control.GetTextW();
+            renderer.ResetMeasuredSize();
+            renderer.DrawText(0.0f, 0.0f, wide.GetString(), wide.GetLength(), float(client.right - client.left),
+                              float(client.bottom - client.top), 1.0f, 1.0f,
+                              Engine::Controls::CStatic::GetTextLayout(control.GetStyle()) |
+                                  Engine::Graphics::TEXT_MEASURE,
+                              0);
+            EXPECT_LE(renderer.GetMeasuredWidth(), float(client.right - client.left) + 0.5f);
+            EXPECT_LE(renderer.GetMeasuredHeight(), float(client.bottom - client.top) + 0.5f);
+            const CRect bubble = dialog->GetWindowRect();
+            const CRect box = control.GetWindowRect();
+            const CRect button = dialog->GetChildByID(CGameHintDlg::BUTTON_ID)->GetWindowRect();
+            EXPECT_TRUE(box.left >= bubble.left + 8 && box.right <= bubble.right - 8 && box.top >= bubble.top + 8 &&
+                        box.bottom <= button.top)
+                << box.left << "," << box.top << " " << box.right << "," << box.bottom << " in " << bubble.left << ","
+                << bubble.top << " " << bubble.right << "," << bubble.bottom;
+            EXPECT_LE(bubble.right - bubble.left, 400);
+            dialog->Destroy();
+        }
+    }
 }
 
 TEST_F(DialogFixture, AHintBubbleWithoutItsTextControlIsRefusedByEachOperation)
