@@ -5,7 +5,6 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/LocaleManager.h"
-#include "engine/core/Exception.h"
 #include "engine/core/Noise.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/particles/ZeltParticleEmitter.h"
@@ -27,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 using Engine::ref_ptr;
 using Engine::Controls::CBaseControl;
@@ -60,15 +58,6 @@ void ForEachSprite(CPlaceLayer& layer, F visit)
         if (auto* sprite = dynamic_cast<CPlaceSpriteObject*>(object))
             visit(*sprite, index++);
     }
-}
-
-// The object of that name, whatever its letters' case; the place file's message when there is none.
-CPlaceObject& GetObjectNoCase(CPlaceLayer& layer, const char* name)
-{
-    for (PlaceSDK::CPlaceObject* element : layer.GetLayer()->GetObjects())
-        if (strcasecmp(element->m_Name.GetString(), name) == 0)
-            return *CPlaceObject::FromElement(element);
-    throw Engine::CException("Can't find object '%s' in place layer '%s'", name, layer.GetName().GetString());
 }
 
 void DrawCentred(Engine::Graphics::CTextRenderer& renderer, CPlaceObject& box, const char* text)
@@ -293,10 +282,10 @@ void CPartGame::DrawTexts()
         level = std::min(level, static_cast<int>(shown.m_Levels.size()) - 1);
         const Engine::CString text =
             FormatLevelNumber(locale.FindString("GAME_LEVEL_NUMBER").GetString(), pack + 1, level + 1);
-        DrawCentred(renderer, GetObjectNoCase(layer, "level_number_area"), text.GetString());
+        DrawCentred(renderer, layer.GetObject("level_number_area"), text.GetString());
     }
     const Engine::CString score = Engine::CString::Format("%d", static_cast<int>(std::floor(m_dShownScore + 0.5)));
-    DrawCentred(renderer, GetObjectNoCase(layer, "score_area"), score.GetString());
+    DrawCentred(renderer, layer.GetObject("score_area"), score.GetString());
 }
 
 void CPartGame::DrawZoomed(CBaseControl* dialog, float px, float py)

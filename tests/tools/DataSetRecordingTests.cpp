@@ -7,7 +7,8 @@
 // relic pictures, samples), or one of its optional names, which the code does without.
 //
 // Four runs: the shipped set (the tips show), the test variant (its level 1-3 times out until the
-// game is over), the shipped set with level 1-2 won by matches, and the shipped set played through
+// game is over), the shipped set with level 1-2 won by matches on a machine with too little memory
+// for the full preload (the screens load behind the spinner), and the shipped set played through
 // by the recording player (RecordingPlayer.h): every level of every pack won, the first level
 // lost once by a time-out. The runs go on fixed ticks from a fixed seed: the game's clock is a
 // counter that each frame moves on by the same step, whatever the machine's speed. Between them
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -76,6 +78,8 @@ constexpr int GIVE_UP_FRAMES = 600;
 constexpr int LEVEL_FRAMES = 6000;
 // Frames the script waits for a tip's button to become reachable.
 constexpr int HINT_PATIENCE = 200;
+// The free memory of a machine too small for the game's full preload.
+constexpr int64_t LOW_MEMORY = int64_t(128) << 20;
 
 // Every distinct name asked for, as "kind scope name" with '?' after a probe's kind.
 class CNameSet : public Engine::INameObserver
@@ -160,6 +164,10 @@ public:
         SetMaxFps(0);
         // SDL's dummy video never gives the window the focus: the window counts as active.
         OnActivate(true);
+        // The run that wins level 1-2 plays on a machine with little memory: nothing is preloaded,
+        // so each screen's files load behind the loading screen's spinner.
+        if (g_Run == RUN_LEVEL_WON)
+            SetAvailablePhysicalMemory(LOW_MEMORY);
         // The field reads the input manager's mouse: the script moves and presses it too.
         if (CGameApplicationBase::m_pMouseInput)
         {
