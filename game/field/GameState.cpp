@@ -105,6 +105,31 @@ void CGameState::SetItem(int x, int y, CFieldItem* item)
 {
     CheckWritableCell(CCell(x, y), "SetItem");
     items[CellIndex(CCell(x, y))] = item;
+    ForgetItemCell(CCell(x, y));
+}
+
+void CGameState::CheckItemCells() const
+{
+#ifndef NDEBUG
+    if (!itemCellsCurrent)
+        return;
+    for (int y = 0; y < fieldHeight; ++y)
+    {
+        for (int x = 0; x < fieldWidth; ++x)
+        {
+            const int index = CellIndex(CCell(x, y));
+            const SItemCell& cell = itemCells[index];
+            if (!cell.Has(SItemCell::READ))
+                continue;
+            const SItemCell item = ReadItemCell(items[index].Get());
+            if (cell.m_nFlags != item.m_nFlags || cell.m_nKind != item.m_nKind || cell.m_nRunH != item.m_nRunH ||
+                cell.m_nRunV != item.m_nRunV)
+                throw Engine::CException("CGameState::CheckItemCells() : FAILED : The item cell (%d, %d) is out of "
+                                         "step with its item",
+                                         x, y);
+        }
+    }
+#endif
 }
 
 void CGameState::SetStaticItem(int x, int y, CFieldStaticItem* item)

@@ -29,6 +29,7 @@
 #include "game/field/PartGameBase.h"
 #include "game/field/PlayerProfile.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -162,31 +163,120 @@ public:
     Engine::Geometry::CVector2 GetItemScreenPosition(const CFieldItem& item) const;
 
     // ---------------------------------------------------------------------------------------
+    // Item cells: what the whole-field passes read and write of each cell's item, one compact
+    // entry a cell, so that a pass over a large field walks a few hundred kilobytes instead of
+    // one item object a cell. The items keep their fields for everyone else; an entry is a copy
+    // of its cell's item's, trusted only while the tick's passes run (from the frames' pass
+    // through the falls), where every change of a cell's item, or of an item in place, forgets
+    // the cell. Otherwise a pass reads each entry from its item again.
+
+    struct SItemCell
+    {
+        enum EFlag : uint8_t
+        {
+            READ = 1, // read from the cell's item (or its emptiness) and not forgotten since
+            LIVE = 2,
+            REMOVED = 4,
+            IN_SWAP = 8,
+            ENCASED = 16,
+            ON_EARTH = 32,
+            MATCHED = 64,
+            NO_GROUP = 128, // m_nMatchGroup is -1
+        };
+        // A run length that does not fit: differs from every length the run search stores.
+        static constexpr int16_t UNKNOWN_RUN = -1;
+
+        int m_nKind = 0;
+        int16_t m_nRunH = 0;
+        int16_t m_nRunV = 0;
+        uint8_t m_nFlags = 0;
+
+        bool Has(EFlag flag) const { return (m_nFlags & flag) != 0; }
+        void Set(EFlag flag, bool on) { m_nFlags = static_cast<uint8_t>(on ? m_nFlags | flag : m_nFlags & ~flag); }
+    };
+    // The entry of an item (or of an empty cell for none), marked read.
+    static SItemCell ReadItemCell(CFieldItem* item)
+    {
+        SItemCell cell;
+        cell.m_nFlags = SItemCell::READ;
+        if (!Engine::IsLiveObject(item))
+            return cell;
+        auto run = [](int length) {
+            return length >= 0 && length <= INT16_MAX ? static_cast<int16_t>(length) : SItemCell::UNKNOWN_RUN;
+        };
+        cell.m_nKind = item->m_nKind;
+        cell.m_nRunH = run(item->m_nRunH);
+        cell.m_nRunV = run(item->m_nRunV);
+        auto flag = [](bool on, SItemCell::EFlag flag) { return on ? flag : 0; };
+        cell.m_nFlags = static_cast<uint8_t>(
+            SItemCell::READ | SItemCell::LIVE | flag(item->m_bRemoved, SItemCell::REMOVED) |
+            flag(item->m_bInSwap, SItemCell::IN_SWAP) | flag(item->m_bEncased, SItemCell::ENCASED) |
+            flag(item->m_bOnEarth, SItemCell::ON_EARTH) | flag(item->m_bMatched, SItemCell::MATCHED) |
+            flag(item->m_nMatchGroup == -1, SItemCell::NO_GROUP));
+        return cell;
+    }
+    // The entry of the cell (by its index) for a pass: the stored one while the tick's passes
+    // trust it, else read again from the cell's item (and stored).
+    SItemCell& ItemCellAt(int index) const
+    {
+        SItemCell& cell = itemCells[index];
+        if (!itemCellsCurrent || !cell.Has(SItemCell::READ))
+            cell = ReadItemCell(items[index].Get());
+        return cell;
+    }
+    // The cell's item changed in place, or the cell its item: the passes read it again.
+    void ForgetItemCell(const CCell& cell)
+    {
+        if (IsInArray(cell))
+            itemCells[CellIndex(cell)].Set(SItemCell::READ, false);
+    }
+    // Something may have changed any item in place: until the run search has read the field
+    // again, the passes read every entry from its item.
+    void ForgetItemCells() { itemCellsCurrent = false; }
+    // The tick's passes begin (the frames' pass has read every cell) or end.
+    void BeginItemCellPasses() { itemCellsOpen = itemCellsCurrent = true; }
+    void EndItemCellPasses() { itemCellsOpen = itemCellsCurrent = false; }
+    // In builds with checks, while the entries are trusted: every entry read for its cell's item
+    // holds that item's values, else Engine::CException.
+    void CheckItemCells() const;
+
+    // ---------------------------------------------------------------------------------------
     // Item and cell tests.
 
     // Two live items that may stand in one run: neither removed, a piece, in a swap, a glass cube
     // or under grass (nor encased with `refuseEncased`), of one kind or, with `allowWildcard`, a
     // joker beside a figure or bonus. Inline: the run search asks it twice for every cell.
-    static bool CanItemsMatch(const Engine::ref_ptr<CFieldItem>& a, const Engine::ref_ptr<CFieldItem>& b,
-                              bool refuseEncased, bool allowWildcard)
+    static bool CanItemCellsMatch(const SItemCell& a, const SItemCell& b, bool refuseEncased, bool allowWildcard)
     {
-        if (!IsLive(a) || !IsLive(b))
+        if (!MayStandInRun(a) || !MayStandInRun(b))
             return false;
-        if (refuseEncased && (a->m_bEncased || b->m_bEncased))
+        if (refuseEncased && (a.Has(SItemCell::ENCASED) || b.Has(SItemCell::ENCASED)))
             return false;
-        for (const CFieldItem* item : {a.Get(), b.Get()})
-        {
-            if (item->m_bRemoved || CFieldItem::IsKind1000(item->m_nKind) || item->m_bInSwap ||
-                CFieldItem::IsKind3000(item->m_nKind) || item->m_bOnEarth)
-                return false;
-        }
-        if (a->m_nKind == b->m_nKind)
+        return AreRunKinds(a.m_nKind, b.m_nKind, allowWildcard);
+    }
+    // The item is live and none of removed, a piece, in a swap, a glass cube or under grass.
+    static bool MayStandInRun(const SItemCell& cell)
+    {
+        constexpr uint8_t BARS = SItemCell::REMOVED | SItemCell::IN_SWAP | SItemCell::ON_EARTH;
+        return cell.Has(SItemCell::LIVE) && (cell.m_nFlags & BARS) == 0 && !CFieldItem::IsKind1000(cell.m_nKind) &&
+               !CFieldItem::IsKind3000(cell.m_nKind);
+    }
+    // Two kinds of one run: equal or, with `allowWildcard`, a joker beside a figure or bonus.
+    static bool AreRunKinds(int a, int b, bool allowWildcard)
+    {
+        if (a == b)
             return true;
         if (!allowWildcard)
             return false;
-        return (CFieldItem::IsWildcard(a->m_nKind) && CFieldItem::IsWildcardMatchable(b->m_nKind)) ||
-               (CFieldItem::IsWildcardMatchable(a->m_nKind) && CFieldItem::IsWildcard(b->m_nKind));
+        return (CFieldItem::IsWildcard(a) && CFieldItem::IsWildcardMatchable(b)) ||
+               (CFieldItem::IsWildcardMatchable(a) && CFieldItem::IsWildcard(b));
     }
+    static bool CanItemsMatch(const Engine::ref_ptr<CFieldItem>& a, const Engine::ref_ptr<CFieldItem>& b,
+                              bool refuseEncased, bool allowWildcard)
+    {
+        return CanItemCellsMatch(ReadItemCell(a.Get()), ReadItemCell(b.Get()), refuseEncased, allowWildcard);
+    }
+    static bool CanItemCellsMatch3(const SItemCell& a, const SItemCell& b, const SItemCell& c, bool refuseEncased);
     static bool CanItemsMatch3(const Engine::ref_ptr<CFieldItem>& a, const Engine::ref_ptr<CFieldItem>& b,
                                const Engine::ref_ptr<CFieldItem>& c, bool refuseEncased);
     bool CanSwapCells(const CCell& a, const CCell& b) const;
@@ -389,6 +479,8 @@ public:
     bool IsDialogAt(float x, float y) const;
     // Advances the running swap; the cells exchange their items when the forward move ends.
     void UpdateSwap(double time, double step);
+    // m_bInSwap of the swap's two items, which stand in its two cells.
+    void SetInSwap(CFieldItem* a, CFieldItem* b, bool inSwap);
 
     // Whether a falling run stops at the cell: outside the field, a hole, a wall, a blocking item or
     // obstacle. Nothing falls into such a cell and no refill fills it.
@@ -734,6 +826,11 @@ public:
     bool moveHintShown = false;
     Engine::ref_ptr<CFieldItem> items[CELL_COUNT];
     Engine::ref_ptr<CFieldStaticItem> staticItems[CELL_COUNT];
+    // The item cells (see SItemCell): the entries, whether the tick's passes run and whether the
+    // entries read for their items are trusted.
+    mutable SItemCell itemCells[CELL_COUNT];
+    bool itemCellsOpen = false;
+    bool itemCellsCurrent = false;
     // Set once a static item of this record has been given a fire emitter (directly, or placed
     // in a cell with one): until then the fire emitters' pass has nothing to place.
     bool fireEmitterSet = false;

@@ -196,16 +196,21 @@ CVector2 CGameState::GetItemScreenPosition(const CFieldItem& item) const
 // ---------------------------------------------------------------------------------------------
 // Pair and triple tests.
 
+bool CGameState::CanItemCellsMatch3(const SItemCell& a, const SItemCell& b, const SItemCell& c, bool refuseEncased)
+{
+    auto isWildcard = [](const SItemCell& cell) {
+        return cell.Has(SItemCell::LIVE) && CFieldItem::IsWildcard(cell.m_nKind);
+    };
+    if (!isWildcard(a) && !isWildcard(b) && !isWildcard(c))
+        return CanItemCellsMatch(a, b, refuseEncased, false) && CanItemCellsMatch(a, c, refuseEncased, false);
+    return CanItemCellsMatch(a, b, refuseEncased, false) || CanItemCellsMatch(a, c, refuseEncased, false) ||
+           CanItemCellsMatch(b, c, refuseEncased, false);
+}
+
 bool CGameState::CanItemsMatch3(const ref_ptr<CFieldItem>& a, const ref_ptr<CFieldItem>& b,
                                 const ref_ptr<CFieldItem>& c, bool refuseEncased)
 {
-    auto isWildcard = [](const ref_ptr<CFieldItem>& item) {
-        return IsLive(item) && CFieldItem::IsWildcard(item->m_nKind);
-    };
-    if (!isWildcard(a) && !isWildcard(b) && !isWildcard(c))
-        return CanItemsMatch(a, b, refuseEncased, false) && CanItemsMatch(a, c, refuseEncased, false);
-    return CanItemsMatch(a, b, refuseEncased, false) || CanItemsMatch(a, c, refuseEncased, false) ||
-           CanItemsMatch(b, c, refuseEncased, false);
+    return CanItemCellsMatch3(ReadItemCell(a.Get()), ReadItemCell(b.Get()), ReadItemCell(c.Get()), refuseEncased);
 }
 
 bool CGameState::CanSwapCells(const CCell& a, const CCell& b) const
@@ -428,6 +433,7 @@ void CGameState::CancelSwapAt(const CCell& cell)
         ref_ptr<CFieldItem> item = GetItem(cell);
         if (IsLive(item))
             item->m_bInSwap = false;
+        ForgetItemCell(cell);
         swapCellA = CCell(-1, -1);
         swapCellB = CCell(-1, -1);
         swapBack = false;

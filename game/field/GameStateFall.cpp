@@ -34,9 +34,10 @@ bool CGameState::IsFallBarrier(const CCell& cell) const
 {
     if (!IsInField(cell))
         return true;
-    // Read in place: the fall pass asks this for every cell of the field.
-    const ref_ptr<CFieldItem>& item = items[CellIndex(cell)];
-    if (IsLive(item) && (item->IsKind3000() || item->m_bInSwap || item->m_bEncased || item->m_bOnEarth))
+    // From the item cells: the fall pass asks this for every cell of the gap columns.
+    const SItemCell& item = ItemCellAt(CellIndex(cell));
+    if (item.Has(SItemCell::LIVE) && (CFieldItem::IsKind3000(item.m_nKind) || item.Has(SItemCell::IN_SWAP) ||
+                                      item.Has(SItemCell::ENCASED) || item.Has(SItemCell::ON_EARTH)))
         return true;
     const ref_ptr<CFieldStaticItem>& ground = staticItems[CellIndex(cell)];
     if (!IsLive(ground))
@@ -53,16 +54,18 @@ void CGameState::BuildFallingColumns(std::vector<CCell>* matchedCells)
     // A column without an empty or matched cell outside its barriers has no gap to fill (holes
     // and walls stay empty for good). Found for every column in one pass along the rows, which
     // reads the items in the order they lie in memory.
+    CheckItemCells();
     bool gapColumns[FIELD_SIZE] = {};
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)
         {
-            const ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
-            const bool live = IsLive(item);
-            if (live && item->m_bMatched && matchedCells)
+            const SItemCell& item = ItemCellAt(CellIndex(CCell(x, y)));
+            const bool live = item.Has(SItemCell::LIVE);
+            const bool matched = item.Has(SItemCell::MATCHED);
+            if (live && matched && matchedCells)
                 matchedCells->push_back(CCell(x, y));
-            if (!gapColumns[x] && (!live || item->m_bMatched) && !IsFallBarrier(CCell(x, y)))
+            if (!gapColumns[x] && (!live || matched) && !IsFallBarrier(CCell(x, y)))
                 gapColumns[x] = true;
         }
     }
@@ -85,14 +88,14 @@ void CGameState::BuildFallingColumns(std::vector<CCell>* matchedCells)
         for (int y = 0; y < fieldHeight; ++y)
         {
             const CCell cell(x, y);
-            const ref_ptr<CFieldItem>& item = this->items[CellIndex(cell)];
             if (IsFallBarrier(cell))
             {
                 if (gap > 0)
                     record(y - items - gap, items, gap);
                 items = gap = 0;
             }
-            else if (!IsLive(item) || item->m_bMatched)
+            else if (const SItemCell& item = ItemCellAt(CellIndex(cell));
+                     !item.Has(SItemCell::LIVE) || item.Has(SItemCell::MATCHED))
             {
                 ++gap;
                 if (y == fieldHeight - 1)

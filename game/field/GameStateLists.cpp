@@ -14,6 +14,7 @@ void CGameState::SetItemRemoved(ref_ptr<CFieldItem> item, const CCell& cell, dou
     if (!IsLive(item))
         return;
     item->m_bRemoved = true;
+    ForgetItemCell(cell);
     item->m_dRemoveTime = time;
     item->m_nLastCellX = cell.x;
     item->m_nLastCellY = cell.y;

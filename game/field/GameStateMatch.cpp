@@ -28,44 +28,74 @@ bool InArea(const CGameState& state, const CGameState::CCell& a, const CGameStat
     return true;
 }
 
-// The run length along one axis of the live item at (x, y): one more than its neighbour's before
-// it when the two may match (in the area), else 1.
-int RunLength(const CGameState& state, int area, int x, int y, int dx, int dy, int CFieldItem::*run)
+typedef CGameState::SItemCell SItemCell;
+
+// One axis of the run search: the entry's run length and its item's.
+struct SRunAxis
 {
-    const CGameState::CCell before(x - dx, y - dy);
-    if (before.x < 0 || before.y < 0)
-        return 1;
-    const ref_ptr<CFieldItem>& item = state.items[CGameState::CellIndex(CGameState::CCell(x, y))];
-    const ref_ptr<CFieldItem>& previous = state.items[CGameState::CellIndex(before)];
-    if (CGameState::CanItemsMatch(item, previous, false, true) && InArea(state, CGameState::CCell(x, y), before, area))
-        return (*previous).*run + 1;
+    int dx;
+    int dy;
+    int16_t SItemCell::*cell;
+    int CFieldItem::*item;
+};
+constexpr SRunAxis VERTICAL{0, 1, &SItemCell::m_nRunV, &CFieldItem::m_nRunV};
+constexpr SRunAxis HORIZONTAL{1, 0, &SItemCell::m_nRunH, &CFieldItem::m_nRunH};
+
+// A run length of the live item in the cell (by index) and of its entry, the item written only
+// when it changes: on a settled field the pass then leaves the items' cache lines clean.
+void StoreRun(CGameState& state, int index, const SRunAxis& axis, int length)
+{
+    SItemCell& cell = state.itemCells[index];
+    if (cell.*axis.cell == length)
+        return;
+    cell.*axis.cell = static_cast<int16_t>(length);
+    (*state.items[index]).*axis.item = length;
+}
+
+void StoreMatched(CGameState& state, int index, bool matched)
+{
+    SItemCell& cell = state.itemCells[index];
+    if (cell.Has(SItemCell::MATCHED) == matched)
+        return;
+    cell.Set(SItemCell::MATCHED, matched);
+    state.items[index]->m_bMatched = matched;
+}
+
+// The run length along one axis of the item at (x, y), given that it and its neighbour before it
+// (this pass's entry) may stand in a run: one more than the neighbour's when their kinds pair (the
+// wildcard too) and both lie in the area, else 1.
+inline int RunLength(const CGameState& state, int area, int x, int y, const SItemCell& cell, const SRunAxis& axis)
+{
+    const CGameState::CCell before(x - axis.dx, y - axis.dy);
+    const SItemCell& previous = state.itemCells[CGameState::CellIndex(before)];
+    if (CGameState::AreRunKinds(cell.m_nKind, previous.m_nKind, true) &&
+        (area < 0 || InArea(state, CGameState::CCell(x, y), before, area)))
+        return previous.*axis.cell + 1;
     return 1;
 }
 
 // The flagging of one run that ends at (x, y): every matching triple of it is matched and all
 // its items take the run's length. True for a run of three or more.
-bool FlagRun(CGameState& state, int x, int y, int dx, int dy, int CFieldItem::*run)
+bool FlagRun(CGameState& state, int x, int y, const SRunAxis& axis)
 {
-    const int length = (*state.items[CGameState::CellIndex(CGameState::CCell(x, y))]).*run;
+    const int length = state.itemCells[CGameState::CellIndex(CGameState::CCell(x, y))].*axis.cell;
     if (length < 3)
         return false;
-    // A run of `length` ending here lies inside the field.
-    auto at = [&](int j) -> const ref_ptr<CFieldItem>& {
-        return state.items[CGameState::CellIndex(CGameState::CCell(x - j * dx, y - j * dy))];
-    };
+    // A run of `length` ending here lies inside the field, and its items all live.
+    auto at = [&](int j) { return CGameState::CellIndex(CGameState::CCell(x - j * axis.dx, y - j * axis.dy)); };
     for (int k = 0; k <= length - 3; ++k)
     {
-        const ref_ptr<CFieldItem>* triple[3] = {&at(k + 2), &at(k + 1), &at(k)};
-        if (!CGameState::CanItemsMatch3(*triple[0], *triple[1], *triple[2], false))
+        const int triple[3] = {at(k + 2), at(k + 1), at(k)};
+        if (!CGameState::CanItemCellsMatch3(state.itemCells[triple[0]], state.itemCells[triple[1]],
+                                            state.itemCells[triple[2]], false))
             continue;
-        for (const ref_ptr<CFieldItem>* item : triple)
-            (*item)->m_bMatched = true;
+        for (int index : triple)
+            StoreMatched(state, index, true);
     }
     for (int j = 0; j < length; ++j)
     {
-        const ref_ptr<CFieldItem>& item = at(j);
-        if (IsLive(item))
-            (*item).*run = length;
+        if (state.itemCells[at(j)].Has(SItemCell::LIVE))
+            StoreRun(state, at(j), axis, length);
     }
     return true;
 }
@@ -79,36 +109,50 @@ bool IsFigureOrBonus(const ref_ptr<CFieldItem>& item)
 
 bool CGameState::FindRuns(int area, std::vector<CCell>* pieceCells)
 {
+    CheckItemCells();
     // Both lengths in one pass, rows from the top: the item above and the item to the left have
     // theirs already. Without a length of three nothing is flagged.
     // Only a cell whose length reached three ends a run: flagging writes lengths only into the
     // cells before the end, so the ends are known after this pass, and flagging them row by row
     // keeps each row's and each column's order.
     std::vector<CCell> runEnds;
+    // Whether the cell above, and the cell to the left, may stand in a run.
+    bool aboveInRun[FIELD_SIZE] = {};
     for (int y = 0; y < fieldHeight; ++y)
     {
+        bool leftInRun = false;
         for (int x = 0; x < fieldWidth; ++x)
         {
-            const ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
-            if (!IsLive(item))
+            const int index = CellIndex(CCell(x, y));
+            SItemCell& cell = ItemCellAt(index);
+            const bool inRun = MayStandInRun(cell);
+            const bool pairsAbove = inRun && aboveInRun[x];
+            const bool pairsLeft = inRun && leftInRun;
+            aboveInRun[x] = leftInRun = inRun;
+            if (!cell.Has(SItemCell::LIVE))
                 continue;
-            if (pieceCells && item->IsKind1000())
+            if (pieceCells && CFieldItem::IsKind1000(cell.m_nKind))
                 pieceCells->push_back(CCell(x, y));
-            // Written only when they change: on a settled field the pass then leaves the items'
-            // cache lines clean, with nothing to write back.
-            StoreChanged(item->m_nRunV, RunLength(*this, area, x, y, 0, 1, &CFieldItem::m_nRunV));
-            StoreChanged(item->m_nRunH, RunLength(*this, area, x, y, 1, 0, &CFieldItem::m_nRunH));
-            StoreChanged(item->m_bMatched, false);
-            StoreChanged(item->m_nMatchGroup, -1);
-            if (item->m_nRunV >= 3 || item->m_nRunH >= 3)
+            StoreRun(*this, index, VERTICAL, pairsAbove ? RunLength(*this, area, x, y, cell, VERTICAL) : 1);
+            StoreRun(*this, index, HORIZONTAL, pairsLeft ? RunLength(*this, area, x, y, cell, HORIZONTAL) : 1);
+            StoreMatched(*this, index, false);
+            if (!cell.Has(SItemCell::NO_GROUP))
+            {
+                cell.Set(SItemCell::NO_GROUP, true);
+                items[index]->m_nMatchGroup = -1;
+            }
+            if (cell.m_nRunV >= 3 || cell.m_nRunH >= 3)
                 runEnds.push_back(CCell(x, y));
         }
     }
     for (const CCell& end : runEnds)
     {
-        FlagRun(*this, end.x, end.y, 1, 0, &CFieldItem::m_nRunH);
-        FlagRun(*this, end.x, end.y, 0, 1, &CFieldItem::m_nRunV);
+        FlagRun(*this, end.x, end.y, HORIZONTAL);
+        FlagRun(*this, end.x, end.y, VERTICAL);
     }
+    // Every cell of the field has just been read: within the tick's passes the entries hold.
+    if (itemCellsOpen)
+        itemCellsCurrent = true;
     return !runEnds.empty();
 }
 
@@ -120,8 +164,8 @@ bool CGameState::FindMatchedRuns(int area)
     {
         for (int x = 0; x < fieldWidth; ++x)
         {
-            ref_ptr<CFieldItem> item = GetItem(CCell(x, y));
-            if (IsLive(item) && item->m_bMatched)
+            const SItemCell& cell = itemCells[CellIndex(CCell(x, y))];
+            if (cell.Has(SItemCell::LIVE) && cell.Has(SItemCell::MATCHED))
                 return true;
         }
     }
@@ -296,6 +340,7 @@ bool CGameState::ResolveStuckAreas()
                 if (!IsLive(item))
                     continue;
                 item->m_nKind = candidate.m_nKind;
+                ForgetItemCell(cell);
                 if (candidate.m_nKind >= ITEM_SPECIAL_FIRST)
                     SetBonusSprites(candidate.m_nKind - ITEM_BONUS_FIRST, item);
                 else
@@ -371,6 +416,7 @@ void CGameState::ResolveMatches(CTimeObject* parent, bool hold, bool& found, dou
                     freed = true;
                 }
                 item->m_bEncased = false;
+                ForgetItemCell(cell);
                 item->m_bUnlocked = true;
                 matchCheckPending = true;
                 found = true;

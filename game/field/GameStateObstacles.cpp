@@ -159,6 +159,7 @@ void CGameState::BlastCharges(const CCell& charge, CTimeObject* parent, double t
                     if (item->m_bOnEarth)
                         PlayEarthEffect(column, row, time);
                     item->m_bOnEarth = false;
+                    ForgetItemCell(e);
                     if (!item->IsKind1000() && !item->IsBonus())
                     {
                         SetItemRemoved(item, e, elapsed);

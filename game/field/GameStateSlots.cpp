@@ -158,6 +158,7 @@ bool CGameState::UpdateDestroyingItems(ref_ptr<CTimeObject> timeline, double tim
             ref_ptr<CCollectedBonus> flying = new CCollectedBonus(*settings, this, item.Get(), fieldEffects.Get(),
                                                                   rect.left, rect.top, rect.right, rect.bottom);
             collectedBonuses.push_back(flying);
+            ForgetItemCells();
             flying->Update(timeline, false, false, time, dt);
             destroyingItems.erase(destroyingItems.begin() + std::ptrdiff_t(i));
             continue;
@@ -187,6 +188,8 @@ void CGameState::ReleaseStatueBonus(ref_ptr<CFieldItem> item, ref_ptr<CTimeObjec
     ref_ptr<CCollectedBonus> bonus =
         new CCollectedBonus(*settings, this, item.Get(), fieldEffects.Get(), rect.left, rect.top, rect.right, rect.bottom);
     item->m_nKind = 2042 + statue;
+    // The bonus's first step may change items of the field.
+    ForgetItemCells();
     item->m_pSprite = figuresSprites->GetSprite(CString::Format("sbonus%d", statue).GetString());
     collectedBonuses.push_back(bonus);
     bonus->Update(timeline, false, false, time, dt);

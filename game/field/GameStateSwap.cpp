@@ -74,6 +74,8 @@ bool CGameState::UpdateSelection(bool leftDown, bool leftWasDown, float mouseX, 
     swapCellB = target;
     GetItem(target)->m_bInSwap = true;
     GetItem(swapCellA)->m_bInSwap = true;
+    ForgetItemCell(target);
+    ForgetItemCell(swapCellA);
     return held;
 }
 
@@ -87,6 +89,13 @@ ref_ptr<CTimeObject> MakeSwapCurve(const CGameSettings& settings, float a, float
 }
 
 } // namespace
+
+void CGameState::SetInSwap(CFieldItem* a, CFieldItem* b, bool inSwap)
+{
+    a->m_bInSwap = b->m_bInSwap = inSwap;
+    ForgetItemCell(swapCellA);
+    ForgetItemCell(swapCellB);
+}
 
 void CGameState::UpdateSwap(double time, double step)
 {
@@ -122,10 +131,10 @@ void CGameState::UpdateSwap(double time, double step)
     {
         SetItem(swapCellA.x, swapCellA.y, b.Get());
         SetItem(swapCellB.x, swapCellB.y, a.Get());
-        a->m_bInSwap = b->m_bInSwap = false;
+        SetInSwap(a.Get(), b.Get(), false);
         FindRuns(-1);
         matched = a->m_bMatched || b->m_bMatched;
-        a->m_bInSwap = b->m_bInSwap = true;
+        SetInSwap(a.Get(), b.Get(), true);
         if (!matched)
         {
             SetItem(swapCellA.x, swapCellA.y, a.Get());
@@ -136,7 +145,7 @@ void CGameState::UpdateSwap(double time, double step)
             return;
         }
     }
-    a->m_bInSwap = b->m_bInSwap = false;
+    SetInSwap(a.Get(), b.Get(), false);
     swapCurve.Reset();
     swapRunning = false;
     swapBack = false;

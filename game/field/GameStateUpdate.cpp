@@ -47,6 +47,21 @@ SButtons ReadButtons(const CGameApplicationBase* application)
     buttons.rightWasDown = mouse.WasButtonDown(1);
     return buttons;
 }
+
+// The item cells' passes of a tick: trusted from Begin until End or the tick's return.
+class CItemCellPasses
+{
+public:
+    explicit CItemCellPasses(CGameState& state) : m_State(state) {}
+    ~CItemCellPasses() { End(); }
+    CItemCellPasses(const CItemCellPasses&) = delete;
+    CItemCellPasses& operator=(const CItemCellPasses&) = delete;
+    void Begin() { m_State.BeginItemCellPasses(); }
+    void End() { m_State.EndItemCellPasses(); }
+
+private:
+    CGameState& m_State;
+};
 } // namespace
 
 void CGameState::UpdateRelicDoneEffect(double time, double step)
@@ -129,12 +144,15 @@ void CGameState::UpdateItemFrames(double time, double step, float mouseX, float 
         hovered = CCell(-1, -1);
     const double fps = settings->GetFloat("level_item_hover_fps");
     // One pass: each item's highlight, then its hover start, then its "_v" frame, as the three
-    // steps one after another would leave it (each step touches the item alone).
+    // steps one after another would leave it (each step touches the item alone). It reads every
+    // cell's entry of the item cells on the way, for the passes after it.
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)
         {
-            const Engine::ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
+            const int index = CellIndex(CCell(x, y));
+            const Engine::ref_ptr<CFieldItem>& item = items[index];
+            itemCells[index] = ReadItemCell(item.Get());
             if (!IsLive(item))
                 continue;
             if (highlight && !item->m_bRemoved && item->m_bShimmer)
@@ -175,6 +193,7 @@ void CGameState::ReleaseLeavingPieces(std::vector<CCell> pieceCells)
         if (!leaves)
             continue;
         items[CellIndex(cell)].Reset();
+        ForgetItemCell(cell);
         for (CWalker& walker : walkers)
             walker.m_bPieceArrived = true;
     }
@@ -241,8 +260,11 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
     }
     // 14.
     OpenFirstHintDialog(parent, bonusAtWork);
-    // 15 - 17.
+    // 15 - 17. From the frames' pass, which reads every item, to the falls the passes over the
+    // field take the items' values from the item cells.
+    CItemCellPasses itemCellPasses(*this);
     UpdateItemFrames(time, step, mx, my);
+    itemCellPasses.Begin();
     // 18.
     if (UpdateHintDialogClosing(hintDialog, 1) == HINT_DIALOG_OPEN)
         return;
@@ -310,6 +332,7 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
         PlayFieldSound("match");
         return;
     }
+    itemCellPasses.End();
     // 30.
     if (bonusAtWork)
         return;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 using namespace BoardTest;
@@ -347,6 +348,108 @@ TEST_F(Update, AChangeAnywhereOnAQuietFieldIsMatchedOrFilledInTheNextTick)
         EXPECT_EQ(columns(), c.falling) << c.cells[0].x << "," << c.cells[0].y;
         EXPECT_EQ(state.score > 0, !c.empty);
         state.score = 0;
+    }
+}
+
+// The item cells the tick's passes read stay in step with the items through every way an item
+// moves or changes during the passes: a swap there and back, a swap that matches (removal, falls
+// and refill), an encased item freed by its run, a piece leaving at the bottom. After every tick
+// each entry still marked read holds its cell's item's values, and the field ends as the
+// operation leaves it.
+TEST_F(Update, TheItemCellsStayInStepWithItemsThatMoveFallAreSwappedRemovedOrReplaced)
+{
+    CGameState& state = *m_pState;
+    typedef CGameState::SItemCell SItemCell;
+    auto inStep = [&](const std::string& name, int tick) {
+        int read = 0;
+        for (int y = 0; y < state.fieldHeight; ++y)
+        {
+            for (int x = 0; x < state.fieldWidth; ++x)
+            {
+                const SItemCell& cell = state.itemCells[CGameState::CellIndex(CCell(x, y))];
+                if (!cell.Has(SItemCell::READ))
+                    continue;
+                ++read;
+                const SItemCell item = CGameState::ReadItemCell(state.GetItem(CCell(x, y)).Get());
+                EXPECT_EQ(cell.m_nFlags, item.m_nFlags) << name << ", tick " << tick << ", cell " << x << "," << y;
+                EXPECT_EQ(cell.m_nKind, item.m_nKind) << name << ", tick " << tick << ", cell " << x << "," << y;
+                EXPECT_EQ(cell.m_nRunH, item.m_nRunH) << name << ", tick " << tick << ", cell " << x << "," << y;
+                EXPECT_EQ(cell.m_nRunV, item.m_nRunV) << name << ", tick " << tick << ", cell " << x << "," << y;
+            }
+        }
+        return read;
+    };
+    struct
+    {
+        const char* name;
+        std::vector<std::string> board;
+        std::function<void(Update&)> prepare;
+        // Cells pressed and dragged to (none: -1), then released.
+        CCell press;
+        CCell drag;
+        std::function<void(Update&)> check;
+    } cases[] = {
+        {"swap there and back", QUIET, nullptr, CCell(0, 2), CCell(1, 2),
+         [](Update& t) { EXPECT_EQ(t.Kinds(), QUIET); }},
+        {"swap, match, fall and refill", QUIET, nullptr, CCell(2, 1), CCell(2, 0),
+         [](Update& t) {
+             EXPECT_GT(t.m_pState->score, 0);
+             for (const std::string& row : t.Kinds())
+                 EXPECT_EQ(row.find('.'), std::string::npos) << row;
+         }},
+        {"encased item freed", {"1112", "3403", "1234", "4321"},
+         [](Update& t) {
+             t.Item(1, 0).m_bEncased = true;
+             t.Item(1, 0).m_nGFrame = 1;
+             // Its tip has been seen.
+             t.m_pState->hintSlots[7].shown = true;
+         },
+         CCell(-1, -1), CCell(-1, -1),
+         [](Update& t) {
+             EXPECT_GT(t.m_pState->score, 0);
+             for (const std::string& row : t.Kinds())
+                 EXPECT_EQ(row.find('.'), std::string::npos) << row;
+             for (int y = 0; y < t.m_pState->fieldHeight; ++y)
+                 for (int x = 0; x < t.m_pState->fieldWidth; ++x)
+                     EXPECT_FALSE(t.Item(x, y).m_bEncased) << x << "," << y;
+         }},
+        {"piece leaving at the bottom", QUIET,
+         [](Update& t) {
+             ref_ptr<CFieldItem> piece = new CFieldItem(1000, t.m_pState.get(), t.m_pFigures.Get());
+             t.m_pState->SetItem(3, 3, piece.Get());
+         },
+         CCell(-1, -1), CCell(-1, -1),
+         [](Update& t) {
+             for (const std::string& row : t.Kinds())
+                 EXPECT_EQ(row.find('?'), std::string::npos) << row;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        Field(c.board);
+        state.fallingColumns.clear();
+        state.destroyingItems.clear();
+        state.flyingScores.clear();
+        state.score = 0;
+        if (c.prepare)
+            c.prepare(*this);
+        int tick = 0;
+        if (c.press.x >= 0)
+        {
+            TickAtCell(c.press.x, c.press.y, true);
+            EXPECT_GT(inStep(c.name, tick++), 0) << c.name;
+            TickAtCell(c.drag.x, c.drag.y, true);
+            EXPECT_GT(inStep(c.name, tick++), 0) << c.name;
+            EXPECT_TRUE(state.swapRunning) << c.name;
+        }
+        for (int n = 0; n < 200; ++n)
+        {
+            Tick(-100.0f, -100.0f);
+            EXPECT_GT(inStep(c.name, tick++), 0) << c.name;
+            if (n > 2 && !state.swapRunning && state.fallingColumns.empty() && state.destroyingItems.empty())
+                break;
+        }
+        c.check(*this);
     }
 }
 
