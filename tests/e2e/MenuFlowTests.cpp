@@ -100,7 +100,7 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
 
     // OK saves at once; the display goes full screen.
     ASSERT_TRUE(flow.WaitForConfig(
-        [](const SConfigState& saved) { return std::fabs(saved.musicVolume - 0.29f) < 1e-4f; }, 20))
+        [](const SConfigState& saved) { return std::fabs(saved.musicVolume - 0.29f) < 1e-4f; }))
         << "thumb dragged to " << target << " of " << track << "\n"
         << (flow.HasConfig() ? flow.ReadConfig().text : std::string()) << flow.Report();
     SConfigState config = flow.ReadConfig();
