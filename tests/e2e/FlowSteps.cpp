@@ -110,11 +110,21 @@ CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds, s
 
 CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string* why)
 {
-    CPageWatch watch(flow, &from);
-    const bool turned = ClickUntil(flow, "pager_dlg", PAGER_NEXT, [&] { return watch.Rests(flow.Capture()); });
-    if (why)
-        *why = watch.Why();
-    return turned ? watch.Rest() : CScreenShot();
+    // A press that took shows at once as the cross-fade towards the next page; only a press without
+    // it is given again, since a second one would turn a page further. The page then comes to rest
+    // in its own time.
+    const SRect page = PageRect(flow);
+    const bool pressed = ClickUntil(flow, "pager_dlg", PAGER_NEXT, [&] {
+        const CScreenShot shot = flow.Capture();
+        return !shot.IsEmpty() && Difference(flow, from, shot, page) >= PAGE_TURNED;
+    });
+    if (!pressed)
+    {
+        if (why)
+            *why = "the page did not change";
+        return CScreenShot();
+    }
+    return RestingPage(flow, &from, 0, why);
 }
 
 bool PagerOffers(CFlow& flow, const CScreenShot& shot, int id)

@@ -75,8 +75,8 @@ private:
 // Waits for a capture of the book whose page has come to rest (differing from `other` when one is
 // given); an empty shot at the limit or after `seconds` (0: the flow's limit).
 CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds = 0, std::string* why = nullptr);
-// Presses "next" until the book shows another page than `from` at rest; an empty shot when none
-// came.
+// Presses "next" until the page starts to change from `from` (never again after that, which would
+// turn a page further), then waits for the new page at rest; an empty shot when none came.
 CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string* why = nullptr);
 // The pager shows the button `id` in a capture of the book at rest.
 bool PagerOffers(CFlow& flow, const CScreenShot& shot, int id);
