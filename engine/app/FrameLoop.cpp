@@ -15,7 +15,9 @@ namespace Engine
 
 namespace
 {
-// At most this many whole ticks run in one frame; a longer stall runs one tick instead.
+// At most this many whole ticks run in one frame; the time of a longer stall beyond them is
+// dropped. A machine whose every frame takes longer still advances the game by this much per frame
+// instead of by one tick.
 constexpr int64_t MAX_TICKS_PER_FRAME = 100;
 constexpr unsigned MICROSECONDS_PER_SECOND = 1000000;
 // The longest pause of one loading step (below INFINITE, which would never return).
@@ -76,8 +78,8 @@ void CStdApplication::Frame()
     {
         CLog::GetInstance().WriteLine("nTickCount is too big: %d",
                                       static_cast<int>(std::min<int64_t>(count, INT32_MAX)));
-        count = 0;
-        m_nFrameRemainder = tickLength;
+        count = MAX_TICKS_PER_FRAME;
+        m_nFrameRemainder = 0;
     }
     int64_t time = m_nLastFrameTime;
     if (count == 0 && m_nFrameRemainder == 0)

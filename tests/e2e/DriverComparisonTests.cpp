@@ -79,18 +79,6 @@ CLogicalPicture WaitUntilStill(CFlow& flow, const CMask& mask, const std::string
     return CLogicalPicture();
 }
 
-// The game draws its own cursor only while a screen takes input: on the main menu from the end of
-// its opening (the fade from black over, the hill up with the dialog in its place). Parked at the
-// window's corner, the arrow's white shows at the screen's left edge, inside the cursor's mask.
-bool ShowsGameCursor(CFlow& flow, const CScreenShot& shot)
-{
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 4; ++x)
-            if (SameColour(flow.LogicalPixel(shot, x, y), 0xFFFFFF, 16))
-                return true;
-    return false;
-}
-
 // Every pair of drivers within the tolerance.
 void ExpectAlike(const std::array<CLogicalPicture, 3>& pictures, const CMask& mask, double share,
                  const std::string& screen)
@@ -127,7 +115,7 @@ TEST(Drivers, IdleMainMenuAndStoryBookPageLookAlike)
         // Two captures alike tell a still screen only of a game that drew between them: a busy
         // machine can hold a frame of the opening for longer. The cursor tells that it has ended.
         flow.Park();
-        ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return ShowsGameCursor(flow, shot); }))
+        ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return ShowsParkedCursor(flow, shot); }))
             << "the menu's opening never ended\n" << flow.Report();
         menus[d] = WaitUntilStill(flow, menuMask, std::string("menu-") + DRIVERS[d]);
         ASSERT_FALSE(menus[d].IsEmpty()) << "the menu never stood still\n" << flow.Report();

@@ -32,7 +32,9 @@ std::string WithoutString(const std::string& texts, const std::string& id)
 
 TEST(Flow, MissingWinStringEndsWithTheErrorBox)
 {
-    CFlow flow(FlowLimit(100));
+    // The limit counts the data set's regeneration too (the sanitized generator and packer), which
+    // took two thirds of a limit of 1,000 s on a busy machine.
+    CFlow flow(FlowLimit(140));
     namespace fs = std::filesystem;
     const std::string sources = flow.Folder() + "/sources";
     fs::copy(CFlow::SourceFolder() + "/data/game", sources, fs::copy_options::recursive);

@@ -667,7 +667,8 @@ SWindow CFlow::Window()
             throw std::runtime_error("the game shows its error box\n" + Report());
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    throw std::runtime_error("the game's window did not appear\n" + Report());
+    throw std::runtime_error(std::string(IsRunning() ? "the game's window did not appear" : "the game has ended") +
+                             "\n" + Report());
 }
 
 CScreenShot CFlow::Capture()

@@ -3,11 +3,15 @@
 #include "tests/e2e/DriverComparison.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace E2E
 {
 namespace
 {
+
+// The log's line as the game begins to tear itself down.
+const char* const TEAR_DOWN_LINE = "[Destroying Standard Application begin]";
 
 // The columns of a logical rectangle that show near-white pixels in a capture.
 int WhiteColumns(CFlow& flow, const CScreenShot& shot, const SRect& rect)
@@ -52,22 +56,115 @@ int WelcomeLineWidth(CFlow& flow)
     return left < 0 ? 0 : right - left + 1;
 }
 
+SRect PageRect(CFlow& flow)
+{
+    for (const CManifest::SRegion& region : flow.Manifest().Regions("history"))
+        if (region.note.find("page") != std::string::npos)
+            return region.rect;
+    throw std::runtime_error("the manifest has no page region of the story book");
+}
+
+double Difference(CFlow& flow, const CScreenShot& a, const CScreenShot& b, const SRect& rect)
+{
+    int points = 0, differing = 0;
+    for (int y = rect.y; y < rect.y + rect.h; y += 2)
+        for (int x = rect.x; x < rect.x + rect.w; x += 2)
+        {
+            ++points;
+            if (!SameColour(flow.LogicalPixel(a, x, y), flow.LogicalPixel(b, x, y), 24))
+                ++differing;
+        }
+    return points == 0 ? 0 : double(differing) / points;
+}
+
+CPageWatch::CPageWatch(CFlow& flow, const CScreenShot* other) : m_Flow(flow), m_Page(PageRect(flow))
+{
+    if (other)
+        m_Other = *other;
+}
+
+bool CPageWatch::Rests(const CScreenShot& shot)
+{
+    if (shot.IsEmpty())
+        return false;
+    const double moved = m_Previous.IsEmpty() ? 1 : Difference(m_Flow, m_Previous, shot, m_Page);
+    const double turned = m_Other.IsEmpty() ? 1 : Difference(m_Flow, m_Other, shot, m_Page);
+    const bool pager = m_Flow.ShowsSignature(shot, "pager_dlg");
+    m_Previous = shot;
+    m_Why = "moved " + std::to_string(moved) + ", turned " + std::to_string(turned) + ", pager " +
+            std::to_string(pager);
+    if (moved >= PAGE_AT_REST || !pager || turned < PAGE_TURNED)
+        return false;
+    m_Rest = shot;
+    return true;
+}
+
+CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds, std::string* why)
+{
+    CPageWatch watch(flow, other);
+    const bool rests = flow.WaitForScreen([&](const CScreenShot& shot) { return watch.Rests(shot); }, seconds);
+    if (why)
+        *why = watch.Why();
+    return rests ? watch.Rest() : CScreenShot();
+}
+
+CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string* why)
+{
+    // A press that took shows at once as the cross-fade towards the next page; only a press without
+    // it is given again, since a second one would turn a page further. The page then comes to rest
+    // in its own time.
+    const SRect page = PageRect(flow);
+    const bool pressed = ClickUntil(flow, "pager_dlg", PAGER_NEXT, [&] {
+        const CScreenShot shot = flow.Capture();
+        return !shot.IsEmpty() && Difference(flow, from, shot, page) >= PAGE_TURNED;
+    });
+    if (!pressed)
+    {
+        if (why)
+            *why = "the page did not change";
+        return CScreenShot();
+    }
+    return RestingPage(flow, &from, 0, why);
+}
+
+bool PagerOffers(CFlow& flow, const CScreenShot& shot, int id)
+{
+    // A shown button carries its white caption; a hidden one leaves the pager's plain panel.
+    return WhiteColumns(flow, shot, flow.Manifest().Control("pager_dlg", id)) >= CAPTION_COLUMNS;
+}
+
 bool ReadStoryBookAndPlay(CFlow& flow)
 {
     if (!flow.WaitForSignature("history") || !flow.WaitForSignature("pager_dlg"))
         return false;
-    // "play" shows on the map, the chapter's last page; before it "next" turns the pages. A press
-    // of "play" that took leaves the book: the pager fades out towards the level.
-    constexpr int TRIES = 12;
-    for (int attempt = 0; attempt < TRIES && !flow.TimedOut(); ++attempt)
+    // A page at rest shows which buttons the pager offers: "next" turns to the following page (or
+    // the map), "play" shows on the map alone. Each press waits for its page to come to rest.
+    CScreenShot page = RestingPage(flow, nullptr);
+    for (int turned = 0; turned <= MOST_CHAPTER_PAGES && !page.IsEmpty(); ++turned)
     {
-        flow.Click("pager_dlg", 1003);
-        if (flow.WaitForScreen([&](const CScreenShot& shot) {
-                return !flow.ShowsSignature(shot, "pager_dlg") || flow.ShowsSignature(shot, "game");
-            }, 5))
-            return ReachPlayScreen(flow);
-        flow.Click("pager_dlg", 1001);
+        if (PagerOffers(flow, page, PAGER_PLAY))
+        {
+            // A press that took leaves the book: the pager fades out towards the level.
+            return ClickUntil(flow, "pager_dlg", PAGER_PLAY, [&] {
+                       const CScreenShot shot = flow.Capture();
+                       return !shot.IsEmpty() &&
+                              (!flow.ShowsSignature(shot, "pager_dlg") || flow.ShowsSignature(shot, "game"));
+                   }) &&
+                   ReachPlayScreen(flow);
+        }
+        if (!PagerOffers(flow, page, PAGER_NEXT))
+            return false;
+        page = TurnPage(flow, page);
     }
+    return false;
+}
+
+bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot)
+{
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 4; ++x)
+            if (SameColour(flow.LogicalPixel(shot, x, y), 0xFFFFFF, 16))
+                return true;
     return false;
 }
 
@@ -140,7 +237,18 @@ bool ClockRunsLow(CFlow& flow, const CScreenShot& shot)
 
 int QuitFromMainMenu(CFlow& flow)
 {
-    ClickUntil(flow, "mainmenu_dlg", 1005, [&] { return !flow.IsRunning(); });
+    // The quit has taken once the game tears itself down; a busy machine can then take longer than
+    // a click's wait to end the process (the leak checker runs last), and a second press would find
+    // no window.
+    const auto tearDowns = [&] {
+        const std::string log = flow.Log();
+        size_t count = 0;
+        for (size_t at = log.find(TEAR_DOWN_LINE); at != std::string::npos; at = log.find(TEAR_DOWN_LINE, at + 1))
+            ++count;
+        return count;
+    };
+    const size_t before = tearDowns();
+    ClickUntil(flow, "mainmenu_dlg", 1005, [&] { return !flow.IsRunning() || tearDowns() > before; });
     return flow.WaitForExit();
 }
 

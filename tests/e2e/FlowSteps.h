@@ -27,10 +27,72 @@ bool ReachMainMenu(CFlow& flow);
 int WelcomeLineWidth(CFlow& flow);
 constexpr int MENU_FONT_CELL = 6;
 
+// The story book's pager: its buttons' ids.
+constexpr int PAGER_PREVIOUS = 1000;
+constexpr int PAGER_NEXT = 1001;
+constexpr int PAGER_BACK = 1002;
+constexpr int PAGER_PLAY = 1003;
+constexpr int PAGER_FINISH = 1004;
+// More pages than any chapter of the data sets has, the map included.
+constexpr int MOST_CHAPTER_PAGES = 12;
+
+// The story book's page picture (the manifest's region of the "history" screen that changes with
+// the page).
+SRect PageRect(CFlow& flow);
+// The share of a rectangle's points (every second one) whose colours differ between two captures.
+double Difference(CFlow& flow, const CScreenShot& a, const CScreenShot& b, const SRect& rect);
+
+// Pictures that differ: a page against the map or another screen differs in far more than
+// PAGE_DIFFERENT of the page, a page against the next (the same book, another picture and other
+// words) in more than PAGE_TURNED; a page at rest (or the map, whose stop blinks) changes less than
+// PAGE_AT_REST between captures.
+constexpr double PAGE_DIFFERENT = 0.2;
+constexpr double PAGE_TURNED = 0.08;
+constexpr double PAGE_AT_REST = 0.05;
+
+// Watches the captures of the book, one at a time, for a page that has come to rest with its pager
+// shown and, when `other` is given, differs from it: the turned page.
+class CPageWatch
+{
+public:
+    CPageWatch(CFlow& flow, const CScreenShot* other);
+    // True once `shot` and the capture before it show the same page at rest.
+    bool Rests(const CScreenShot& shot);
+    // The capture at rest, once `Rests` held.
+    const CScreenShot& Rest() const { return m_Rest; }
+    // What the last capture lacked.
+    const std::string& Why() const { return m_Why; }
+
+private:
+    CFlow& m_Flow;
+    SRect m_Page;
+    CScreenShot m_Other;
+    CScreenShot m_Previous;
+    CScreenShot m_Rest;
+    std::string m_Why;
+};
+
+// Waits for a capture of the book whose page has come to rest (differing from `other` when one is
+// given); an empty shot at the limit or after `seconds` (0: the flow's limit).
+CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds = 0, std::string* why = nullptr);
+// Presses "next" until the page starts to change from `from` (never again after that, which would
+// turn a page further), then waits for the new page at rest; an empty shot when none came.
+CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string* why = nullptr);
+// The pager shows the button `id` in a capture of the book at rest.
+bool PagerOffers(CFlow& flow, const CScreenShot& shot, int id);
+// The fewest columns of white a shown pager button's caption covers.
+constexpr int CAPTION_COLUMNS = 8;
+
 // From the main menu's Play with a current profile at the first level of a pack: the story book
-// comes in, its pages are turned with "next" up to the map (the first page that shows "play"), and
-// "play" is pressed there.
+// comes in, its pages are turned with "next" up to the map (the page whose pager offers "play"),
+// and "play" is pressed there. Every step waits for the page it brings to come to rest.
 bool ReadStoryBookAndPlay(CFlow& flow);
+
+// The game draws its own cursor only while a screen takes input: on the main menu from the end of
+// its opening (the fade from black over, the hill up with the dialog in its place). Parked at the
+// window's corner (CFlow::Park, and after every click), the arrow's white shows at the screen's
+// left edge: the game has seen the mouse leave the control it pressed.
+bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot);
 
 // The play screen shows its signature colour.
 bool ReachPlayScreen(CFlow& flow);

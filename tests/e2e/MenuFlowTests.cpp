@@ -41,10 +41,18 @@ int ThumbOffset(CFlow& flow, const SRect& slider)
 }
 
 // The face of a toggle, away from its label and its lamp: what tells a ticked check box (drawn lit)
-// from one that is not.
+// from one that is not. Read once the game draws its cursor parked away from the toggle, whose
+// hovered look differs from its plain one; 0 when the parked cursor does not show in time.
 uint32_t ButtonFace(CFlow& flow, const SRect& button)
 {
-    return flow.LogicalPixel(flow.Capture(), button.x + 8, button.y + 8);
+    uint32_t face = 0;
+    flow.WaitForScreen([&](const CScreenShot& shot) {
+        if (!ShowsParkedCursor(flow, shot))
+            return false;
+        face = flow.LogicalPixel(shot, button.x + 8, button.y + 8);
+        return true;
+    }, CLICK_EFFECT_SECONDS);
+    return face;
 }
 
 std::string Profiles(const std::vector<std::string>& names, int current, int pack = 0, int level = 1)
@@ -92,7 +100,7 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
 
     // OK saves at once; the display goes full screen.
     ASSERT_TRUE(flow.WaitForConfig(
-        [](const SConfigState& saved) { return std::fabs(saved.musicVolume - 0.29f) < 1e-4f; }, 20))
+        [](const SConfigState& saved) { return std::fabs(saved.musicVolume - 0.29f) < 1e-4f; }))
         << "thumb dragged to " << target << " of " << track << "\n"
         << (flow.HasConfig() ? flow.ReadConfig().text : std::string()) << flow.Report();
     SConfigState config = flow.ReadConfig();
@@ -131,15 +139,18 @@ TEST(Flow, PlayersFullThenDeleteQuitAndResume)
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1004, "players_dlg")) << flow.Report();
 
-    // The dialog's colour shows once it has faded in and takes input.
+    // The dialog's colour shows once it has faded in and takes input. "new" offers no fifth player:
+    // the delete pressed after it takes effect, which it could not behind a name dialog (modal from
+    // its first frame), so by then the game has answered "new" without one.
     flow.Click("players_dlg", 1006);
-    EXPECT_FALSE(flow.WaitForSignature("editname_dlg", 10)) << "a fifth player was offered\n" << flow.Report();
-    EXPECT_TRUE(flow.ShowsSignature("players_dlg"));
-
+    bool named = false;
     // The current player, DORA, goes; the row above her becomes current, and the file is saved.
     ASSERT_TRUE(ClickUntil(flow, "players_dlg", 1002, [&] {
+        named = named || flow.ShowsSignature("editname_dlg");
         return flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.size() == 3; }, 1);
-    })) << flow.Report();
+    })) << (named ? "a fifth player was offered\n" : "") << flow.Report();
+    EXPECT_FALSE(named) << "a fifth player was offered\n" << flow.Report();
+    EXPECT_TRUE(flow.ShowsSignature("players_dlg"));
     SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 3u);
     EXPECT_EQ(config.profiles[0].name, "ANNA");

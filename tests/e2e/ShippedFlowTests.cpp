@@ -15,71 +15,6 @@ namespace E2E
 namespace
 {
 
-// The story book's page picture (the manifest's region of the "history" screen that changes with
-// the page).
-SRect PageRect(CFlow& flow)
-{
-    for (const CManifest::SRegion& region : flow.Manifest().Regions("history"))
-        if (region.note.find("page") != std::string::npos)
-            return region.rect;
-    throw std::runtime_error("the manifest has no page region of the story book");
-}
-
-// The share of a rectangle's points (every second one) whose colours differ between two captures.
-double Difference(CFlow& flow, const CScreenShot& a, const CScreenShot& b, const SRect& rect)
-{
-    int points = 0, differing = 0;
-    for (int y = rect.y; y < rect.y + rect.h; y += 2)
-        for (int x = rect.x; x < rect.x + rect.w; x += 2)
-        {
-            ++points;
-            if (!SameColour(flow.LogicalPixel(a, x, y), flow.LogicalPixel(b, x, y), 24))
-                ++differing;
-        }
-    return points == 0 ? 0 : double(differing) / points;
-}
-
-// Pictures that differ: a page against the map or another screen differs in far more than this
-// share of the page, a page against the next (the same book, another picture and other words) in
-// more than TURNED; a page at rest (or the map, whose stop blinks) changes less between captures.
-constexpr double DIFFERENT = 0.2;
-constexpr double TURNED = 0.08;
-constexpr double AT_REST = 0.05;
-
-// Waits for a capture of the book whose page has come to rest and, when `other` is given, differs
-// from it: the turned page. An empty shot at the limit; `why` tells what the last capture lacked.
-CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds, std::string* why = nullptr)
-{
-    const SRect page = PageRect(flow);
-    CScreenShot previous;
-    CScreenShot rest;
-    flow.WaitForScreen([&](const CScreenShot& shot) {
-        const double moved = previous.IsEmpty() ? 1 : Difference(flow, previous, shot, page);
-        const double turned = other ? Difference(flow, *other, shot, page) : 1;
-        const bool pager = flow.ShowsSignature(shot, "pager_dlg");
-        previous = shot;
-        if (why)
-            *why = "moved " + std::to_string(moved) + ", turned " + std::to_string(turned) + ", pager " +
-                   std::to_string(pager);
-        if (moved >= AT_REST || !pager || turned < TURNED)
-            return false;
-        rest = shot;
-        return true;
-    }, seconds);
-    return rest;
-}
-
-// Presses "next" until the book shows another page at rest.
-CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string& why)
-{
-    CScreenShot turned;
-    ClickUntil(flow, "pager_dlg", 1001, [&] {
-        turned = RestingPage(flow, &from, 5, &why);
-        return !turned.IsEmpty();
-    });
-    return turned;
-}
-
 // The book's pages from the one showing on: `count` pages at rest, each turned with "next" and kept
 // as <name><n>.png; fewer when a page does not come.
 std::vector<CScreenShot> ReadPages(CFlow& flow, int count, const std::string& name)
@@ -88,7 +23,7 @@ std::vector<CScreenShot> ReadPages(CFlow& flow, int count, const std::string& na
     while (int(pages.size()) < count)
     {
         std::string why;
-        const CScreenShot shot = pages.empty() ? RestingPage(flow, nullptr, 0, &why) : TurnPage(flow, pages.back(), why);
+        const CScreenShot shot = pages.empty() ? RestingPage(flow, nullptr, 0, &why) : TurnPage(flow, pages.back(), &why);
         if (shot.IsEmpty())
         {
             ADD_FAILURE() << "page " << pages.size() + 1 << " did not come to rest: " << why;
@@ -153,10 +88,10 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
     const CScreenShot& map = pages[2];
     const SRect page = PageRect(flow);
     EXPECT_TRUE(flow.ShowsSignature(page1, "history"));
-    EXPECT_GT(Difference(flow, page1, menu, page), DIFFERENT);
-    EXPECT_GT(Difference(flow, page2, page1, page), TURNED);
-    EXPECT_GT(Difference(flow, map, page1, page), DIFFERENT);
-    EXPECT_GT(Difference(flow, map, page2, page), DIFFERENT);
+    EXPECT_GT(Difference(flow, page1, menu, page), PAGE_DIFFERENT);
+    EXPECT_GT(Difference(flow, page2, page1, page), PAGE_TURNED);
+    EXPECT_GT(Difference(flow, map, page1, page), PAGE_DIFFERENT);
+    EXPECT_GT(Difference(flow, map, page2, page), PAGE_DIFFERENT);
     EXPECT_FALSE(flow.ShowsSignature(page1, "game"));
 
     // "play" on the map starts 1-1.
@@ -166,7 +101,7 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
     const CScreenShot play = flow.Capture();
     flow.Keep(play, "ShippedPlay");
     EXPECT_FALSE(flow.ShowsSignature(play, "history"));
-    EXPECT_GT(Difference(flow, play, map, page), DIFFERENT);
+    EXPECT_GT(Difference(flow, play, map, page), PAGE_DIFFERENT);
 
     int tips = 0, swaps = 0;
     CScreenShot tip;
@@ -260,8 +195,8 @@ TEST(Flow, ShippedClosingChapterAndFinish)
     const CScreenShot& last = pages[1];
     const SRect page = PageRect(flow);
     EXPECT_TRUE(flow.ShowsSignature(closing, "history"));
-    EXPECT_GT(Difference(flow, closing, menu, page), DIFFERENT);
-    EXPECT_GT(Difference(flow, last, closing, page), TURNED);
+    EXPECT_GT(Difference(flow, closing, menu, page), PAGE_DIFFERENT);
+    EXPECT_GT(Difference(flow, last, closing, page), PAGE_TURNED);
     EXPECT_FALSE(flow.ShowsSignature(closing, "game"));
 
     ASSERT_TRUE(ClickUntil(flow, "pager_dlg", 1004, [&] {

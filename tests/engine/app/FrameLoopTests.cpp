@@ -60,9 +60,10 @@ TEST_F(FrameLoop, ElapsedTimeIsSplitIntoWholeTicksAndOneShorterTick)
         {0, {0.0}, nullptr},
         // 100000 us at 30 per second: three ticks of 33333 us and the 1 us left.
         {100, {0.033333, 0.033333, 0.033333, 0.000001}, nullptr},
-        // A stall of 5 s is 150 ticks: logged, and one tick runs instead.
-        {5000, {0.033333}, "nTickCount is too big: 150"},
-        {4000, {0.033333}, "nTickCount is too big: 120"},
+        // A stall of 5 s is 150 ticks: logged, and the 100 whole ticks allowed run; the rest of
+        // the time is dropped.
+        {5000, std::vector<double>(100, 0.033333), "nTickCount is too big: 150"},
+        {4000, std::vector<double>(100, 0.033333), "nTickCount is too big: 120"},
         // 100 whole ticks still run, with the rest after them.
         {3334, [] {
              std::vector<double> steps(100, 0.033333);
@@ -103,6 +104,20 @@ TEST_F(FrameLoop, ElapsedTimeIsSplitIntoWholeTicksAndOneShorterTick)
         // Nothing carries over to the next frame.
         EXPECT_EQ(m_App.GetLastFrameTime(), Engine::CSystemTimer::GetInstance().GetMicroseconds());
     }
+}
+
+// A machine on which every frame takes longer than 100 ticks: the game still advances by the
+// allowed ticks each frame, so a one-second fade ends within a few frames.
+TEST_F(FrameLoop, FramesSlowerThanTheTickLimitStillAdvanceTheGame)
+{
+    constexpr int FRAMES = 5;
+    for (int frame = 0; frame < FRAMES; ++frame)
+    {
+        CManualClock::Advance(4000);
+        m_App.Frame();
+    }
+    EXPECT_NEAR(TickedTime(), FRAMES * 100 * 0.033333, 1e-6);
+    EXPECT_GE(TickedTime(), 1.0);
 }
 
 TEST_F(FrameLoop, TicksFollowTheConfiguredRateAndFeedTheControls)
