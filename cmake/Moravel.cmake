@@ -45,9 +45,16 @@ endif()
 # assertion names its file and line by itself, and a sanitizer's report names a test's functions by
 # their symbols, with the libraries' frames keeping their lines.
 set(MORAVEL_TEST_OPTIONS ${MORAVEL_WARNINGS} -O0 -g0)
+# In a unity build a test file's fixture in its anonymous namespace is no longer the main file's,
+# and GCC then warns on every test of it: the warning is meant for headers included into several
+# files, which a batch is not.
+if(MORAVEL_UNITY)
+    list(APPEND MORAVEL_TEST_OPTIONS -Wno-subobject-linkage)
+endif()
 
 set(MORAVEL_LIBRARIES "" CACHE INTERNAL "")
 set(MORAVEL_UNITY_BATCH 8 CACHE STRING "Source files a batch of a unity build holds at most")
+set(MORAVEL_TEST_UNITY_BATCH 8 CACHE STRING "Test files a batch of a test program's unity build holds at most")
 # Files that give a file-local name (constant, helper, static object) that another file of their
 # library gives too, that give a class a member of a file-local type, or that switch the instruction
 # set (the spans): a unity build compiles them on their own. A batch that fails with a
@@ -70,13 +77,42 @@ set(MORAVEL_UNITY_ALONE
     game/screens/PartGameDraw.cpp
     game/screens/PartGameUpdate.cpp
     game/screens/PartHistory.cpp
-    game/screens/PartMainMenu.cpp)
+    game/screens/PartMainMenu.cpp
+    # The test programs' files that give a fixture, helper or type a name that another file of their
+    # program gives too, or that another file's names make ambiguous.
+    tests/engine/scene/KeyFramerTests.cpp
+    tests/engine/images/PNGTests.cpp
+    tests/engine/images/PVRTCTests.cpp
+    tests/engine/graphics/opengl/SharedDriverStepsTests.cpp
+    tests/engine/graphics/opengl/TextureTests.cpp
+    tests/placesdk/CustomPropertyValuesTests.cpp
+    tests/placesdk/modifiers/SplineRayModifierTests.cpp
+    tests/particles/ZeltFileTests.cpp
+    tests/particles/ZeltMotionTests.cpp
+    tests/particles/ZeltParticleLibraryTests.cpp
+    tests/particles/ZeltRenderTests.cpp
+    tests/particles/ZeltTextureTests.cpp
+    tests/particles/ZeltVertexBufferAdaptorTests.cpp
+    tests/engine/controls/ListTests.cpp
+    tests/engine/app/DriverChoiceTests.cpp
+    tests/game/screens/LevelDlgTests.cpp
+    tests/game/screens/LoadingScreenTests.cpp
+    tests/game/screens/MessageDlgTests.cpp
+    tests/game/screens/PartGameFlowTests.cpp
+    tests/tools/DataSetRunTests.cpp
+    tests/tools/DataSetTests.cpp
+    tests/e2e/FlowHarness.cpp)
 
-# moravel_unity_batches(<target> <sources variable>)
-# Replaces the list of sources by batches of at most MORAVEL_UNITY_BATCH of them, each a generated
-# file that includes its sources by their path below the project root (so that the compiler cache
-# finds a batch compiled in another clone of the project), and the files of MORAVEL_UNITY_ALONE.
+# moravel_unity_batches(<target> <sources variable> [<batch size>])
+# Replaces the list of sources by batches of at most <batch size> (default MORAVEL_UNITY_BATCH) of
+# them, each a generated file that includes its sources by their path below the project root (so
+# that the compiler cache finds a batch compiled in another clone of the project), and the files of
+# MORAVEL_UNITY_ALONE.
 function(moravel_unity_batches target variable)
+    set(size ${MORAVEL_UNITY_BATCH})
+    if(ARGC GREATER 2)
+        set(size ${ARGV2})
+    endif()
     set(alone "")
     set(batched "")
     foreach(file ${${variable}})
@@ -91,9 +127,9 @@ function(moravel_unity_batches target variable)
     set(index 0)
     list(LENGTH batched left)
     while(left GREATER 0)
-        if(left GREATER MORAVEL_UNITY_BATCH)
-            list(SUBLIST batched 0 ${MORAVEL_UNITY_BATCH} batch)
-            list(SUBLIST batched ${MORAVEL_UNITY_BATCH} -1 batched)
+        if(left GREATER size)
+            list(SUBLIST batched 0 ${size} batch)
+            list(SUBLIST batched ${size} -1 batched)
         else()
             set(batch ${batched})
             set(batched "")
@@ -176,6 +212,9 @@ function(moravel_tests)
                 continue()
             endif()
             string(REPLACE "/" "_" name ${folder})
+            if(MORAVEL_UNITY)
+                moravel_unity_batches(test_${name} sources ${MORAVEL_TEST_UNITY_BATCH})
+            endif()
             add_executable(test_${name} ${sources})
             target_compile_options(test_${name} PRIVATE ${MORAVEL_TEST_OPTIONS})
             target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
