@@ -171,6 +171,8 @@ public:
     void OnBeforeTicks(double time, double step) override
     {
         ++m_nFrames;
+        if (g_Run == RUN_EVERY_LEVEL)
+            SeedLevelStart();
         g_ClockMilliseconds += m_bWaitForClock ? WAITING_FRAME_MILLISECONDS : FRAME_MILLISECONDS;
         m_bWaitForClock = false;
         m_Input.Poll(m_nMouseX, m_nMouseY, m_bButton);
@@ -214,6 +216,29 @@ public:
 
 
 private:
+    // The deal of a level depends on the random numbers drawn before it (particles on the menus
+    // and the story book, over a number of frames the loading decides): the run through every
+    // level seeds them again on every frame off the play screen and on the frame whose ticks start
+    // a level, by the level and its attempt, so that each attempt is dealt and played alike from
+    // run to run.
+    void SeedLevelStart()
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        const bool starting = !game || !IsLive(game->m_pRootTime) ||
+                              (game->m_nPhase == CPartGame::PHASE_PLAY && !IsLive(game->m_pLevelTime) &&
+                               !IsLive(game->m_pExitFadeCurve));
+        CPlayerProfile* profile = CGameApplicationBase::GetCurrentProfile();
+        if (!starting || !profile)
+            return;
+        const std::string level =
+            std::to_string(profile->GetPackIndex() + 1) + "-" + std::to_string(profile->GetLevelIndex() + 1);
+        const auto attempts = m_Attempts.find(level);
+        const uint32_t tries = attempts == m_Attempts.end() ? 0u : static_cast<uint32_t>(attempts->second);
+        Engine::CRandom::GetInstance().Seed(
+            RUN_SEED + 7919u * static_cast<uint32_t>(profile->GetPackIndex() * 16 + profile->GetLevelIndex()) +
+            104729u * tries);
+    }
+
     // The scripts wait on screens without playing to win in time: outside the runs that time out
     // or play every level, the clock is held above half the level's time, so that the level ends
     // only as the script plays it.
@@ -477,11 +502,12 @@ private:
             return;
         }
         // A walker that has not moved on for a minute of play short of her way's end waits for
-        // what the player cannot give her: the player gives up and lets the clock run out.
+        // what the player cannot give her: the player gives up and lets the clock run out. The
+        // room's wall puzzle, which has a clock of its own, holds her up by rule.
         const int step = state.walkers.empty() ? 0 : state.walkers[0].m_nCurrentStep;
         const bool underWay =
             !state.walkers.empty() && size_t(step + 1) < state.walkers[0].m_Steps.size();
-        if (step != m_nWalkerStep || !underWay)
+        if (step != m_nWalkerStep || !underWay || state.exitSignal)
         {
             m_nWalkerStep = step;
             m_nWalkerFrame = m_nFrames;

@@ -1,6 +1,7 @@
 #include "tests/tools/RecordingPlayer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -102,6 +103,14 @@ std::set<int> WantedBonusKinds(const CGameState& state)
     return kinds;
 }
 
+// A cleared cell that moves the items at the holding ground or beside it: in its column or the
+// next two on either side, below it (the items above fall) or up to two rows above it.
+bool IsNear(const CCell& hold, const CCell& cell)
+{
+    constexpr int REACH = 2;
+    return hold.x >= 0 && std::abs(cell.x - hold.x) <= REACH && cell.y >= hold.y - REACH;
+}
+
 } // namespace
 
 SWishes CurrentWishes(const CGameState& state)
@@ -115,9 +124,22 @@ SWishes CurrentWishes(const CGameState& state)
              k < walker.m_Steps.size() && k <= size_t(walker.m_nCurrentStep) + WAY_AHEAD; ++k)
         {
             const CCell cell(walker.m_Steps[k].m_nX, walker.m_Steps[k].m_nY);
-            if (HasLocks(state, cell))
-                wishes.m_Urgent.insert({cell.x, cell.y});
+            if (!HasLocks(state, cell))
+                continue;
+            wishes.m_Urgent.insert({cell.x, cell.y});
+            if (wishes.m_Hold.x < 0)
+                wishes.m_Hold = cell;
         }
+    // A level that needs its ground cleared holds on the ground left once the way is clear: the
+    // lowest such cell the view shows.
+    if (wishes.m_bPreferLocks && wishes.m_Hold.x < 0)
+    {
+        const Engine::Geometry::CRect view = state.GetVisibleCells();
+        for (int y = view.top; y < view.bottom; ++y)
+            for (int x = view.left; x < view.right; ++x)
+                if (HasLocks(state, CCell(x, y)) && IsReachable(state, CCell(x, y)))
+                    wishes.m_Hold = CCell(x, y);
+    }
     wishes.m_WantedKinds = WantedBonusKinds(state);
     return wishes;
 }
@@ -134,7 +156,7 @@ bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
     auto kindAt = [&](int x, int y)
     { return x < 0 || y < 0 || x >= width || y >= height ? -1 : kinds[size_t(y * width + x)]; };
     bool found = false;
-    std::tuple<int, int, int, int, int> best;
+    std::tuple<int, int, int, int, int, int> best;
     // Every exchange the field takes between two neighbours the view shows (the field's own move
     // search leaves out the bonuses, whose runs fill the tool slots).
     std::vector<std::pair<CCell, CCell>> exchanges;
@@ -176,13 +198,15 @@ bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
             candidate.m_nLocks += HasLocks(state, CCell(x, y)) ? 1 : 0;
             candidate.m_nWanted += wishes.m_WantedKinds.count(kindAt(x, y)) ? 1 : 0;
             candidate.m_nUrgent += wishes.m_Urgent.count({x, y}) ? 1 : 0;
+            candidate.m_nNear += IsNear(wishes.m_Hold, CCell(x, y)) ? 1 : 0;
         }
         std::swap(kinds[size_t(from.y * width + from.x)], kinds[size_t(to.y * width + to.x)]);
         // An exchange without a run goes back: no move.
         if (cells.empty())
             continue;
-        const auto rank = std::make_tuple(candidate.m_nUrgent, wishes.m_bPreferLocks ? candidate.m_nLocks : 0,
-                                          candidate.m_nWanted, candidate.m_nCells, std::max(from.y, to.y));
+        const auto rank = std::make_tuple(candidate.m_nWanted, candidate.m_nUrgent,
+                                          wishes.m_bPreferLocks ? candidate.m_nLocks : 0, candidate.m_nNear,
+                                          candidate.m_nCells, std::max(from.y, to.y));
         if (!found || rank > best)
         {
             found = true;
@@ -212,10 +236,37 @@ std::string DescribeField(const CGameState& state)
                 text << " ground " << ground->m_nClearCount << " stone " << ground->m_bStone << " door "
                      << state.IsDoorClosed(cell);
         }
+        if (next < walker.m_Steps.size())
+        {
+            // The items around her next cell: kinds that run ('-' for none), '#' under a dialog.
+            const CCell cell(walker.m_Steps[next].m_nX, walker.m_Steps[next].m_nY);
+            text << "\n  around " << cell.x << "," << cell.y << ":";
+            for (int y = cell.y - 3; y <= cell.y + 3; ++y)
+            {
+                text << "\n  ";
+                for (int x = cell.x - 3; x <= cell.x + 3; ++x)
+                {
+                    const CCell at(x, y);
+                    const int kind = state.IsInField(at) ? RunKind(state, at) : -2;
+                    text << (kind == -2 ? " " : !IsReachable(state, at) ? "#" : kind < 0 ? "-" : kind < 10 ? std::to_string(kind) : "B")
+                         << (at == cell ? "<" : " ");
+                }
+            }
+            text << "\n ";
+        }
         text << " blocked water " << walker.m_bBlockedByWater << " way " << walker.m_bBlockedByWay << " rock "
              << walker.m_bBlockedByRock << " door " << walker.m_bBlockedByDoor << " fire " << walker.m_bBlockedByFire
              << " grass " << walker.m_bBlockedByGrass << " web " << walker.m_bBlockedByWeb << "\n";
     }
+    SSwap swap;
+    const SWishes wishes = CurrentWishes(state);
+    if (FindSwap(state, wishes, swap))
+        text << "swap " << swap.m_From.x << "," << swap.m_From.y << " - " << swap.m_To.x << "," << swap.m_To.y
+             << " wanted " << swap.m_nWanted << " urgent " << swap.m_nUrgent << " locks " << swap.m_nLocks << " near "
+             << swap.m_nNear << " cells " << swap.m_nCells << " (hold " << wishes.m_Hold.x << "," << wishes.m_Hold.y
+             << ")\n";
+    else
+        text << "no swap\n";
     text << "tools";
     for (const Engine::ref_ptr<CCollectedTool>& tool : state.collectedTools)
         if (IsLive(tool))
@@ -248,6 +299,7 @@ void CFieldPlayer::StartLevel()
 {
     m_Gesture.clear();
     m_nMoves = 0;
+    m_nFrame = 0;
     m_TriedTools.clear();
     m_pClickedTool = nullptr;
 }
@@ -261,6 +313,7 @@ std::string CFieldPlayer::TakeNotes()
 
 bool CFieldPlayer::Play(const CGameState& state, const SScreen& screen, SMouse& mouse)
 {
+    ++m_nFrame;
     if (m_Gesture.empty())
     {
         CheckClickedTool(state);
@@ -280,6 +333,14 @@ bool CFieldPlayer::Play(const CGameState& state, const SScreen& screen, SMouse& 
     m_Gesture.pop_front();
     m_Last = mouse;
     return true;
+}
+
+void CFieldPlayer::Rest(int frames)
+{
+    SMouse rest = m_Gesture.empty() ? m_Last : m_Gesture.back();
+    rest.m_bLeft = false;
+    rest.m_bRight = false;
+    m_Gesture.insert(m_Gesture.end(), size_t(frames), rest);
 }
 
 void CFieldPlayer::Click(float x, float y)
@@ -371,8 +432,11 @@ bool CFieldPlayer::PlanTool(const CGameState& state)
 {
     for (const Engine::ref_ptr<CCollectedTool>& tool : state.collectedTools)
     {
+        // A tool the game did not take is tried again after ten seconds of play.
+        constexpr int RETRY_FRAMES = 100;
+        const auto tried = m_TriedTools.find(tool.Get());
         if (!IsLive(tool) || !tool->m_bArrived || tool->m_bInHand || tool->m_bApplied || tool->m_bSpent ||
-            m_TriedTools.count(tool.Get()))
+            (tried != m_TriedTools.end() && m_nFrame - tried->second < RETRY_FRAMES))
             continue;
         const CCellPredicate test = TargetTest(tool->m_nKind);
         CCell target(-1, -1);
@@ -380,18 +444,23 @@ bool CFieldPlayer::PlanTool(const CGameState& state)
         if (!test || state.FindNearestVisibleCell(target, test, 0).x < 0 ||
             (tool->m_nKind == TOOL_MATCH_STICK && state.FindNearestVisibleCell(fire, &CGameState::IsFireCell, 0).x < 0))
             continue;
-        m_TriedTools.insert(tool.Get());
+        m_TriedTools[tool.Get()] = m_nFrame;
         // The tool in the bar (its picture, or the button of the slot that made it), then its
-        // target; the match is lit at a fire first.
+        // target; the match is lit at a fire first. A person looks between the clicks: the game
+        // takes each one on a later tick.
+        constexpr int LOOK_FRAMES = 5;
         const Engine::Geometry::CVector2 bar = Centre(state.GetCollectedToolRect(tool));
         Click(bar.x, bar.y);
+        Rest(LOOK_FRAMES);
         if (tool->m_nKind == TOOL_MATCH_STICK)
         {
             const Engine::Geometry::CVector2 point = Centre(state.GetStaticItemRectAt(fire));
             Click(point.x, point.y);
+            Rest(LOOK_FRAMES);
         }
         const Engine::Geometry::CVector2 point = Centre(state.GetStaticItemRectAt(target));
         Click(point.x, point.y);
+        Rest(LOOK_FRAMES);
         // A right click gives back a tool the target did not take: held, it would keep the walker
         // waiting.
         SMouse right{static_cast<int>(point.x), static_cast<int>(point.y), false, true};
