@@ -445,9 +445,10 @@ private:
         {
             m_bAttempt = true;
             const int attempt = ++m_Attempts[level];
-            // The run's first level waits for its clock on its first attempt; a level the player
-            // has given up on is not tried again.
-            m_bWaiting = (g_Run == RUN_EVERY_LEVEL && m_Attempts.size() == 1 && attempt == 1) || m_GivenUp.count(level);
+            // The run's first level waits for its clock on its first attempt. A level the player
+            // gave up on is played again on its retry, which is dealt anew with more time, as a
+            // person tries again.
+            m_bWaiting = g_Run == RUN_EVERY_LEVEL && m_Attempts.size() == 1 && attempt == 1;
             m_Player.StartLevel();
             m_nWalkerStep = -1;
             m_nWalkerFrame = m_nFrames;
@@ -515,7 +516,6 @@ private:
         else if (!m_bWaiting && m_nFrames - m_nWalkerFrame > GIVE_UP_FRAMES)
         {
             m_bWaiting = true;
-            m_GivenUp.insert(level);
             m_Notes << "player gives up at " << level << " " << m_nFrames << std::endl
                     << RecordingPlay::DescribeField(state) << std::flush;
         }
@@ -913,7 +913,6 @@ private:
     // whether the player waits for its clock.
     RecordingPlay::CFieldPlayer m_Player;
     std::map<std::string, int> m_Attempts;
-    std::set<std::string> m_GivenUp;
     bool m_bAttempt = false;
     bool m_bWaiting = false;
     // The walker's step and the frame it was reached, for the player to give up.

@@ -144,19 +144,102 @@ SWishes CurrentWishes(const CGameState& state)
     return wishes;
 }
 
+namespace
+{
+
+// The item kinds of the field's cells as the move search sees them (RunKind), row by row.
+class CKinds
+{
+public:
+    CKinds(int width, int height) : m_nWidth(width), m_nHeight(height), m_Kinds(size_t(width * height), -1) {}
+    int At(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight ? -1 : m_Kinds[size_t(y * m_nWidth + x)];
+    }
+    int& operator[](const CCell& cell) { return m_Kinds[size_t(cell.y * m_nWidth + cell.x)]; }
+    void Exchange(const CCell& a, const CCell& b) { std::swap((*this)[a], (*this)[b]); }
+
+    // The cells of the runs through either end of an exchange made on these kinds.
+    std::set<std::pair<int, int>> RunsAfter(const CCell& from, const CCell& to)
+    {
+        Exchange(from, to);
+        std::set<std::pair<int, int>> cells;
+        for (const CCell& end : {from, to})
+        {
+            const int kind = At(end.x, end.y);
+            if (kind < 0)
+                continue;
+            for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
+            {
+                int first = 0;
+                int last = 0;
+                while (At(end.x + (first - 1) * dx, end.y + (first - 1) * dy) == kind)
+                    --first;
+                while (At(end.x + (last + 1) * dx, end.y + (last + 1) * dy) == kind)
+                    ++last;
+                if (last - first + 1 >= 3)
+                    for (int k = first; k <= last; ++k)
+                        cells.insert({end.x + k * dx, end.y + k * dy});
+            }
+        }
+        Exchange(from, to);
+        return cells;
+    }
+
+    // The kinds after the exchange and the removal of its runs: in each column the items above a
+    // cleared cell fall down to the next cell that holds none of the kinds searched (a hole, an
+    // obstacle, an item that runs with nothing), and the cells they leave take unknown kinds.
+    CKinds AfterFall(const CCell& from, const CCell& to, const std::set<std::pair<int, int>>& cleared) const
+    {
+        CKinds next = *this;
+        next.Exchange(from, to);
+        std::set<int> columns;
+        for (const auto& [x, y] : cleared)
+        {
+            next[CCell(x, y)] = CLEARED;
+            columns.insert(x);
+        }
+        for (int x : columns)
+        {
+            // From the bottom: a stretch of cells that hold kinds or were cleared settles its kinds
+            // at its foot.
+            int write = m_nHeight - 1;
+            for (int y = m_nHeight - 1; y >= -1; --y)
+            {
+                const int kind = y >= 0 ? next.At(x, y) : -1;
+                if (kind == CLEARED)
+                    continue;
+                if (kind >= 0)
+                {
+                    next[CCell(x, write)] = kind;
+                    --write;
+                    continue;
+                }
+                // The stretch ends: what it has not filled takes unknown kinds.
+                for (; write > y; --write)
+                    next[CCell(x, write)] = -1;
+                write = y - 1;
+            }
+        }
+        return next;
+    }
+
+private:
+    static constexpr int CLEARED = -3;
+    int m_nWidth;
+    int m_nHeight;
+    std::vector<int> m_Kinds;
+};
+
+} // namespace
+
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
 {
     const Engine::Geometry::CRect view = state.GetVisibleCells();
-    const int width = state.fieldWidth;
-    const int height = state.fieldHeight;
-    std::vector<int> kinds(size_t(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            kinds[size_t(y * width + x)] = RunKind(state, CCell(x, y));
-    auto kindAt = [&](int x, int y)
-    { return x < 0 || y < 0 || x >= width || y >= height ? -1 : kinds[size_t(y * width + x)]; };
-    bool found = false;
-    std::tuple<int, int, int, int, int, int> best;
+    CKinds kinds(state.fieldWidth, state.fieldHeight);
+    for (int y = 0; y < state.fieldHeight; ++y)
+        for (int x = 0; x < state.fieldWidth; ++x)
+            kinds[CCell(x, y)] = RunKind(state, CCell(x, y));
     // Every exchange the field takes between two neighbours the view shows (the field's own move
     // search leaves out the bonuses, whose runs fill the tool slots).
     std::vector<std::pair<CCell, CCell>> exchanges;
@@ -166,47 +249,54 @@ bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
                 if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other) && IsReachable(state, CCell(x, y)) &&
                     IsReachable(state, other))
                     exchanges.emplace_back(CCell(x, y), other);
+    std::vector<SSwap> candidates;
+    bool holdReached = false;
     for (const auto& [from, to] : exchanges)
     {
-        std::swap(kinds[size_t(from.y * width + from.x)], kinds[size_t(to.y * width + to.x)]);
-        // The cells of the runs through either end after the exchange.
-        std::set<std::pair<int, int>> cells;
-        for (const CCell& end : {from, to})
-        {
-            const int kind = kindAt(end.x, end.y);
-            if (kind < 0)
-                continue;
-            for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
-            {
-                int first = 0;
-                int last = 0;
-                while (kindAt(end.x + (first - 1) * dx, end.y + (first - 1) * dy) == kind)
-                    --first;
-                while (kindAt(end.x + (last + 1) * dx, end.y + (last + 1) * dy) == kind)
-                    ++last;
-                if (last - first + 1 >= 3)
-                    for (int k = first; k <= last; ++k)
-                        cells.insert({end.x + k * dx, end.y + k * dy});
-            }
-        }
+        const std::set<std::pair<int, int>> cells = kinds.RunsAfter(from, to);
+        // An exchange without a run goes back: no move.
+        if (cells.empty())
+            continue;
         SSwap candidate;
         candidate.m_From = from;
         candidate.m_To = to;
+        kinds.Exchange(from, to);
         for (const auto& [x, y] : cells)
         {
             ++candidate.m_nCells;
             candidate.m_nLocks += HasLocks(state, CCell(x, y)) ? 1 : 0;
-            candidate.m_nWanted += wishes.m_WantedKinds.count(kindAt(x, y)) ? 1 : 0;
+            candidate.m_nWanted += wishes.m_WantedKinds.count(kinds.At(x, y)) ? 1 : 0;
             candidate.m_nUrgent += wishes.m_Urgent.count({x, y}) ? 1 : 0;
             candidate.m_nNear += IsNear(wishes.m_Hold, CCell(x, y)) ? 1 : 0;
+            candidate.m_bHold = candidate.m_bHold || CCell(x, y) == wishes.m_Hold;
         }
-        std::swap(kinds[size_t(from.y * width + from.x)], kinds[size_t(to.y * width + to.x)]);
-        // An exchange without a run goes back: no move.
-        if (cells.empty())
-            continue;
-        const auto rank = std::make_tuple(candidate.m_nWanted, candidate.m_nUrgent,
-                                          wishes.m_bPreferLocks ? candidate.m_nLocks : 0, candidate.m_nNear,
-                                          candidate.m_nCells, std::max(from.y, to.y));
+        kinds.Exchange(from, to);
+        holdReached = holdReached || candidate.m_bHold;
+        candidates.push_back(candidate);
+    }
+    // No swap reaches the holding ground: a person looks one move further, for the swap after
+    // whose fall another would.
+    if (wishes.m_Hold.x >= 0 && !holdReached)
+        for (SSwap& candidate : candidates)
+        {
+            const CKinds after =
+                kinds.AfterFall(candidate.m_From, candidate.m_To, kinds.RunsAfter(candidate.m_From, candidate.m_To));
+            CKinds next = after;
+            for (const auto& [from, to] : exchanges)
+                if (next.RunsAfter(from, to).count({wishes.m_Hold.x, wishes.m_Hold.y}))
+                {
+                    candidate.m_bSetsUpHold = true;
+                    break;
+                }
+        }
+    bool found = false;
+    std::tuple<int, int, int, int, int, int, int, int> best;
+    for (const SSwap& candidate : candidates)
+    {
+        const auto rank = std::make_tuple(candidate.m_nWanted, int(candidate.m_bHold), int(candidate.m_bSetsUpHold),
+                                          candidate.m_nUrgent, wishes.m_bPreferLocks ? candidate.m_nLocks : 0,
+                                          candidate.m_nNear, candidate.m_nCells,
+                                          std::max(candidate.m_From.y, candidate.m_To.y));
         if (!found || rank > best)
         {
             found = true;
@@ -262,7 +352,8 @@ std::string DescribeField(const CGameState& state)
     const SWishes wishes = CurrentWishes(state);
     if (FindSwap(state, wishes, swap))
         text << "swap " << swap.m_From.x << "," << swap.m_From.y << " - " << swap.m_To.x << "," << swap.m_To.y
-             << " wanted " << swap.m_nWanted << " urgent " << swap.m_nUrgent << " locks " << swap.m_nLocks << " near "
+             << " wanted " << swap.m_nWanted << " hold " << swap.m_bHold << " sets up " << swap.m_bSetsUpHold
+             << " urgent " << swap.m_nUrgent << " locks " << swap.m_nLocks << " near "
              << swap.m_nNear << " cells " << swap.m_nCells << " (hold " << wishes.m_Hold.x << "," << wishes.m_Hold.y
              << ")\n";
     else

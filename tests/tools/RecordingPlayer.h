@@ -34,6 +34,11 @@ struct SSwap
     int m_nUrgent = 0;
     // Cells of the runs whose clearing changes the items around the ground that holds the walker.
     int m_nNear = 0;
+    // The runs cover the ground that holds the walker.
+    bool m_bHold = false;
+    // After this swap's runs have gone and the items above have fallen, another swap's runs would
+    // cover that ground.
+    bool m_bSetsUpHold = false;
 };
 
 // What the player looks for in a swap, most wanted first.
@@ -54,8 +59,9 @@ struct SWishes
 
 // The move search: of the exchanges the field takes between neighbours the view shows, the one
 // whose runs cover the most items of the wanted kinds while a walker waits for their tool, then
-// the most urgent cells, then the most "locks" cells (when preferred), then the most cells near
-// the holding ground, then the most cells, then the lowest row. False, the swap untouched, when no
+// the one that clears the holding ground, then one that sets up a swap that would, then the most
+// urgent cells, then the most "locks" cells (when preferred), then the most cells near the holding
+// ground, then the most cells, then the lowest row. False, the swap untouched, when no
 // visible exchange makes a run.
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap);
 

@@ -118,6 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{13, 0}}, false, {}, CCell(13, 0)},
                   CCell(13, 0),
                   CCell(13, 1)},
+        // No swap reaches the ground at (5, 4): the one whose run lets the "b" above fall beside
+        // it, so that the next swap lines up three over it, goes before the longer run.
+        SSwapCase{"SetsUpTheHoldingGround",
+                  {"rbrr......", ".r........", "......b...", "....rrBr..", "....bbC...", ".........."},
+                  0,
+                  {CCell(5, 4)},
+                  {{{5, 4}}, false, {}, CCell(5, 4)},
+                  CCell(6, 3),
+                  CCell(7, 3)},
         // A run of the bonus whose tool the waiting walker lacks goes before one over the ground
         // ahead of her: she cannot reach that ground before the tool has cleared her obstacle.
         SSwapCase{"WantedBonusBeforeWayGround",
