@@ -10,7 +10,8 @@
 // game is over), the shipped set with level 1-2 won by matches, and the shipped set played through
 // by the recording player (RecordingPlayer.h): every level of every pack won, the first level
 // lost once by a time-out. The runs go on fixed ticks from a fixed seed: the game's clock is a
-// counter that each frame moves on by the same step, whatever the machine's speed. Between them
+// counter that each frame moves on by the same step, whatever the machine's speed (the run through
+// every level seeds each level's attempt anew). Between them
 // the runs must ask for every name of the checker's table that a lookup tells.
 #include "engine/app/SystemTimer.h"
 #include "engine/controls/BaseControl.h"
@@ -1131,8 +1132,7 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
         Engine::SetNameObserver(&g_Names);
         SampleRun::RunGame(folder, &MakeRecordingRun);
     }
-    // The player does not win every shipped level yet (levels lost by the clock, 1-1 won by the
-    // walker alone): the run through every level is made when asked for, until it passes.
+    // The run through every level plays for minutes: it is made when asked for.
     if (GetParam() == RUN_EVERY_LEVEL && !getenv("MORAVEL_RECORDING_EVERY_LEVEL"))
         GTEST_SKIP() << "set MORAVEL_RECORDING_EVERY_LEVEL=1 to play every shipped level";
     const SRun run = RunGame(GetParam());
