@@ -11,7 +11,8 @@
 // for the full preload (the screens load behind the spinner), and the shipped set played through
 // by the recording player (RecordingPlayer.h): every level of every pack won, the first level
 // lost once by a time-out. The runs go on fixed ticks from a fixed seed: the game's clock is a
-// counter that each frame moves on by the same step, whatever the machine's speed. Between them
+// counter that each frame moves on by the same step, whatever the machine's speed (the run through
+// every level seeds each level's attempt anew). Between them
 // the runs must ask for every name of the checker's table that a lookup tells.
 #include "engine/app/SystemTimer.h"
 #include "engine/controls/BaseControl.h"
@@ -179,6 +180,8 @@ public:
     void OnBeforeTicks(double time, double step) override
     {
         ++m_nFrames;
+        if (g_Run == RUN_EVERY_LEVEL)
+            SeedLevelStart();
         g_ClockMilliseconds += m_bWaitForClock ? WAITING_FRAME_MILLISECONDS : FRAME_MILLISECONDS;
         m_bWaitForClock = false;
         m_Input.Poll(m_nMouseX, m_nMouseY, m_bButton);
@@ -222,6 +225,29 @@ public:
 
 
 private:
+    // The deal of a level depends on the random numbers drawn before it (particles on the menus
+    // and the story book, over a number of frames the loading decides): the run through every
+    // level seeds them again on every frame off the play screen and on the frame whose ticks start
+    // a level, by the level and its attempt, so that each attempt is dealt and played alike from
+    // run to run.
+    void SeedLevelStart()
+    {
+        CPartGame* game = Current<CPartGame>(*this);
+        const bool starting = !game || !IsLive(game->m_pRootTime) ||
+                              (game->m_nPhase == CPartGame::PHASE_PLAY && !IsLive(game->m_pLevelTime) &&
+                               !IsLive(game->m_pExitFadeCurve));
+        CPlayerProfile* profile = CGameApplicationBase::GetCurrentProfile();
+        if (!starting || !profile)
+            return;
+        const std::string level =
+            std::to_string(profile->GetPackIndex() + 1) + "-" + std::to_string(profile->GetLevelIndex() + 1);
+        const auto attempts = m_Attempts.find(level);
+        const uint32_t tries = attempts == m_Attempts.end() ? 0u : static_cast<uint32_t>(attempts->second);
+        Engine::CRandom::GetInstance().Seed(
+            RUN_SEED + 7919u * static_cast<uint32_t>(profile->GetPackIndex() * 16 + profile->GetLevelIndex()) +
+            104729u * tries);
+    }
+
     // The scripts wait on screens without playing to win in time: outside the runs that time out
     // or play every level, the clock is held above half the level's time, so that the level ends
     // only as the script plays it.
@@ -428,9 +454,10 @@ private:
         {
             m_bAttempt = true;
             const int attempt = ++m_Attempts[level];
-            // The run's first level waits for its clock on its first attempt; a level the player
-            // has given up on is not tried again.
-            m_bWaiting = (g_Run == RUN_EVERY_LEVEL && m_Attempts.size() == 1 && attempt == 1) || m_GivenUp.count(level);
+            // The run's first level waits for its clock on its first attempt. A level the player
+            // gave up on is played again on its retry, which is dealt anew with more time, as a
+            // person tries again.
+            m_bWaiting = g_Run == RUN_EVERY_LEVEL && m_Attempts.size() == 1 && attempt == 1;
             m_Player.StartLevel();
             m_nWalkerStep = -1;
             m_nWalkerFrame = m_nFrames;
@@ -485,11 +512,12 @@ private:
             return;
         }
         // A walker that has not moved on for a minute of play short of her way's end waits for
-        // what the player cannot give her: the player gives up and lets the clock run out.
+        // what the player cannot give her: the player gives up and lets the clock run out. The
+        // room's wall puzzle, which has a clock of its own, holds her up by rule.
         const int step = state.walkers.empty() ? 0 : state.walkers[0].m_nCurrentStep;
         const bool underWay =
             !state.walkers.empty() && size_t(step + 1) < state.walkers[0].m_Steps.size();
-        if (step != m_nWalkerStep || !underWay)
+        if (step != m_nWalkerStep || !underWay || state.exitSignal)
         {
             m_nWalkerStep = step;
             m_nWalkerFrame = m_nFrames;
@@ -497,7 +525,6 @@ private:
         else if (!m_bWaiting && m_nFrames - m_nWalkerFrame > GIVE_UP_FRAMES)
         {
             m_bWaiting = true;
-            m_GivenUp.insert(level);
             m_Notes << "player gives up at " << level << " " << m_nFrames << std::endl
                     << RecordingPlay::DescribeField(state) << std::flush;
         }
@@ -895,7 +922,6 @@ private:
     // whether the player waits for its clock.
     RecordingPlay::CFieldPlayer m_Player;
     std::map<std::string, int> m_Attempts;
-    std::set<std::string> m_GivenUp;
     bool m_bAttempt = false;
     bool m_bWaiting = false;
     // The walker's step and the frame it was reached, for the player to give up.
@@ -1114,8 +1140,7 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
         Engine::SetNameObserver(&g_Names);
         SampleRun::RunGame(folder, &MakeRecordingRun);
     }
-    // The player does not win every shipped level yet (levels lost by the clock, 1-1 won by the
-    // walker alone): the run through every level is made when asked for, until it passes.
+    // The run through every level plays for minutes: it is made when asked for.
     if (GetParam() == RUN_EVERY_LEVEL && !getenv("MORAVEL_RECORDING_EVERY_LEVEL"))
         GTEST_SKIP() << "set MORAVEL_RECORDING_EVERY_LEVEL=1 to play every shipped level";
     const SRun run = RunGame(GetParam());

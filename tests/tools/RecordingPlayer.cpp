@@ -1,6 +1,7 @@
 #include "tests/tools/RecordingPlayer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -102,6 +103,14 @@ std::set<int> WantedBonusKinds(const CGameState& state)
     return kinds;
 }
 
+// A cleared cell that moves the items at the holding ground or beside it: in its column or the
+// next two on either side, below it (the items above fall) or up to two rows above it.
+bool IsNear(const CCell& hold, const CCell& cell)
+{
+    constexpr int REACH = 2;
+    return hold.x >= 0 && std::abs(cell.x - hold.x) <= REACH && cell.y >= hold.y - REACH;
+}
+
 } // namespace
 
 SWishes CurrentWishes(const CGameState& state)
@@ -115,26 +124,122 @@ SWishes CurrentWishes(const CGameState& state)
              k < walker.m_Steps.size() && k <= size_t(walker.m_nCurrentStep) + WAY_AHEAD; ++k)
         {
             const CCell cell(walker.m_Steps[k].m_nX, walker.m_Steps[k].m_nY);
-            if (HasLocks(state, cell))
-                wishes.m_Urgent.insert({cell.x, cell.y});
+            if (!HasLocks(state, cell))
+                continue;
+            wishes.m_Urgent.insert({cell.x, cell.y});
+            if (wishes.m_Hold.x < 0)
+                wishes.m_Hold = cell;
         }
+    // A level that needs its ground cleared holds on the ground left once the way is clear: the
+    // lowest such cell the view shows.
+    if (wishes.m_bPreferLocks && wishes.m_Hold.x < 0)
+    {
+        const Engine::Geometry::CRect view = state.GetVisibleCells();
+        for (int y = view.top; y < view.bottom; ++y)
+            for (int x = view.left; x < view.right; ++x)
+                if (HasLocks(state, CCell(x, y)) && IsReachable(state, CCell(x, y)))
+                    wishes.m_Hold = CCell(x, y);
+    }
     wishes.m_WantedKinds = WantedBonusKinds(state);
     return wishes;
 }
 
+namespace
+{
+
+// The item kinds of the field's cells as the move search sees them (RunKind), row by row.
+class CKinds
+{
+public:
+    CKinds(int width, int height) : m_nWidth(width), m_nHeight(height), m_Kinds(size_t(width * height), -1) {}
+    int At(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight ? -1 : m_Kinds[size_t(y * m_nWidth + x)];
+    }
+    int& operator[](const CCell& cell) { return m_Kinds[size_t(cell.y * m_nWidth + cell.x)]; }
+    void Exchange(const CCell& a, const CCell& b) { std::swap((*this)[a], (*this)[b]); }
+
+    // The cells of the runs through either end of an exchange made on these kinds.
+    std::set<std::pair<int, int>> RunsAfter(const CCell& from, const CCell& to)
+    {
+        Exchange(from, to);
+        std::set<std::pair<int, int>> cells;
+        for (const CCell& end : {from, to})
+        {
+            const int kind = At(end.x, end.y);
+            if (kind < 0)
+                continue;
+            for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
+            {
+                int first = 0;
+                int last = 0;
+                while (At(end.x + (first - 1) * dx, end.y + (first - 1) * dy) == kind)
+                    --first;
+                while (At(end.x + (last + 1) * dx, end.y + (last + 1) * dy) == kind)
+                    ++last;
+                if (last - first + 1 >= 3)
+                    for (int k = first; k <= last; ++k)
+                        cells.insert({end.x + k * dx, end.y + k * dy});
+            }
+        }
+        Exchange(from, to);
+        return cells;
+    }
+
+    // The kinds after the exchange and the removal of its runs: in each column the items above a
+    // cleared cell fall down to the next cell that holds none of the kinds searched (a hole, an
+    // obstacle, an item that runs with nothing), and the cells they leave take unknown kinds.
+    CKinds AfterFall(const CCell& from, const CCell& to, const std::set<std::pair<int, int>>& cleared) const
+    {
+        CKinds next = *this;
+        next.Exchange(from, to);
+        std::set<int> columns;
+        for (const auto& [x, y] : cleared)
+        {
+            next[CCell(x, y)] = CLEARED;
+            columns.insert(x);
+        }
+        for (int x : columns)
+        {
+            // From the bottom: a stretch of cells that hold kinds or were cleared settles its kinds
+            // at its foot.
+            int write = m_nHeight - 1;
+            for (int y = m_nHeight - 1; y >= -1; --y)
+            {
+                const int kind = y >= 0 ? next.At(x, y) : -1;
+                if (kind == CLEARED)
+                    continue;
+                if (kind >= 0)
+                {
+                    next[CCell(x, write)] = kind;
+                    --write;
+                    continue;
+                }
+                // The stretch ends: what it has not filled takes unknown kinds.
+                for (; write > y; --write)
+                    next[CCell(x, write)] = -1;
+                write = y - 1;
+            }
+        }
+        return next;
+    }
+
+private:
+    static constexpr int CLEARED = -3;
+    int m_nWidth;
+    int m_nHeight;
+    std::vector<int> m_Kinds;
+};
+
+} // namespace
+
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
 {
     const Engine::Geometry::CRect view = state.GetVisibleCells();
-    const int width = state.fieldWidth;
-    const int height = state.fieldHeight;
-    std::vector<int> kinds(size_t(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            kinds[size_t(y * width + x)] = RunKind(state, CCell(x, y));
-    auto kindAt = [&](int x, int y)
-    { return x < 0 || y < 0 || x >= width || y >= height ? -1 : kinds[size_t(y * width + x)]; };
-    bool found = false;
-    std::tuple<int, int, int, int, int> best;
+    CKinds kinds(state.fieldWidth, state.fieldHeight);
+    for (int y = 0; y < state.fieldHeight; ++y)
+        for (int x = 0; x < state.fieldWidth; ++x)
+            kinds[CCell(x, y)] = RunKind(state, CCell(x, y));
     // Every exchange the field takes between two neighbours the view shows (the field's own move
     // search leaves out the bonuses, whose runs fill the tool slots).
     std::vector<std::pair<CCell, CCell>> exchanges;
@@ -144,45 +249,54 @@ bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
                 if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other) && IsReachable(state, CCell(x, y)) &&
                     IsReachable(state, other))
                     exchanges.emplace_back(CCell(x, y), other);
+    std::vector<SSwap> candidates;
+    bool holdReached = false;
     for (const auto& [from, to] : exchanges)
     {
-        std::swap(kinds[size_t(from.y * width + from.x)], kinds[size_t(to.y * width + to.x)]);
-        // The cells of the runs through either end after the exchange.
-        std::set<std::pair<int, int>> cells;
-        for (const CCell& end : {from, to})
-        {
-            const int kind = kindAt(end.x, end.y);
-            if (kind < 0)
-                continue;
-            for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
-            {
-                int first = 0;
-                int last = 0;
-                while (kindAt(end.x + (first - 1) * dx, end.y + (first - 1) * dy) == kind)
-                    --first;
-                while (kindAt(end.x + (last + 1) * dx, end.y + (last + 1) * dy) == kind)
-                    ++last;
-                if (last - first + 1 >= 3)
-                    for (int k = first; k <= last; ++k)
-                        cells.insert({end.x + k * dx, end.y + k * dy});
-            }
-        }
+        const std::set<std::pair<int, int>> cells = kinds.RunsAfter(from, to);
+        // An exchange without a run goes back: no move.
+        if (cells.empty())
+            continue;
         SSwap candidate;
         candidate.m_From = from;
         candidate.m_To = to;
+        kinds.Exchange(from, to);
         for (const auto& [x, y] : cells)
         {
             ++candidate.m_nCells;
             candidate.m_nLocks += HasLocks(state, CCell(x, y)) ? 1 : 0;
-            candidate.m_nWanted += wishes.m_WantedKinds.count(kindAt(x, y)) ? 1 : 0;
+            candidate.m_nWanted += wishes.m_WantedKinds.count(kinds.At(x, y)) ? 1 : 0;
             candidate.m_nUrgent += wishes.m_Urgent.count({x, y}) ? 1 : 0;
+            candidate.m_nNear += IsNear(wishes.m_Hold, CCell(x, y)) ? 1 : 0;
+            candidate.m_bHold = candidate.m_bHold || CCell(x, y) == wishes.m_Hold;
         }
-        std::swap(kinds[size_t(from.y * width + from.x)], kinds[size_t(to.y * width + to.x)]);
-        // An exchange without a run goes back: no move.
-        if (cells.empty())
-            continue;
-        const auto rank = std::make_tuple(candidate.m_nUrgent, wishes.m_bPreferLocks ? candidate.m_nLocks : 0,
-                                          candidate.m_nWanted, candidate.m_nCells, std::max(from.y, to.y));
+        kinds.Exchange(from, to);
+        holdReached = holdReached || candidate.m_bHold;
+        candidates.push_back(candidate);
+    }
+    // No swap reaches the holding ground: a person looks one move further, for the swap after
+    // whose fall another would.
+    if (wishes.m_Hold.x >= 0 && !holdReached)
+        for (SSwap& candidate : candidates)
+        {
+            const CKinds after =
+                kinds.AfterFall(candidate.m_From, candidate.m_To, kinds.RunsAfter(candidate.m_From, candidate.m_To));
+            CKinds next = after;
+            for (const auto& [from, to] : exchanges)
+                if (next.RunsAfter(from, to).count({wishes.m_Hold.x, wishes.m_Hold.y}))
+                {
+                    candidate.m_bSetsUpHold = true;
+                    break;
+                }
+        }
+    bool found = false;
+    std::tuple<int, int, int, int, int, int, int, int> best;
+    for (const SSwap& candidate : candidates)
+    {
+        const auto rank = std::make_tuple(candidate.m_nWanted, int(candidate.m_bHold), int(candidate.m_bSetsUpHold),
+                                          candidate.m_nUrgent, wishes.m_bPreferLocks ? candidate.m_nLocks : 0,
+                                          candidate.m_nNear, candidate.m_nCells,
+                                          std::max(candidate.m_From.y, candidate.m_To.y));
         if (!found || rank > best)
         {
             found = true;
@@ -212,10 +326,38 @@ std::string DescribeField(const CGameState& state)
                 text << " ground " << ground->m_nClearCount << " stone " << ground->m_bStone << " door "
                      << state.IsDoorClosed(cell);
         }
+        if (next < walker.m_Steps.size())
+        {
+            // The items around her next cell: kinds that run ('-' for none), '#' under a dialog.
+            const CCell cell(walker.m_Steps[next].m_nX, walker.m_Steps[next].m_nY);
+            text << "\n  around " << cell.x << "," << cell.y << ":";
+            for (int y = cell.y - 3; y <= cell.y + 3; ++y)
+            {
+                text << "\n  ";
+                for (int x = cell.x - 3; x <= cell.x + 3; ++x)
+                {
+                    const CCell at(x, y);
+                    const int kind = state.IsInField(at) ? RunKind(state, at) : -2;
+                    text << (kind == -2 ? " " : !IsReachable(state, at) ? "#" : kind < 0 ? "-" : kind < 10 ? std::to_string(kind) : "B")
+                         << (at == cell ? "<" : " ");
+                }
+            }
+            text << "\n ";
+        }
         text << " blocked water " << walker.m_bBlockedByWater << " way " << walker.m_bBlockedByWay << " rock "
              << walker.m_bBlockedByRock << " door " << walker.m_bBlockedByDoor << " fire " << walker.m_bBlockedByFire
              << " grass " << walker.m_bBlockedByGrass << " web " << walker.m_bBlockedByWeb << "\n";
     }
+    SSwap swap;
+    const SWishes wishes = CurrentWishes(state);
+    if (FindSwap(state, wishes, swap))
+        text << "swap " << swap.m_From.x << "," << swap.m_From.y << " - " << swap.m_To.x << "," << swap.m_To.y
+             << " wanted " << swap.m_nWanted << " hold " << swap.m_bHold << " sets up " << swap.m_bSetsUpHold
+             << " urgent " << swap.m_nUrgent << " locks " << swap.m_nLocks << " near "
+             << swap.m_nNear << " cells " << swap.m_nCells << " (hold " << wishes.m_Hold.x << "," << wishes.m_Hold.y
+             << ")\n";
+    else
+        text << "no swap\n";
     text << "tools";
     for (const Engine::ref_ptr<CCollectedTool>& tool : state.collectedTools)
         if (IsLive(tool))
@@ -248,6 +390,7 @@ void CFieldPlayer::StartLevel()
 {
     m_Gesture.clear();
     m_nMoves = 0;
+    m_nFrame = 0;
     m_TriedTools.clear();
     m_pClickedTool = nullptr;
 }
@@ -261,6 +404,7 @@ std::string CFieldPlayer::TakeNotes()
 
 bool CFieldPlayer::Play(const CGameState& state, const SScreen& screen, SMouse& mouse)
 {
+    ++m_nFrame;
     if (m_Gesture.empty())
     {
         CheckClickedTool(state);
@@ -280,6 +424,14 @@ bool CFieldPlayer::Play(const CGameState& state, const SScreen& screen, SMouse& 
     m_Gesture.pop_front();
     m_Last = mouse;
     return true;
+}
+
+void CFieldPlayer::Rest(int frames)
+{
+    SMouse rest = m_Gesture.empty() ? m_Last : m_Gesture.back();
+    rest.m_bLeft = false;
+    rest.m_bRight = false;
+    m_Gesture.insert(m_Gesture.end(), size_t(frames), rest);
 }
 
 void CFieldPlayer::Click(float x, float y)
@@ -371,8 +523,11 @@ bool CFieldPlayer::PlanTool(const CGameState& state)
 {
     for (const Engine::ref_ptr<CCollectedTool>& tool : state.collectedTools)
     {
+        // A tool the game did not take is tried again after ten seconds of play.
+        constexpr int RETRY_FRAMES = 100;
+        const auto tried = m_TriedTools.find(tool.Get());
         if (!IsLive(tool) || !tool->m_bArrived || tool->m_bInHand || tool->m_bApplied || tool->m_bSpent ||
-            m_TriedTools.count(tool.Get()))
+            (tried != m_TriedTools.end() && m_nFrame - tried->second < RETRY_FRAMES))
             continue;
         const CCellPredicate test = TargetTest(tool->m_nKind);
         CCell target(-1, -1);
@@ -380,18 +535,23 @@ bool CFieldPlayer::PlanTool(const CGameState& state)
         if (!test || state.FindNearestVisibleCell(target, test, 0).x < 0 ||
             (tool->m_nKind == TOOL_MATCH_STICK && state.FindNearestVisibleCell(fire, &CGameState::IsFireCell, 0).x < 0))
             continue;
-        m_TriedTools.insert(tool.Get());
+        m_TriedTools[tool.Get()] = m_nFrame;
         // The tool in the bar (its picture, or the button of the slot that made it), then its
-        // target; the match is lit at a fire first.
+        // target; the match is lit at a fire first. A person looks between the clicks: the game
+        // takes each one on a later tick.
+        constexpr int LOOK_FRAMES = 5;
         const Engine::Geometry::CVector2 bar = Centre(state.GetCollectedToolRect(tool));
         Click(bar.x, bar.y);
+        Rest(LOOK_FRAMES);
         if (tool->m_nKind == TOOL_MATCH_STICK)
         {
             const Engine::Geometry::CVector2 point = Centre(state.GetStaticItemRectAt(fire));
             Click(point.x, point.y);
+            Rest(LOOK_FRAMES);
         }
         const Engine::Geometry::CVector2 point = Centre(state.GetStaticItemRectAt(target));
         Click(point.x, point.y);
+        Rest(LOOK_FRAMES);
         // A right click gives back a tool the target did not take: held, it would keep the walker
         // waiting.
         SMouse right{static_cast<int>(point.x), static_cast<int>(point.y), false, true};

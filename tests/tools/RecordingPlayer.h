@@ -9,6 +9,7 @@
 #include "game/field/GameState.h"
 
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,6 +32,13 @@ struct SSwap
     int m_nCells = 0;
     // Urgent cells in the runs.
     int m_nUrgent = 0;
+    // Cells of the runs whose clearing changes the items around the ground that holds the walker.
+    int m_nNear = 0;
+    // The runs cover the ground that holds the walker.
+    bool m_bHold = false;
+    // After this swap's runs have gone and the items above have fallen, another swap's runs would
+    // cover that ground.
+    bool m_bSetsUpHold = false;
 };
 
 // What the player looks for in a swap, most wanted first.
@@ -42,16 +50,24 @@ struct SWishes
     bool m_bPreferLocks = false;
     // Item kinds whose runs fill the slots of tools the walkers wait for.
     std::set<int> m_WantedKinds;
+    // The ground cell the walker stops at next, or on a level that needs clearing with the way
+    // clear the lowest ground left in the view ((-1, -1) for none): when no swap reaches it, the
+    // runs that shake its neighbourhood up (at its side and below, where the items above fall
+    // from) bring the next chance to clear it.
+    CCell m_Hold{-1, -1};
 };
 
 // The move search: of the exchanges the field takes between neighbours the view shows, the one
-// whose runs cover the most urgent cells, then the most "locks" cells (when preferred), then the
-// most items of the wanted kinds, then the most cells, then the lowest row. False, the swap
-// untouched, when no visible exchange makes a run.
+// whose runs cover the most items of the wanted kinds while a walker waits for their tool, then
+// the one that clears the holding ground, then one that sets up a swap that would, then the most
+// urgent cells, then the most "locks" cells (when preferred), then the most cells near the holding
+// ground, then the most cells, then the lowest row. False, the swap untouched, when no
+// visible exchange makes a run.
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap);
 
 // The wishes of the level as it stands: the walkers' way ahead with ground left, the level's
-// "need_clear", the bonus kinds of the tools the walkers wait for and do not have.
+// "need_clear", the bonus kinds of the tools the walkers wait for and do not have, the ground
+// that holds the walker up.
 SWishes CurrentWishes(const CGameState& state);
 
 // Where the walkers stand and what holds them up, the tools in the bar and the slots' fill, the
@@ -98,13 +114,19 @@ private:
     bool PlanSwap(const CGameState& state);
     // A press and release at a screen point.
     void Click(float x, float y);
+    // Frames with the mouse resting where the gesture left it, the buttons up.
+    void Rest(int frames);
 
     std::deque<SMouse> m_Gesture;
     SMouse m_Last;
     int m_nMoves = 0;
-    // Tools clicked in this level (by their object), each tried once; the last one clicked, to see
-    // whether the game took it (compared, never used).
-    std::set<const void*> m_TriedTools;
+    // The frames played in this level.
+    int m_nFrame = 0;
+    // Tools clicked in this level (by their object) with the frame of the last try: a tool the
+    // game did not take (a tip that opened over the gesture, a target not yet ready) is tried
+    // again a while later. The last one clicked, to see whether the game took it (compared, never
+    // used).
+    std::map<const void*, int> m_TriedTools;
     const CCollectedTool* m_pClickedTool = nullptr;
     CCell m_ClickedTarget{-1, -1};
     std::string m_Notes;

@@ -109,6 +109,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{11, 1}}, false, {}},
                   CCell(10, 0),
                   CCell(10, 1)},
+        // No swap reaches the ground that holds the walker: the run below it, whose clearing makes
+        // the items around it fall, goes before the longer run far from it.
+        SSwapCase{"NearTheHoldingGround",
+                  {".r...........b......", "rbrr........brb....."},
+                  0,
+                  {CCell(13, 0)},
+                  {{{13, 0}}, false, {}, CCell(13, 0)},
+                  CCell(13, 0),
+                  CCell(13, 1)},
+        // No swap reaches the ground at (5, 4): the one whose run lets the "b" above fall beside
+        // it, so that the next swap lines up three over it, goes before the longer run.
+        SSwapCase{"SetsUpTheHoldingGround",
+                  {"rbrr......", ".r........", "......b...", "....rrBr..", "....bbC...", ".........."},
+                  0,
+                  {CCell(5, 4)},
+                  {{{5, 4}}, false, {}, CCell(5, 4)},
+                  CCell(6, 3),
+                  CCell(7, 3)},
+        // A run of the bonus whose tool the waiting walker lacks goes before one over the ground
+        // ahead of her: she cannot reach that ground before the tool has cleared her obstacle.
+        SSwapCase{"WantedBonusBeforeWayGround",
+                  {".r........B.........", "rbr......BrB........"},
+                  0,
+                  {CCell(1, 1)},
+                  {{{1, 1}}, false, {ITEM_BONUS_FIRST}, CCell(1, 1)},
+                  CCell(10, 0),
+                  CCell(10, 1)},
         // Pairs that no swap lines up into three.
         SSwapCase{"NoMove", {"rb.rb.", "br.br."}, 0, {}, {{}, true, {}}, CCell(-1, -1), CCell(-1, -1)}),
     [](const ::testing::TestParamInfo<SSwapCase>& info) { return std::string(info.param.m_pName); });
