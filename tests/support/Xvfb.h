@@ -20,7 +20,8 @@ namespace Tests
 // An Xvfb server on a display it picks itself (-displayfd, so programs running side by side never
 // share one), started with the object and ended with it; -noreset, because a server that resets
 // when its last client leaves refuses the next connection for a moment. A missing or failing Xvfb
-// throws std::runtime_error: the tests that need one fail rather than being skipped.
+// throws std::runtime_error: the tests that need one fail rather than being skipped. The wait for
+// the server allows a heavily loaded machine; it ends as soon as the server is ready.
 class CXvfb
 {
 public:
@@ -51,7 +52,7 @@ public:
         }
         // The server writes its display number and a line break once it accepts clients.
         std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
         {
             pollfd wait{ready[0], POLLIN, 0};

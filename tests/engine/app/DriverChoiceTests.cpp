@@ -4,7 +4,10 @@
 
 #include "engine/core/Exception.h"
 #include "platform/windows/Dialogs.h"
+#include "platform/windows/Windowing.h"
 #include "platform/kernel/Kernel.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -265,18 +268,27 @@ TEST_F(DriverChoice, AMissingFeatureStopsTheStart)
               Engine::GRAPHICS_FEATURE_LINE_BATCH);
     m_App.DestroyServices(false);
 
-    CTestApplication application;
-    application.m_bParticles = false;
-    try
+    // The start looks for a screen before it creates the graphics: on an X server of its own the
+    // test reaches the missing feature whatever the environment and the tests before it left.
+    Tests::CXvfb server;
+    Platform::ShutdownUserInterface();
     {
-        application.Init();
-        ADD_FAILURE() << "Init must throw";
+        Tests::CScopedEnvironment display("DISPLAY", server.Display().c_str());
+        Tests::CScopedEnvironment video("SDL_VIDEODRIVER", "x11");
+        CTestApplication application;
+        application.m_bParticles = false;
+        try
+        {
+            application.Init();
+            ADD_FAILURE() << "Init must throw";
+        }
+        catch (const Engine::CException& exception)
+        {
+            EXPECT_STREQ(exception.GetMessage().GetString(), "Unable to Init Graphics Window");
+        }
+        application.DestroyServices(false);
+        Platform::ShutdownUserInterface();
     }
-    catch (const Engine::CException& exception)
-    {
-        EXPECT_STREQ(exception.GetMessage().GetString(), "Unable to Init Graphics Window");
-    }
-    application.DestroyServices(false);
 }
 
 } // namespace
