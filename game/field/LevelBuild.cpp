@@ -606,6 +606,9 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
     // 20. The room puzzle.
     roomColumns = roomRows = 4;
     roomTileSprite = gameSprites->GetSprite("room_tile");
+    // Measured on its first frame: the room's drawing of an earlier level leaves the sprite on its
+    // frame of unchosen tiles, which a one-frame picture does not have.
+    roomTileSprite->SetFrame(0);
     roomTileSprite->GetFrameSize(roomTileWidth, roomTileHeight);
     Engine::Graphics::PlaceFile::CPlaceLayer& room = gamePlace->GetLayer("room");
     roomTilesObject = &room.GetObject("tiles");

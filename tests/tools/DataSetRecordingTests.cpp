@@ -7,13 +7,14 @@
 // relic pictures, samples), or one of its optional names, which the code does without.
 //
 // Four runs: the shipped set (the tips show), the test variant (its level 1-3 times out until the
-// game is over), the shipped set with level 1-2 won by matches on a machine with too little memory
-// for the full preload (the screens load behind the spinner), and the shipped set played through
-// by the recording player (RecordingPlayer.h): every level of every pack won, the first level
-// lost once by a time-out. The runs go on fixed ticks from a fixed seed: the game's clock is a
-// counter that each frame moves on by the same step, whatever the machine's speed (the run through
-// every level seeds each level's attempt anew). Between them
-// the runs must ask for every name of the checker's table that a lookup tells.
+// game is over, then a level of the run's own ends without a move to make), the shipped set with
+// level 1-2 won by matches on a machine with too little memory for the full preload (the screens
+// load behind the spinner), and the shipped set played through by the recording player
+// (RecordingPlayer.h): every level of every pack won, the first level lost once by a time-out. The
+// runs go on fixed ticks from a fixed seed: the game's clock is a counter that each frame moves on
+// by the same step, whatever the machine's speed (the run through every level seeds each level's
+// attempt anew). Between them the runs must ask for every name of the checker's table that a
+// lookup tells.
 #include "engine/app/SystemTimer.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
@@ -37,6 +38,7 @@
 #include "tests/tools/RecordingPlayer.h"
 #include "tests/tools/SamplePak.h"
 #include "tools/ContentChecker.h"
+#include "tools/LevelBuilder.h"
 #include "tools/PlaceBuilder.h"
 
 #include <gtest/gtest.h>
@@ -315,7 +317,8 @@ private:
 
     // The test variant: a new player through the players dialog, moved on to level 1-3, which
     // times out; a retry from the game menu's view, and time-outs until every life is lost and the
-    // game is over; then the quit from the main menu.
+    // game is over; then a second new player on level 1-2, whose field has no move (this run's own
+    // level), back to the main menu through the game menu, and the quit.
     void GameOverScript()
     {
         AddLevelFromContinue("Bo", 2);
@@ -334,6 +337,24 @@ private:
                 WaitForLoss();
                 return m_bGameOver && MenuReady();
             });
+        // A second player on this run's own level 1-2, whose field has no move to make.
+        AddLevelFromContinue("Di", 1);
+        Add("no moves",
+            [this]
+            {
+                CPartGame* game = Current<CPartGame>(*this);
+                if (!game || !game->m_pLoseDlg || !game->m_pGameState->noMoves)
+                    return false;
+                m_Notes << "no moves lives " << CGameApplicationBase::GetCurrentProfile()->GetLives() << std::endl;
+                return true;
+            });
+        Add("game menu after no moves",
+            [this]
+            {
+                CPartGame* game = Current<CPartGame>(*this);
+                return game && !game->m_pLoseDlg && ClickIn(GameTopMenu(), 1001);
+            });
+        Add("back to the menu", [this] { return ClickIn(GameMenu(), 1001); });
         AddQuit();
     }
 
@@ -1025,11 +1046,42 @@ struct SRun
     std::set<ContentCheck::SAskedName> m_Checked;
 };
 
+// The test variant's run plays a level 1-2 of its own, a field without a move: a staircase of six
+// cells of ground to clear, no three of them in a line, among cells outside the play area, so that no
+// kind change makes a run either; the walker waits at the web. The map replaces the variant's
+// 1-2 in this run's pak only.
+void WriteNoMovesLevel(const std::string& root)
+{
+    const LevelBuild::SLevel level = LevelBuild::BuildLevel(R"(library spr/figures.spr
+cell 40 30
+floor ground
+level music=level_music1 relics=1 time=3600 need_clear=0 tool1_count=3 tool2_count=3 tool3_count=3 tool4_count=3 tool5_count=3 tool6_count=3 tool7_count=3 tool8_count=3 fig1=red fig2=blue fig3=green fig4=yellow
+legend . background=ground figures=figures_area
+legend a background=ground figures=figures_area locks=lock1
+legend S background=ground figures=figures_area way=way_start_right way_key_points=way_start
+legend - background=ground figures=figures_area way=way_left_right
+legend F background=ground figures=figures_area way=way_left_right way_key_points=way_finish items=relic2-1
+legend W background=ground way=way_left_right items=web
+row ##########
+row ##########
+row ###aa#####
+row ####aa####
+row #####aa###
+row ##########
+row .S--W--F..
+)");
+    std::ofstream(root + "/files/map/levels/level1-2.map", std::ios::binary)
+        .write(reinterpret_cast<const char*>(level.map.data()), static_cast<std::streamsize>(level.map.size()));
+    SampleRun::Pack(root + "/files", root + "/game/Moravel.pak");
+}
+
 SRun RunGame(ERun kind)
 {
     const bool testVariant = kind == RUN_TEST_VARIANT;
     Tests::CTestFolder folder;
     SampleRun::WriteGame(folder.Path(), testVariant, TIMER_MULTIPLIER);
+    if (testVariant)
+        WriteNoMovesLevel(folder.Path());
     SRun run;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     run.m_nStatus =
@@ -1164,6 +1216,9 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
             ++timeOuts;
         EXPECT_EQ(timeOuts, size_t(CPlayerProfile::START_LIVES)) << run.m_Report;
         EXPECT_NE(run.m_Report.find("game over lives -1"), std::string::npos) << run.m_Report;
+        // A field without a move ends the level without costing a life.
+        EXPECT_NE(run.m_Report.find("no moves lives " + std::to_string(CPlayerProfile::START_LIVES)), std::string::npos)
+            << run.m_Report;
     }
     if (GetParam() == RUN_EVERY_LEVEL)
     {

@@ -459,8 +459,23 @@ void CFieldPlayer::CheckClickedTool(const CGameState& state)
 
 bool CFieldPlayer::PlanRoom(const CGameState& state)
 {
-    if (state.roomSwapAnim || state.roomRef3 || state.roomSolved || state.roomPickA.x >= 0)
+    if (state.roomSwapAnim || state.roomRef3 || state.roomSolved)
         return false;
+    const float halfWidth = static_cast<float>(state.roomTileWidth) / 2.0f;
+    const float halfHeight = static_cast<float>(state.roomTileHeight) / 2.0f;
+    auto clickCell = [&](const CCell& cell)
+    {
+        const Engine::Geometry::CVector2 at = state.GetRoomTileHome(cell.x, cell.y);
+        Click(at.x + halfWidth, at.y + halfHeight);
+    };
+    // A chosen tile goes home: a click on the tile at its home. The game may have taken only the
+    // first click of an exchange (a press that came while a tile was still settling).
+    if (state.roomPickA.x >= 0)
+    {
+        clickCell(state.GetRoomTile(state.roomPickA.x, state.roomPickA.y));
+        Rest(2);
+        return true;
+    }
     // The first tile away from home goes home: a click on it, then one on the tile at its home.
     for (int row = 0; row < state.roomRows; ++row)
         for (int column = 0; column < state.roomColumns; ++column)
@@ -468,12 +483,9 @@ bool CFieldPlayer::PlanRoom(const CGameState& state)
             const CCell home = state.GetRoomTile(column, row);
             if (home == CCell(column, row))
                 continue;
-            const float halfWidth = static_cast<float>(state.roomTileWidth) / 2.0f;
-            const float halfHeight = static_cast<float>(state.roomTileHeight) / 2.0f;
-            const Engine::Geometry::CVector2 from = state.GetRoomTileHome(column, row);
-            const Engine::Geometry::CVector2 to = state.GetRoomTileHome(home.x, home.y);
-            Click(from.x + halfWidth, from.y + halfHeight);
-            Click(to.x + halfWidth, to.y + halfHeight);
+            clickCell(CCell(column, row));
+            clickCell(home);
+            Rest(2);
             ++m_nMoves;
             return true;
         }
