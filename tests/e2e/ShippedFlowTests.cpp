@@ -68,14 +68,10 @@ std::string OneProfile(int pack, int level, int lives, int score = 0)
 
 // A new player: the name typed, the first chapter's two pages and the map, 1-1 started, its tip
 // closed, and the level won by swaps the flow reads off the screen, aiming at the ground on the
-// walker's way; the statistics closed save the progress at 1-2. The game's timer runs at half speed
-// ("timer_multiplier" of the flow's own "Settings.xml"), so that on a loaded machine, where each of
-// the flow's readings of the screen takes seconds, the shipped clock of 1-1 does not run out while
-// the flow plays; the check of the saved lives counts on a win at the first try.
+// walker's way; the statistics closed save the progress at 1-2.
 TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
 {
-    CFlow flow(FlowLimit(240), EDataSet::Shipped);
-    flow.WriteSettings(CFlow::DefaultGraphics(), "timer_multiplier=\"0.5\"");
+    CFlow flow(FlowLimit(180), EDataSet::Shipped);
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     const CScreenShot menu = flow.Capture();
