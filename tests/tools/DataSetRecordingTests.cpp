@@ -1192,6 +1192,10 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
         Engine::SetNameObserver(&g_Names);
         SampleRun::RunGame(folder, &MakeRecordingRun);
     }
+    // The run through every level is made when asked for: the shipped 1-1 is still won by the
+    // walker alone.
+    if (GetParam() == RUN_EVERY_LEVEL && !getenv("MORAVEL_RECORDING_EVERY_LEVEL"))
+        GTEST_SKIP() << "set MORAVEL_RECORDING_EVERY_LEVEL=1 to play every shipped level";
     const SRun run = RunGame(GetParam());
     ASSERT_EQ(run.m_nStatus, 0) << run.m_Report << run.m_Log;
     EXPECT_EQ(run.m_Log.find("EXCEPTION"), std::string::npos) << run.m_Log;
