@@ -69,6 +69,7 @@ set(MORAVEL_UNITY_ALONE
     engine/sprites/TextRendererWrap.cpp
     particles/ZeltRender.cpp
     platform/wgl/Wgl.cpp
+    platform/windows/DisplayModes.cpp
     placesdk/PlaceLayer.cpp
     placesdk/modifiers/MeshMorphModifier.cpp
     placesdk/modifiers/SplineHighlightModifier.cpp

@@ -11,6 +11,7 @@
 #include "placesdk/modifiers/ModifierReflection.h"
 #include "platform/windows/Dialogs.h"
 #include "platform/kernel/Kernel.h"
+#include "platform/kernel/ProcessHeap.h"
 #include "platform/windows/Windowing.h"
 
 namespace Engine
@@ -19,6 +20,9 @@ namespace Engine
 namespace
 {
 constexpr int EXIT_FAILED = -1;
+// The heap stretch made at once for the start: the hardware drivers' textures up to the first
+// frame, their pixels and the decoded bitmaps come to about 100 MB (address space only until used).
+constexpr size_t START_HEAP_BYTES = size_t(160) << 20;
 
 // The registration pass runs before anything else, as the static initialisers of the types would.
 // The engine's controls, scene classes and controllers, the animatable place objects, the custom
@@ -55,6 +59,8 @@ bool RunRegistrations(const Reflection::CRegistrationList& registrations)
 int ApplicationMain(HINSTANCE instance, const char* commandLine, ApplicationFactory create,
                     const Reflection::CRegistrationList& registrations)
 {
+    // Before the start's large blocks: the textures' memory is faulted in by huge pages.
+    Platform::PrepareProcessHeap(START_HEAP_BYTES);
     if (!RunRegistrations(registrations))
         return EXIT_FAILED;
 

@@ -17,6 +17,8 @@
 #include "engine/sound/SoundDriverDSound.h"
 #include "engine/sound/SoundDriverNoSound.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/sprites/SprFileManager.h"
+#include "engine/sprites/SprFileReadAhead.h"
 #include "platform/kernel/Runtime.h"
 #include "platform/windows/Windowing.h"
 
@@ -130,6 +132,15 @@ void CStdApplication::Init()
     // 7, 8.
     LoadLocale();
     WriteSystemReport(*this);
+    // With the files all mounted, the first frame's sprite files are decoded while the window and
+    // the device are made; their loads below take the bitmaps in their turn.
+    std::vector<CString> readAhead;
+    GetReadAheadSprFiles(readAhead);
+    if (!readAhead.empty())
+    {
+        m_pReadAhead = std::make_unique<Graphics::SprFile::CSprFileReadAhead>();
+        m_pReadAhead->Start(readAhead);
+    }
 
     // 9. Graphics parameters.
     Graphics::CGraphics::CParams params;
@@ -161,6 +172,9 @@ void CStdApplication::Init()
     const int features = InitGraphicsWindow(settings.m_pDriver, params, wanted, m_nMinimumFreeVideoMemory);
     if (!m_pGraphics || features != wanted)
         throw CException("Unable to Init Graphics Window");
+    const ref_ptr<Graphics::SprFile::CSprFileManager> sprFiles = m_pGraphics->GetSprFileManager();
+    if (sprFiles)
+        sprFiles->SetReadAhead(std::move(m_pReadAhead));
 
     // 12.
     const int asked = GetRequestedServices();
@@ -180,6 +194,10 @@ void CStdApplication::Init()
     // 16.
     ApplySoundVolumes();
     OnCreateGame();
+    // What was read ahead and not loaded by now goes.
+    if (sprFiles)
+        sprFiles->SetReadAhead(nullptr);
+    m_pReadAhead.reset();
     OnStarted();
 
     // 17, 18.

@@ -10,6 +10,7 @@
 #include "engine/core/StdGamePlayerProfiles.h"
 
 #include <memory>
+#include <vector>
 
 namespace Engine
 {
@@ -20,6 +21,14 @@ namespace Social
 {
 class ISocial;
 }
+
+namespace Graphics
+{
+namespace SprFile
+{
+class CSprFileReadAhead;
+}
+} // namespace Graphics
 
 // Bits of the service mask (argument and result of OnCreate).
 enum EServiceBits
@@ -142,6 +151,9 @@ public:
     {
         return m_bCursorOption ? STANDARD_SERVICES_WITH_CURSOR : STANDARD_SERVICES;
     }
+    // The sprite files the start loads at once up to the first frame, read and decoded ahead
+    // while the window and the device are made (engine/sprites/SprFileReadAhead.h); none here.
+    virtual void GetReadAheadSprFiles(std::vector<CString>&) const {}
 
     // ---------------------------------------------------------------------------------------
     // Services (StdApplication.cpp).
@@ -296,6 +308,8 @@ protected:
     bool m_bInsideScene;
     std::unique_ptr<ILocaleService> m_pLocaleManager;
     CString m_ActiveLocale;
+    // The read-ahead until the graphics object's sprite-file manager takes it over.
+    std::unique_ptr<Graphics::SprFile::CSprFileReadAhead> m_pReadAhead;
 };
 
 } // namespace Engine

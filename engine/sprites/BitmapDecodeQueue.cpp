@@ -15,8 +15,9 @@ namespace
 constexpr int MAX_WORKERS = 3;
 } // namespace
 
-CBitmapDecodeQueue::CBitmapDecodeQueue(std::vector<CPacks>& packs, int workers)
-    : m_Packs(packs), m_Done(packs.size(), 0), m_nAhead(std::max(workers, 0) + 1)
+CBitmapDecodeQueue::CBitmapDecodeQueue(std::vector<CPacks>& packs, int workers, bool allAhead)
+    : m_Packs(packs), m_Done(packs.size(), 0),
+      m_nAhead(allAhead ? static_cast<int>(packs.size()) : std::max(workers, 0) + 1)
 {
     // Records without an image pack have nothing to decode.
     for (size_t i = 0; i < packs.size(); ++i)

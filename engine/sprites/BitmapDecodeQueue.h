@@ -3,7 +3,8 @@
 // file takes the results one by one in document order, decoding the next ones itself while it
 // waits. Workers only decode (AnimSDK::CAnimBitmap::DecodePacks touches nothing but its record);
 // everything else, from the texture upload to the log, stays with the owner. Workers run at most
-// a few bitmaps ahead of the owner, so that no more decoded images wait than there are threads.
+// a few bitmaps ahead of the owner, so that no more decoded images wait than there are threads,
+// unless the queue is made to decode everything before the owner takes anything (a read-ahead).
 //
 // Depends on the AnimSDK bitmap (animsdk/AnimBitmap.h).
 
@@ -28,8 +29,9 @@ public:
 
     // Decodes the records of `packs` that hold an image pack, with `workers` threads besides the
     // owner (none: the owner decodes each one when it takes it). The records stay the caller's
-    // and must outlive the queue.
-    CBitmapDecodeQueue(std::vector<CPacks>& packs, int workers);
+    // and must outlive the queue. With `allAhead` the workers decode every record without waiting
+    // for the owner to take the ones before.
+    CBitmapDecodeQueue(std::vector<CPacks>& packs, int workers, bool allAhead = false);
     // Lets no further record start, waits for those being decoded and ends the workers.
     ~CBitmapDecodeQueue();
     CBitmapDecodeQueue(const CBitmapDecodeQueue&) = delete;

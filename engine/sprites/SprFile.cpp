@@ -111,34 +111,63 @@ void CSprFile::Read(CArchive& archive)
 
 int CSprFile::s_nDecodeWorkers = -1;
 
-bool CSprFile::CreateTextures(CArchive& archive)
+int CSprFile::GetDecodeWorkers(int bitmaps)
+{
+    return s_nDecodeWorkers < 0 ? CBitmapDecodeQueue::DefaultWorkers(bitmaps) : s_nDecodeWorkers;
+}
+
+bool CSprFile::CreateTextures(CArchive& archive, CSprFileReadAhead::CEntry* readAhead)
 {
     CScopedLogSection section("CSprFile::CreateTextures(...)");
     CLog::GetInstance().WriteLine("File : %s", GetResourceName().GetString());
     const int count = GetBitmapCount();
-    // The packs of every bitmap up to the first that cannot be read, which fails in its turn.
-    std::vector<AnimSDK::CAnimBitmap::CPacks> packs(static_cast<size_t>(count));
+    std::vector<AnimSDK::CAnimBitmap::CPacks> packs;
+    std::unique_ptr<CBitmapDecodeQueue> ownQueue;
+    CBitmapDecodeQueue* queue = nullptr;
     int readable = count;
     std::exception_ptr readError;
-    for (int i = 0; i < count; ++i)
+    if (readAhead && readAhead->Matches(*m_pDocument, archive.GetFile().GetSize()))
     {
-        const CAnimSDKBitmap& bitmap = *GetBitmap(i);
-        if (bitmap.HasPixels())
-            continue;
-        try
+        queue = &readAhead->GetQueue();
+        // The file is left where reading the packs leaves it: after the last pack read (a later
+        // fault names that offset).
+        int end = -1;
+        for (int i = 0; i < count; ++i)
         {
-            bitmap.ReadPacks(archive.GetFile(), packs[static_cast<size_t>(i)]);
+            const CAnimSDKBitmap& bitmap = *GetBitmap(i);
+            if (bitmap.HasPixels())
+                continue;
+            end = bitmap.GetAlphaPackSize() > 0 && bitmap.GetAlphaPackOffset() > 0
+                      ? bitmap.GetAlphaPackOffset() + bitmap.GetAlphaPackSize()
+                      : bitmap.GetImagePackOffset() + bitmap.GetImagePackSize();
         }
-        catch (const CException&)
+        if (end >= 0)
+            archive.GetFile().Seek(end, CAbstractFile::SEEK_FROM_START);
+    }
+    else
+    {
+        // The packs of every bitmap up to the first that cannot be read, which fails in its turn.
+        packs.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
         {
-            readError = std::current_exception();
-            readable = i;
-            break;
+            const CAnimSDKBitmap& bitmap = *GetBitmap(i);
+            if (bitmap.HasPixels())
+                continue;
+            try
+            {
+                bitmap.ReadPacks(archive.GetFile(), packs[static_cast<size_t>(i)]);
+            }
+            catch (const CException&)
+            {
+                readError = std::current_exception();
+                readable = i;
+                break;
+            }
         }
+        ownQueue = std::make_unique<CBitmapDecodeQueue>(packs, GetDecodeWorkers(readable));
+        queue = ownQueue.get();
     }
     bool all = true;
-    CBitmapDecodeQueue queue(packs, s_nDecodeWorkers < 0 ? CBitmapDecodeQueue::DefaultWorkers(readable)
-                                                         : s_nDecodeWorkers);
     for (int i = 0; i < count; ++i)
     {
         CAnimSDKBitmap& bitmap = *GetBitmap(i);
@@ -146,7 +175,7 @@ bool CSprFile::CreateTextures(CArchive& archive)
         if (i == readable)
             std::rethrow_exception(readError);
         if (!bitmap.HasPixels())
-            bitmap.TakeDecodedPacks(queue.Take(i));
+            bitmap.TakeDecodedPacks(queue->Take(i));
         MoveDecodedPixels(bitmap);
         if (!UpdateTexture(i))
             all = false;

@@ -16,6 +16,7 @@
 #include "engine/sprites/AnimSprite.h"
 #include "engine/images/Bitmap.h"
 #include "engine/core/ObjectManager.h"
+#include "engine/sprites/SprFileReadAhead.h"
 #include "engine/sprites/TextureManager.h"
 
 #include <memory>
@@ -96,11 +97,14 @@ public:
     // "CSprFile::CreateTextures(...)"); true when every bitmap ends with a live texture. The packs
     // are read first and decoded on worker threads (BitmapDecodeQueue.h); the textures are made
     // on this thread in document order, and a bitmap that fails throws after those before it
-    // were made, as one by one.
-    bool CreateTextures(CArchive& archive);
+    // were made, as one by one. With the file's read-ahead (SprFileReadAhead.h), when its bitmaps
+    // lie where the document says, the packs it decoded are taken instead of reading them again.
+    bool CreateTextures(CArchive& archive, CSprFileReadAhead::CEntry* readAhead = nullptr);
     // The worker threads CreateTextures decodes with: -1 (the default) picks by the processor,
     // 0 decodes on the calling thread only.
     static void SetDecodeWorkers(int workers) { s_nDecodeWorkers = workers; }
+    // The workers a library of `bitmaps` bitmaps is decoded with.
+    static int GetDecodeWorkers(int bitmaps);
     // Makes the bitmap's texture from its decoded image unless it has a live one: the pixels are
     // freed after the upload when every sprite cutting from the bitmap allows it (flag bit 0; also
     // when none does), mip maps are built when one asks for them (flag bit 1); alpha bits and

@@ -39,11 +39,13 @@ ref_ptr<CSprFile> CSprFileManager::LoadSprFile(const char* path, bool delayed)
         OpenSprFile(file, name);
         ref_ptr<CSprFile> loaded = new CSprFile(name, m_pGraphics);
         CArchive archive(file, false);
+        const std::unique_ptr<CSprFileReadAhead::CEntry> readAhead =
+            m_pReadAhead && !delayed ? m_pReadAhead->Take(name) : nullptr;
         try
         {
             loaded->Read(archive);
             if (!delayed)
-                loaded->CreateTextures(archive);
+                loaded->CreateTextures(archive, readAhead.get());
         }
         catch (const CException& error)
         {

@@ -6,7 +6,9 @@
 #include "engine/core/File.h"
 #include "engine/core/ObjectManager.h"
 #include "engine/sprites/SprFile.h"
+#include "engine/sprites/SprFileReadAhead.h"
 
+#include <memory>
 #include <vector>
 
 namespace Engine
@@ -38,9 +40,14 @@ public:
     ref_ptr<IDelayedLoader> CreateDelayedLoader() override;
 
     CGraphics* GetGraphics() const { return m_pGraphics; }
+    // The files read ahead for the start (SprFileReadAhead.h): an immediate load of one of them
+    // takes its decoded bitmaps. Null drops what is left of the read-ahead held before.
+    void SetReadAhead(std::unique_ptr<CSprFileReadAhead> readAhead) { m_pReadAhead = std::move(readAhead); }
+    const CSprFileReadAhead* GetReadAhead() const { return m_pReadAhead.get(); }
 
 private:
     CGraphics* m_pGraphics;
+    std::unique_ptr<CSprFileReadAhead> m_pReadAhead;
 };
 
 // The sprite files one owner holds.

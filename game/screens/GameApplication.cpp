@@ -17,6 +17,7 @@
 #include "engine/sprites/Sprite.h"
 #include "game/screens/GameConfigFile.h"
 #include "game/screens/GameDataFiles.h"
+#include "game/screens/PartSplash.h"
 
 using Engine::ref_ptr;
 using namespace Engine::Graphics;
@@ -173,6 +174,12 @@ void CGameApplication::OnCreateGame()
     m_pLoadingPlace->DetachListedObjects();
     // 16.
     CreatePartSplash();
+}
+
+void CGameApplication::GetReadAheadSprFiles(std::vector<Engine::CString>& names) const
+{
+    names.emplace_back(COMMON_SPRITES);
+    names.emplace_back(CPartSplash::SPLASH_SPRITES);
 }
 
 void CGameApplication::OnDestroyGame()

@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Engine
 {
@@ -95,6 +96,8 @@ public:
     void DrawLoadingScreen(float progress, bool reload) override;
     void OnCreateGame() override;
     void OnDestroyGame() override;
+    // The common sprites and the splash's, loaded at once by OnCreateGame.
+    void GetReadAheadSprFiles(std::vector<Engine::CString>& names) const override;
     // A start or a frame that throws gives back what the game holds before the exception goes on
     // to the fatal exit, which takes the services down without the game's hook: the textures,
     // samples and layouts are released while their managers live, and the leak report that

@@ -14,7 +14,7 @@ void CPartSplash::Init(CGameApplication* application)
     m_pApplication = application;
     m_fOpacity = 0.0f;
     m_pSprFiles = new Engine::Graphics::SprFile::CSprFileLocalManager(application->GetGraphics());
-    m_pSprites = m_pSprFiles->GetSprFileNow("spr/splash.spr");
+    m_pSprites = m_pSprFiles->GetSprFileNow(SPLASH_SPRITES);
     for (const char* name : {"splashb", "splash0", "splash1"})
     {
         if (m_pSprites->HasAnimSprite(name))

@@ -17,6 +17,7 @@ class CPartSplash : public CGamePart
 {
 public:
     static constexpr double PICTURE_SECONDS = 4.0;
+    static constexpr const char* SPLASH_SPRITES = "spr/splash.spr";
 
     // Loads "spr/splash.spr" at once and takes the names of the pictures it holds.
     void Init(CGameApplication* application);

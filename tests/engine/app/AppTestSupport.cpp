@@ -45,19 +45,26 @@ int BehaviourIndex(int id)
     return id == Engine::GRAPHICS_DRIVER_D3D8 ? 0 : id == Engine::GRAPHICS_DRIVER_OPENGL ? 1 : 2;
 }
 
+Engine::Graphics::CGraphics* Make(Engine::CWindow* window, const char* name, const SFakeDriverBehaviour& behaviour)
+{
+    if (behaviour.m_bTextures)
+        return new CTextureFakeGraphics(window, name, behaviour);
+    return new CFakeGraphics(window, name, behaviour);
+}
+
 Engine::Graphics::CGraphics* MakeD3D8(Engine::CWindow* window)
 {
-    return new CFakeGraphics(window, "D3D8", s_Behaviours[0]);
+    return Make(window, "D3D8", s_Behaviours[0]);
 }
 
 Engine::Graphics::CGraphics* MakeOpenGL(Engine::CWindow* window)
 {
-    return new CFakeGraphics(window, "OpenGL", s_Behaviours[1]);
+    return Make(window, "OpenGL", s_Behaviours[1]);
 }
 
 Engine::Graphics::CGraphics* MakeSoftware(Engine::CWindow* window)
 {
-    return new CFakeGraphics(window, "SFTW", s_Behaviours[2]);
+    return Make(window, "SFTW", s_Behaviours[2]);
 }
 } // namespace
 

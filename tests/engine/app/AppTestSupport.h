@@ -53,6 +53,8 @@ struct SFakeDriverBehaviour
     DWORD m_nFreeVideoMemory = Engine::Graphics::VIDEO_MEMORY_UNKNOWN;
     // Create makes a real window (SDL's dummy video must run).
     bool m_bRealWindow = true;
+    // The driver makes counted textures (CTextureFakeGraphics).
+    bool m_bTextures = false;
 };
 
 // The behaviour of the drivers D3D8, OpenGL and SFTW (reset by the fixture).

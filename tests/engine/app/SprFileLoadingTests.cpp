@@ -1,8 +1,12 @@
 // The application's view of the graphics object's sprite-file manager: its delayed loader in the
-// loading run (a progress frame per item and one more) and its live files in the resource report.
+// loading run (a progress frame per item and one more), its live files in the resource report,
+// and the start's read-ahead of the sprite files the application names, which the manager holds
+// from the graphics' start to the end of the first-frame set-up.
 #include "AppTestSupport.h"
 
+#include "engine/core/Exception.h"
 #include "engine/sprites/SprFileManager.h"
+#include "engine/sprites/SprFileReadAhead.h"
 #include "tests/animsdk/SprTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +75,86 @@ TEST_F(SprFileLoading, TheResourceReportListsTheLiveSpriteFiles)
     m_App.ReportResources();
     EXPECT_TRUE(m_Log.Contains("[SprFileManager begin]")) << m_Log.Text();
     EXPECT_TRUE(m_Log.Contains("'spr/menu.spr'")) << m_Log.Text();
+}
+
+// Names two libraries of the data folder and one it lacks for the read-ahead; the first-frame
+// set-up loads the first at once and notes what the manager held before and after.
+class CReadAheadApplication : public CTestApplication
+{
+public:
+    CReadAheadApplication() { SetDebugMode(true); }
+
+    void GetReadAheadSprFiles(std::vector<Engine::CString>& names) const override
+    {
+        names = {"spr/first.spr", "spr/missing.spr", "spr/second.spr"};
+    }
+    void OnCreateGame() override
+    {
+        const ref_ptr<Engine::Graphics::SprFile::CSprFileManager> files = m_pGraphics->GetSprFileManager();
+        m_nHeldAtCreate = Held(*files);
+        m_pFirst = files->LoadSprFile("spr/first.spr", false);
+        m_nHeldAfterLoad = Held(*files);
+        CTestApplication::OnCreateGame();
+    }
+    void OnStarted() override
+    {
+        m_nHeldAtStarted = Held(*m_pGraphics->GetSprFileManager());
+        CTestApplication::OnStarted();
+    }
+
+    static int Held(const Engine::Graphics::SprFile::CSprFileManager& files)
+    {
+        return files.GetReadAhead() ? files.GetReadAhead()->GetCount() : -1;
+    }
+
+    int m_nHeldAtCreate = -2;
+    int m_nHeldAfterLoad = -2;
+    int m_nHeldAtStarted = -2;
+    ref_ptr<CSprFile> m_pFirst;
+};
+
+class SprFileReadAheadStart : public CAppFixture
+{
+protected:
+    SprFileReadAheadStart() : CAppFixture(false) {}
+    void SetUp() override
+    {
+        CAppFixture::SetUp();
+        for (int id : {Engine::GRAPHICS_DRIVER_D3D8, Engine::GRAPHICS_DRIVER_OPENGL, Engine::GRAPHICS_DRIVER_SOFTWARE})
+        {
+            FakeDriver(id).m_bRealWindow = false;
+            FakeDriver(id).m_bTextures = true;
+        }
+        m_Folder.Write("game/data/spr/first.spr", Library(3));
+        m_Folder.Write("game/data/spr/second.spr", Library(2));
+    }
+};
+
+TEST_F(SprFileReadAheadStart, TheManagerHoldsTheReadAheadFromTheGraphicsToTheEndOfTheFirstFrameSetUp)
+{
+    Tests::CLogCapture log;
+    CReadAheadApplication application;
+    try
+    {
+        application.Init();
+    }
+    catch (const Engine::CException& exception)
+    {
+        application.DestroyServices(false);
+        FAIL() << exception.GetMessage().GetString() << "\n" << log.Text();
+    }
+    // The two files there; the missing one left out without a word in the log.
+    EXPECT_EQ(application.m_nHeldAtCreate, 2);
+    EXPECT_EQ(application.m_nHeldAfterLoad, 1);
+    EXPECT_EQ(application.m_nHeldAtStarted, -1);
+    EXPECT_FALSE(log.Contains("missing.spr")) << log.Text();
+    ASSERT_NE(application.m_pFirst, nullptr);
+    EXPECT_EQ(application.m_pFirst->GetBitmapCount(), 3);
+    EXPECT_TRUE(log.Contains("File : spr/first.spr")) << log.Text();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(application.m_pFirst->GetBitmap(i)->HasLiveTexture()) << i;
+    application.m_pFirst.Reset();
+    application.Done();
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 // A library's bitmaps decoded on worker threads: the textures are made in document order from the
 // same pixels as when the loading thread decodes alone, and a damaged bitmap among them fails as
-// it does then, after the textures of the bitmaps before it.
+// it does then, after the textures of the bitmaps before it. The same holds for a library read
+// ahead before its load (SprFileReadAhead.h), whose load also logs what it logs without; a file
+// missing, damaged or changed since it was read ahead loads as without a read-ahead.
 #include "tests/engine/sprites/SprFileFixture.h"
 
 #include "engine/core/Exception.h"
+#include "engine/sprites/SprFileReadAhead.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,7 @@ namespace
 {
 using Engine::ref_ptr;
 using Engine::Graphics::SprFile::CSprFile;
+using Engine::Graphics::SprFile::CSprFileReadAhead;
 using SprTest::RGBA;
 
 constexpr int BITMAPS = 9;
@@ -67,6 +74,8 @@ struct CLoadResult
     std::vector<std::vector<uint8_t>> pixels;
     std::vector<bool> transparent;
     std::string error;
+    // The log lines of the load.
+    std::vector<std::string> log;
 };
 
 class BitmapDecodeQueue : public SprTest::CSprFileFixture
@@ -83,6 +92,7 @@ protected:
         CSprFile::SetDecodeWorkers(workers);
         const size_t before = TextureCalls().size();
         CLoadResult result;
+        Tests::CLogCapture log;
         try
         {
             ref_ptr<CSprFile> file = m_pSprFiles->LoadSprFile(path, false);
@@ -101,8 +111,26 @@ protected:
         }
         const std::vector<std::string> calls = TextureCalls();
         result.calls.assign(calls.begin() + std::ptrdiff_t(before), calls.end());
+        result.log = log.Lines();
         return result;
     }
+
+    // Reads the files ahead with `workers` and hands the read-ahead to the sprite-file manager;
+    // the number of files read ahead. The start logs nothing.
+    int ReadAhead(const std::vector<Engine::CString>& names, int workers)
+    {
+        CSprFile::SetDecodeWorkers(workers);
+        auto readAhead = std::make_unique<CSprFileReadAhead>();
+        {
+            Tests::CLogCapture log;
+            readAhead->Start(names);
+            EXPECT_EQ(log.Lines(), std::vector<std::string>());
+        }
+        const int count = readAhead->GetCount();
+        m_pSprFiles->SetReadAhead(std::move(readAhead));
+        return count;
+    }
+    int ReadAheadLeft() const { return m_pSprFiles->GetReadAhead() ? m_pSprFiles->GetReadAhead()->GetCount() : 0; }
 };
 
 TEST_F(BitmapDecodeQueue, WorkersGiveTheSamePixelsAndTheDocumentsUploadOrder)
@@ -146,6 +174,115 @@ TEST_F(BitmapDecodeQueue, ADamagedBitmapFailsAfterTheTexturesBeforeIt)
         }
         EXPECT_EQ(m_pSprFiles->GetObjectCount(), 0);
     }
+}
+
+TEST_F(BitmapDecodeQueue, AFileReadAheadLoadsAsWithoutIt)
+{
+    WriteData("spr/many.spr", ManyBitmapsLibrary());
+    const CLoadResult alone = Load("spr/many.spr", 0);
+    ASSERT_EQ(alone.error, "");
+    for (int workers : {0, 1, 3, 8})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        // Named as a caller may name it: the resource name is what counts.
+        ASSERT_EQ(ReadAhead({"SPR\\Many.spr"}, workers), 1);
+        const CLoadResult ahead = Load("spr/many.spr", workers);
+        EXPECT_EQ(ReadAheadLeft(), 0) << "the load took the read-ahead";
+        EXPECT_EQ(ahead.error, "");
+        EXPECT_EQ(ahead.calls, alone.calls);
+        EXPECT_EQ(ahead.pixels, alone.pixels);
+        EXPECT_EQ(ahead.transparent, alone.transparent);
+        EXPECT_EQ(ahead.log, alone.log);
+    }
+}
+
+TEST_F(BitmapDecodeQueue, ADamagedBitmapReadAheadFailsAfterTheTexturesBeforeIt)
+{
+    for (int damaged : {0, 4, BITMAPS - 1})
+    {
+        SCOPED_TRACE("bitmap " + std::to_string(damaged));
+        WriteData("spr/damaged.spr", WithDamagedBitmap(ManyBitmapsLibrary(), damaged));
+        const CLoadResult alone = Load("spr/damaged.spr", 0);
+        ASSERT_EQ(alone.error, "AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error");
+        for (int workers : {0, 3})
+        {
+            ASSERT_EQ(ReadAhead({"spr/damaged.spr"}, workers), 1);
+            const CLoadResult ahead = Load("spr/damaged.spr", workers);
+            EXPECT_EQ(ahead.error, alone.error) << workers << " workers";
+            EXPECT_EQ(ahead.calls, alone.calls) << workers << " workers";
+            EXPECT_EQ(ahead.log, alone.log) << workers << " workers";
+        }
+        EXPECT_EQ(m_pSprFiles->GetObjectCount(), 0);
+    }
+}
+
+// Files the read-ahead leaves out, and a file changed after it was read ahead: each load goes as
+// without a read-ahead (same error, same textures and log; the changed file's own pixels).
+TEST_F(BitmapDecodeQueue, AFileMissingDamagedOrChangedSinceTheReadAheadLoadsAsWithoutIt)
+{
+    const SprTest::Bytes many = ManyBitmapsLibrary();
+    SprTest::Bytes cut(many.begin(), many.begin() + std::ptrdiff_t(many.size() / 2));
+    SprTest::Bytes badMagic = many;
+    badMagic[0] ^= 0xFF;
+    // Another library, whose bitmaps lie elsewhere.
+    const SprTest::Bytes moved = SprTest::TilesLibrary();
+    const struct
+    {
+        const char* m_pCase;
+        bool m_bPresent;
+        SprTest::Bytes m_Before; // the file when read ahead (absent: not written)
+        SprTest::Bytes m_After;  // the file when loaded (empty: missing)
+        int m_nReadAhead;        // files the read-ahead opens
+    } cases[] = {
+        {"missing", false, {}, {}, 0},
+        {"cut short", true, cut, cut, 1},
+        {"not a library", true, badMagic, badMagic, 1},
+        {"replaced by another library", true, many, moved, 1},
+        {"cut short after the read-ahead", true, many, cut, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pCase);
+        const std::string path = m_Data / "spr/changing.spr";
+        std::filesystem::remove(path);
+        if (c.m_bPresent)
+            WriteData("spr/changing.spr", c.m_Before);
+        ASSERT_EQ(ReadAhead({"spr/changing.spr"}, 3), c.m_nReadAhead);
+        if (!c.m_After.empty())
+            WriteData("spr/changing.spr", c.m_After);
+        else
+            std::filesystem::remove(path);
+        const CLoadResult ahead = Load("spr/changing.spr", 3);
+        EXPECT_EQ(ReadAheadLeft(), 0);
+        m_pSprFiles->SetReadAhead(nullptr);
+        const CLoadResult alone = Load("spr/changing.spr", 0);
+        EXPECT_EQ(ahead.error, alone.error);
+        EXPECT_EQ(ahead.calls, alone.calls);
+        EXPECT_EQ(ahead.pixels, alone.pixels);
+        EXPECT_EQ(ahead.log, alone.log);
+    }
+}
+
+// The read-ahead serves one immediate load of its file: a delayed load reads the file itself and
+// leaves it, a second load after the first was released decodes again; what no load took goes
+// with the read-ahead, its workers ended.
+TEST_F(BitmapDecodeQueue, AReadAheadServesOneImmediateLoadAndWhatIsLeftGoes)
+{
+    WriteData("spr/many.spr", ManyBitmapsLibrary());
+    ASSERT_EQ(ReadAhead({"spr/many.spr", "spr/tiles.spr", "spr/many.spr", "spr/none.spr"}, 3), 2);
+    {
+        ref_ptr<CSprFile> delayed = m_pSprFiles->LoadSprFile("spr/tiles.spr", true);
+        EXPECT_EQ(ReadAheadLeft(), 2);
+        m_pSprFiles->ReleaseSprFile(delayed.Get());
+    }
+    const CLoadResult first = Load("spr/many.spr", 3);
+    EXPECT_EQ(ReadAheadLeft(), 1);
+    const CLoadResult second = Load("spr/many.spr", 3);
+    EXPECT_EQ(ReadAheadLeft(), 1);
+    EXPECT_EQ(second.pixels, first.pixels);
+    EXPECT_EQ(second.calls, first.calls);
+    m_pSprFiles->SetReadAhead(nullptr);
+    EXPECT_EQ(m_pSprFiles->GetReadAhead(), nullptr);
 }
 
 } // namespace
