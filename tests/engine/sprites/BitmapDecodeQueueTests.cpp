@@ -157,6 +157,7 @@ TEST_F(BitmapDecodeQueue, WorkersGiveTheSamePixelsAndTheDocumentsUploadOrder)
         }
 }
 
+// Decoded by workers during the load or read ahead before it.
 TEST_F(BitmapDecodeQueue, ADamagedBitmapFailsAfterTheTexturesBeforeIt)
 {
     for (int damaged : {0, 4, BITMAPS - 1})
@@ -166,12 +167,19 @@ TEST_F(BitmapDecodeQueue, ADamagedBitmapFailsAfterTheTexturesBeforeIt)
         const CLoadResult alone = Load("spr/damaged.spr", 0);
         EXPECT_EQ(alone.error, "AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error");
         EXPECT_EQ(alone.calls.size(), size_t(damaged));
-        for (int workers : {1, 3})
-        {
-            const CLoadResult threaded = Load("spr/damaged.spr", workers);
-            EXPECT_EQ(threaded.error, alone.error) << workers << " workers";
-            EXPECT_EQ(threaded.calls, alone.calls) << workers << " workers";
-        }
+        for (bool readAhead : {false, true})
+            for (int workers : {0, 1, 3})
+            {
+                SCOPED_TRACE(std::to_string(workers) + (readAhead ? " workers, read ahead" : " workers"));
+                if (readAhead)
+                {
+                    ASSERT_EQ(ReadAhead({"spr/damaged.spr"}, workers), 1);
+                }
+                const CLoadResult threaded = Load("spr/damaged.spr", workers);
+                EXPECT_EQ(threaded.error, alone.error);
+                EXPECT_EQ(threaded.calls, alone.calls);
+                EXPECT_EQ(threaded.log, alone.log);
+            }
         EXPECT_EQ(m_pSprFiles->GetObjectCount(), 0);
     }
 }
@@ -193,26 +201,6 @@ TEST_F(BitmapDecodeQueue, AFileReadAheadLoadsAsWithoutIt)
         EXPECT_EQ(ahead.pixels, alone.pixels);
         EXPECT_EQ(ahead.transparent, alone.transparent);
         EXPECT_EQ(ahead.log, alone.log);
-    }
-}
-
-TEST_F(BitmapDecodeQueue, ADamagedBitmapReadAheadFailsAfterTheTexturesBeforeIt)
-{
-    for (int damaged : {0, 4, BITMAPS - 1})
-    {
-        SCOPED_TRACE("bitmap " + std::to_string(damaged));
-        WriteData("spr/damaged.spr", WithDamagedBitmap(ManyBitmapsLibrary(), damaged));
-        const CLoadResult alone = Load("spr/damaged.spr", 0);
-        ASSERT_EQ(alone.error, "AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error");
-        for (int workers : {0, 3})
-        {
-            ASSERT_EQ(ReadAhead({"spr/damaged.spr"}, workers), 1);
-            const CLoadResult ahead = Load("spr/damaged.spr", workers);
-            EXPECT_EQ(ahead.error, alone.error) << workers << " workers";
-            EXPECT_EQ(ahead.calls, alone.calls) << workers << " workers";
-            EXPECT_EQ(ahead.log, alone.log) << workers << " workers";
-        }
-        EXPECT_EQ(m_pSprFiles->GetObjectCount(), 0);
     }
 }
 
