@@ -393,11 +393,7 @@ TEST_F(ToolSlotsWithoutLaterSuperSlots, AStatueBonusWithoutASlotCountsAsALifeOrI
         Ground(1, statue).m_nStatue = statue;
     }
     CFieldProfiles profiles;
-    m_Application.m_pProfiles = &profiles;
-    auto* profile = static_cast<CPlayerProfile*>(profiles.CreateProfile());
-    profile->SetLives(2);
-    profiles.AddProfile(profile);
-    profiles.SetCurrentProfile(profile);
+    CPlayerProfile* profile = &UseCurrentProfile(profiles, 2);
     EXPECT_EQ(state.FindBonusButton(9, false), nullptr);
     EXPECT_EQ(state.FindBonusButton(10, false), nullptr);
     ASSERT_NE(state.FindBonusButton(8, false), nullptr);

@@ -512,11 +512,7 @@ TEST_F(Walkers, ASuperBonusOnTheWayWithoutASlotInTheBarCountsAsALifeOrIsDropped)
     Ground(1, 0).m_nSuperBonus = 44;
     Ground(2, 0).m_nSuperBonus = 45;
     CFieldProfiles profiles;
-    m_Application.m_pProfiles = &profiles;
-    auto* profile = static_cast<CPlayerProfile*>(profiles.CreateProfile());
-    profile->SetLives(1);
-    profiles.AddProfile(profile);
-    profiles.SetCurrentProfile(profile);
+    CPlayerProfile* profile = &UseCurrentProfile(profiles, 1);
     Run(1.0, TICK);
     while (Walker().m_nCurrentStep < 2 && TickUntilArrival() > 0.0)
     {
