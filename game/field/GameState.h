@@ -400,7 +400,8 @@ public:
     void ReleaseStatueBonus(Engine::ref_ptr<CFieldItem> item, Engine::ref_ptr<CTimeObject> timeline, int x, int y,
                             double time, double dt);
     // Where the item, made super bonus n (1 bomb, 2 cross lightning, 3 extra life), flies: the
-    // rectangle of its heads-up slot "bonus%d" (n + 8). A display without that slot has no place
+    // rectangle of its heads-up slot "bonus%d" (n + 8), as GetBonusButtonRect gives it (which
+    // requires the slot's sprite "bonus_b%d", n + 7). A display without that slot has no place
     // for it in the bar: an extra life then lands where the item lies and counts all the same,
     // while a bomb or a cross lightning, which could never be chosen, has no target (false) and
     // is dropped.

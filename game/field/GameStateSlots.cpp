@@ -214,9 +214,9 @@ void CGameState::ReleaseStatueBonus(ref_ptr<CFieldItem> item, ref_ptr<CTimeObjec
 
 bool CGameState::FindSuperBonusTarget(int n, const CFieldItem& item, CRect& rect) const
 {
-    if (const CPlaceObject* button = FindBonusButton(n + 7, false))
+    if (FindBonusButton(n + 7, false))
     {
-        rect = button->GetRect();
+        GetBonusButtonRect(rect, n + 7, false);
         return true;
     }
     if (n != SUPER_BONUS_EXTRA_LIFE)
