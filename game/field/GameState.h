@@ -380,6 +380,8 @@ public:
     // null when the object is no sprite object with a sprite. The place file's exception when the
     // layer or object is missing.
     CPlaceObject* GetBonusButton(int bonus, bool alternate) const;
+    // The same button, null when "top_menu" or the object is missing too: a display may lack it.
+    CPlaceObject* FindBonusButton(int bonus, bool alternate) const;
     // Requires the sprite "bonus_b%d" (k) of figuresSprites, then the button's rounded rectangle;
     // Engine::CException naming the object when the button is no sprite object.
     Engine::Geometry::CRect& GetBonusButtonRect(Engine::Geometry::CRect& rect, int bonus, bool alternate) const;
@@ -393,10 +395,17 @@ public:
     // a call). True when an item finished.
     bool UpdateDestroyingItems(Engine::ref_ptr<CTimeObject> timeline, double time, double dt);
     // The first item destroyed on a statue's cells becomes the statue's super bonus (kinds 2043
-    // to 2045 for statues 0 to 2) and flies to "bonus%d" (statue + 9); later items, and statues
-    // without a bonus kind, release nothing.
+    // to 2045 for statues 0 to 2) and flies to "bonus%d" (statue + 9), as FindSuperBonusTarget
+    // says when the display lacks it; later items, and statues without a bonus kind, release nothing.
     void ReleaseStatueBonus(Engine::ref_ptr<CFieldItem> item, Engine::ref_ptr<CTimeObject> timeline, int x, int y,
                             double time, double dt);
+    // Where the item, made super bonus n (1 bomb, 2 cross lightning, 3 extra life), flies: the
+    // rectangle of its heads-up slot "bonus%d" (n + 8), as GetBonusButtonRect gives it (which
+    // requires the slot's sprite "bonus_b%d", n + 7). A display without that slot has no place
+    // for it in the bar: an extra life then lands where the item lies and counts all the same,
+    // while a bomb or a cross lightning, which could never be chosen, has no target (false) and
+    // is dropped.
+    bool FindSuperBonusTarget(int n, const CFieldItem& item, Engine::Geometry::CRect& rect) const;
     // "bonus_life" and one more life in the current profile.
     void AddExtraLife();
 
@@ -662,7 +671,8 @@ public:
     // the assembled relics stay), every hint dialog is closed, the selection, swap, tool and
     // bonus choice and the map are dropped, and the screen takes input.
     void ClearLevel();
-    // counts[i - 1] finished collected bonuses of kind 2042 + i ("sbonus%d_a") at button 7 + i.
+    // counts[i - 1] finished collected bonuses of kind 2042 + i ("sbonus%d_a") at button 7 + i;
+    // none of a kind whose button the display lacks.
     void CreateSuperBonuses(const std::vector<int>& counts);
     // The hint slots' shown flags and times into the current profile.
     void SaveHintsToProfile();

@@ -114,6 +114,9 @@ void CGameState::CreateSuperBonuses(const std::vector<int>& counts)
 {
     for (size_t i = 1; i <= counts.size(); ++i)
     {
+        // A kept bonus whose slot the display lacks could never be chosen: it is not set out.
+        if (counts[i - 1] <= 0 || !FindBonusButton(7 + static_cast<int>(i), false))
+            continue;
         for (int n = 0; n < counts[i - 1]; ++n)
         {
             Engine::ref_ptr<CFieldItem> item = new CFieldItem(SUPER_BONUS_BASE_KIND + static_cast<int>(i) - 1, this,

@@ -9,6 +9,14 @@ using Engine::CString;
 using Engine::ref_ptr;
 using Engine::Geometry::CRect;
 
+namespace
+{
+
+// Super bonus 3, item kind 2045.
+constexpr int SUPER_BONUS_EXTRA_LIFE = 3;
+
+} // namespace
+
 CString CGameState::GetFigureName(int kind) const
 {
     if (!levelDesc)
@@ -33,6 +41,14 @@ CGameState::CPlaceObject* CGameState::GetBonusButton(int bonus, bool alternate) 
     const CString name = CString::Format("bonus%d%s", bonus + 1, alternate ? "_a" : "");
     CPlaceObject& object = gamePlace->GetLayer("top_menu").GetObject(name.GetString());
     return object.GetKind() == PlaceSDK::KIND_SPRITE ? &object : nullptr;
+}
+
+CGameState::CPlaceObject* CGameState::FindBonusButton(int bonus, bool alternate) const
+{
+    Engine::Graphics::PlaceFile::CPlaceLayer* layer = gamePlace ? gamePlace->FindLayer("top_menu") : nullptr;
+    const CString name = CString::Format("bonus%d%s", bonus + 1, alternate ? "_a" : "");
+    CPlaceObject* object = layer ? layer->FindObject(name.GetString()) : nullptr;
+    return object && object->GetKind() == PlaceSDK::KIND_SPRITE ? object : nullptr;
 }
 
 CRect& CGameState::GetBonusButtonRect(CRect& rect, int bonus, bool alternate) const
@@ -184,7 +200,8 @@ void CGameState::ReleaseStatueBonus(ref_ptr<CFieldItem> item, ref_ptr<CTimeObjec
     if (statue < 1 || statue > 3 || !IsLive(item))
         return;
     CRect rect;
-    GetBonusButtonRect(rect, statue + 7, false);
+    if (!FindSuperBonusTarget(statue, *item, rect))
+        return;
     ref_ptr<CCollectedBonus> bonus =
         new CCollectedBonus(*settings, this, item.Get(), fieldEffects.Get(), rect.left, rect.top, rect.right, rect.bottom);
     item->m_nKind = 2042 + statue;
@@ -193,6 +210,23 @@ void CGameState::ReleaseStatueBonus(ref_ptr<CFieldItem> item, ref_ptr<CTimeObjec
     item->m_pSprite = figuresSprites->GetSprite(CString::Format("sbonus%d", statue).GetString());
     collectedBonuses.push_back(bonus);
     bonus->Update(timeline, false, false, time, dt);
+}
+
+bool CGameState::FindSuperBonusTarget(int n, const CFieldItem& item, CRect& rect) const
+{
+    if (FindBonusButton(n + 7, false))
+    {
+        GetBonusButtonRect(rect, n + 7, false);
+        return true;
+    }
+    if (n != SUPER_BONUS_EXTRA_LIFE)
+        return false;
+    // The flight starts from the item's screen position: ending there, it arrives where it lies.
+    const float x = item.m_fPosX + scrollOffset.x;
+    const float y = item.m_fPosY + scrollOffset.y;
+    rect = CRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+                 static_cast<int>(std::lround(x + cellWidth)), static_cast<int>(std::lround(y + cellHeight)));
+    return true;
 }
 
 void CGameState::AddExtraLife()

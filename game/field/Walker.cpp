@@ -338,21 +338,20 @@ void CWalker::Arrive(ref_ptr<CTimeObject> timeline, double time, double dt)
     const int superBonus = ground->m_nSuperBonus;
     if (superBonus >= 43)
     {
-        const Engine::Graphics::PlaceFile::CPlaceObject* button = state.GetBonusButton(superBonus - 35, false);
-        if (button == nullptr)
-            throw Engine::CException("CWalker::Update(...) : FAILED : The button of super bonus %d is no sprite object",
-                                     superBonus - 42);
-        const Engine::Geometry::CRect rect = button->GetRect();
         ref_ptr<CFieldItem> item = new CFieldItem(superBonus + 2000, &state, state.figuresSprites.Get());
         item->m_fPosX = ground->m_fPosX;
         item->m_fPosY = ground->m_fPosY;
-        ref_ptr<CCollectedBonus> bonus = new CCollectedBonus(*state.settings, &state, item.Get(),
-                                                             state.fieldEffects.Get(), rect.left, rect.top,
-                                                             rect.right, rect.bottom);
-        item->m_pSprite =
-            state.figuresSprites->GetSpriteByString(Engine::CString::Format("sbonus%d_a", superBonus - 42));
-        state.collectedBonuses.push_back(bonus);
-        bonus->Update(timeline, false, false, time, dt);
+        Engine::Geometry::CRect rect;
+        if (state.FindSuperBonusTarget(superBonus - 42, *item, rect))
+        {
+            ref_ptr<CCollectedBonus> bonus = new CCollectedBonus(*state.settings, &state, item.Get(),
+                                                                 state.fieldEffects.Get(), rect.left, rect.top,
+                                                                 rect.right, rect.bottom);
+            item->m_pSprite =
+                state.figuresSprites->GetSpriteByString(Engine::CString::Format("sbonus%d_a", superBonus - 42));
+            state.collectedBonuses.push_back(bonus);
+            bonus->Update(timeline, false, false, time, dt);
+        }
         ground->m_nSuperBonus = -1;
     }
 }

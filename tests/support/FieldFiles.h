@@ -105,7 +105,7 @@ inline std::vector<std::string> WalkerSpriteNames()
         names.push_back(std::string("girl") + suffix);
     for (const char* other : {"lever", "drosel", "raft", "raft_down", "relic1-1", "relic1-2", "relic1-24", "relic1-25",
                               "relic2-1", "bonus6", "bonus1_a", "bonus8_a", "bonus5_a", "tool_glow", "sbonus1_a",
-                              "sbonus2_a", "bonus6_v", "bonus_b5"})
+                              "sbonus2_a", "sbonus3_a", "bonus6_v", "bonus_b5", "bonus_b8"})
         names.push_back(other);
     return names;
 }

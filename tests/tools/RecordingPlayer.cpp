@@ -447,7 +447,7 @@ void CFieldPlayer::CheckClickedTool(const CGameState& state)
     if (!m_pClickedTool)
         return;
     for (const Engine::ref_ptr<CCollectedTool>& tool : state.collectedTools)
-        if (tool.Get() == m_pClickedTool && IsLive(tool) && !tool->m_bInHand && !tool->m_bApplied && !tool->m_bSpent)
+        if (tool.Get() == m_pClickedTool && IsLive(tool) && !tool->m_bInHand && !tool->IsAtWork() && !tool->m_bSpent)
         {
             std::ostringstream note;
             note << "tool " << tool->m_nKind << " not taken by clicks on it and on " << m_ClickedTarget.x << ","

@@ -1,11 +1,15 @@
 // The recording player's move search on small boards: the swaps it takes lie in the view, those
 // that clear "locks" ground come first when the level needs clearing, the bonuses a waiting walker
-// needs come next, and a board without a swap gives none.
+// needs come next, and a board without a swap gives none. Its note on a tool it clicked that the
+// game did not take.
 #include "tests/game/field/BoardFixture.h"
 #include "tests/tools/RecordingPlayer.h"
 
+#include "engine/scene/TimeObjects.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -139,5 +143,58 @@ INSTANTIATE_TEST_SUITE_P(
         // Pairs that no swap lines up into three.
         SSwapCase{"NoMove", {"rb.rb.", "br.br."}, 0, {}, {{}, true, {}}, CCell(-1, -1), CCell(-1, -1)}),
     [](const ::testing::TestParamInfo<SSwapCase>& info) { return std::string(info.param.m_pName); });
+
+// A tool clicked in the bar and then on its target: the player notes it when the game left it in
+// the bar, and only then. The game starts a chosen tool on a valid target as soon as the mouse
+// comes over it, before the click, so a tool may already be at work when the gesture ends.
+class RecordingPlayerTools : public BoardTest::BoardFixture
+{
+};
+
+TEST_F(RecordingPlayerTools, NotesAClickedToolOnlyWhenTheGameLeftItInTheBar)
+{
+    const struct
+    {
+        const char* m_pName;
+        // What the game made of the clicks.
+        std::function<void(CCollectedTool&)> m_Taken;
+        bool m_bNoted;
+    } cases[] = {
+        {"untouched", [](CCollectedTool&) {}, true},
+        {"in hand", [](CCollectedTool& tool) { tool.m_bInHand = true; }, false},
+        {"at work", [](CCollectedTool& tool) { tool.m_pActionCurve = new Engine::KeyFramer::CEndlessTimeSpan(nullptr, 0.0); },
+         false},
+        {"ordered to work", [](CCollectedTool& tool) { tool.m_bUseOrder = true; }, false},
+        {"used up", [](CCollectedTool& tool) { tool.m_bSpent = true; }, false},
+    };
+    for (const auto& c : cases)
+    {
+        // No swap on the board: the player's only gesture is the tool's.
+        Board({"rb..", "....", "...."});
+        Ground(2, 1).m_bStone = true;
+        CGameState& state = *m_pState;
+        Engine::ref_ptr<CCollectedTool> tool = new CCollectedTool(nullptr, &state, TOOL_PLAIN, 0, 400.0f, 10.0f, 400.0f, 10.0f);
+        tool->m_bArrived = true;
+        tool->m_bPointerHidden = false;
+        state.collectedTools = {tool};
+        RecordingPlay::CFieldPlayer player;
+        player.StartLevel();
+        const RecordingPlay::CFieldPlayer::SScreen screen{true, false};
+        RecordingPlay::SMouse mouse;
+        ASSERT_TRUE(player.Play(state, screen, mouse)) << c.m_pName;
+        bool pressed = false;
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            if (frame == 10)
+                c.m_Taken(*tool);
+            pressed = player.Play(state, screen, mouse) && mouse.m_bLeft ? true : pressed;
+        }
+        EXPECT_TRUE(pressed) << c.m_pName;
+        EXPECT_EQ(player.GetMoves(), 1) << c.m_pName;
+        const std::string notes = player.TakeNotes();
+        EXPECT_EQ(notes, c.m_bNoted ? "tool 55 not taken by clicks on it and on 2,1\n" : "") << c.m_pName;
+        state.collectedTools.clear();
+    }
+}
 
 } // namespace

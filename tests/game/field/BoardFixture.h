@@ -140,6 +140,17 @@ public:
     CFieldItem& Item(int x, int y) { return *m_pState->GetItem(CCell(x, y)); }
     CFieldStaticItem& Ground(int x, int y) { return *m_pState->GetStaticItem(CCell(x, y)); }
     CSprite* Sprite(const char* name) { return m_pFigures->GetSprite(name); }
+    // A new profile with the lives, current in `profiles`, which the record's application uses
+    // from now on (the test sets m_Application.m_pProfiles back to null before `profiles` goes).
+    CPlayerProfile& UseCurrentProfile(CFieldProfiles& profiles, int lives)
+    {
+        auto* profile = static_cast<CPlayerProfile*>(profiles.CreateProfile());
+        profile->SetLives(lives);
+        profiles.AddProfile(profile);
+        profiles.SetCurrentProfile(profile);
+        m_Application.m_pProfiles = &profiles;
+        return *profile;
+    }
 
     // The name of the sprite a queued command draws.
     std::string NameOf(const Engine::Graphics::ISpriteSource* source) const

@@ -1,9 +1,10 @@
 #pragma once
 // A board with the heads-up display's bonus sprites and buttons: the figures library holds
 // "bonus1".."bonus8" with their "_v" sprites, the bars "bonus_b0".."bonus_b10", the statue
-// bonuses "sbonus1".."sbonus5", a relic of odd width and one of even width; the game layout's layer "top_menu" holds the sprite
-// objects "bonus1".."bonus11" (button k + 1 at x = 100 k, y = 10, 30 x 20) and "bonus1_a".."bonus8_a"
-// (at x = 100 k + 50, y = 40), except "bonus3_a", which is a point object.
+// bonuses "sbonus1".."sbonus5" with their "_a" sprites, a relic of odd width and one of even width; the game layout's layer "top_menu" holds the sprite
+// objects "bonus1".."bonus11" (button k + 1 at x = 100 k, y = 10, 30 x 20; a board may have fewer,
+// ButtonCount) and "bonus1_a".."bonus8_a" (at x = 100 k + 50, y = 40), except "bonus3_a", which is a
+// point object.
 
 #include "EffectsFixture.h"
 
@@ -30,7 +31,10 @@ public:
             for (int k = 0; k <= 10; ++k)
                 names.push_back("bonus_b" + std::to_string(k));
             for (int k = 1; k <= 5; ++k)
+            {
                 names.push_back("sbonus" + std::to_string(k));
+                names.push_back("sbonus" + std::to_string(k) + "_a");
+            }
         }
         for (const std::string& name : names)
             specs.push_back({name.c_str(), 2, 20, 16});
@@ -39,6 +43,9 @@ public:
         specs.push_back({"spring", 4, 40, 30});
         return specs;
     }
+
+    // The buttons "bonus1" and on of "top_menu": the eight tool slots and the super bonus slots.
+    virtual int ButtonCount() const { return 11; }
 
     void SetUp() override
     {
@@ -50,7 +57,7 @@ public:
         }
         EffectsBoard::SetUp();
         std::string description = "file spr/figures" + std::to_string(m_nLibraries) + ".spr\nsprite glass\nlayer top_menu\n";
-        for (int k = 0; k < 11; ++k)
+        for (int k = 0; k < ButtonCount(); ++k)
             description += "object sprite bonus" + std::to_string(k + 1) + " sprite=glass at=" + std::to_string(100 * k) +
                            ",10 size=30,20 pivot=0,0\n";
         for (int k = 0; k < 8; ++k)

@@ -30,6 +30,13 @@ public:
     }
 };
 
+// A display with the bomb's slot "bonus9" alone: no slot for the cross lightning nor the extra life.
+class ToolSlotsWithoutLaterSuperSlots : public ToolSlots
+{
+public:
+    int ButtonCount() const override { return 9; }
+};
+
 } // namespace
 
 TEST_F(ToolSlots, BonusSpritesAndButtonsAreNamedByTheBonusNumber)
@@ -371,4 +378,69 @@ TEST_F(ToolSlots, AnExtraLifeCountsInTheCurrentProfile)
     EXPECT_EQ(profile->GetLives(), 3);
     EXPECT_EQ(m_Sounds.Take(), std::vector<std::string>{"play bonus_life"});
     m_Application.m_pProfiles = nullptr;
+}
+
+TEST_F(ToolSlotsWithoutLaterSuperSlots, AStatueBonusWithoutASlotCountsAsALifeOrIsDropped)
+{
+    // Statues 0, 1 and 2 of one cell each in column 1 of rows 0 to 2.
+    Board({"rrr", "rrr", "rrr"});
+    CGameState& state = *m_pState;
+    state.scrollOffset = Engine::Geometry::CVector2(5.0f, 7.0f);
+    for (int statue = 0; statue < 3; ++statue)
+    {
+        Ground(1, statue).m_nStatueDX = 0;
+        Ground(1, statue).m_nStatueDY = 0;
+        Ground(1, statue).m_nStatue = statue;
+    }
+    CFieldProfiles profiles;
+    CPlayerProfile* profile = &UseCurrentProfile(profiles, 2);
+    EXPECT_EQ(state.FindBonusButton(9, false), nullptr);
+    EXPECT_EQ(state.FindBonusButton(10, false), nullptr);
+    ASSERT_NE(state.FindBonusButton(8, false), nullptr);
+
+    for (int row = 0; row < 3; ++row)
+        Remove(1, row, 0.0);
+    At(0.5);
+    EXPECT_TRUE(state.UpdateDestroyingItems(m_pClock, 0.5, 0.5));
+    EXPECT_EQ(state.destroyedItemCount, 3);
+    for (int statue = 0; statue < 3; ++statue)
+        EXPECT_TRUE(Ground(1, statue).m_bStatueUsed) << statue;
+    // The bomb flies to its slot; the cross lightning has no place in the bar and is dropped; the
+    // extra life stays where its statue stood, screen position.
+    ASSERT_EQ(state.collectedBonuses.size(), 2u);
+    const CCollectedBonus& bomb = *state.collectedBonuses[0];
+    EXPECT_EQ(bomb.m_pItem->m_nKind, 2043);
+    EXPECT_EQ(bomb.m_nTargetX, 800);
+    ref_ptr<CCollectedBonus> life = state.collectedBonuses[1];
+    EXPECT_EQ(life->m_pItem->m_nKind, 2045);
+    EXPECT_EQ(life->m_pItem->m_pSprite, Sprite("sbonus3"));
+    EXPECT_EQ(life->m_nTargetX, static_cast<int>(CELL_WIDTH) + 5);
+    EXPECT_EQ(life->m_nTargetY, 2 * static_cast<int>(CELL_HEIGHT) + 7);
+    EXPECT_EQ(m_Sounds.Take(), (std::vector<std::string>{"play bonus_fly3", "play bonus_fly3"}));
+
+    // The life counts when its flight of "bonus_flying_time" ends.
+    At(1.0);
+    state.UpdateCollectedBonuses(m_pClock, 1.0, 0.5);
+    EXPECT_EQ(profile->GetLives(), 2);
+    At(2.0);
+    state.UpdateCollectedBonuses(m_pClock, 2.0, 1.0);
+    EXPECT_EQ(profile->GetLives(), 3);
+    EXPECT_EQ(m_Sounds.Take(), std::vector<std::string>{"play bonus_life"});
+    EXPECT_EQ(life->m_pItem->m_fPosX, static_cast<float>(life->m_nTargetX));
+    ASSERT_EQ(state.collectedBonuses.size(), 1u);
+    EXPECT_EQ(state.collectedBonuses[0]->m_pItem->m_nKind, 2043) << "the bomb is kept";
+    m_Application.m_pProfiles = nullptr;
+}
+
+TEST_F(ToolSlotsWithoutLaterSuperSlots, StoredSuperBonusesWithoutASlotAreNotSetOut)
+{
+    CGameState& state = *m_pState;
+    state.CreateSuperBonuses({2, 3});
+    ASSERT_EQ(state.collectedBonuses.size(), 2u);
+    for (const ref_ptr<CCollectedBonus>& bonus : state.collectedBonuses)
+    {
+        EXPECT_EQ(bonus->m_pItem->m_nKind, 2043);
+        EXPECT_EQ(bonus->m_nTargetX, 800);
+        EXPECT_TRUE(bonus->m_bDone);
+    }
 }

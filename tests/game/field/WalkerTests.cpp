@@ -504,6 +504,43 @@ TEST_F(Walkers, APieceAndASuperBonusOnOneCellAreBothCollectedPieceFirst)
     EXPECT_EQ(Ground(2, 0).m_nSuperBonus, 42);
 }
 
+TEST_F(Walkers, ASuperBonusOnTheWayWithoutASlotInTheBarCountsAsALifeOrIsDropped)
+{
+    // The tool bar has the bomb's slot "bonus9" alone.
+    Straight(4);
+    CGameState& state = *m_pState;
+    Ground(1, 0).m_nSuperBonus = 44;
+    Ground(2, 0).m_nSuperBonus = 45;
+    CFieldProfiles profiles;
+    CPlayerProfile* profile = &UseCurrentProfile(profiles, 1);
+    Run(1.0, TICK);
+    while (Walker().m_nCurrentStep < 2 && TickUntilArrival() > 0.0)
+    {
+    }
+    ASSERT_EQ(Walker().m_nCurrentStep, 2);
+    // The cross lightning could never be chosen from the bar: it is gone with the cell's bonus.
+    EXPECT_EQ(Ground(1, 0).m_nSuperBonus, -1);
+    EXPECT_EQ(Ground(2, 0).m_nSuperBonus, -1);
+    ASSERT_EQ(state.collectedBonuses.size(), 1u);
+    const ref_ptr<CCollectedBonus> life = state.collectedBonuses[0];
+    EXPECT_EQ(life->m_pItem->m_nKind, 2045);
+    EXPECT_EQ(life->m_pItem->m_pSprite, Sprite("sbonus3_a"));
+    EXPECT_EQ(life->m_nTargetX, static_cast<int>(std::lround(Ground(2, 0).m_fPosX + state.scrollOffset.x)));
+    EXPECT_EQ(life->m_nTargetY, static_cast<int>(std::lround(Ground(2, 0).m_fPosY + state.scrollOffset.y)));
+    // The extra life arrives where it lay and counts.
+    Plays();
+    for (double passed = 0.0; passed <= FLYING_TIME + TICK && !state.collectedBonuses.empty(); passed += TICK)
+    {
+        Tick(TICK);
+        state.UpdateCollectedBonuses(m_pRoot, m_fTime, TICK);
+    }
+    EXPECT_TRUE(state.collectedBonuses.empty());
+    EXPECT_EQ(profile->GetLives(), 2);
+    const std::vector<std::string> plays = Plays();
+    EXPECT_EQ(std::count(plays.begin(), plays.end(), "play bonus_life"), 1);
+    m_Application.m_pProfiles = nullptr;
+}
+
 TEST_F(Walkers, RaftsLieOnTheirStretchesAndUnderAFloatingWalker)
 {
     // Water stretches of points 1-3 (current) and 5-5 along a straight way; the view is not moved.
