@@ -210,7 +210,7 @@ bool CGameState::CanItemCellsMatch3(const SItemCell& a, const SItemCell& b, cons
 bool CGameState::CanItemsMatch3(const ref_ptr<CFieldItem>& a, const ref_ptr<CFieldItem>& b,
                                 const ref_ptr<CFieldItem>& c, bool refuseEncased)
 {
-    return CanItemCellsMatch3(ReadItemCell(a.Get()), ReadItemCell(b.Get()), ReadItemCell(c.Get()), refuseEncased);
+    return CanItemCellsMatch3(ReadItemCell(a), ReadItemCell(b), ReadItemCell(c), refuseEncased);
 }
 
 bool CGameState::CanSwapCells(const CCell& a, const CCell& b) const
