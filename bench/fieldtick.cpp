@@ -2,9 +2,12 @@
 // 128 x 128 cells (the goal is at most 1 ms a tick), and for the ticks also on 64 x 64 cells (the
 // argument), so that the growth with the cells shows:
 //  - Update on a quiet field (no run, nothing falls, the mouse over a cell);
-//  - Update during a cascade: every tick a fresh field whose every fifth column holds a vertical
-//    run, so that each tick removes, scores and starts the falls (the field is rebuilt outside the
-//    timing);
+//  - Update during a cascade: a cascade tick as a game has it, on a field ticked before: every
+//    time a field is dealt without a run and ticked once, then new items put in every fifth
+//    column make vertical runs of three (as landing falls put items in place), and the timed tick
+//    removes, scores and starts the falls (dealing and the tick before lie outside the timing). A
+//    field's very first tick, which a game has once a level, writes every item's run lengths and
+//    is no cascade tick;
 //  - the hit tests of a tick at the mouse point, on the quiet 128 x 128 field;
 //  - DrawField of the visible part of the quiet 128 x 128 field.
 #include "engine/graphics/Window.h"
@@ -127,9 +130,8 @@ public:
     }
     bool IsReady() const { return m_bReady; }
 
-    // A full field of `size` x `size` figures without a run (kind (x + 2 y) mod 5), and with
-    // `cascade` a vertical run of three in every fifth column.
-    void Deal(bool cascade, int size = SIZE)
+    // A full field of `size` x `size` figures without a run (kind (x + 2 y) mod 5).
+    void Deal(int size = SIZE)
     {
         m_pState = std::make_unique<CGameState>(&m_Screen, &m_Application, m_pSprites.Get(), m_pSprites.Get(),
                                                 m_pSprites.Get(), 0, &m_Settings);
@@ -153,13 +155,19 @@ public:
                 cell->m_fPosX = x * state.cellWidth;
                 cell->m_fPosY = y * state.cellHeight;
                 state.SetStaticItem(x, y, cell.Get());
-                int kind = (x + 2 * y) % KINDS;
-                if (cascade && x % 5 == 0 && y % 16 < 3)
-                    kind = 0;
-                Engine::ref_ptr<CFieldItem> item = new CFieldItem(kind, &state, m_pSprites.Get());
-                item->m_fPosX = cell->m_fPosX;
-                item->m_fPosY = cell->m_fPosY;
-                state.SetItem(x, y, item.Get());
+                PutItem(x, y, (x + 2 * y) % KINDS);
+            }
+        }
+    }
+    // New items of kind 0 in every fifth column, three rows in sixteen: vertical runs of three.
+    void PutRuns()
+    {
+        for (int y = 0; y < m_pState->fieldHeight; ++y)
+        {
+            for (int x = 0; x < m_pState->fieldWidth; x += 5)
+            {
+                if (y % 16 < 3)
+                    PutItem(x, y, 0);
             }
         }
     }
@@ -170,6 +178,14 @@ public:
         m_pState->Update(m_pClock, 400, 300, m_dTime, 1.0 / 60.0);
     }
     void Draw() { m_pState->DrawField(m_pGraphics.get()); }
+    void PutItem(int x, int y, int kind)
+    {
+        CGameState& state = *m_pState;
+        Engine::ref_ptr<CFieldItem> item = new CFieldItem(kind, &state, m_pSprites.Get());
+        item->m_fPosX = x * state.cellWidth;
+        item->m_fPosY = y * state.cellHeight;
+        state.SetItem(x, y, item.Get());
+    }
     const CGameState& State() const { return *m_pState; }
 
 private:
@@ -198,7 +214,7 @@ void BM_UpdateQuietField(benchmark::State& run)
         run.SkipWithError("the field could not be set up");
         return;
     }
-    bench.Deal(false, static_cast<int>(run.range(0)));
+    bench.Deal(static_cast<int>(run.range(0)));
     for (auto _ : run)
         bench.Tick();
 }
@@ -215,7 +231,9 @@ void BM_UpdateCascadeTick(benchmark::State& run)
     for (auto _ : run)
     {
         run.PauseTiming();
-        bench.Deal(true, static_cast<int>(run.range(0)));
+        bench.Deal(static_cast<int>(run.range(0)));
+        bench.Tick();
+        bench.PutRuns();
         run.ResumeTiming();
         bench.Tick();
     }
@@ -232,7 +250,7 @@ void BM_HitTests(benchmark::State& run)
         run.SkipWithError("the field could not be set up");
         return;
     }
-    bench.Deal(false);
+    bench.Deal();
     const CGameState& state = bench.State();
     for (auto _ : run)
     {
@@ -254,7 +272,7 @@ void BM_DrawField(benchmark::State& run)
         run.SkipWithError("the field could not be set up");
         return;
     }
-    bench.Deal(false);
+    bench.Deal();
     bench.Tick();
     for (auto _ : run)
         bench.Draw();

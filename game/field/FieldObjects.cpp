@@ -111,13 +111,13 @@ CFallingColumn::~CFallingColumn()
 namespace
 {
 
-// "+%d" of the score, without the formatter: a match makes one score for each item it takes.
-Engine::CString ScoreText(int score)
+// "+%d" of the score into the score's own text, without the formatter or an allocation: a match
+// makes one score for each item it takes.
+void WriteScoreText(char (&text)[CFlyingScore::TEXT_SIZE], int score)
 {
-    char text[16] = {'+'};
+    text[0] = '+';
     const std::to_chars_result written = std::to_chars(text + 1, text + sizeof(text) - 1, score);
     *written.ptr = '\0';
-    return Engine::CString(static_cast<int>(written.ptr - text), text);
 }
 
 } // namespace
@@ -138,8 +138,9 @@ CFlyingScore::CFlyingScore(const CGameSettings& settings, CTimeObject* root, int
 
 CFlyingScore::CFlyingScore(const SFlight& flight, CTimeObject* root, int score, Engine::Graphics::CFont* font, float x,
                            float y)
-    : m_nScore(score), m_fX(x), m_fY(y), m_pFont(font), m_sText(ScoreText(score))
+    : m_nScore(score), m_fX(x), m_fY(y), m_pFont(font)
 {
+    WriteScoreText(m_szText, score);
     m_pAlphaCurve = new CEasyCurve(root, 1.0f, 0.0f, 0.0, flight.m_fTime, 1.0, 1.0);
     m_pYCurve = new CEasyCurve(root, m_fY, m_fY - flight.m_fDistance, 0.0, flight.m_fTime, 0.0, 0.0);
 }
@@ -163,7 +164,7 @@ void CFlyingScore::Draw(Engine::Graphics::CSpriteBatch& batch)
     text.SetFont(m_pFont.Get());
     text.SetColor(FieldColor(m_fAlpha));
     const int lineHeight = m_pFont ? m_pFont->GetLineHeight() : 0;
-    text.DrawTextUTF8(m_fX, m_fY - static_cast<float>(lineHeight / 2), m_sText.GetString(), -1, 0.0f, 0.0f, 1.0f,
+    text.DrawTextUTF8(m_fX, m_fY - static_cast<float>(lineHeight / 2), m_szText, -1, 0.0f, 0.0f, 1.0f,
                       1.0f, 1, 0);
 }
 

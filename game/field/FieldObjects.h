@@ -314,7 +314,9 @@ public:
     float m_fX = 0.0f;
     float m_fY = 0.0f;
     Engine::ref_ptr<Engine::Graphics::CFont> m_pFont;
-    Engine::CString m_sText;
+    // "+" and the score: room for every int.
+    static constexpr int TEXT_SIZE = 16;
+    char m_szText[TEXT_SIZE] = {};
     float m_fAlpha = 0.0f;
     Engine::ref_ptr<CEasyCurve> m_pAlphaCurve;
     Engine::ref_ptr<CEasyCurve> m_pYCurve;

@@ -121,7 +121,7 @@ void CGameState::CheckItemCells() const
             const SItemCell& cell = itemCells[index];
             if (!cell.Has(SItemCell::READ))
                 continue;
-            const SItemCell item = ReadItemCell(items[index].Get());
+            const SItemCell item = ReadItemCell(items[index]);
             if (cell.m_nFlags != item.m_nFlags || cell.m_nKind != item.m_nKind || cell.m_nRunH != item.m_nRunH ||
                 cell.m_nRunV != item.m_nRunV)
                 throw Engine::CException("CGameState::CheckItemCells() : FAILED : The item cell (%d, %d) is out of "

@@ -194,12 +194,15 @@ public:
         bool Has(EFlag flag) const { return (m_nFlags & flag) != 0; }
         void Set(EFlag flag, bool on) { m_nFlags = static_cast<uint8_t>(on ? m_nFlags | flag : m_nFlags & ~flag); }
     };
-    // The entry of an item (or of an empty cell for none), marked read.
-    static SItemCell ReadItemCell(CFieldItem* item)
+    // The entry of an item (or of an empty cell for none), marked read. An item held by a
+    // reference lives, so its reference count is not read: the frames' pass then touches only
+    // the item's fields after the counts, one cache line of an item more often than two.
+    static SItemCell ReadItemCell(const Engine::ref_ptr<CFieldItem>& held)
     {
         SItemCell cell;
         cell.m_nFlags = SItemCell::READ;
-        if (!Engine::IsLiveObject(item))
+        const CFieldItem* item = held.Get();
+        if (!item)
             return cell;
         auto run = [](int length) {
             return length >= 0 && length <= INT16_MAX ? static_cast<int16_t>(length) : SItemCell::UNKNOWN_RUN;
@@ -221,7 +224,7 @@ public:
     {
         SItemCell& cell = itemCells[index];
         if (!itemCellsCurrent || !cell.Has(SItemCell::READ))
-            cell = ReadItemCell(items[index].Get());
+            cell = ReadItemCell(items[index]);
         return cell;
     }
     // The cell's item changed in place, or the cell its item: the passes read it again.
@@ -274,7 +277,7 @@ public:
     static bool CanItemsMatch(const Engine::ref_ptr<CFieldItem>& a, const Engine::ref_ptr<CFieldItem>& b,
                               bool refuseEncased, bool allowWildcard)
     {
-        return CanItemCellsMatch(ReadItemCell(a.Get()), ReadItemCell(b.Get()), refuseEncased, allowWildcard);
+        return CanItemCellsMatch(ReadItemCell(a), ReadItemCell(b), refuseEncased, allowWildcard);
     }
     static bool CanItemCellsMatch3(const SItemCell& a, const SItemCell& b, const SItemCell& c, bool refuseEncased);
     static bool CanItemsMatch3(const Engine::ref_ptr<CFieldItem>& a, const Engine::ref_ptr<CFieldItem>& b,

@@ -210,7 +210,7 @@ bool CGameState::CanItemCellsMatch3(const SItemCell& a, const SItemCell& b, cons
 bool CGameState::CanItemsMatch3(const ref_ptr<CFieldItem>& a, const ref_ptr<CFieldItem>& b,
                                 const ref_ptr<CFieldItem>& c, bool refuseEncased)
 {
-    return CanItemCellsMatch3(ReadItemCell(a.Get()), ReadItemCell(b.Get()), ReadItemCell(c.Get()), refuseEncased);
+    return CanItemCellsMatch3(ReadItemCell(a), ReadItemCell(b), ReadItemCell(c), refuseEncased);
 }
 
 bool CGameState::CanSwapCells(const CCell& a, const CCell& b) const
@@ -349,20 +349,41 @@ CGameState::CCell& CGameState::FindNearestVisibleCell(CCell& out, CCellPredicate
 {
     out = CCell(-1, -1);
     const CRect range = GetVisibleCells();
+    if (range.left >= range.right || range.top >= range.bottom)
+        return out;
     const int cx = (range.left + range.right) / 2;
     const int cy = (range.top + range.bottom) / 2;
+    // Square rings about the middle, outwards: every cell of ring r lies at least r * r from the
+    // middle, so the search ends at the first ring farther than the best cell found, and a target
+    // near the middle is found after a few tests. Among equal distances the upper row, then the
+    // left column wins, as a scan of the rows meets them.
+    const int rings = std::max(std::max(cx - range.left, range.right - 1 - cx),
+                               std::max(cy - range.top, range.bottom - 1 - cy));
     long long best = -1;
-    for (int y = range.top; y < range.bottom; ++y)
+    auto test = [&](int x, int y) {
+        if (x < range.left || x >= range.right || y < range.top || y >= range.bottom)
+            return;
+        const long long d = static_cast<long long>(x - cx) * (x - cx) + static_cast<long long>(y - cy) * (y - cy);
+        if (best >= 0 && (d > best || (d == best && (y > out.y || (y == out.y && x > out.x)))))
+            return;
+        if (!predicate(*this, CCell(x, y), extra))
+            return;
+        best = d;
+        out = CCell(x, y);
+    };
+    for (int r = 0; r <= rings && (best < 0 || static_cast<long long>(r) * r <= best); ++r)
     {
-        for (int x = range.left; x < range.right; ++x)
+        for (int y = cy - r; y <= cy + r; ++y)
         {
-            if (!predicate(*this, CCell(x, y), extra))
-                continue;
-            const long long d = static_cast<long long>(x - cx) * (x - cx) + static_cast<long long>(y - cy) * (y - cy);
-            if (best < 0 || d < best)
+            if (y == cy - r || y == cy + r)
             {
-                best = d;
-                out = CCell(x, y);
+                for (int x = cx - r; x <= cx + r; ++x)
+                    test(x, y);
+            }
+            else
+            {
+                test(cx - r, y);
+                test(cx + r, y);
             }
         }
     }

@@ -175,6 +175,11 @@ Engine::Geometry::CPoint CGameState::GetCellTipPoint(const CCell& cell) const
 
 bool CGameState::ShowCellTip(int id, CCellPredicate predicate, int extra, double time)
 {
+    // A tip shown before opens no more, and while its dialog is open or gone where its cell lies
+    // changes nothing: no search (every tick asks for each tip).
+    if (id >= 0 && id < HINT_SLOTS && hintSlots[id].shown &&
+        (!hintSlots[id].dialog || IsAliveControl(hintSlots[id].dialog)))
+        return ShowTip(false, id, true, 0, 0, time, -1.0);
     CCell cell;
     FindNearestVisibleCell(cell, predicate, extra);
     const bool found = cell.x >= 0;

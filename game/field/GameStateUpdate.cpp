@@ -152,8 +152,9 @@ void CGameState::UpdateItemFrames(double time, double step, float mouseX, float 
         {
             const int index = CellIndex(CCell(x, y));
             const Engine::ref_ptr<CFieldItem>& item = items[index];
-            itemCells[index] = ReadItemCell(item.Get());
-            if (!IsLive(item))
+            itemCells[index] = ReadItemCell(item);
+            // Held by its cell, a present item lives (its count is left unread, as above).
+            if (!item)
                 continue;
             if (highlight && !item->m_bRemoved && item->m_bShimmer)
             {

@@ -7,6 +7,7 @@
 #include "tests/support/ThrownMessage.h"
 
 #include <functional>
+#include <random>
 #include <tuple>
 
 using namespace BoardTest;
@@ -376,6 +377,72 @@ TEST_F(CellOperations, TheNearestVisibleCellPrefersTheUpperRowAmongEquals)
     state.scrollOffset = Engine::Geometry::CVector2(-80.0f, 0.0f);
     Ground(2, 0).m_nClearCount = 0;
     EXPECT_EQ(state.FindNearestVisibleCell(out, &CGameState::IsRelicPieceCell, 0), CCell(2, 0));
+}
+
+// The search from the middle outwards finds what a scan of the visible rows finds: the least
+// distance to the middle, then the upper row, then the left column, also where the visible range
+// is cut by the field's edge (the middle then lies off the range's centre).
+TEST_F(CellOperations, TheNearestVisibleCellIsTheOneARowScanFinds)
+{
+    std::vector<std::string> rows(26, std::string(31, 'r'));
+    Board(rows);
+    CGameState& state = *m_pState;
+    auto scan = [&state](int extra) {
+        const Engine::Geometry::CRect range = state.GetVisibleCells();
+        const int cx = (range.left + range.right) / 2;
+        const int cy = (range.top + range.bottom) / 2;
+        CCell best(-1, -1);
+        int bestDistance = -1;
+        for (int y = range.top; y < range.bottom; ++y)
+            for (int x = range.left; x < range.right; ++x)
+            {
+                const int d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                if (state.GetStaticItem(CCell(x, y))->m_nSuperBonus == extra && (bestDistance < 0 || d < bestDistance))
+                    best = CCell(x, y), bestDistance = d;
+            }
+        return best;
+    };
+    std::mt19937 random(57);
+    const Engine::Geometry::CVector2 scrolls[] = {{0.0f, 0.0f}, {-200.0f, -90.0f}, {-560.0f, -420.0f},
+                                                  {-15.0f, -7.0f}, {120.0f, 60.0f}};
+    for (const Engine::Geometry::CVector2& scroll : scrolls)
+    {
+        state.scrollOffset = scroll;
+        const Engine::Geometry::CRect range = state.GetVisibleCells();
+        ASSERT_LT(range.left, range.right);
+        const int cx = (range.left + range.right) / 2;
+        const int cy = (range.top + range.bottom) / 2;
+        // Ties about the middle: the upper row, and the left of two in one row.
+        const std::vector<std::vector<CCell>> ties = {
+            {CCell(cx - 1, cy), CCell(cx + 1, cy), CCell(cx, cy - 1), CCell(cx, cy + 1)},
+            {CCell(cx + 2, cy + 1), CCell(cx - 2, cy + 1), CCell(cx + 1, cy + 2)},
+            {CCell(cx + 3, cy - 4), CCell(cx - 4, cy + 3), CCell(cx - 3, cy - 4)},
+            {CCell(range.right - 1, range.bottom - 1), CCell(range.left, range.top)}};
+        std::vector<std::vector<CCell>> layouts = ties;
+        for (int trial = 0; trial < 40; ++trial)
+        {
+            std::vector<CCell> cells;
+            const int count = 1 + static_cast<int>(random() % 4);
+            for (int k = 0; k < count; ++k)
+                cells.push_back(CCell(static_cast<int>(random() % 31), static_cast<int>(random() % 26)));
+            layouts.push_back(cells);
+        }
+        layouts.push_back({});
+        for (const std::vector<CCell>& cells : layouts)
+        {
+            for (int y = 0; y < state.fieldHeight; ++y)
+                for (int x = 0; x < state.fieldWidth; ++x)
+                    Ground(x, y).m_nSuperBonus = -1;
+            for (const CCell& cell : cells)
+                if (state.IsInField(cell))
+                    Ground(cell.x, cell.y).m_nSuperBonus = 43;
+            CCell out;
+            const CCell expected = scan(43);
+            EXPECT_EQ(state.FindNearestVisibleCell(out, &CGameState::IsSuperBonusCell, 43), expected)
+                << "scroll " << scroll.x << "," << scroll.y << ", " << cells.size() << " cells";
+            EXPECT_EQ(out, expected);
+        }
+    }
 }
 
 TEST_F(CellOperations, EachPredicateTestsItsOwnFlag)

@@ -324,13 +324,13 @@ TEST_F(FieldItems, AFlyingScoreRisesByItsDistanceAndFadesOut)
     ref_ptr<Engine::KeyFramer::CEndlessTimeSpan> root = new Engine::KeyFramer::CEndlessTimeSpan(nullptr, 0.0);
     root->Update(0.0, 0.0);
     ref_ptr<CFlyingScore> score = new CFlyingScore(m_Settings, root.Get(), 150, nullptr, 200.0f, 300.0f);
-    EXPECT_STREQ(score->m_sText.GetString(), "+150");
+    EXPECT_STREQ(score->m_szText, "+150");
     for (int points : {0, 7, 15, -5, 2147483647, -2147483647 - 1})
     {
         char expected[32];
         std::snprintf(expected, sizeof(expected), "+%d", points);
         ref_ptr<CFlyingScore> other = new CFlyingScore(m_Settings, root.Get(), points, nullptr, 0, 0);
-        EXPECT_STREQ(other->m_sText.GetString(), expected);
+        EXPECT_STREQ(other->m_szText, expected);
     }
     EXPECT_EQ(score->m_fAlpha, 0.0f);
     root->Update(1.0, 1.0);

@@ -370,7 +370,7 @@ TEST_F(Update, TheItemCellsStayInStepWithItemsThatMoveFallAreSwappedRemovedOrRep
                 if (!cell.Has(SItemCell::READ))
                     continue;
                 ++read;
-                const SItemCell item = CGameState::ReadItemCell(state.GetItem(CCell(x, y)).Get());
+                const SItemCell item = CGameState::ReadItemCell(state.GetItem(CCell(x, y)));
                 EXPECT_EQ(cell.m_nFlags, item.m_nFlags) << name << ", tick " << tick << ", cell " << x << "," << y;
                 EXPECT_EQ(cell.m_nKind, item.m_nKind) << name << ", tick " << tick << ", cell " << x << "," << y;
                 EXPECT_EQ(cell.m_nRunH, item.m_nRunH) << name << ", tick " << tick << ", cell " << x << "," << y;

@@ -172,6 +172,44 @@ TEST_F(FieldDialogs, AOneShotTipOpensOnceAtItsPointAndStaysSeenAfterItsButton)
     EXPECT_TRUE(m_Sounds.Take().empty());
 }
 
+// The cell tests of a cell tip's search: counted, passed by one cell.
+int g_nTipCellTests = 0;
+CCell g_TipCell(-1, -1);
+bool IsTheTipCell(const CGameState&, const CCell& cell, int)
+{
+    ++g_nTipCellTests;
+    return cell == g_TipCell;
+}
+
+// A cell tip opens at its cell's point; once seen, while its dialog is open and after it closed,
+// its answers stay those of the tip alone and the field is not searched for its cell again.
+TEST_F(FieldDialogs, ACellTipOpensAtItsCellAndIsNotSearchedForOnceSeen)
+{
+    CGameState& state = *m_pState;
+    state.fieldWidth = state.fieldHeight = 20;
+    g_TipCell = CCell(12, 8);
+    g_nTipCellTests = 0;
+    EXPECT_TRUE(state.ShowCellTip(3, &IsTheTipCell, 0, 1.0));
+    EXPECT_GT(g_nTipCellTests, 0);
+    CGameHintDlg* dialog = Hint(state.hintSlots[3].dialog);
+    ASSERT_TRUE(dialog);
+    const Engine::Geometry::CPoint point = state.GetCellTipPoint(g_TipCell);
+    EXPECT_EQ(state.hintSlots[3].anchor, CCell(point.x, point.y));
+
+    g_nTipCellTests = 0;
+    EXPECT_TRUE(state.ShowCellTip(3, &IsTheTipCell, 0, 2.0));
+    dialog->m_nCommand = 1001;
+    EXPECT_TRUE(state.ShowCellTip(3, &IsTheTipCell, 0, 2.5));
+    EXPECT_TRUE(dialog->m_bFadeOutWanted);
+    dialog->m_bFadedOut = 1;
+    EXPECT_FALSE(state.ShowCellTip(3, &IsTheTipCell, 0, 3.0));
+    EXPECT_FALSE(state.hintSlots[3].dialog);
+    EXPECT_EQ(state.hintSlots[3].time, 3.0);
+    EXPECT_FALSE(state.ShowCellTip(3, &IsTheTipCell, 0, 4.0));
+    EXPECT_FALSE(state.hintSlots[3].dialog);
+    EXPECT_EQ(g_nTipCellTests, 0);
+}
+
 // A tip whose cause has gone before the player answers it (a bonus that reached its slot and left
 // the list, a slot whose tool was used up) is checked no more; its button still closes it. The
 // first hint dialog keeps its own closing.
