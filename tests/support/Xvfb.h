@@ -72,7 +72,7 @@ public:
             m_process = -1;
             throw std::runtime_error("Xvfb did not start");
         }
-        m_display = ":" + number.substr(0, number.find('\n'));
+        m_display = std::string(":").append(number, 0, number.find('\n'));
     }
     ~CXvfb()
     {

@@ -113,7 +113,7 @@ inline std::string MenuLayout(bool clouds, bool publisherLogo)
                               Control("caption", "CPuzzleStatic", 1010, 400, 160, 100, 20));
     std::string radios;
     for (int i = 0; i < 6; ++i)
-        radios += Control("w" + std::to_string(i), "CPuzzleButton", 1100 + i, 260 + 30 * i, 170, 20, 20,
+        radios += Control(std::string("w").append(std::to_string(i)), "CPuzzleButton", 1100 + i, 260 + 30 * i, 170, 20, 20,
                           i == 0 ? "value radio true\nvalue group true\n" : "value radio true\n");
     layout += DialogLayer("rules_dlg", "CRulesDlg", 250, 150, 300, 200,
                           radios + Control("close", "CPuzzleButton", 1002, 260, 300) +
