@@ -73,12 +73,9 @@ TEST(Flow, LevelTimesOutThenQuitSavesALifeLess)
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
-    // The level's 15 seconds after its appearance and ready word: the clock runs low, then out.
-    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return ClockRunsLow(flow, shot); }))
-        << flow.Report();
-    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return !ClockRunsLow(flow, shot); }))
-        << flow.Report();
-    EXPECT_TRUE(flow.ShowsSignature("game")) << flow.Report();
+    // The level's 15 seconds after its appearance and ready word run out: the lives counter goes
+    // down. The game menu opened in the retry holds its clock.
+    ASSERT_TRUE(WaitForLifeLost(flow)) << flow.Report();
     EXPECT_EQ(flow.ReadConfig().profiles.at(0).lives, 3) << "a retry saved";
     ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
     const SConfigState config = flow.ReadConfig();
