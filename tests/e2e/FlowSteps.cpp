@@ -230,6 +230,9 @@ bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries)
 
 bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip)
 {
+    // The number at the start is read from the first capture of the play screen: its signature shows
+    // only once the screen has faded in, and a wait for a second capture alike could outlast a short
+    // clock on a busy machine. The number after is read once two captures in a row agree on it.
     const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
     CScreenShot atStart, previous;
     return flow.WaitForScreen([&](const CScreenShot& shot) {
@@ -238,14 +241,11 @@ bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>&
             previous = CScreenShot();
             return false;
         }
-        // A number is read once two captures in a row agree on it.
-        const bool steady = !previous.IsEmpty() && Difference(flow, previous, shot, lives) < LIVES_ALIKE;
-        previous = shot;
-        if (!steady)
-            return false;
         if (atStart.IsEmpty())
             atStart = shot;
-        return Difference(flow, atStart, shot, lives) >= LIVES_CHANGED;
+        const bool steady = !previous.IsEmpty() && Difference(flow, previous, shot, lives) < LIVES_ALIKE;
+        previous = shot;
+        return steady && Difference(flow, atStart, shot, lives) >= LIVES_CHANGED;
     });
 }
 

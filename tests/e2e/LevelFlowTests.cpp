@@ -80,7 +80,7 @@ TEST(Flow, LevelTimesOutThenQuitSavesALifeLess)
     ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;
-    EXPECT_EQ(config.profiles[0].lives, 2) << config.text;
+    EXPECT_EQ(config.profiles[0].lives, 2) << config.text << flow.Report();
     EXPECT_EQ(config.profiles[0].pack, 0);
     EXPECT_EQ(config.profiles[0].level, LEVEL_TIMING_OUT);
 }
