@@ -117,9 +117,9 @@ bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::
 // Presses a control of a dialog until the dialog's signature has gone.
 bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries = 4);
 
-// Waits on the play screen until its lives counter shows another number than it showed at rest
-// when the wait began: a life went the moment the level ran out of time (and stays gone in the
-// retry that follows). `skip` sees every capture first (to close a tip, say) and leaves out those it
+// Waits on the play screen until its lives counter shows another number than in the wait's first
+// capture of the play screen: a life went the moment the level ran out of time (and stays gone in
+// the retry that follows). `skip` sees every capture first (to close a tip, say) and leaves out those it
 // returns true for. False at the limit or when the game ended.
 bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip = nullptr);
 // The share of the lives counter's points that differ between two numbers (a 2 against a 3 differs
