@@ -45,32 +45,19 @@ bool CMouse::GetState(int x, int y, int, int, int& dx, int& dy, int& wheel, BYTE
 {
     wheel = m_nWheel;
     m_nWheel = 0;
-    int edges[MOUSE_BUTTON_COUNT] = {};
-    m_Buttons.Read(buttons, edges);
+    CEdgeKeeper<MOUSE_BUTTON_COUNT>::SPlace places[MOUSE_BUTTON_COUNT];
+    m_Buttons.Read(buttons, places);
     int targetX = m_nX;
     int targetY = m_nY;
     const bool clamped = !m_pState || m_pState->GetClamp();
-    bool placed = false;
-    for (int b = 0; b < MOUSE_BUTTON_COUNT; ++b)
+    for (const auto& place : places)
     {
-        using CKeeper = CEdgeKeeper<MOUSE_BUTTON_COUNT>;
-        SEdgePlace* place = edges[b] == CKeeper::EDGE_PRESS     ? &m_PressPlaces[b]
-                            : edges[b] == CKeeper::EDGE_RELEASE ? &m_ReleasePlaces[b]
-                                                                : nullptr;
-        if (!place)
+        if (place.m_bEdge && clamped)
         {
-            // No edge now: none is waiting either, and the places of repeated messages go.
-            m_PressPlaces[b].m_bKept = false;
-            m_ReleasePlaces[b].m_bKept = false;
-            continue;
+            targetX = place.m_nX;
+            targetY = place.m_nY;
+            break;
         }
-        if (place->m_bKept && clamped && !placed)
-        {
-            targetX = place->m_nX;
-            targetY = place->m_nY;
-            placed = true;
-        }
-        place->m_bKept = false;
     }
     if (!clamped)
     {
@@ -96,27 +83,14 @@ void CMouse::OnWheel(int delta)
     m_nWheel = static_cast<int>(static_cast<uint32_t>(m_nWheel) + static_cast<uint32_t>(delta));
 }
 
-void CMouse::KeepPlace(SEdgePlace& place) const
-{
-    if (place.m_bKept)
-        return;
-    place.m_bKept = true;
-    place.m_nX = m_nX;
-    place.m_nY = m_nY;
-}
-
 void CMouse::OnButtonUp(int button)
 {
-    if (button >= 0 && button < MOUSE_BUTTON_COUNT)
-        KeepPlace(m_ReleasePlaces[button]);
-    m_Buttons.OnUp(button);
+    m_Buttons.OnUp(button, m_nX, m_nY);
 }
 
 void CMouse::OnButtonDown(int button)
 {
-    if (button >= 0 && button < MOUSE_BUTTON_COUNT)
-        KeepPlace(m_PressPlaces[button]);
-    m_Buttons.OnDown(button);
+    m_Buttons.OnDown(button, m_nX, m_nY);
 }
 
 void CMouse::OnMove(int x, int y)

@@ -4,7 +4,9 @@
 
 #include "engine/app/InputDrivers.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Engine
 {
@@ -19,79 +21,96 @@ namespace Callback
 {
 
 // The down/up state of Count keys or buttons as their messages leave it, read once a poll so that
-// no message between two polls is lost: a press already released is reported down at this read and
-// up at the next, and a release followed by a new press is reported up at this read and down at the
-// next. One edge a read; a repeated down of a held one is no new edge.
+// no message between two polls is lost: the edges wait in the order of their messages, and each
+// read reports the next one of every key or button. A press already released is reported down at
+// this read and up at the next; two clicks between two reads are down, up, down, up over four
+// reads; a release followed by a new press is reported up at this read and down at the next. A
+// repeated down of a held one (or up of a released one) is no new edge. Each edge keeps the place
+// its message gave (the mouse's position; the keyboard gives none).
 template <int Count>
 class CEdgeKeeper
 {
 public:
     CEdgeKeeper()
     {
-        std::memset(m_Current, 0, sizeof(m_Current));
         std::memset(m_Reported, 0, sizeof(m_Reported));
-        std::memset(m_PressSeen, 0, sizeof(m_PressSeen));
-        std::memset(m_ReleaseSeen, 0, sizeof(m_ReleaseSeen));
+        std::memset(m_Last, 0, sizeof(m_Last));
     }
 
     // Indices outside 0 to Count - 1 are ignored.
-    void OnDown(int index)
-    {
-        if (index < 0 || index >= Count)
-            return;
-        m_Current[index] = 1;
-        m_PressSeen[index] = 1;
-    }
-    void OnUp(int index)
-    {
-        if (index < 0 || index >= Count)
-            return;
-        m_Current[index] = 0;
-        m_ReleaseSeen[index] = 1;
-    }
+    void OnDown(int index, int x = 0, int y = 0) { Queue(index, 1, x, y); }
+    void OnUp(int index, int x = 0, int y = 0) { Queue(index, 0, x, y); }
 
-    // The states, and with `edges` what each read reports: EDGE_PRESS, EDGE_RELEASE or EDGE_NONE.
-    void Read(BYTE states[Count], int* edges = nullptr)
+    // Where a read's edge happened.
+    struct SPlace
     {
+        bool m_bEdge = false;
+        int m_nX = 0;
+        int m_nY = 0;
+    };
+
+    // The states, and with `places` where the edges this read reports happened.
+    void Read(BYTE states[Count], SPlace* places = nullptr)
+    {
+        bool moved[Count] = {};
+        std::vector<SEdge> later;
+        for (const SEdge& edge : m_Pending)
+        {
+            if (moved[edge.m_nIndex])
+            {
+                later.push_back(edge);
+                continue;
+            }
+            moved[edge.m_nIndex] = true;
+            m_Reported[edge.m_nIndex] = edge.m_nDown;
+            if (places)
+                places[edge.m_nIndex] = SPlace{true, edge.m_nX, edge.m_nY};
+        }
+        m_Pending.swap(later);
         for (int i = 0; i < Count; ++i)
         {
-            const BYTE before = m_Reported[i];
-            // A release the reader has not seen goes first, then a press it has not seen; what is
-            // left waits for the next read.
-            if (m_Reported[i] && m_ReleaseSeen[i])
-            {
-                m_Reported[i] = 0;
-                m_ReleaseSeen[i] = 0;
-            }
-            else if (!m_Reported[i] && m_PressSeen[i])
-            {
-                m_Reported[i] = 1;
-                m_PressSeen[i] = 0;
-                m_ReleaseSeen[i] = !m_Current[i];
-            }
-            else
-            {
-                m_Reported[i] = m_Current[i];
-                m_PressSeen[i] = 0;
-                m_ReleaseSeen[i] = 0;
-            }
             states[i] = m_Reported[i];
-            if (edges)
-                edges[i] = m_Reported[i] == before ? EDGE_NONE : m_Reported[i] ? EDGE_PRESS : EDGE_RELEASE;
+            if (places && !moved[i])
+                places[i] = SPlace();
         }
     }
 
-    static constexpr int EDGE_NONE = 0;
-    static constexpr int EDGE_PRESS = 1;
-    static constexpr int EDGE_RELEASE = 2;
+    // Edges one key or button keeps waiting at most: beyond them its oldest press and release go
+    // (a program that does not read, such as an inactive one, does not gather messages forever).
+    static constexpr int MOST_WAITING = 16;
 
 private:
-    // The states as the messages left them, what the last read reported, and the edges the
-    // messages brought since then.
-    BYTE m_Current[Count];
+    struct SEdge
+    {
+        int m_nIndex;
+        BYTE m_nDown;
+        int m_nX;
+        int m_nY;
+    };
+
+    void Queue(int index, BYTE down, int x, int y)
+    {
+        if (index < 0 || index >= Count || m_Last[index] == down)
+            return;
+        m_Last[index] = down;
+        m_Pending.push_back(SEdge{index, down, x, y});
+        // The edges of one index alternate from the reported state: dropping its two oldest keeps
+        // them so.
+        int waiting = 0;
+        for (const SEdge& edge : m_Pending)
+            waiting += edge.m_nIndex == index;
+        if (waiting <= MOST_WAITING)
+            return;
+        for (int dropped = 0; dropped < 2; ++dropped)
+            m_Pending.erase(std::find_if(m_Pending.begin(), m_Pending.end(),
+                                         [index](const SEdge& edge) { return edge.m_nIndex == index; }));
+    }
+
+    // What the last read reported, the state the messages left, and the edges waiting for reads
+    // in the order of their messages.
     BYTE m_Reported[Count];
-    BYTE m_PressSeen[Count];
-    BYTE m_ReleaseSeen[Count];
+    BYTE m_Last[Count];
+    std::vector<SEdge> m_Pending;
 };
 
 class CKeyboard : public CKeyboardDriver
@@ -134,7 +153,7 @@ public:
     // No button message is lost between two calls (see CEdgeKeeper), nor where it happened: while
     // the state clamps, a call that reports a button's press or release moves the mouse to where
     // the mouse was at that message, so that a click whose mouse moved on before the next call
-    // still lands on what it was made on; the following call moves on to the last position.
+    // still lands on what it was made on; a call without an edge moves on to the last position.
     bool GetState(int x, int y, int width, int height, int& dx, int& dy, int& wheel,
                   BYTE buttons[MOUSE_BUTTON_COUNT]) override;
     void OnWheel(int delta) override;
@@ -144,21 +163,9 @@ public:
     void OnMove(int x, int y) override;
 
 private:
-    // Where the mouse was at the first press and the first release of a button since the last
-    // call reported one.
-    struct SEdgePlace
-    {
-        bool m_bKept = false;
-        int m_nX = 0;
-        int m_nY = 0;
-    };
-    void KeepPlace(SEdgePlace& place) const;
-
     CMouseState* m_pState;
     int m_nWheel;
     CEdgeKeeper<MOUSE_BUTTON_COUNT> m_Buttons;
-    SEdgePlace m_PressPlaces[MOUSE_BUTTON_COUNT];
-    SEdgePlace m_ReleasePlaces[MOUSE_BUTTON_COUNT];
     int m_nX;
     int m_nY;
 };

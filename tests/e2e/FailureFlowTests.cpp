@@ -11,11 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace E2E
 {
 namespace
 {
+
+// The title of the box in which the game reports the error that ends it.
+const char* const ERROR_BOX = "Application Error";
 
 // The sources' texts without the lines that define `id`.
 std::string WithoutString(const std::string& texts, const std::string& id)
@@ -53,7 +57,19 @@ TEST(Flow, MissingWinStringEndsWithTheErrorBox)
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "history")) << flow.Report();
-    ASSERT_TRUE(ReadStoryBookAndPlay(flow)) << flow.Report();
+    // The walker may win 1-1 and the error take the game's window away before a capture has shown
+    // the play screen: the book's steps then find the error box instead of the window.
+    const bool played = [&] {
+        try
+        {
+            return ReadStoryBookAndPlay(flow);
+        }
+        catch (const std::runtime_error&)
+        {
+            return flow.FindWindow(ERROR_BOX) != 0;
+        }
+    }();
+    ASSERT_TRUE(played) << flow.Report();
     ASSERT_TRUE(flow.WaitForLog("EXCEPTION FOUND: ")) << flow.Report();
     EXPECT_NE(flow.Log().find("GAME_WIN"), std::string::npos) << flow.Report();
 
@@ -61,13 +77,13 @@ TEST(Flow, MissingWinStringEndsWithTheErrorBox)
     bool shown = false;
     while (!shown && flow.IsRunning() && !flow.TimedOut())
     {
-        shown = flow.FindWindow("Application Error") != 0;
+        shown = flow.FindWindow(ERROR_BOX) != 0;
         if (!shown)
             flow.Pause(0.2);
     }
     ASSERT_TRUE(shown) << flow.Report();
     EXPECT_TRUE(flow.IsRunning());
-    flow.KeyInWindow("Application Error", "Return");
+    flow.KeyInWindow(ERROR_BOX, "Return");
     EXPECT_EQ(flow.WaitForExit(), 255) << flow.Report();
 }
 

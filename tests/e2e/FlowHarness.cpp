@@ -21,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,25 @@ std::string Tail(const std::string& text, size_t lines)
         at = previous;
     }
     return text.substr(at);
+}
+
+// Each thread of a process with its state and the kernel function it waits in, a line each: what
+// tells a game that waits for messages from one stuck on a lock or busy in a loop.
+std::string ThreadStates(pid_t process)
+{
+    std::string text;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task", error))
+    {
+        const std::string stat = ReadFile(task.path().string() + "/stat");
+        const size_t name = stat.rfind(')');
+        text += task.path().filename().string() + " " + ReadFile(task.path().string() + "/comm");
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        text += " state " + (name != std::string::npos && name + 2 < stat.size() ? stat.substr(name + 2, 1) : "?") +
+                " wchan " + ReadFile(task.path().string() + "/wchan") + "\n";
+    }
+    return text;
 }
 
 } // namespace
@@ -333,6 +353,7 @@ void CFlow::StartWatchdog()
         if (group > 0)
         {
             m_bKilledAtLimit = true;
+            KeepStacks(group);
             kill(-group, SIGKILL);
         }
     });
@@ -517,6 +538,21 @@ std::string CFlow::Output() const
     return ReadFile(Folder() + "/output.txt");
 }
 
+void CFlow::KeepStacks(pid_t process) const
+{
+    // The debugger's backtrace of every thread where one is installed; the threads' states always.
+    std::string stacks;
+    RunX({"timeout", "120", "gdb", "-batch", "-p", std::to_string(process), "-ex", "thread apply all bt"}, &stacks);
+    const char* build = std::getenv("MORAVEL_TEST_BINARY_DIR");
+    const std::filesystem::path folder = std::filesystem::path(build && *build ? build : ".") / "e2e-captures";
+    std::filesystem::create_directories(folder);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string path = (folder / (std::string(test ? test->name() : "flow") + "-stacks.txt")).string();
+    std::ofstream(path) << ThreadStates(process) << "\n" << stacks;
+    std::ofstream(Folder() + "/output.txt", std::ios::app) << "---- the game's threads at the limit: " << path << "\n"
+                                                           << ThreadStates(process);
+}
+
 std::string CFlow::Report() const
 {
     std::ostringstream report;
@@ -527,6 +563,8 @@ std::string CFlow::Report() const
                << Keep(m_LastShot, std::string(test ? test->name() : "flow") + "-" + std::to_string(int(Elapsed())))
                << "\n";
     }
+    if (m_Process > 0)
+        report << "---- the game's threads\n" << ThreadStates(m_Process);
     report << "flow time " << Elapsed() << " s\n---- log (tail)\n"
            << Tail(Log(), 40) << "\n---- output (tail)\n"
            << Tail(Output(), 60) << "\n";

@@ -216,8 +216,8 @@ public:
     // The log and what the game printed (the sanitizers' reports land there).
     std::string Log() const;
     std::string Output() const;
-    // Everything a failing check should show: the log's tail, the output, the time used, and the
-    // last capture, kept as a file.
+    // Everything a failing check should show: the log's tail, the output, the time used, the last
+    // capture, kept as a file, and the states of the game's threads while it runs.
     std::string Report() const;
 
     // Polls until a log line contains `text` (false at the limit or when the game ended without
@@ -271,6 +271,8 @@ public:
 private:
     bool BeforeLimit() const;
     void StartWatchdog();
+    // The backtraces of a game stopped at the limit, kept as <test>-stacks.txt beside the captures.
+    void KeepStacks(pid_t process) const;
     static void ScreenPoint(const SWindow& window, int x, int y, int& sx, int& sy);
 
     std::unique_ptr<Tests::CTestFolder> m_pFolder;

@@ -10,6 +10,11 @@ namespace E2E
 namespace
 {
 
+// The game menu's button is pressed this often, this many seconds apart, at most: more than a
+// level's end and the next start take on a machine ten times slower than a developer's.
+constexpr int GAME_MENU_PRESSES = 40;
+constexpr double GAME_MENU_PRESS_SECONDS = 3;
+
 // The log's line as the game begins to tear itself down.
 const char* const TEAR_DOWN_LINE = "[Destroying Standard Application begin]";
 
@@ -188,7 +193,8 @@ bool ContinueToPlay(CFlow& flow)
 
 bool OpenGameMenu(CFlow& flow)
 {
-    return ClickUntilShown(flow, "top_menu_dlg", 1001, "gamemenu_dlg", 6);
+    return ClickUntil(flow, "top_menu_dlg", 1001, [&] { return flow.WaitForSignature("gamemenu_dlg", 1); },
+                      GAME_MENU_PRESSES, GAME_MENU_PRESS_SECONDS);
 }
 
 bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done, int tries,
@@ -222,17 +228,25 @@ bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries)
     }, tries);
 }
 
-bool ClockRunsLow(CFlow& flow, const CScreenShot& shot)
+bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip)
 {
-    const SRect clock = LayoutRect("game.txt", "top_menu", "time_indicator");
-    for (int y = clock.y; y < clock.y + clock.h; ++y)
-        for (int x = clock.x; x < clock.x + clock.w; ++x)
+    // The number at the start is read from the first capture of the play screen: its signature shows
+    // only once the screen has faded in, and a wait for a second capture alike could outlast a short
+    // clock on a busy machine. The number after is read once two captures in a row agree on it.
+    const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
+    CScreenShot atStart, previous;
+    return flow.WaitForScreen([&](const CScreenShot& shot) {
+        if ((skip && skip(shot)) || !flow.ShowsSignature(shot, "game"))
         {
-            const uint32_t colour = flow.LogicalPixel(shot, x, y);
-            if (int(colour >> 16 & 0xFF) > 160 && int(colour >> 8 & 0xFF) < 110 && int(colour & 0xFF) < 110)
-                return true;
+            previous = CScreenShot();
+            return false;
         }
-    return false;
+        if (atStart.IsEmpty())
+            atStart = shot;
+        const bool steady = !previous.IsEmpty() && Difference(flow, previous, shot, lives) < LIVES_ALIKE;
+        previous = shot;
+        return steady && Difference(flow, atStart, shot, lives) >= LIVES_CHANGED;
+    });
 }
 
 int QuitFromMainMenu(CFlow& flow)

@@ -101,8 +101,11 @@ bool ReachPlayScreen(CFlow& flow);
 // continue dialog, up to the play screen.
 bool ContinueToPlay(CFlow& flow);
 
-// Opens the game menu from the play screen with the top menu's button (taken only while the
-// field is at rest, so it is pressed again until the menu shows).
+// Opens the game menu from the play screen with the top menu's button, pressed again every few
+// seconds until the menu shows: the game takes it only while the field is at rest and drops it while
+// a level ends, and a press while the menu is open does nothing. A level's clock stands still while
+// the menu is open, so a flow on a level that may run out of time opens it this way soon after the
+// level starts.
 bool OpenGameMenu(CFlow& flow);
 
 // Presses a control until `done` holds, at most `tries` times, waiting up to `seconds` after each
@@ -114,9 +117,16 @@ bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::
 // Presses a control of a dialog until the dialog's signature has gone.
 bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries = 4);
 
-// The heads-up display's clock: its ring turns red while the time runs low, and is drawn in its
-// usual blue again once the time has run out (the lose message and the retry follow).
-bool ClockRunsLow(CFlow& flow, const CScreenShot& shot);
+// Waits on the play screen until its lives counter shows another number than in the wait's first
+// capture of the play screen: a life went the moment the level ran out of time (and stays gone in
+// the retry that follows). `skip` sees every capture first (to close a tip, say) and leaves out those it
+// returns true for. False at the limit or when the game ended.
+bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip = nullptr);
+// The share of the lives counter's points that differ between two numbers (a 2 against a 3 differs
+// in 2.5 % of its every second point, two captures of one number in none), and that two captures
+// of one number may differ in.
+constexpr double LIVES_CHANGED = 0.012;
+constexpr double LIVES_ALIKE = 0.004;
 
 // Quits from the idle main menu and waits for the end: the exit status.
 int QuitFromMainMenu(CFlow& flow);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace E2E
 {
 namespace
@@ -73,17 +75,20 @@ TEST(Flow, LevelTimesOutThenQuitSavesALifeLess)
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
-    // The level's 15 seconds after its appearance and ready word: the clock runs low, then out.
-    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return ClockRunsLow(flow, shot); }))
-        << flow.Report();
-    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return !ClockRunsLow(flow, shot); }))
-        << flow.Report();
-    EXPECT_TRUE(flow.ShowsSignature("game")) << flow.Report();
+    // The level's 15 seconds after its appearance and ready word run out: the lives counter goes
+    // down. The game menu opened in the retry holds its clock.
+    ASSERT_TRUE(WaitForLifeLost(flow)) << flow.Report();
+    // When each step was done, and the capture that showed the life gone, for a failing count.
+    const std::string lost = "life seen lost at " + std::to_string(flow.Elapsed()) + " s: " +
+                             flow.Keep(flow.Capture(), "LevelTimesOutThenQuitSavesALifeLess-lost") + "\n";
     EXPECT_EQ(flow.ReadConfig().profiles.at(0).lives, 3) << "a retry saved";
-    ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
+    ASSERT_TRUE(OpenGameMenu(flow)) << lost << flow.Report();
+    const std::string menu = "game menu open at " + std::to_string(flow.Elapsed()) + " s\n";
+    ASSERT_TRUE(ClickUntilGone(flow, "gamemenu_dlg", 1001) && ReachMainMenu(flow) && QuitFromMainMenu(flow) == 0)
+        << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;
-    EXPECT_EQ(config.profiles[0].lives, 2) << config.text;
+    EXPECT_EQ(config.profiles[0].lives, 2) << config.text << lost << menu << flow.Report();
     EXPECT_EQ(config.profiles[0].pack, 0);
     EXPECT_EQ(config.profiles[0].level, LEVEL_TIMING_OUT);
 }

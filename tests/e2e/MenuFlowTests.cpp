@@ -170,9 +170,15 @@ TEST(Flow, PlayersFullThenDeleteQuitAndResume)
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "continue_dlg")) << flow.Report();
     ASSERT_TRUE(ClickUntilGone(flow, "continue_dlg", 1002)) << flow.Report();
+    // The book is told by its picture and its pager together: one point's colour alone can come
+    // by in a frame of the screens' fades.
     bool book = false;
     ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) {
-        book = book || flow.ShowsSignature(shot, "history");
+        if (!book && flow.ShowsSignature(shot, "history") && flow.ShowsSignature(shot, "pager_dlg"))
+        {
+            book = true;
+            flow.Keep(shot, "PlayersFullThenDeleteQuitAndResume-book");
+        }
         return flow.ShowsSignature(shot, "game");
     })) << flow.Report();
     EXPECT_FALSE(book) << "the story book came before the saved level";

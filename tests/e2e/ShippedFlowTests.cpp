@@ -145,27 +145,21 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
     flow.Kill();
 }
 
-// 1-2's clock runs out while the flow only closes tips: the game's timer runs eight times as fast
-// ("timer_multiplier" of the flow's own "Settings.xml"; the shipped level is as it is). The level
-// starts again, and the quit through the game menu saves the profile a life lower.
+// 1-2's clock runs out while the flow only closes tips: the game's timer runs four times as fast
+// ("timer_multiplier" of the flow's own "Settings.xml"; the shipped level is as it is), so the retry
+// that follows has 75 seconds of its clock for the flow to open the game menu in. The quit through
+// the game menu saves the profile a life lower.
 TEST(Flow, ShippedLevelTimesOut)
 {
     CFlow flow(FlowLimit(90), EDataSet::Shipped);
-    flow.WriteSettings(CFlow::DefaultGraphics(), "timer_multiplier=\"8\"");
+    flow.WriteSettings(CFlow::DefaultGraphics(), "timer_multiplier=\"4\"");
     flow.WriteConfig(OneProfile(0, 1, 3, 40));
     CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 2);
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
-    bool low = false;
-    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) {
-        if (CloseTip(flow, field, shot))
-            return false;
-        if (ClockRunsLow(flow, shot))
-            low = true;
-        return low && !ClockRunsLow(flow, shot);
-    })) << flow.Report();
-    EXPECT_TRUE(flow.ShowsSignature("game")) << flow.Report();
+    ASSERT_TRUE(WaitForLifeLost(flow, [&](const CScreenShot& shot) { return CloseTip(flow, field, shot); }))
+        << flow.Report();
     ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;

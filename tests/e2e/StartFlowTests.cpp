@@ -4,8 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace E2E
 {
+namespace
+{
+
+// The log's lines as the splash's pictures load, and as the main menu starts (its report of the
+// resources the screen before it left).
+const char* const SPLASH_LINE = "File : spr/splash.spr";
+const char* const MAIN_MENU_START_LINE = "[CApplication::ReportResources() begin]";
+
+} // namespace
 
 TEST(Flow, FirstStart)
 {
@@ -13,8 +24,13 @@ TEST(Flow, FirstStart)
     ASSERT_FALSE(flow.HasConfig());
     flow.Start();
     ASSERT_TRUE(flow.WaitForLog("OnCreateFrame")) << flow.Report();
-    ASSERT_TRUE(flow.WaitForSignature("splash")) << flow.Report();
+    // The splash shows for seconds of the game's clock, which the captures of a busy machine can
+    // miss altogether: its pictures loaded before the main menu's start tell that it came.
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    const std::string log = flow.Log();
+    const size_t splash = log.find(SPLASH_LINE);
+    ASSERT_NE(splash, std::string::npos) << flow.Report();
+    EXPECT_LT(splash, log.find(MAIN_MENU_START_LINE)) << flow.Report();
 
     // No profile: the welcome line greets without a name ("WELCOME!", eight cells).
     const int welcome = WelcomeLineWidth(flow);

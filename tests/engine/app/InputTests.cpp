@@ -144,16 +144,36 @@ TEST_F(MessageInput, ButtonsHaveEdgesAndUnknownButtonsAreIgnored)
     EXPECT_TRUE(Mouse().WasButtonDown(1));
 }
 
-// Key and button messages that arrive between two polls keep their edges: each poll reports one
-// more of them, so a tap is a press, then a release, and a quick release and press of a held key or
-// button is a release, then a press.
+enum EMessage
+{
+    DOWN,
+    UP
+};
+
+std::vector<EMessage> Taps(int count)
+{
+    std::vector<EMessage> messages;
+    for (int i = 0; i < count; ++i)
+        messages.insert(messages.end(), {DOWN, UP});
+    return messages;
+}
+
+// `edges` polls down and up by turns from a press, then one up.
+std::vector<bool> Alternating(int edges)
+{
+    std::vector<bool> polls;
+    for (int i = 0; i < edges; ++i)
+        polls.push_back(i % 2 == 0);
+    polls.push_back(false);
+    return polls;
+}
+
+// Key and button messages that arrive between two polls keep their edges in order: each poll reports
+// one more of them, so a tap is a press, then a release, two taps in one long frame are two presses
+// and releases, and a quick release and press of a held key or button is a release, then a press.
+// A program that does not poll keeps the last edges only.
 TEST_F(MessageInput, KeyAndButtonMessagesBetweenTwoPollsAreReportedAsOneEdgeAPoll)
 {
-    enum EMessage
-    {
-        DOWN,
-        UP
-    };
     const struct
     {
         const char* name;
@@ -167,6 +187,10 @@ TEST_F(MessageInput, KeyAndButtonMessagesBetweenTwoPollsAreReportedAsOneEdgeAPol
         {"a quick release and press of a held one", {DOWN}, {UP, DOWN}, {false, true, true}},
         {"a quick release, press and release", {DOWN}, {UP, DOWN, UP}, {false, true, false, false}},
         {"a release of a held one", {DOWN}, {UP}, {false, false}},
+        {"two taps", {}, {DOWN, UP, DOWN, UP}, {true, false, true, false, false}},
+        {"three taps and a held press", {}, {DOWN, UP, DOWN, UP, DOWN, UP, DOWN},
+         {true, false, true, false, true, false, true, true}},
+        {"more taps than are kept", {}, Taps(20), Alternating(16)},
     };
     const int escape = 1;
     for (const bool keyboard : {true, false})
@@ -235,6 +259,9 @@ TEST_F(MessageInput, ButtonEdgesAreReportedWhereTheyHappened)
          {{'m', 100, 50}, {'d'}, {'m', 200, 60}},
          {{100, 50, true}, {200, 60, true}, {200, 60, true}}},
         {"a plain move", {{'m', 30, 40}}, {{30, 40, false}, {30, 40, false}}},
+        {"two clicks at two places, the mouse parked after each",
+         {{'m', 100, 50}, {'d'}, {'u'}, {'m', 0, 0}, {'m', 300, 70}, {'d'}, {'u'}, {'m', 0, 0}},
+         {{100, 50, true}, {100, 50, false}, {300, 70, true}, {300, 70, false}, {0, 0, false}}},
     };
     for (const auto& c : cases)
     {
