@@ -326,8 +326,7 @@ void CFieldReader::ReadGround(const CScreenShot& shot)
     // show there in warm browns, a cleared way cell shows the backdrop around its path. Each
     // corner goes with the nearer of the corners of the plain cells (soil) and of the way cells
     // dealt without ground (backdrop) in the same capture; a ground cell whose figure does not
-    // show or whose two corners differ (the walker or a falling figure over one) keeps what it
-    // showed before.
+    // show keeps what it showed before.
     const auto corners = [&](const Tests::CBoardCell& cell) {
         const int left = m_nLeft + cell.x * m_nCellW;
         const int top = m_nTop + cell.y * m_nCellH;
@@ -352,11 +351,13 @@ void CFieldReader::ReadGround(const CScreenShot& shot)
         // Only where the field shows: a tip may lie over the cell.
         if (Kind(cell.x, cell.y) < 0)
             continue;
+        // The corner nearer its own kind tells: the walker, waiting beside the cell or gone on
+        // from it, may stand over the other.
         const auto [a, b] = corners(cell);
-        const bool groundA = nearest(a, soil) < nearest(a, backdrop);
-        const bool groundB = nearest(b, soil) < nearest(b, backdrop);
-        if (groundA == groundB)
-            m_Ground[size_t(cell.y * m_nWidth + cell.x)] = groundA;
+        const int soilA = nearest(a, soil), backdropA = nearest(a, backdrop);
+        const int soilB = nearest(b, soil), backdropB = nearest(b, backdrop);
+        m_Ground[size_t(cell.y * m_nWidth + cell.x)] =
+            std::min(soilA, backdropA) <= std::min(soilB, backdropB) ? soilA < backdropA : soilB < backdropB;
     }
 }
 
