@@ -27,13 +27,15 @@ constexpr uint32_t FRAME = 0x936d43;
 constexpr uint32_t BACKDROP = 0x8aaec8;
 // The backdrop's hills below the field, in a green near the green figures'.
 constexpr uint32_t HILLS = 0x40a048;
+// The walker's hair, a brown nearer the soil's than the backdrop's.
+constexpr uint32_t HAIR = 0x804020;
 // The kinds of 1-1 ("fig1" to "fig4") as spr/figures.txt draws them: r, b, g, y.
 const std::map<char, uint32_t> FIGURES = {{'r', 0xd03030}, {'b', 0x3050e0}, {'g', 0x30b040}, {'y', 0xe0c020}};
 const std::string WAY_ROW = "S-A-A-a-F.";
 
 // A capture of the 800 x 600 window: seven rows of figures ('.' for none seen), the way's cells
-// whose ground has been cleared, and the hills from right below the field down.
-CScreenShot Paint(const std::vector<std::string>& rows, const std::set<int>& cleared = {})
+// whose ground has been cleared, the hills from right below the field down, and the walker.
+CScreenShot Paint(const std::vector<std::string>& rows, const std::set<int>& cleared = {}, int walker = -1)
 {
     std::vector<uint8_t> rgba(size_t(800 * 600 * 4), 0);
     const auto fill = [&](int x0, int y0, int x1, int y1, uint32_t colour) {
@@ -60,6 +62,9 @@ CScreenShot Paint(const std::vector<std::string>& rows, const std::set<int>& cle
             if (figure != FIGURES.end())
                 fill(left + 10, top + 7, left + 30, top + 23, figure->second);
         }
+    // The walker on the way's cell `walker`: her hair over the top corners beside it.
+    if (walker >= 0)
+        fill(LEFT + walker * CELL_W - 6, TOP + 3 * CELL_H, LEFT + (walker + 1) * CELL_W + 6, TOP + 3 * CELL_H + 8, HAIR);
     CScreenShot shot = CScreenShot::Decode(TestSupport::TGAFile(800, 600, rgba));
     shot.SetWindow(SWindow{0, 0, 0, 800, 600});
     return shot;
@@ -152,6 +157,20 @@ TEST(FieldReader, FieldFoundAboveTheHills)
         Paint({"rbgyr.....", "gygbgyrbgy", "rbgyrbgyrb", "g.bgbggbgy", "rbryrbgyrb", "gyrbgyrbgy", "rrgrrbgyrb"})));
     EXPECT_NEAR(field.CentreX(0), LEFT + CELL_W / 2, 1) << field.Text();
     EXPECT_NEAR(field.CentreY(0), TOP + CELL_H / 2, 1) << field.Text();
+}
+
+// The walker gone on over the cleared ground at (2, 3) waits at (3, 3), her hair over its right
+// corner and over the left one of the ground at (4, 3): the corners clear of her tell.
+TEST(FieldReader, GroundReadBesideTheWalker)
+{
+    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    ASSERT_TRUE(field.Read(
+        Paint({"rbgyrbgyrb", "gygbgyrbgy", "rbgyrbgyrb", "gyb.bggbgy", "rbryrbgyrb", "gyrbgyrbgy", "rrgrrbgyrb"}, {2},
+              3)));
+    EXPECT_FALSE(field.HasGround(2, 3)) << field.Text();
+    EXPECT_TRUE(field.HasGround(4, 3)) << field.Text();
+    EXPECT_TRUE(field.HasGround(6, 3)) << field.Text();
+    EXPECT_EQ(field.Wishes().m_Hold, Tests::CBoardCell(4, 3));
 }
 
 // A swap that left the field as it read is not made again on that field: the next best comes,
