@@ -3,7 +3,10 @@
 #include "tests/support/TestFolder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <map>
+#include <utility>
 #include <sstream>
 #include <stdexcept>
 
@@ -23,6 +26,8 @@ constexpr int TIP_TOLERANCE = 6;
 constexpr int TIP_MIN_WIDTH = 120;
 // The button is taller than the bubble's rim and its tail.
 constexpr int BUTTON_MIN_HEIGHT = 16;
+// How far inside a cell's corner its ground is looked at (clear of the selection's rim).
+constexpr int CORNER_INSET = 3;
 
 std::string Value(const std::string& line, const std::string& key)
 {
@@ -70,8 +75,11 @@ CFieldReader::CFieldReader(const std::string& source, int pack, int level)
         else if (keyword == "row")
             rows.push_back(line.size() > 4 ? line.substr(4) : std::string());
         else if (keyword == "level")
+        {
             for (int k = 1; !Value(line, "fig" + std::to_string(k)).empty(); ++k)
                 kinds.push_back(Value(line, "fig" + std::to_string(k)));
+            m_bNeedClear = Value(line, "need_clear") == "1";
+        }
     }
     m_nHeight = int(rows.size());
     for (const std::string& row : rows)
@@ -82,22 +90,50 @@ CFieldReader::CFieldReader(const std::string& source, int pack, int level)
     const size_t cells = size_t(m_nWidth * m_nHeight);
     m_Kinds.assign(cells, -1);
     m_Field.assign(cells, false);
-    m_Layers.assign(cells, 0);
-    m_Tries.assign(cells, 0);
+    m_Ground.assign(cells, false);
+    std::vector<bool> way(cells, false);
+    Tests::CBoardCell start(-1, -1);
     for (int y = 0; y < m_nHeight; ++y)
         for (int x = 0; x < int(rows[size_t(y)].size()); ++x)
         {
             const auto entry = legend.find(rows[size_t(y)][size_t(x)]);
-            if (entry == legend.end() || entry->second.find("figures=") == std::string::npos)
+            if (entry == legend.end())
                 continue;
-            m_Field[size_t(y * m_nWidth + x)] = true;
-            const std::string locks = Value(entry->second, "locks");
-            if (locks.rfind("lock", 0) == 0)
+            const size_t at = size_t(y * m_nWidth + x);
+            const std::string& tiles = entry->second;
+            way[at] = !Value(tiles, "way").empty();
+            if (Value(tiles, "way_key_points") == "way_start")
+                start = Tests::CBoardCell(x, y);
+            if (tiles.find("figures=") == std::string::npos)
+                continue;
+            m_Field[at] = true;
+            if (Value(tiles, "locks").rfind("lock", 0) == 0)
             {
-                m_Ground.push_back({x, y});
-                m_Layers[size_t(y * m_nWidth + x)] = std::max(1, std::atoi(locks.c_str() + 4));
+                m_Locks.emplace_back(x, y);
+                m_Ground[at] = true;
             }
+            else if (way[at])
+                m_OpenWay.emplace_back(x, y);
+            else
+                m_Plain.emplace_back(x, y);
         }
+    // The way from its start, a neighbouring way cell after another.
+    std::vector<bool> visited(cells, false);
+    for (Tests::CBoardCell cell = start; cell.x >= 0;)
+    {
+        m_Way.push_back(cell);
+        visited[size_t(cell.y * m_nWidth + cell.x)] = true;
+        const Tests::CBoardCell from = cell;
+        cell = Tests::CBoardCell(-1, -1);
+        for (const Tests::CBoardCell next : {Tests::CBoardCell(from.x + 1, from.y), Tests::CBoardCell(from.x - 1, from.y),
+                                             Tests::CBoardCell(from.x, from.y + 1), Tests::CBoardCell(from.x, from.y - 1)})
+            if (next.x >= 0 && next.y >= 0 && next.x < m_nWidth && next.y < m_nHeight &&
+                way[size_t(next.y * m_nWidth + next.x)] && !visited[size_t(next.y * m_nWidth + next.x)])
+            {
+                cell = next;
+                break;
+            }
+    }
 
     // Each kind's colour, as the generator is told to draw it.
     const std::string figures = Tests::CTestFolder::Read(source + "/spr/figures.txt");
@@ -144,61 +180,185 @@ int CFieldReader::Classify(const CScreenShot& shot, int cx, int cy) const
         if (best >= 0)
             ++votes[size_t(best)];
     }
+    // A figure leaves its cell's corners to the ground: a region of one colour (the backdrop's
+    // hills, a panel) is no figure.
     for (size_t k = 0; k < votes.size(); ++k)
         if (votes[k] >= 3)
+        {
+            for (const int y : {cy - m_nCellH / 2 + CORNER_INSET, cy + m_nCellH / 2 - 1 - CORNER_INSET})
+                for (const int x : {cx - m_nCellW / 2 + CORNER_INSET, cx + m_nCellW / 2 - 1 - CORNER_INSET})
+                    if (Distance2(shot.LogicalPixel(x, y), m_Colours[k]) < KIND_DISTANCE * KIND_DISTANCE)
+                        return -1;
             return int(k);
+        }
     return -1;
+}
+
+int CFieldReader::CountFigures(const CScreenShot& shot, int left, int top) const
+{
+    int count = 0;
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x)
+            if (m_Field[size_t(y * m_nWidth + x)] &&
+                Classify(shot, left + x * m_nCellW + m_nCellW / 2, top + y * m_nCellH + m_nCellH / 2) >= 0)
+                ++count;
+    return count;
 }
 
 bool CFieldReader::Read(const CScreenShot& shot)
 {
-    // The screen's cells under every placing of the grid: the placing under which the board's
-    // cells show the most figures is the field's.
-    int bestCount = -1;
-    for (int py = 0; py < m_nCellH; ++py)
-        for (int px = 0; px < m_nCellW; ++px)
-        {
-            const int columns = (LOGICAL_WIDTH - px) / m_nCellW;
-            const int rows = (LOGICAL_HEIGHT - py) / m_nCellH;
-            if (columns < m_nWidth || rows < m_nHeight)
-                continue;
-            std::vector<int> seen(size_t(columns * rows));
-            int any = 0;
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c)
-                {
-                    const bool figure =
-                        Classify(shot, px + c * m_nCellW + m_nCellW / 2, py + r * m_nCellH + m_nCellH / 2) >= 0;
-                    seen[size_t(r * columns + c)] = figure ? 1 : 0;
-                    any += figure ? 1 : 0;
-                }
-            if (any <= bestCount)
-                continue;
-            for (int top = 0; top + m_nHeight <= rows; ++top)
-                for (int left = 0; left + m_nWidth <= columns; ++left)
-                {
-                    int count = 0;
-                    for (int y = 0; y < m_nHeight; ++y)
-                        for (int x = 0; x < m_nWidth; ++x)
-                            if (m_Field[size_t(y * m_nWidth + x)])
-                                count += seen[size_t((top + y) * columns + left + x)];
-                    if (count > bestCount)
-                    {
-                        bestCount = count;
-                        m_nLeft = px + left * m_nCellW;
-                        m_nTop = py + top * m_nCellH;
-                    }
-                }
-        }
     int cells = 0;
     for (bool field : m_Field)
         cells += field ? 1 : 0;
+    // The field stays where it was found while half its cells show figures there (the walker, a
+    // tip or a falling column may hide the rest) and no placing a cell away shows more (found
+    // while the field came in, the placing may have been off by a cell).
+    int bestCount = m_bPlaced ? CountFigures(shot, m_nLeft, m_nTop) : -1;
+    for (int dy = -1; dy <= 1 && bestCount >= 0; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if ((dx != 0 || dy != 0) && CountFigures(shot, m_nLeft + dx * m_nCellW, m_nTop + dy * m_nCellH) > bestCount)
+            {
+                bestCount = -1;
+                break;
+            }
+    // Else the screen's cells under every placing of the grid: the placing under which the
+    // board's cells show the most figures is the field's. The placings a few pixels apart that
+    // see as many figures (a figure is told by its middle's colour, which spans more than one
+    // point) give the middle of their range.
+    int lowX = 0, highX = 0, lowY = 0, highY = 0;
+    const bool search = bestCount * 2 < cells;
+    if (search)
+        for (int py = 0; py < m_nCellH; ++py)
+            for (int px = 0; px < m_nCellW; ++px)
+            {
+                const int columns = (LOGICAL_WIDTH - px) / m_nCellW;
+                const int rows = (LOGICAL_HEIGHT - py) / m_nCellH;
+                if (columns < m_nWidth || rows < m_nHeight)
+                    continue;
+                std::vector<int> seen(size_t(columns * rows));
+                int any = 0;
+                for (int r = 0; r < rows; ++r)
+                    for (int c = 0; c < columns; ++c)
+                    {
+                        const bool figure =
+                            Classify(shot, px + c * m_nCellW + m_nCellW / 2, py + r * m_nCellH + m_nCellH / 2) >= 0;
+                        seen[size_t(r * columns + c)] = figure ? 1 : 0;
+                        any += figure ? 1 : 0;
+                    }
+                if (any < bestCount)
+                    continue;
+                for (int top = 0; top + m_nHeight <= rows; ++top)
+                    for (int left = 0; left + m_nWidth <= columns; ++left)
+                    {
+                        int count = 0;
+                        for (int y = 0; y < m_nHeight; ++y)
+                            for (int x = 0; x < m_nWidth; ++x)
+                                if (m_Field[size_t(y * m_nWidth + x)])
+                                    count += seen[size_t((top + y) * columns + left + x)];
+                        const int atX = px + left * m_nCellW, atY = py + top * m_nCellH;
+                        if (count > bestCount)
+                        {
+                            bestCount = count;
+                            lowX = highX = atX;
+                            lowY = highY = atY;
+                        }
+                        else if (count == bestCount && std::abs(atX - lowX) < m_nCellW / 2 &&
+                                 std::abs(atY - lowY) < m_nCellH / 2)
+                        {
+                            lowX = std::min(lowX, atX), highX = std::max(highX, atX);
+                            lowY = std::min(lowY, atY), highY = std::max(highY, atY);
+                        }
+                    }
+            }
+    if (search)
+    {
+        m_nLeft = (lowX + highX) / 2;
+        m_nTop = (lowY + highY) / 2;
+        Centre(shot);
+    }
+    m_bPlaced = bestCount * 2 >= cells;
     for (int y = 0; y < m_nHeight; ++y)
         for (int x = 0; x < m_nWidth; ++x)
             m_Kinds[size_t(y * m_nWidth + x)] =
                 m_Field[size_t(y * m_nWidth + x)] ? Classify(shot, CentreX(x), CentreY(y)) : -1;
-    // Half the board at least: the walker, a tip or a falling column may hide the rest.
-    return bestCount * 2 >= cells;
+    if (m_bPlaced)
+        ReadGround(shot);
+    return m_bPlaced;
+}
+
+void CFieldReader::Centre(const CScreenShot& shot)
+{
+    // Each figure is drawn in the middle of its cell: the first and last points of its colour on
+    // the cell's middle column and row give how far the placing lies off the cells' middles; the
+    // median over the figures seen moves it there.
+    std::vector<int> offsetsX, offsetsY;
+    const auto extent = [&](uint32_t colour, int x, int y, int dx, int dy, int half) {
+        int first = half + 1, last = -half - 1;
+        for (int k = -half; k <= half; ++k)
+            if (Distance2(shot.LogicalPixel(x + k * dx, y + k * dy), colour) < KIND_DISTANCE * KIND_DISTANCE)
+            {
+                first = std::min(first, k);
+                last = std::max(last, k);
+            }
+        return first <= last ? (first + last) / 2 : 0;
+    };
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x)
+        {
+            const int kind = m_Field[size_t(y * m_nWidth + x)] ? Classify(shot, CentreX(x), CentreY(y)) : -1;
+            if (kind < 0)
+                continue;
+            const uint32_t colour = m_Colours[size_t(kind)];
+            offsetsX.push_back(extent(colour, CentreX(x), CentreY(y), 1, 0, m_nCellW / 2 - 1));
+            offsetsY.push_back(extent(colour, CentreX(x), CentreY(y), 0, 1, m_nCellH / 2 - 1));
+        }
+    if (offsetsX.empty())
+        return;
+    std::nth_element(offsetsX.begin(), offsetsX.begin() + long(offsetsX.size() / 2), offsetsX.end());
+    std::nth_element(offsetsY.begin(), offsetsY.begin() + long(offsetsY.size() / 2), offsetsY.end());
+    m_nLeft += offsetsX[offsetsX.size() / 2];
+    m_nTop += offsetsY[offsetsY.size() / 2];
+}
+
+void CFieldReader::ReadGround(const CScreenShot& shot)
+{
+    // A cell's top corners, where no figure reaches: the ground's frame and the soil under it
+    // show there in warm browns, a cleared way cell shows the backdrop around its path. Each
+    // corner goes with the nearer of the corners of the plain cells (soil) and of the way cells
+    // dealt without ground (backdrop) in the same capture; a ground cell whose figure does not
+    // show keeps what it showed before.
+    const auto corners = [&](const Tests::CBoardCell& cell) {
+        const int left = m_nLeft + cell.x * m_nCellW;
+        const int top = m_nTop + cell.y * m_nCellH;
+        return std::make_pair(shot.LogicalPixel(left + CORNER_INSET, top + CORNER_INSET),
+                              shot.LogicalPixel(left + m_nCellW - 1 - CORNER_INSET, top + CORNER_INSET));
+    };
+    std::vector<uint32_t> soil, backdrop;
+    for (const auto& [cells, samples] : {std::make_pair(&m_Plain, &soil), std::make_pair(&m_OpenWay, &backdrop)})
+        for (const Tests::CBoardCell& cell : *cells)
+            if (Kind(cell.x, cell.y) >= 0)
+                samples->push_back(corners(cell).first), samples->push_back(corners(cell).second);
+    if (soil.empty() || backdrop.empty())
+        return;
+    const auto nearest = [](uint32_t colour, const std::vector<uint32_t>& samples) {
+        int best = std::numeric_limits<int>::max();
+        for (uint32_t sample : samples)
+            best = std::min(best, Distance2(colour, sample));
+        return best;
+    };
+    for (const Tests::CBoardCell& cell : m_Locks)
+    {
+        // Only where the field shows: a tip may lie over the cell.
+        if (Kind(cell.x, cell.y) < 0)
+            continue;
+        // The corner nearer its own kind tells: the walker, waiting beside the cell or gone on
+        // from it, may stand over the other.
+        const auto [a, b] = corners(cell);
+        const int soilA = nearest(a, soil), backdropA = nearest(a, backdrop);
+        const int soilB = nearest(b, soil), backdropB = nearest(b, backdrop);
+        m_Ground[size_t(cell.y * m_nWidth + cell.x)] =
+            std::min(soilA, backdropA) <= std::min(soilB, backdropB) ? soilA < backdropA : soilB < backdropB;
+    }
 }
 
 std::string CFieldReader::Text() const
@@ -208,82 +368,69 @@ std::string CFieldReader::Text() const
     {
         for (int x = 0; x < m_nWidth; ++x)
             text += Kind(x, y) < 0 ? '.' : char('0' + Kind(x, y));
+        text += ' ';
+        for (int x = 0; x < m_nWidth; ++x)
+            text += HasGround(x, y) ? '#' : '.';
         text += '\n';
     }
     return text + "at " + std::to_string(m_nLeft) + "," + std::to_string(m_nTop) + "\n";
 }
 
+Tests::SSwapWishes CFieldReader::Wishes() const
+{
+    Tests::SSwapWishes wishes;
+    wishes.m_bPreferLocks = m_bNeedClear;
+    // The walker stops before the first ground left on her way.
+    for (const Tests::CBoardCell& cell : m_Way)
+        if (HasGround(cell.x, cell.y))
+        {
+            wishes.m_Urgent.insert({cell.x, cell.y});
+            if (wishes.m_Hold.x < 0)
+                wishes.m_Hold = cell;
+        }
+    return wishes;
+}
+
 std::vector<SSwap> CFieldReader::Swaps() const
 {
-    std::vector<SSwap> swaps;
-    std::vector<int> kinds = m_Kinds;
-    const auto kind = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight ? -1 : kinds[size_t(y * m_nWidth + x)];
-    };
-    // The cells of the lines of three or more through (x, y).
-    const auto lines = [&](int x, int y, std::vector<SCell>& matched) {
-        const int k = kind(x, y);
-        if (k < 0)
-            return;
-        for (const auto& step : {std::make_pair(1, 0), std::make_pair(0, 1)})
-        {
-            int begin = 0, end = 0;
-            while (kind(x - (begin + 1) * step.first, y - (begin + 1) * step.second) == k)
-                ++begin;
-            while (kind(x + (end + 1) * step.first, y + (end + 1) * step.second) == k)
-                ++end;
-            if (begin + end + 1 >= 3)
-                for (int i = -begin; i <= end; ++i)
-                    matched.push_back({x + i * step.first, y + i * step.second});
-        }
-    };
+    Tests::CKindBoard kinds(m_nWidth, m_nHeight);
+    Tests::CBoardCells ground;
+    Tests::CExchanges exchanges;
     for (int y = 0; y < m_nHeight; ++y)
         for (int x = 0; x < m_nWidth; ++x)
-            for (const SCell to : {SCell{x + 1, y}, SCell{x, y + 1}})
-            {
-                const int a = kind(x, y);
-                const int b = kind(to.x, to.y);
-                if (a < 0 || b < 0 || a == b)
-                    continue;
-                std::swap(kinds[size_t(y * m_nWidth + x)], kinds[size_t(to.y * m_nWidth + to.x)]);
-                SSwap swap{{x, y}, to, {}};
-                lines(x, y, swap.matched);
-                lines(to.x, to.y, swap.matched);
-                std::swap(kinds[size_t(y * m_nWidth + x)], kinds[size_t(to.y * m_nWidth + to.x)]);
-                if (!swap.matched.empty())
-                    swaps.push_back(swap);
-            }
-    return swaps;
+        {
+            kinds[Tests::CBoardCell(x, y)] = Kind(x, y);
+            if (HasGround(x, y))
+                ground.insert({x, y});
+            // Only figures seen take part: a cell under the walker or a tip is left alone.
+            for (const Tests::CBoardCell to : {Tests::CBoardCell(x + 1, y), Tests::CBoardCell(x, y + 1)})
+                if (to.x < m_nWidth && to.y < m_nHeight && Kind(x, y) >= 0 && Kind(to.x, to.y) >= 0 &&
+                    Kind(x, y) != Kind(to.x, to.y))
+                    exchanges.emplace_back(Tests::CBoardCell(x, y), to);
+        }
+    return Tests::RankSwaps(kinds, exchanges, ground, Wishes());
 }
 
 bool CFieldReader::ChooseSwap(SSwap& chosen)
 {
-    std::vector<SSwap> swaps = Swaps();
+    const std::vector<SSwap> swaps = Swaps();
     if (swaps.empty())
         return false;
-    std::shuffle(swaps.begin(), swaps.end(), m_Random);
-    const auto aim = [&](const SSwap& swap) {
-        int ground = 0;
-        for (const SCell& cell : swap.matched)
-            ground += m_Layers[size_t(cell.y * m_nWidth + cell.x)];
-        return ground;
+    const std::string field = Text();
+    const auto key = [&](const SSwap& swap) {
+        return field + std::to_string(swap.m_From.x) + "," + std::to_string(swap.m_From.y) + "-" +
+               std::to_string(swap.m_To.x) + "," + std::to_string(swap.m_To.y);
     };
-    const auto tries = [&](const SSwap& swap) { return m_Tries[size_t(swap.from.y * m_nWidth + swap.from.x)]; };
-    chosen = *std::max_element(swaps.begin(), swaps.end(), [&](const SSwap& a, const SSwap& b) {
-        return aim(a) != aim(b) ? aim(a) < aim(b) : tries(a) > tries(b);
-    });
-    ++m_Tries[size_t(chosen.from.y * m_nWidth + chosen.from.x)];
-    for (const SCell& cell : chosen.matched)
+    const auto untried = std::find_if(swaps.begin(), swaps.end(), [&](const SSwap& swap) { return !m_Tried.count(key(swap)); });
+    if (untried == swaps.end())
     {
-        int& layers = m_Layers[size_t(cell.y * m_nWidth + cell.x)];
-        layers = std::max(0, layers - 1);
+        for (const SSwap& swap : swaps)
+            m_Tried.erase(key(swap));
+        chosen = swaps.front();
     }
-    // Ground the flow believes cleared may still lie there (a reading may have been wrong): once
-    // none is believed left, every ground cell is aimed at again.
-    if (std::all_of(m_Ground.begin(), m_Ground.end(),
-                    [&](const SCell& cell) { return m_Layers[size_t(cell.y * m_nWidth + cell.x)] == 0; }))
-        for (const SCell& cell : m_Ground)
-            m_Layers[size_t(cell.y * m_nWidth + cell.x)] = 1;
+    else
+        chosen = *untried;
+    m_Tried.insert(key(chosen));
     return true;
 }
 

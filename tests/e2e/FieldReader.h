@@ -1,33 +1,24 @@
 #pragma once
 // What a player reads off the play screen, for the flows that play the shipped levels by input:
 // the figure in each visible cell, told by the colour at the cell's middle against the colours the
-// level's figure kinds are drawn in (data/game/spr/figures.txt); a swap that lines up three, chosen
-// like a player who aims at the ground still to clear; and an open tip's bubble with its OK.
+// level's figure kinds are drawn in (data/game/spr/figures.txt), and the ground left on the cells
+// that had it; a swap that lines up three, chosen like a player who aims at the ground that holds
+// the walker; and an open tip's bubble with its OK.
 
 #include "tests/e2e/FlowHarness.h"
+#include "tests/support/SwapSearch.h"
 
 #include <cstdint>
-#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace E2E
 {
 
-// A cell of the field: column and row.
-struct SCell
-{
-    int x = 0;
-    int y = 0;
-};
-
-// A swap of two neighbouring cells, and the cells its matches take.
-struct SSwap
-{
-    SCell from;
-    SCell to;
-    std::vector<SCell> matched;
-};
+// A swap of two neighbouring cells with what its runs clear (the move search the recording
+// player shares).
+typedef Tests::SSwapChoice SSwap;
 
 class CFieldReader
 {
@@ -39,25 +30,29 @@ public:
 
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
-    // The cells whose ground must be cleared by matches ("locks" of the board's legend).
-    const std::vector<SCell>& GroundCells() const { return m_Ground; }
 
     // Reads a capture: finds where the field lies on the logical screen (the placing under which
-    // most cells show a figure's colour) and the kind in each cell (-1: none seen, covered or
-    // moving). False when too few cells show a figure.
+    // most cells show a figure's colour; the last one while it still holds) and the kind in each
+    // cell (-1: none seen, covered or moving), then which ground cells still show ground. False
+    // when too few cells show a figure.
     bool Read(const CScreenShot& shot);
     int Kind(int x, int y) const { return m_Kinds[size_t(y * m_nWidth + x)]; }
+    // The cell's ground ("locks" of the board's legend) has not been cleared, as last read.
+    bool HasGround(int x, int y) const { return m_Ground[size_t(y * m_nWidth + x)]; }
     // The middle of a cell on the logical screen, as last read.
     int CentreX(int x) const { return m_nLeft + x * m_nCellW + m_nCellW / 2; }
     int CentreY(int y) const { return m_nTop + y * m_nCellH + m_nCellH / 2; }
-    // The kinds as text, a row a line ('.' for none), for a report.
+    // The kinds as text, a row a line ('.' for none), and the ground left ('#'), for a report.
     std::string Text() const;
 
-    // The swaps of neighbouring seen figures that line up three or more.
+    // What a player aims at: the ground on the walker's way (the board's way from its start) that
+    // is left, the first such cell holding her up; any ground when the level must be cleared.
+    Tests::SSwapWishes Wishes() const;
+    // The swaps of neighbouring seen figures that line up three or more, best first.
     std::vector<SSwap> Swaps() const;
-    // The swap to make: the most matched cells of ground still to clear (each counted by the
-    // layers the flow believes left), else any, the one tried least often first; false when the
-    // field shows none. The chosen swap's ground cells count a layer less.
+    // The swap to make: the best one not yet tried on a field that read the same (a swap that
+    // did not happen leaves the field as it was), all of them again once each has been; false
+    // when the field shows none.
     bool ChooseSwap(SSwap& swap);
 
     // An open tip: the bubble (rows of its face's colour from spr/game.txt, wider than any cell),
@@ -67,6 +62,11 @@ public:
 
 private:
     int Classify(const CScreenShot& shot, int cx, int cy) const;
+    // How many of the board's cells show a figure under the placing at (left, top).
+    int CountFigures(const CScreenShot& shot, int left, int top) const;
+    // Moves the placing found onto the middles of the figures seen.
+    void Centre(const CScreenShot& shot);
+    void ReadGround(const CScreenShot& shot);
 
     int m_nWidth = 0;
     int m_nHeight = 0;
@@ -74,14 +74,18 @@ private:
     int m_nCellH = 30;
     int m_nLeft = 0;
     int m_nTop = 0;
+    bool m_bPlaced = false;
+    bool m_bNeedClear = false;
     std::vector<uint32_t> m_Colours; // by kind
     std::vector<uint32_t> m_TipFaces;
     std::vector<int> m_Kinds;        // by cell
     std::vector<bool> m_Field;       // cells of the board
-    std::vector<SCell> m_Ground;
-    std::vector<int> m_Layers;       // by cell: the layers of ground believed left
-    std::vector<int> m_Tries;        // by cell: swaps started there
-    std::mt19937 m_Random{56};
+    std::vector<bool> m_Ground;      // by cell: ground left, as last read
+    std::vector<Tests::CBoardCell> m_Way; // from the start
+    std::vector<Tests::CBoardCell> m_Locks;     // cells dealt with ground
+    std::vector<Tests::CBoardCell> m_Plain;     // cells without way or ground: soil around their figures
+    std::vector<Tests::CBoardCell> m_OpenWay;   // way cells without ground: the backdrop around the way
+    std::set<std::string> m_Tried;   // field read as text, and the swap tried on it
 };
 
 } // namespace E2E

@@ -744,7 +744,7 @@ void CFlow::Park()
     RunX({"xdotool", "mousemove", std::to_string(window.x), std::to_string(window.y)});
 }
 
-void CFlow::ClickAt(int x, int y)
+void CFlow::ClickAt(int x, int y, int button)
 {
     const SWindow window = Window();
     int sx = 0, sy = 0;
@@ -752,8 +752,9 @@ void CFlow::ClickAt(int x, int y)
     // A press in the same instant as the move can reach the game before it has seen the pointer
     // over the control, and a press and release between two of its input polls leave no press: a
     // plain click is missed. The pauses outlast a frame of the sanitized game on a busy machine.
-    RunX({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy), "sleep", HOLD, "mousedown", "1", "sleep",
-          HOLD, "mouseup", "1", "sleep", "0.3", "mousemove", std::to_string(window.x), std::to_string(window.y)});
+    RunX({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy), "sleep", HOLD, "mousedown",
+          std::to_string(button), "sleep", HOLD, "mouseup", std::to_string(button), "sleep", "0.3", "mousemove",
+          std::to_string(window.x), std::to_string(window.y)});
 }
 
 void CFlow::Click(const std::string& dialog, int id)

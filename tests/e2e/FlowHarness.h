@@ -245,9 +245,9 @@ public:
     // <name>.png, for a failing flow's report; returns the path.
     std::string Keep(const CScreenShot& shot, const std::string& name) const;
 
-    // Input at logical points: move, wait for the game to see the pointer, press for 0.2 s,
-    // release, park the mouse.
-    void ClickAt(int x, int y);
+    // Input at logical points: move, wait for the game to see the pointer, press and hold, release,
+    // park the mouse; `button` as xdotool numbers them (1 left, 3 right).
+    void ClickAt(int x, int y, int button = 1);
     void Click(const std::string& dialog, int id);
     // Presses at one point, moves to the other in steps with the button held, releases there.
     void DragAt(int fromX, int fromY, int toX, int toY);

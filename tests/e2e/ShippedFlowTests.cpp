@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,62 @@ bool FieldAtRest(CFlow& flow, CFieldReader& field, double seconds)
     }, seconds);
 }
 
+// Seconds a swap's clicks are given to move the field before the flow takes the swap as not
+// begun: the game starts it at its next tick, which a machine ten times slower than a
+// developer's reaches well within them.
+constexpr double SWAP_START_SECONDS = 5;
+
+// What came of a swap's clicks.
+struct SSwapMade
+{
+    // The swap's cells show other figures, or are covered (the walker went on over them): the
+    // swap was made.
+    bool m_bMade = false;
+    // Both show other figures: no cell is left selected.
+    bool m_bSeen = false;
+};
+
+// A swap made by two clicks, the right button first when the last swap may have left a cell
+// selected (a click beside a selected cell exchanges with that cell). Waits until the field reads
+// otherwise than before the clicks (or SWAP_START_SECONDS have passed) and then twice alike;
+// `rest` is the last capture (the statistics, when they came).
+SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dropSelection, CScreenShot& rest)
+{
+    const int fromX = field.CentreX(swap.m_From.x), fromY = field.CentreY(swap.m_From.y);
+    const int toX = field.CentreX(swap.m_To.x), toY = field.CentreY(swap.m_To.y);
+    const int from = field.Kind(swap.m_From.x, swap.m_From.y);
+    const int to = field.Kind(swap.m_To.x, swap.m_To.y);
+    const std::string before = field.Text();
+    if (dropSelection)
+        flow.ClickAt(fromX, fromY, 3);
+    flow.ClickAt(fromX, fromY);
+    flow.ClickAt(toX, toY);
+    const double clicked = flow.Elapsed();
+    bool changed = false;
+    std::string previous;
+    const bool settled = flow.WaitForScreen([&](const CScreenShot& shot) {
+        rest = shot;
+        if (flow.ShowsSignature(shot, "stat_dlg"))
+            return true;
+        const std::string now = field.Read(shot) ? field.Text() : std::string();
+        changed = changed || now != before || flow.Elapsed() - clicked > SWAP_START_SECONDS;
+        const bool same = changed && !now.empty() && now == previous;
+        previous = now;
+        return same;
+    }, SWAP_START_SECONDS + CLICK_EFFECT_SECONDS);
+    SSwapMade made;
+    if (!settled || flow.ShowsSignature(rest, "stat_dlg"))
+    {
+        made.m_bMade = made.m_bSeen = settled;
+        return made;
+    }
+    const int fromNow = field.Kind(swap.m_From.x, swap.m_From.y);
+    const int toNow = field.Kind(swap.m_To.x, swap.m_To.y);
+    made.m_bMade = fromNow != from || toNow != to;
+    made.m_bSeen = made.m_bMade && fromNow >= 0 && toNow >= 0;
+    return made;
+}
+
 std::string OneProfile(int pack, int level, int lives, int score = 0)
 {
     return "fullscreen 0\n" + ProfileText("MIRA", pack, level, lives, score) + "current 0\n";
@@ -103,36 +161,61 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
     EXPECT_FALSE(flow.ShowsSignature(play, "history"));
     EXPECT_GT(Difference(flow, play, map, page), PAGE_DIFFERENT);
 
-    int tips = 0, swaps = 0;
-    CScreenShot tip;
+    const double playing = flow.Elapsed();
+    int tips = 0, swaps = 0, made = 0;
+    bool selected = false;
+    std::string played;
+    CScreenShot tip, shot;
     while (!flow.TimedOut() && flow.IsRunning())
     {
-        const CScreenShot shot = flow.Capture();
+        if (shot.IsEmpty())
+            shot = flow.Capture();
         if (flow.ShowsSignature(shot, "stat_dlg"))
             break;
         if (CloseTip(flow, field, shot))
         {
             if (tips++ == 0)
                 tip = shot;
+            shot = CScreenShot();
             continue;
         }
         SSwap swap;
         if (!field.Read(shot) || !field.ChooseSwap(swap))
         {
             FieldAtRest(flow, field, CLICK_EFFECT_SECONDS);
+            shot = CScreenShot();
             continue;
         }
-        flow.ClickAt(field.CentreX(swap.from.x), field.CentreY(swap.from.y));
-        flow.ClickAt(field.CentreX(swap.to.x), field.CentreY(swap.to.y));
+        const double start = flow.Elapsed();
+        const std::string chosenOn = field.Text();
+        const SSwapMade result = MakeSwap(flow, field, swap, selected, shot);
+        const bool done = result.m_bMade;
+        selected = !result.m_bSeen;
         ++swaps;
-        FieldAtRest(flow, field, CLICK_EFFECT_SECONDS);
+        made += done ? 1 : 0;
+        std::ostringstream line;
+        line << int(start) << " s: " << swap.m_From.x << "," << swap.m_From.y << "-" << swap.m_To.x << ","
+             << swap.m_To.y
+             << (swap.m_bHold         ? " over the holding ground"
+                 : swap.m_bSetsUpHold ? " setting up the holding ground"
+                 : swap.m_nUrgent > 0 ? " over the way's ground"
+                                      : "")
+             << (done ? "" : " (not made)") << ", " << int(flow.Elapsed() - start) << " s\n";
+        if (!done)
+            line << "  chosen on\n" << chosenOn << "  then\n" << field.Text();
+        played += line.str();
+        std::cout << line.str() << std::flush;
     }
-    ASSERT_TRUE(flow.ShowsSignature("stat_dlg")) << swaps << " swaps\n" << field.Text() << flow.Report();
-    // A tip came up and was closed; the level took the player's swaps.
+    ASSERT_TRUE(flow.ShowsSignature("stat_dlg")) << swaps << " swaps\n" << played << field.Text() << flow.Report();
+    std::cout << "level 1-1 won " << int(flow.Elapsed() - playing) << " s after its start, by " << swaps
+              << " swaps (" << made << " made)" << std::endl;
+    // A tip came up and was closed; the level took the player's swaps (its ground holds the
+    // walker until they clear it; how few matches a level may take is the recording test's).
     EXPECT_GE(tips, 1);
     if (!tip.IsEmpty())
         flow.Keep(tip, "ShippedTip");
-    EXPECT_GE(swaps, 3);
+    EXPECT_GE(swaps, 3) << played;
+    EXPECT_GE(made, 1) << played;
 
     ASSERT_TRUE(ClickUntilGone(flow, "stat_dlg", 1010)) << flow.Report();
     ASSERT_TRUE(flow.WaitForConfig([](const SConfigState& saved) {

@@ -212,11 +212,10 @@ public:
             DescribeDesktop();
             if (CPartGame* game = Current<CPartGame>(*this))
             {
-                CGameState::CCell from, to;
                 m_Notes << "play screen phase " << game->m_nPhase << " left " << game->m_dTimeLeft << " idle "
                         << game->IsFieldIdle() << " rest " << game->AreObjectsAtRest() << " accept "
-                        << game->m_bAcceptInput << " lose " << (game->m_pLoseDlg != nullptr) << " match "
-                        << FindMatch(*game->m_pGameState, from, to) << " click " << m_nClick << " hintopen "
+                        << game->m_bAcceptInput << " lose " << (game->m_pLoseDlg != nullptr) << " click " << m_nClick
+                        << " hintopen "
                         << game->m_pGameState->IsHintOpen() << " nomoves " << game->m_pGameState->noMoves
                         << " slot5 " << game->m_pGameState->toolSlots[5].count << "\n"
                         << RecordingPlay::DescribeField(*game->m_pGameState);
@@ -590,7 +589,8 @@ private:
     }
 
     // One swap that makes a run, dragged from one cell onto its neighbour while the field is at
-    // rest: a run of the torch's bonuses first, else any run.
+    // rest: the player's choice (a run of the torch's bonuses first while the walker waits at the
+    // web).
     void PlayMatch()
     {
         CPartGame* game = Current<CPartGame>(*this);
@@ -601,8 +601,11 @@ private:
         {
             if (!game->m_bAcceptInput || !game->IsFieldIdle() || state.swapRunning)
                 return;
-            if (!FindMatch(state, m_DragFrom, m_DragTo))
+            RecordingPlay::SSwap swap;
+            if (!RecordingPlay::FindSwap(state, RecordingPlay::CurrentWishes(state), swap))
                 return;
+            m_DragFrom = swap.m_From;
+            m_DragTo = swap.m_To;
         }
         const CGameState::CCell cell = m_nClick < 2 ? m_DragFrom : m_DragTo;
         const Engine::Geometry::CRectF rect = state.GetItemRectAt(cell);
@@ -616,71 +619,6 @@ private:
             m_nClick = 0;
             ++m_nSwaps;
         }
-    }
-
-    // The kind a cell's item matches by, or -1 when it takes part in no run.
-    static int MatchKind(const CGameState& state, const CGameState::CCell& cell)
-    {
-        Engine::ref_ptr<CFieldItem> item = state.GetItem(cell);
-        if (!IsLive(item) || item->m_bRemoved || item->m_bOnEarth || item->m_bEncased ||
-            (item->m_nKind >= ITEM_SPECIAL_FIRST && !item->IsBonus()) ||
-            CFieldItem::IsWildcard(item->m_nKind))
-            return -1;
-        return item->m_nKind;
-    }
-
-    // The swap whose exchange makes the best run (the torch's bonus kind above all); false when
-    // none does.
-    static bool FindMatch(const CGameState& state, CGameState::CCell& from, CGameState::CCell& to)
-    {
-        const int width = state.fieldWidth;
-        const int height = state.fieldHeight;
-        std::vector<int> kinds(size_t(width * height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                kinds[size_t(y * width + x)] = MatchKind(state, CGameState::CCell(x, y));
-        auto kindAt = [&](int x, int y) { return x < 0 || y < 0 || x >= width || y >= height ? -1 : kinds[size_t(y * width + x)]; };
-        // The length of the longest run through (x, y).
-        auto runAt = [&](int x, int y)
-        {
-            const int kind = kindAt(x, y);
-            if (kind < 0)
-                return 0;
-            int best = 0;
-            for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
-            {
-                int length = 1;
-                for (int k = 1; kindAt(x + k * dx, y + k * dy) == kind; ++k)
-                    ++length;
-                for (int k = 1; kindAt(x - k * dx, y - k * dy) == kind; ++k)
-                    ++length;
-                best = std::max(best, length);
-            }
-            return best;
-        };
-        constexpr int TORCH_BONUS = ITEM_BONUS_FIRST + 5;
-        int bestScore = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                for (const CGameState::CCell other : {CGameState::CCell(x + 1, y), CGameState::CCell(x, y + 1)})
-                {
-                    const CGameState::CCell cell(x, y);
-                    if (!state.IsInField(other) || !state.IsSwapPartner(cell, other))
-                        continue;
-                    std::swap(kinds[size_t(y * width + x)], kinds[size_t(other.y * width + other.x)]);
-                    int score = 0;
-                    for (const CGameState::CCell end : {cell, other})
-                        if (runAt(end.x, end.y) >= 3)
-                            score = std::max(score, kindAt(end.x, end.y) == TORCH_BONUS ? 100 : 1 + end.y);
-                    std::swap(kinds[size_t(y * width + x)], kinds[size_t(other.y * width + other.x)]);
-                    if (score > bestScore)
-                    {
-                        bestScore = score;
-                        from = cell;
-                        to = other;
-                    }
-                }
-        return bestScore > 0;
     }
 
     void Add(const std::string& note, Step step) { m_Steps.emplace_back(note, std::move(step)); }
@@ -1192,10 +1130,6 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
         Engine::SetNameObserver(&g_Names);
         SampleRun::RunGame(folder, &MakeRecordingRun);
     }
-    // The run through every level is made when asked for: the shipped 1-1 is still won by the
-    // walker alone.
-    if (GetParam() == RUN_EVERY_LEVEL && !getenv("MORAVEL_RECORDING_EVERY_LEVEL"))
-        GTEST_SKIP() << "set MORAVEL_RECORDING_EVERY_LEVEL=1 to play every shipped level";
     const SRun run = RunGame(GetParam());
     ASSERT_EQ(run.m_nStatus, 0) << run.m_Report << run.m_Log;
     EXPECT_EQ(run.m_Log.find("EXCEPTION"), std::string::npos) << run.m_Log;

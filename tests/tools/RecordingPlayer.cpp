@@ -1,9 +1,7 @@
 #include "tests/tools/RecordingPlayer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
-#include <tuple>
 #include <vector>
 
 namespace RecordingPlay
@@ -103,14 +101,6 @@ std::set<int> WantedBonusKinds(const CGameState& state)
     return kinds;
 }
 
-// A cleared cell that moves the items at the holding ground or beside it: in its column or the
-// next two on either side, below it (the items above fall) or up to two rows above it.
-bool IsNear(const CCell& hold, const CCell& cell)
-{
-    constexpr int REACH = 2;
-    return hold.x >= 0 && std::abs(cell.x - hold.x) <= REACH && cell.y >= hold.y - REACH;
-}
-
 } // namespace
 
 SWishes CurrentWishes(const CGameState& state)
@@ -144,167 +134,32 @@ SWishes CurrentWishes(const CGameState& state)
     return wishes;
 }
 
-namespace
-{
-
-// The item kinds of the field's cells as the move search sees them (RunKind), row by row.
-class CKinds
-{
-public:
-    CKinds(int width, int height) : m_nWidth(width), m_nHeight(height), m_Kinds(size_t(width * height), -1) {}
-    int At(int x, int y) const
-    {
-        return x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight ? -1 : m_Kinds[size_t(y * m_nWidth + x)];
-    }
-    int& operator[](const CCell& cell) { return m_Kinds[size_t(cell.y * m_nWidth + cell.x)]; }
-    void Exchange(const CCell& a, const CCell& b) { std::swap((*this)[a], (*this)[b]); }
-
-    // The cells of the runs through either end of an exchange made on these kinds.
-    std::set<std::pair<int, int>> RunsAfter(const CCell& from, const CCell& to)
-    {
-        Exchange(from, to);
-        std::set<std::pair<int, int>> cells;
-        for (const CCell& end : {from, to})
-        {
-            const int kind = At(end.x, end.y);
-            if (kind < 0)
-                continue;
-            for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
-            {
-                int first = 0;
-                int last = 0;
-                while (At(end.x + (first - 1) * dx, end.y + (first - 1) * dy) == kind)
-                    --first;
-                while (At(end.x + (last + 1) * dx, end.y + (last + 1) * dy) == kind)
-                    ++last;
-                if (last - first + 1 >= 3)
-                    for (int k = first; k <= last; ++k)
-                        cells.insert({end.x + k * dx, end.y + k * dy});
-            }
-        }
-        Exchange(from, to);
-        return cells;
-    }
-
-    // The kinds after the exchange and the removal of its runs: in each column the items above a
-    // cleared cell fall down to the next cell that holds none of the kinds searched (a hole, an
-    // obstacle, an item that runs with nothing), and the cells they leave take unknown kinds.
-    CKinds AfterFall(const CCell& from, const CCell& to, const std::set<std::pair<int, int>>& cleared) const
-    {
-        CKinds next = *this;
-        next.Exchange(from, to);
-        std::set<int> columns;
-        for (const auto& [x, y] : cleared)
-        {
-            next[CCell(x, y)] = CLEARED;
-            columns.insert(x);
-        }
-        for (int x : columns)
-        {
-            // From the bottom: a stretch of cells that hold kinds or were cleared settles its kinds
-            // at its foot.
-            int write = m_nHeight - 1;
-            for (int y = m_nHeight - 1; y >= -1; --y)
-            {
-                const int kind = y >= 0 ? next.At(x, y) : -1;
-                if (kind == CLEARED)
-                    continue;
-                if (kind >= 0)
-                {
-                    next[CCell(x, write)] = kind;
-                    --write;
-                    continue;
-                }
-                // The stretch ends: what it has not filled takes unknown kinds.
-                for (; write > y; --write)
-                    next[CCell(x, write)] = -1;
-                write = y - 1;
-            }
-        }
-        return next;
-    }
-
-private:
-    static constexpr int CLEARED = -3;
-    int m_nWidth;
-    int m_nHeight;
-    std::vector<int> m_Kinds;
-};
-
-} // namespace
-
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
 {
     const Engine::Geometry::CRect view = state.GetVisibleCells();
-    CKinds kinds(state.fieldWidth, state.fieldHeight);
+    Tests::CKindBoard kinds(state.fieldWidth, state.fieldHeight);
+    Tests::CBoardCells locks;
     for (int y = 0; y < state.fieldHeight; ++y)
         for (int x = 0; x < state.fieldWidth; ++x)
+        {
             kinds[CCell(x, y)] = RunKind(state, CCell(x, y));
+            if (HasLocks(state, CCell(x, y)))
+                locks.insert({x, y});
+        }
     // Every exchange the field takes between two neighbours the view shows (the field's own move
     // search leaves out the bonuses, whose runs fill the tool slots).
-    std::vector<std::pair<CCell, CCell>> exchanges;
+    Tests::CExchanges exchanges;
     for (int y = view.top; y < view.bottom; ++y)
         for (int x = view.left; x < view.right; ++x)
             for (const CCell& other : {CCell(x + 1, y), CCell(x, y + 1)})
                 if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other) && IsReachable(state, CCell(x, y)) &&
                     IsReachable(state, other))
                     exchanges.emplace_back(CCell(x, y), other);
-    std::vector<SSwap> candidates;
-    bool holdReached = false;
-    for (const auto& [from, to] : exchanges)
-    {
-        const std::set<std::pair<int, int>> cells = kinds.RunsAfter(from, to);
-        // An exchange without a run goes back: no move.
-        if (cells.empty())
-            continue;
-        SSwap candidate;
-        candidate.m_From = from;
-        candidate.m_To = to;
-        kinds.Exchange(from, to);
-        for (const auto& [x, y] : cells)
-        {
-            ++candidate.m_nCells;
-            candidate.m_nLocks += HasLocks(state, CCell(x, y)) ? 1 : 0;
-            candidate.m_nWanted += wishes.m_WantedKinds.count(kinds.At(x, y)) ? 1 : 0;
-            candidate.m_nUrgent += wishes.m_Urgent.count({x, y}) ? 1 : 0;
-            candidate.m_nNear += IsNear(wishes.m_Hold, CCell(x, y)) ? 1 : 0;
-            candidate.m_bHold = candidate.m_bHold || CCell(x, y) == wishes.m_Hold;
-        }
-        kinds.Exchange(from, to);
-        holdReached = holdReached || candidate.m_bHold;
-        candidates.push_back(candidate);
-    }
-    // No swap reaches the holding ground: a person looks one move further, for the swap after
-    // whose fall another would.
-    if (wishes.m_Hold.x >= 0 && !holdReached)
-        for (SSwap& candidate : candidates)
-        {
-            const CKinds after =
-                kinds.AfterFall(candidate.m_From, candidate.m_To, kinds.RunsAfter(candidate.m_From, candidate.m_To));
-            CKinds next = after;
-            for (const auto& [from, to] : exchanges)
-                if (next.RunsAfter(from, to).count({wishes.m_Hold.x, wishes.m_Hold.y}))
-                {
-                    candidate.m_bSetsUpHold = true;
-                    break;
-                }
-        }
-    bool found = false;
-    std::tuple<int, int, int, int, int, int, int, int> best;
-    for (const SSwap& candidate : candidates)
-    {
-        const auto rank = std::make_tuple(candidate.m_nWanted, int(candidate.m_bHold), int(candidate.m_bSetsUpHold),
-                                          candidate.m_nUrgent, wishes.m_bPreferLocks ? candidate.m_nLocks : 0,
-                                          candidate.m_nNear, candidate.m_nCells,
-                                          std::max(candidate.m_From.y, candidate.m_To.y));
-        if (!found || rank > best)
-        {
-            found = true;
-            best = rank;
-            swap = candidate;
-        }
-    }
-    return found;
+    const std::vector<SSwap> ranked = Tests::RankSwaps(kinds, exchanges, locks, wishes);
+    if (ranked.empty())
+        return false;
+    swap = ranked.front();
+    return true;
 }
 
 std::string DescribeField(const CGameState& state)

@@ -7,6 +7,7 @@
 // then on their targets; the room wall puzzle solved by tile exchanges.
 
 #include "game/field/GameState.h"
+#include "tests/support/SwapSearch.h"
 
 #include <deque>
 #include <map>
@@ -19,50 +20,14 @@ namespace RecordingPlay
 
 typedef CGameState::CCell CCell;
 
-// A swap of two side neighbours with what the runs it makes would clear.
-struct SSwap
-{
-    CCell m_From{-1, -1};
-    CCell m_To{-1, -1};
-    // Cells with ground left to clear ("locks") under the runs.
-    int m_nLocks = 0;
-    // Items of a wanted kind in the runs.
-    int m_nWanted = 0;
-    // Cells in the runs.
-    int m_nCells = 0;
-    // Urgent cells in the runs.
-    int m_nUrgent = 0;
-    // Cells of the runs whose clearing changes the items around the ground that holds the walker.
-    int m_nNear = 0;
-    // The runs cover the ground that holds the walker.
-    bool m_bHold = false;
-    // After this swap's runs have gone and the items above have fallen, another swap's runs would
-    // cover that ground.
-    bool m_bSetsUpHold = false;
-};
+// A swap of two side neighbours with what the runs it makes would clear, and what the player
+// looks for in one (the search shared with the flows that read the board off the screen).
+typedef Tests::SSwapChoice SSwap;
+typedef Tests::SSwapWishes SWishes;
 
-// What the player looks for in a swap, most wanted first.
-struct SWishes
-{
-    // Cells whose ground holds the walker up: the way ahead of her with ground left.
-    std::set<std::pair<int, int>> m_Urgent;
-    // The level needs its ground cleared ("need_clear"): runs over "locks" cells.
-    bool m_bPreferLocks = false;
-    // Item kinds whose runs fill the slots of tools the walkers wait for.
-    std::set<int> m_WantedKinds;
-    // The ground cell the walker stops at next, or on a level that needs clearing with the way
-    // clear the lowest ground left in the view ((-1, -1) for none): when no swap reaches it, the
-    // runs that shake its neighbourhood up (at its side and below, where the items above fall
-    // from) bring the next chance to clear it.
-    CCell m_Hold{-1, -1};
-};
-
-// The move search: of the exchanges the field takes between neighbours the view shows, the one
-// whose runs cover the most items of the wanted kinds while a walker waits for their tool, then
-// the one that clears the holding ground, then one that sets up a swap that would, then the most
-// urgent cells, then the most "locks" cells (when preferred), then the most cells near the holding
-// ground, then the most cells, then the lowest row. False, the swap untouched, when no
-// visible exchange makes a run.
+// The move search (Tests::RankSwaps) over the exchanges the field takes between neighbours the
+// view shows, the ground left read from the field: the best one. False, the swap untouched, when
+// no visible exchange makes a run.
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap);
 
 // The wishes of the level as it stands: the walkers' way ahead with ground left, the level's

@@ -1,0 +1,218 @@
+#pragma once
+// The move search of the players the tests script, on a board of item kinds however it was read
+// (the game's state, or the figures told apart on a capture of the screen): the exchanges of two
+// neighbours whose runs of three or more clear the most of what the player wants, ranked as a
+// player at the screen ranks them (RankSwaps): the kinds whose runs fill the tool a waiting walker
+// needs, then her holding ground, then a swap whose runs and fall set up one that reaches it, then
+// the ground on her way, then any ground when the level must be cleared, then what shakes up the
+// holding ground's neighbourhood, then the longest runs, then the lowest.
+
+#include "engine/core/GeometryTypes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Tests
+{
+
+typedef Engine::Geometry::CPoint CBoardCell;
+typedef std::set<std::pair<int, int>> CBoardCells;
+
+// The item kinds of a board's cells, row by row: -1 where no item takes part in a run a swap could
+// make (none, one seen nowhere, an obstacle).
+class CKindBoard
+{
+public:
+    CKindBoard(int width, int height) : m_nWidth(width), m_nHeight(height), m_Kinds(size_t(width * height), -1) {}
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    int At(int x, int y) const
+    {
+        return x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight ? -1 : m_Kinds[size_t(y * m_nWidth + x)];
+    }
+    int& operator[](const CBoardCell& cell) { return m_Kinds[size_t(cell.y * m_nWidth + cell.x)]; }
+    void Exchange(const CBoardCell& a, const CBoardCell& b) { std::swap((*this)[a], (*this)[b]); }
+
+    // The cells of the runs through either end of an exchange made on these kinds.
+    CBoardCells RunsAfter(const CBoardCell& from, const CBoardCell& to)
+    {
+        Exchange(from, to);
+        CBoardCells cells;
+        for (const CBoardCell& end : {from, to})
+        {
+            const int kind = At(end.x, end.y);
+            if (kind < 0)
+                continue;
+            for (const auto& [dx, dy] : {std::pair<int, int>{1, 0}, std::pair<int, int>{0, 1}})
+            {
+                int first = 0;
+                int last = 0;
+                while (At(end.x + (first - 1) * dx, end.y + (first - 1) * dy) == kind)
+                    --first;
+                while (At(end.x + (last + 1) * dx, end.y + (last + 1) * dy) == kind)
+                    ++last;
+                if (last - first + 1 >= 3)
+                    for (int k = first; k <= last; ++k)
+                        cells.insert({end.x + k * dx, end.y + k * dy});
+            }
+        }
+        Exchange(from, to);
+        return cells;
+    }
+
+    // The kinds after the exchange and the removal of its runs: in each column the items above a
+    // cleared cell fall down to the next cell that holds none of the kinds searched (a hole, an
+    // obstacle, an item that runs with nothing), and the cells they leave take unknown kinds.
+    CKindBoard AfterFall(const CBoardCell& from, const CBoardCell& to, const CBoardCells& cleared) const
+    {
+        CKindBoard next = *this;
+        next.Exchange(from, to);
+        std::set<int> columns;
+        for (const auto& [x, y] : cleared)
+        {
+            next[CBoardCell(x, y)] = CLEARED;
+            columns.insert(x);
+        }
+        for (int x : columns)
+        {
+            // From the bottom: a stretch of cells that hold kinds or were cleared settles its kinds
+            // at its foot.
+            int write = m_nHeight - 1;
+            for (int y = m_nHeight - 1; y >= -1; --y)
+            {
+                const int kind = y >= 0 ? next.At(x, y) : -1;
+                if (kind == CLEARED)
+                    continue;
+                if (kind >= 0)
+                {
+                    next[CBoardCell(x, write)] = kind;
+                    --write;
+                    continue;
+                }
+                // The stretch ends: what it has not filled takes unknown kinds.
+                for (; write > y; --write)
+                    next[CBoardCell(x, write)] = -1;
+                write = y - 1;
+            }
+        }
+        return next;
+    }
+
+private:
+    static constexpr int CLEARED = -3;
+    int m_nWidth;
+    int m_nHeight;
+    std::vector<int> m_Kinds;
+};
+
+// What the player looks for in a swap, most wanted first.
+struct SSwapWishes
+{
+    // Cells whose ground holds the walker up: the way ahead of her with ground left.
+    CBoardCells m_Urgent;
+    // The level needs its ground cleared ("need_clear"): runs over "locks" cells.
+    bool m_bPreferLocks = false;
+    // Item kinds whose runs fill the slots of tools the walkers wait for.
+    std::set<int> m_WantedKinds;
+    // The ground cell the walker stops at next, or on a level that needs clearing with the way
+    // clear the lowest ground left in the view ((-1, -1) for none): when no swap reaches it, the
+    // runs that shake its neighbourhood up (at its side and below, where the items above fall
+    // from) bring the next chance to clear it.
+    CBoardCell m_Hold{-1, -1};
+};
+
+// A swap of two side neighbours with what the runs it makes would clear.
+struct SSwapChoice
+{
+    CBoardCell m_From{-1, -1};
+    CBoardCell m_To{-1, -1};
+    // Cells with ground left to clear ("locks") under the runs.
+    int m_nLocks = 0;
+    // Items of a wanted kind in the runs.
+    int m_nWanted = 0;
+    // Cells in the runs.
+    int m_nCells = 0;
+    // Urgent cells in the runs.
+    int m_nUrgent = 0;
+    // Cells of the runs whose clearing changes the items around the ground that holds the walker.
+    int m_nNear = 0;
+    // The runs cover the ground that holds the walker.
+    bool m_bHold = false;
+    // After this swap's runs have gone and the items above have fallen, another swap's runs would
+    // cover that ground.
+    bool m_bSetsUpHold = false;
+    // The cells of the runs.
+    CBoardCells m_Cells;
+};
+
+typedef std::vector<std::pair<CBoardCell, CBoardCell>> CExchanges;
+
+// A cleared cell that moves the items at the holding ground or beside it: in its column or the
+// next two on either side, below it (the items above fall) or up to two rows above it.
+inline bool IsNearHold(const CBoardCell& hold, int x, int y)
+{
+    constexpr int REACH = 2;
+    return hold.x >= 0 && std::abs(x - hold.x) <= REACH && y >= hold.y - REACH;
+}
+
+// The exchanges of `exchanges` that make a run on `kinds`, best first (the order of `exchanges`
+// among equals): the most items of the wanted kinds, then the holding ground covered, then set up
+// (a person looks one move further when no swap reaches it), then the most urgent cells, then the
+// most cells of `locks` (ground left) when preferred, then the most cells near the holding ground,
+// then the most cells, then the lowest row.
+inline std::vector<SSwapChoice> RankSwaps(const CKindBoard& board, const CExchanges& exchanges,
+                                          const CBoardCells& locks, const SSwapWishes& wishes)
+{
+    CKindBoard kinds = board;
+    std::vector<SSwapChoice> candidates;
+    bool holdReached = false;
+    for (const auto& [from, to] : exchanges)
+    {
+        CBoardCells cells = kinds.RunsAfter(from, to);
+        // An exchange without a run goes back: no move.
+        if (cells.empty())
+            continue;
+        SSwapChoice candidate;
+        candidate.m_From = from;
+        candidate.m_To = to;
+        kinds.Exchange(from, to);
+        for (const auto& [x, y] : cells)
+        {
+            ++candidate.m_nCells;
+            candidate.m_nLocks += locks.count({x, y}) ? 1 : 0;
+            candidate.m_nWanted += wishes.m_WantedKinds.count(kinds.At(x, y)) ? 1 : 0;
+            candidate.m_nUrgent += wishes.m_Urgent.count({x, y}) ? 1 : 0;
+            candidate.m_nNear += IsNearHold(wishes.m_Hold, x, y) ? 1 : 0;
+            candidate.m_bHold = candidate.m_bHold || CBoardCell(x, y) == wishes.m_Hold;
+        }
+        kinds.Exchange(from, to);
+        candidate.m_Cells = std::move(cells);
+        holdReached = holdReached || candidate.m_bHold;
+        candidates.push_back(std::move(candidate));
+    }
+    if (wishes.m_Hold.x >= 0 && !holdReached)
+        for (SSwapChoice& candidate : candidates)
+        {
+            CKindBoard next = kinds.AfterFall(candidate.m_From, candidate.m_To, candidate.m_Cells);
+            for (const auto& [from, to] : exchanges)
+                if (next.RunsAfter(from, to).count({wishes.m_Hold.x, wishes.m_Hold.y}))
+                {
+                    candidate.m_bSetsUpHold = true;
+                    break;
+                }
+        }
+    const auto rank = [&](const SSwapChoice& candidate) {
+        return std::make_tuple(candidate.m_nWanted, int(candidate.m_bHold), int(candidate.m_bSetsUpHold),
+                               candidate.m_nUrgent, wishes.m_bPreferLocks ? candidate.m_nLocks : 0, candidate.m_nNear,
+                               candidate.m_nCells, std::max(candidate.m_From.y, candidate.m_To.y));
+    };
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const SSwapChoice& a, const SSwapChoice& b) { return rank(a) > rank(b); });
+    return candidates;
+}
+
+} // namespace Tests
