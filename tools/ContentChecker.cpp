@@ -631,13 +631,14 @@ private:
     };
 
     // A level the player can win, and only by playing, as its map and its description build it:
-    // ground only where matches reach; a way that leads from its start to its finish past every
-    // relic piece; before the last piece at least three moves of the player's (a layer of ground
-    // on the way, a bonus to match for an obstacle's tool, a tool found on the way to use); for
-    // every obstacle on the way its tool: the slot's bonus dealt on the field (three times as
-    // many cells as the slot takes), or the tool that only the way gives lying on it before the
-    // obstacle, or the lever whose stone rolls over a block of stone; and on a field larger than
-    // the view, the ground to clear near where the walker waits, so that the view shows it.
+    // ground only where matches reach, in groups of fewer than four cells; a way that leads from
+    // its start to its finish past every relic piece; before the last piece at least three moves
+    // of the player's (a layer of ground on the way, a bonus to match for an obstacle's tool, a
+    // tool found on the way to use); for every obstacle on the way its tool: the slot's bonus
+    // dealt on the field (three times as many cells as the slot takes), or the tool that only the
+    // way gives lying on it before the obstacle, or the lever whose stone rolls over a block of
+    // stone; and on a field larger than the view, the ground to clear near where the walker
+    // waits, so that the view shows it.
     void Winnable(const std::string& name, const std::string& where, const Engine::CXMLElement& level,
                   CLayers& layers)
     {
@@ -671,6 +672,54 @@ private:
             for (int x = 0; x < width; ++x)
                 if (tile("locks", x, y) != "." && !matchable(x, y))
                     Rule(name, "ground only on cells a match reaches", where + " " + cell(x, y));
+
+        // Ground parted into groups of fewer than four cells. The level build joins a cell and
+        // the cells with ground it reaches through cells with ground (those that burn, hold a web,
+        // are water of the way or have grass over their figure stay out) into a group, in rows
+        // from the top and columns from the left, and keeps a group of four cells or more: when
+        // one that the view shows has no move, the field changes its figures until it holds a
+        // run, and so clears ground that nobody played (or ends the level without moves when the
+        // group has no figure to change).
+        {
+            const auto joins = [&](int x, int y) {
+                const std::string& item = tile("items", x, y);
+                return x >= 0 && y >= 0 && x < width && y < height && tile("background", x, y) != "." &&
+                       layersOf(x, y) > 0 && item != "fire" && item != "web" && item.rfind("earth_", 0) != 0 &&
+                       tile("way_key_points", x, y) != "water";
+            };
+            std::vector<int> group(size_t(width) * size_t(height), -1);
+            int id = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x, ++id)
+                {
+                    if (group[size_t(y * width + x)] != -1 || tile("background", x, y) == ".")
+                        continue;
+                    std::vector<std::pair<int, int>> members = {{x, y}};
+                    group[size_t(y * width + x)] = id;
+                    for (size_t i = 0; i < members.size(); ++i)
+                        for (const auto& step : {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1), std::pair(0, -1)})
+                        {
+                            const int nx = members[i].first + step.first, ny = members[i].second + step.second;
+                            if (joins(nx, ny) && group[size_t(ny * width + nx)] == -1)
+                            {
+                                group[size_t(ny * width + nx)] = id;
+                                members.emplace_back(nx, ny);
+                            }
+                        }
+                    if (members.size() < 4)
+                    {
+                        for (const auto& [mx, my] : members)
+                            group[size_t(my * width + mx)] = -1;
+                        continue;
+                    }
+                    std::sort(members.begin(), members.end(),
+                              [](const auto& a, const auto& b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
+                    std::string cells;
+                    for (const auto& [mx, my] : members)
+                        cells += " " + cell(mx, my);
+                    Rule(name, "ground in groups of fewer than four cells", where + cells);
+                }
+        }
 
         // The walker's path as the level build traces it.
         static const std::map<std::string, std::array<int, 4>> pieces = {

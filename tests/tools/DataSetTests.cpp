@@ -395,12 +395,12 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
         std::vector<std::string> m_Expected;
     } cases[] = {
         {"ground on a cell without a figure", "1-1", {"x background=ground locks=lock1"},
-         {"x.........", ".S-A-A-aF."}, false,
+         {"x.........", ".S-A-A-a-F"}, false,
          {prefix + "'ground only on cells a match reaches' (level 1-1 (0, 0))"}},
-        {"a gap in the way", "1-1", {}, {"..........", ".S-A.A-aF."}, false,
+        {"a gap in the way", "1-1", {}, {"..........", ".S-A.A-a-F"}, false,
          {prefix + "'a way from its start to its finish' (level 1-1 ends at (3, 1))"}},
         {"a piece on a way apart", "1-1", {"P background=ground figures=figures_area way=way_left_right items=relic1-2"},
-         {".S-A-A-aF.", "..........", "....P....."}, false,
+         {".S-A-A-a-F", "..........", "....P....."}, false,
          {prefix + "'every relic piece on the walker's path' (level 1-1 (4, 2))"}},
         {"the walker alone", "1-1", {"f background=ground figures=figures_area way=way_left_right way_key_points=way_finish items=relic1-1"},
          {".S------f."}, false,
@@ -409,7 +409,7 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
          {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
         {"ground behind the last piece only", "1-1", {"p background=ground figures=figures_area way=way_left_right items=relic1-1",
                                               "f background=ground figures=figures_area way=way_left_right way_key_points=way_finish locks=lock2"},
-         {".S-p-A-Af."}, false,
+         {".S-p-A-A-f"}, false,
          {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
         {"a web without the torch's bonus", "1-1", {"W background=ground way=way_left_right items=web"},
          {"..........", ".S-A-W-aF.", ".........."}, false,
@@ -449,11 +449,24 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
           "m background=ground figures=figures_area way=way_left_right items=relic3-25", "x background=ground items=fire",
           "X background=ground items=dynamite"},
          {"x....dX...", ".SmA-DE-aF"}, false, {}},
+        // The level build joins a cell with the ground cells it reaches through ground into a
+        // group, and the field clears a group of four or more by itself.
+        {"a plain way cell that joins ground on both sides into four cells", "1-1", {},
+         {"..........", ".S-A-A-aF."}, false,
+         {prefix + "'ground in groups of fewer than four cells' (level 1-1 (5, 1) (6, 1) (7, 1) (8, 1))"}},
+        {"a block of ground off the way, with the cell above that starts its group", "1-1",
+         {"x background=ground figures=figures_area locks=lock1"},
+         {"..........", "..xx......", "..xx......", "..........", ".S-A-A-a-F"}, false,
+         {prefix + "'ground in groups of fewer than four cells' (level 1-1 (2, 0) (2, 1) (3, 1) (2, 2) (3, 2))"}},
+        {"a web that parts ground", "1-1",
+         {"w background=ground figures=figures_area way=way_left_right items=web locks=lock1",
+          "b background=ground figures=figures_area bonus6=bonus6"},
+         {"bbbbbbbbb.", ".S-A-A-wF.", ".........."}, false, {}},
         {"ground to clear out of the view of a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
-         {"...........................x..", ".S-A-A-aF....................."}, true,
+         {"...........................x..", ".S-A-A-a-F...................."}, true,
          {prefix + "'ground where the view shows it' (level 1-1 (27, 0))"}},
         {"ground to clear near the walker on a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
-         {"...........x..................", ".S-A-A-aF....................."}, true, {}},
+         {"...........x..................", ".S-A-A-a-F...................."}, true, {}},
     };
     for (const auto& c : cases)
     {
