@@ -179,8 +179,15 @@ function(moravel_library target folder)
         add_library(${target} SHARED ${sources})
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    # Calls inside a library bind locally instead of through the symbol table.
+    # Calls inside a library bind locally instead of through the symbol table: the compiler's for
+    # the library's own functions, the linker's for the inline functions and template instances
+    # every library holds a copy of, so that starting the program looks up far fewer symbols.
+    # Functions only: data (static locals of inline functions, type information) stays one object
+    # in the process.
     target_compile_options(${target} PRIVATE ${MORAVEL_WARNINGS} -fno-semantic-interposition)
+    if(NOT ARG_STATIC)
+        target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+    endif()
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES MORAVEL_FOLDERS "${folders}")
     set(MORAVEL_LIBRARIES ${MORAVEL_LIBRARIES} ${target} CACHE INTERNAL "")
