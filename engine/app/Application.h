@@ -213,6 +213,10 @@ public:
     bool InitGraphicsDriver(const SGraphicsDriverRecord& record, const Graphics::CGraphics::CParams& params,
                             const char* title, DWORD minimumFreeVideoMemory, bool hardware,
                             Graphics::SVideoMemory& videoMemory);
+    // Whether InitGraphicsWindow with `driver` starts a driver over GL first: the named one is a
+    // hardware driver (Direct3D 8 and OpenGL draw through GL), or none is named and the first
+    // enabled driver of the list is one.
+    bool StartsGLDriver(const SGraphicsDriverRecord* driver) const;
     // Dialog 202 when Direct3D 8 exists (the machine is below the requirements), else 201.
     void ShowDirectXMissingDialog();
     std::vector<SGraphicsDriverRecord>& GetGraphicsDrivers() { return m_GraphicsDrivers; }

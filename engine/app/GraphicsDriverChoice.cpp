@@ -172,6 +172,18 @@ int CApplication::InitGraphicsWindow(const SGraphicsDriverRecord* driver, const 
     return done;
 }
 
+bool CApplication::StartsGLDriver(const SGraphicsDriverRecord* driver) const
+{
+    if (driver)
+        return driver->m_bHardware;
+    for (const SGraphicsDriverRecord& record : m_GraphicsDrivers)
+    {
+        if (record.m_bEnabled)
+            return record.m_bHardware;
+    }
+    return false;
+}
+
 bool CApplication::CreateRenderQueueObjects()
 {
     if (!m_pGraphics)

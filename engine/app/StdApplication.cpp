@@ -20,6 +20,7 @@
 #include "engine/sprites/SprFileManager.h"
 #include "engine/sprites/SprFileReadAhead.h"
 #include "platform/kernel/Runtime.h"
+#include "platform/wgl/GLDriverLoad.h"
 #include "platform/windows/Windowing.h"
 
 namespace Engine
@@ -102,6 +103,12 @@ void CStdApplication::Init()
         fclose(stream);
     }
 
+    // The GL drivers' library loads on a thread of its own while the files, the locale and the
+    // read-ahead come; the window below finds it loaded.
+    Platform::CGLDriverLoad glDriverLoad;
+    if (StartsGLDriver(settings.m_pDriver))
+        glDriverLoad.Start();
+
     // 5. Files.
     CFileManager& files = CFileManager::GetInstance();
     if (!m_bDebugMode)
@@ -170,6 +177,7 @@ void CStdApplication::Init()
         throw CException("Unable to Init Graphics Window : no display (%s)", problem);
     const int wanted = GetRequestedGraphicsFeatures();
     const int features = InitGraphicsWindow(settings.m_pDriver, params, wanted, m_nMinimumFreeVideoMemory);
+    glDriverLoad.Finish();
     if (!m_pGraphics || features != wanted)
         throw CException("Unable to Init Graphics Window");
     const ref_ptr<Graphics::SprFile::CSprFileManager> sprFiles = m_pGraphics->GetSprFileManager();

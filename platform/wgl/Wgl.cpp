@@ -126,17 +126,6 @@ bool IsRenderingDriver(const char* path)
            (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0);
 }
 
-// Keeps the rendering drivers loaded for a new context until the process ends (see
-// LoadedRenderingDrivers).
-void KeepRenderingDriversLoaded()
-{
-    for (const std::string& driver : LoadedRenderingDrivers())
-    {
-        // A library already loaded is only marked; the handle is never closed.
-        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-}
-
 // The live window whose DC this is, when it is of a GL-capable class.
 std::shared_ptr<CWindowObject> GLWindowOfDC(HDC dc)
 {
@@ -368,6 +357,15 @@ std::vector<std::string> LoadedRenderingDrivers()
         },
         &drivers);
     return drivers;
+}
+
+void KeepRenderingDriversLoaded()
+{
+    for (const std::string& driver : LoadedRenderingDrivers())
+    {
+        // A library already loaded is only marked; the handle is never closed.
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 }
 
 } // namespace Platform

@@ -139,5 +139,7 @@ void ResetGLSwitches();
 // blocks of a context's first drawing in the driver's static data, which an unloaded driver would
 // leave behind unreferenced when the display closes.
 std::vector<std::string> LoadedRenderingDrivers();
+// Keeps the rendering drivers loaded now (LoadedRenderingDrivers) until the process ends.
+void KeepRenderingDriversLoaded();
 
 }

@@ -134,6 +134,24 @@ TEST_F(DriverChoice, ANamedDriverIsTriedAloneWithoutTheHardwareFlag)
     EXPECT_EQ(m_App.FindGraphicsDriver("Glide"), nullptr);
 }
 
+TEST_F(DriverChoice, TheGLDriversLibraryIsLoadedAheadOnlyWhenTheChoiceStartsWithAGLDriver)
+{
+    // The named driver decides; without one, the first enabled driver of the list.
+    EXPECT_TRUE(m_App.StartsGLDriver(m_App.FindGraphicsDriver("D3D8")));
+    EXPECT_TRUE(m_App.StartsGLDriver(m_App.FindGraphicsDriver("OpenGL")));
+    EXPECT_FALSE(m_App.StartsGLDriver(m_App.FindGraphicsDriver("SFTW")));
+    EXPECT_TRUE(m_App.StartsGLDriver(nullptr));
+    std::vector<Engine::SGraphicsDriverRecord>& records = m_App.GetGraphicsDrivers();
+    for (Engine::SGraphicsDriverRecord& record : records)
+        record.m_bEnabled = !record.m_bHardware;
+    EXPECT_FALSE(m_App.StartsGLDriver(nullptr));
+    for (Engine::SGraphicsDriverRecord& record : records)
+        record.m_bEnabled = false;
+    EXPECT_FALSE(m_App.StartsGLDriver(nullptr));
+    for (Engine::SGraphicsDriverRecord& record : records)
+        record.m_bEnabled = true;
+}
+
 TEST_F(DriverChoice, TooLittleFreeVideoMemorySkipsTheOtherHardwareDriver)
 {
     const struct
