@@ -43,6 +43,11 @@ SPreparedHeap PrepareProcessHeap(size_t bytes)
     // Another allocator (a sanitizer's) refuses the C library's settings: it is left as it is.
     if (mallopt(M_MMAP_THRESHOLD, MAPPING_THRESHOLD) != 1 || mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD) != 1)
         return advised;
+    // Every thread's blocks come from this one heap: the decoding workers' bitmaps, which the main
+    // thread makes into textures and frees, would otherwise come from arenas of their own, faulted
+    // in 4 KB at a time, and the blocks beyond an arena's reach from mappings of their own, each
+    // unmapped again at its free. (A thread that has taken a block before keeps its arena.)
+    mallopt(M_ARENA_MAX, 1);
     // The heap grows by `bytes` beyond the small block that makes it grow; the stretch between
     // the old and the new end is mapped, untouched, and stays with the heap once the block is
     // freed (below the trim threshold).

@@ -2,9 +2,10 @@
 // The process heap's set-up at the start. The start fills some 50 MB of fresh memory on the main
 // thread (the GL driver's texture storage, which it clears before the pixels go in, the pixels
 // themselves); faulted in 4 KB at a time that is over 10,000 page faults, the largest single cost of
-// the start with the hardware drivers. Set up here, the main thread's blocks below 32 MB come from
-// the C library's heap instead of a mapping each, and the heap's first stretch is advised for
-// transparent huge pages, so that it is faulted in 2 MB at a time where the system allows it.
+// the start with the hardware drivers. Set up here, blocks below 32 MB come from the C library's
+// heap instead of a mapping each, on every thread from the one heap (the decoding workers'
+// bitmaps too), and the heap's first stretch is advised for transparent huge pages, so that it is
+// faulted in 2 MB at a time where the system allows it.
 // Nothing changes for what is allocated: only where and in which page size. Without the C
 // library's allocator (a sanitizer's) or without huge pages nothing is done.
 

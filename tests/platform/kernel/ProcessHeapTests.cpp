@@ -1,6 +1,6 @@
 // The process heap's start-up set-up: the whole huge pages of a block are advised for transparent
 // huge pages (the kernel's own account of the mapping says so), and once the heap is prepared a
-// texture-sized block of the main thread lies in the advised stretch. Under a sanitizer's
+// texture-sized block, of the main thread or another, lies in the advised stretch. Under a sanitizer's
 // allocator the heap is left alone.
 #include "platform/kernel/ProcessHeap.h"
 
@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 
 namespace
 {
@@ -132,6 +133,13 @@ TEST(ProcessHeap, AfterThePreparationTextureSizedBlocksComeFromTheAdvisedStretch
         }
         free(block);
     }
+    // A decoding worker's bitmap as well, and the main thread frees it.
+    void* fromThread = nullptr;
+    std::thread([&fromThread] { fromThread = malloc(size_t(4) << 20); }).join();
+    ASSERT_NE(fromThread, nullptr);
+    EXPECT_GE(reinterpret_cast<uintptr_t>(fromThread) + HUGE_PAGE_BYTES, heap.m_nBegin);
+    EXPECT_LE(reinterpret_cast<uintptr_t>(fromThread) + (size_t(4) << 20), heap.m_nEnd);
+    free(fromThread);
     // A second preparation changes nothing more.
     EXPECT_TRUE(Platform::PrepareProcessHeap(size_t(64) << 20).IsEmpty());
 }
