@@ -403,7 +403,10 @@ bool CCollectedTool::ClearCell(const CPoint& cell, bool handledBefore, double ti
     {
         ref_ptr<CFieldItem> item = state.GetItem(cell);
         if (IsLive(item))
+        {
             item->m_bOnEarth = false;
+            state.ForgetItemCell(cell);
+        }
         else if (!handledBefore)
             return false;
         state.PlayGrassOffEffect(cell.x, cell.y, time);

@@ -69,6 +69,7 @@ void CGameState::ClearLevel()
     }
     fieldWidth = 0;
     fieldHeight = 0;
+    ForgetItemCells();
 
     fallingColumns.clear();
     flyingScores.clear();

@@ -476,6 +476,7 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
                 {
                     item->m_bOnEarth =
                         Is(t, "earth_0") || Is(t, "earth_1") || Is(t, "earth_2") || Is(t, "earth_3");
+                    ForgetItemCell(CCell(x, y));
                     if (item->m_bOnEarth)
                         item->m_pEarthSprite = tile;
                 }
@@ -659,4 +660,6 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
 
     // 22. Lock groups.
     LabelLockGroups();
+    // The steps above changed items in place: the passes read the new field afresh.
+    ForgetItemCells();
 }
