@@ -376,6 +376,8 @@ bool CCollectedTool::ClearCell(const CPoint& cell, bool handledBefore, double ti
 {
     CGameState& state = *m_pOwner;
     ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
+    // The tool clears the cell's rock, web or fire below.
+    state.ForgetGroundCell(cell);
     switch (m_nKind)
     {
     case TOOL_PICKAXE:

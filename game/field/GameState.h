@@ -170,7 +170,9 @@ public:
     // or one of the copied fields of an item in place, forgets the cell (one cell, or the whole
     // field where a change reaches many), and a pass reads a forgotten entry from its item again.
     // The frames' pass then touches only the items whose hover animation runs, that shimmer or
-    // lie under the mouse.
+    // lie under the mouse. An entry also keeps whether its cell's ground stops a fall, read when
+    // the fall pass first asks and kept in the same way: whoever changes a ground field the
+    // falls read forgets the cell's ground.
 
     struct SItemCell
     {
@@ -189,10 +191,18 @@ public:
         // A run length that does not fit: differs from every length the run search stores.
         static constexpr int16_t UNKNOWN_RUN = -1;
 
+        enum EGround : uint8_t
+        {
+            GROUND_READ = 1, // read from the cell's ground and not forgotten since
+            GROUND_BARRIER = 2,
+        };
+
         int m_nKind = 0;
         int16_t m_nRunH = 0;
         int16_t m_nRunV = 0;
         uint16_t m_nFlags = 0;
+        // The ground's flags, kept when the item's part is read again.
+        uint8_t m_nGround = 0;
 
         bool Has(EFlag flag) const { return (m_nFlags & flag) != 0; }
         void Set(EFlag flag, bool on) { m_nFlags = static_cast<uint16_t>(on ? m_nFlags | flag : m_nFlags & ~flag); }
@@ -230,9 +240,33 @@ public:
     {
         SItemCell& cell = itemCells[index];
         if (!itemCellsCurrent || !cell.Has(SItemCell::READ))
+        {
+            const uint8_t ground = cell.m_nGround;
             cell = ReadItemCell(items[index]);
+            cell.m_nGround = ground;
+        }
         return cell;
     }
+    // A ground no fall passes: a hole, a wall, a stone, rock, charge, lattice, fire or web, a
+    // cell blocked or occupied, a door cell; false for none.
+    static bool IsGroundFallBarrier(const CFieldStaticItem* ground);
+    // The same for the cell's ground (by its index), from its entry when read before.
+    bool IsGroundFallBarrierAt(int index) const
+    {
+        SItemCell& cell = itemCells[index];
+        if (!(cell.m_nGround & SItemCell::GROUND_READ))
+            cell.m_nGround = static_cast<uint8_t>(
+                SItemCell::GROUND_READ | (IsGroundFallBarrier(staticItems[index].Get()) ? SItemCell::GROUND_BARRIER : 0));
+        return (cell.m_nGround & SItemCell::GROUND_BARRIER) != 0;
+    }
+    // The cell's ground changed, or the cell its ground: the fall pass reads it again.
+    void ForgetGroundCell(const CCell& cell)
+    {
+        if (IsInArray(cell))
+            itemCells[CellIndex(cell)].m_nGround = 0;
+    }
+    // Every ground may have changed: each is read again when the fall pass asks.
+    void ForgetGroundCells();
     // The cell's item changed in place, or the cell its item: the passes read it again.
     void ForgetItemCell(const CCell& cell)
     {
@@ -244,8 +278,8 @@ public:
     void ForgetItemCells() { itemCellsCurrent = false; }
     // A pass has read every cell of the field: the entries are trusted from now on.
     void TrustItemCells() { itemCellsCurrent = true; }
-    // In builds with checks, while the entries are trusted: every entry read for its cell's item
-    // holds that item's values, else Engine::CException.
+    // In builds with checks: while the entries are trusted, every entry read for its cell's item
+    // holds that item's values, and every ground read holds its ground's, else Engine::CException.
     void CheckItemCells() const;
 
     // ---------------------------------------------------------------------------------------

@@ -70,6 +70,7 @@ void CGameState::ClearLevel()
     fieldWidth = 0;
     fieldHeight = 0;
     ForgetItemCells();
+    ForgetGroundCells();
 
     fallingColumns.clear();
     flyingScores.clear();

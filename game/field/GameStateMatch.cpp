@@ -413,6 +413,7 @@ void CGameState::ResolveMatches(CTimeObject* parent, bool hold, bool& found, dou
                     SetItemRemoved(item, cell, removeTime);
                     SetItem(x, y, nullptr);
                     ground->m_bHole = true;
+                    ForgetGroundCell(cell);
                 }
                 else
                 {

@@ -660,6 +660,7 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
 
     // 22. Lock groups.
     LabelLockGroups();
-    // The steps above changed items in place: the passes read the new field afresh.
+    // The steps above changed items and grounds in place: the passes read the new field afresh.
     ForgetItemCells();
+    ForgetGroundCells();
 }

@@ -76,8 +76,17 @@ public:
         return sounds;
     }
 
-    // While the item cells are trusted, every entry marked read holds its cell's item's values;
-    // the number of entries compared.
+    // The board, without what an earlier case left in the lists and the score.
+    void FieldAfresh(const std::vector<std::string>& rows)
+    {
+        Field(rows);
+        m_pState->fallingColumns.clear();
+        m_pState->destroyingItems.clear();
+        m_pState->flyingScores.clear();
+        m_pState->score = 0;
+    }
+    // While the item cells are trusted, every entry marked read holds its cell's item's values
+    // and every ground read its ground's; the number of entries compared.
     int ItemCellsInStep(const std::string& when)
     {
         typedef CGameState::SItemCell SItemCell;
@@ -98,6 +107,12 @@ public:
                 EXPECT_EQ(cell.m_nKind, item.m_nKind) << when << ", cell " << x << "," << y;
                 EXPECT_EQ(cell.m_nRunH, item.m_nRunH) << when << ", cell " << x << "," << y;
                 EXPECT_EQ(cell.m_nRunV, item.m_nRunV) << when << ", cell " << x << "," << y;
+                if (cell.m_nGround & SItemCell::GROUND_READ)
+                {
+                    EXPECT_EQ((cell.m_nGround & SItemCell::GROUND_BARRIER) != 0,
+                              CGameState::IsGroundFallBarrier(state.GetStaticItem(CCell(x, y)).Get()))
+                        << when << ", ground " << x << "," << y;
+                }
             }
         }
         return read;
@@ -440,11 +455,7 @@ TEST_F(Update, TheItemCellsStayInStepWithItemsThatMoveFallAreSwappedRemovedOrRep
     };
     for (const auto& c : cases)
     {
-        Field(c.board);
-        state.fallingColumns.clear();
-        state.destroyingItems.clear();
-        state.flyingScores.clear();
-        state.score = 0;
+        FieldAfresh(c.board);
         if (c.prepare)
             c.prepare(*this);
         int tick = 0;
@@ -469,9 +480,10 @@ TEST_F(Update, TheItemCellsStayInStepWithItemsThatMoveFallAreSwappedRemovedOrRep
 
 // The item cells stay trusted from one tick to the next, and the frames' pass visits only the
 // items marked animated and the one under the mouse: whatever changes an item or a cell between
-// two ticks (or before the frames' pass of a tick) has to forget its cell. Each case changes the
-// field of a rested, trusted record through the game's own operation, then ticks on: the change
-// shows in the first tick, and the entries stay in step with the items.
+// two ticks (or before the frames' pass of a tick) has to forget its cell, and whatever changes
+// a ground the falls have read its ground. Each case changes the field of a rested, trusted record
+// through the game's own operation, then ticks on: the change shows in the first tick, and the
+// entries stay in step with the items and grounds.
 TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
 {
     CGameState& state = *m_pState;
@@ -481,6 +493,8 @@ TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
         std::vector<std::string> board;
         std::function<void(Update&)> change;
         std::function<void(Update&)> check;
+        // Done to the board before it rests.
+        std::function<void(Update&)> prepare;
     } cases[] = {
         // The hovered item's animation runs; removed, it loses its "_v" frame in the next tick.
         {"item removed", QUIET,
@@ -488,7 +502,7 @@ TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
              t.m_pChanged = t.m_pState->GetItem(CCell(1, 2));
              t.m_pState->SetItemRemoved(t.m_pChanged, CCell(1, 2), t.m_dTime);
          },
-         [](Update& t) { EXPECT_EQ(t.m_pChanged->m_nVFrame, -1); }},
+         [](Update& t) { EXPECT_EQ(t.m_pChanged->m_nVFrame, -1); }, nullptr},
         // The hint shown between ticks: the frames' pass visits the shimmering items from then on.
         {"move hint shown", QUIET,
          [](Update& t) {
@@ -505,7 +519,8 @@ TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
                          EXPECT_GT(t.Item(x, y).m_nHTick, 0) << x << "," << y;
                      }
              EXPECT_EQ(shimmering, 2);
-         }},
+         },
+         nullptr},
         {"move hint shown and cleared", QUIET,
          [](Update& t) {
              CCell cell;
@@ -513,7 +528,7 @@ TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
              t.TickAtCell(3, 3);
              t.m_pState->ClearHintHighlight();
          },
-         nullptr},
+         nullptr, nullptr},
         // A swap running when a tool cancels it at its first cell.
         {"swap cancelled", QUIET,
          [](Update& t) {
@@ -522,7 +537,7 @@ TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
              ASSERT_TRUE(t.m_pState->swapRunning);
              t.m_pState->CancelSwapAt(t.m_pState->swapCellA);
          },
-         nullptr},
+         nullptr, nullptr},
         // The hovered item moved to another cell, and another item in its place: the moved item
         // goes on counting its frames where it lies now, the new one rests.
         {"items moved", QUIET,
@@ -535,7 +550,8 @@ TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
          [](Update& t) {
              EXPECT_GT(t.Item(3, 3).m_nVFrame, 0);
              EXPECT_EQ(t.Item(1, 2).m_nVFrame, -1);
-         }},
+         },
+         nullptr},
         // The level cleared and a smaller one laid with items only where it has them: the cells
         // the last level filled and this one leaves empty hold no item for the passes.
         {"level cleared and laid again", QUIET,
@@ -567,18 +583,36 @@ TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
              for (const ref_ptr<CFallingColumn>& column : t.m_pState->fallingColumns)
                  columns.insert(column->m_nColumn);
              EXPECT_EQ(columns, (std::set<int>{0, 1, 2}));
-         }},
+         },
+         nullptr},
+        // The lattice at (3, 1) stopped the fall into (3, 2) while the field came to rest; a
+        // lever opens it, and the gap then made below takes the whole column down.
+        {"lattice opened", {"0012", "3403", "123.", "4321"},
+         [](Update& t) {
+             CGameState& s = *t.m_pState;
+             s.walkers.emplace_back(&s);
+             s.PullLever(s.walkers[0], t.m_pRoot, 3, 1, t.m_dTime);
+             ASSERT_FALSE(t.Ground(3, 1).m_bLattice);
+             s.SetItem(3, 3, nullptr);
+         },
+         [](Update& t) {
+             int count = 0;
+             for (const ref_ptr<CFallingColumn>& column : t.m_pState->fallingColumns)
+                 if (column->m_nColumn == 3)
+                     count = std::max(count, column->m_nCount);
+             EXPECT_EQ(count, 3);
+         },
+         [](Update& t) { t.Ground(3, 1).m_bLattice = true; }},
     };
     for (const auto& c : cases)
     {
-        Field(c.board);
-        state.fallingColumns.clear();
-        state.destroyingItems.clear();
-        state.flyingScores.clear();
-        state.score = 0;
+        FieldAfresh(c.board);
+        if (c.prepare)
+            c.prepare(*this);
         // The field rests under the mouse at (1, 2), whose item's hover animation runs.
-        for (int n = 0; n < 3; ++n)
+        for (int n = 0; n < 12 && (n < 3 || !state.fallingColumns.empty()); ++n)
             TickAtCell(1, 2);
+        ASSERT_TRUE(state.fallingColumns.empty()) << c.name;
         ASSERT_TRUE(state.itemCellsCurrent) << c.name;
         ASSERT_GE(Item(1, 2).m_dHoverStart, 0.0) << c.name;
         c.change(*this);
