@@ -108,10 +108,15 @@ void CGameState::SetItem(int x, int y, CFieldItem* item)
     ForgetItemCell(CCell(x, y));
 }
 
-void CGameState::ForgetGroundCells()
+void CGameState::ForgetGroundCells(bool readField)
 {
     for (SItemCell& cell : itemCells)
         cell.m_nGround = 0;
+    if (!readField)
+        return;
+    for (int y = 0; y < fieldHeight; ++y)
+        for (int x = 0; x < fieldWidth; ++x)
+            ReadGroundCell(CellIndex(CCell(x, y)));
 }
 
 void CGameState::CheckItemCells() const
@@ -147,5 +152,6 @@ void CGameState::SetStaticItem(int x, int y, CFieldStaticItem* item)
     if (item && item->GetFireEmitter())
         fireEmitterSet = true;
     staticItems[CellIndex(CCell(x, y))] = item;
-    ForgetGroundCell(CCell(x, y));
+    // Read while the ground is at hand: the fall pass may ask for every cell of a column.
+    ReadGroundCell(CellIndex(CCell(x, y)));
 }

@@ -170,8 +170,9 @@ public:
     // or one of the copied fields of an item in place, forgets the cell (one cell, or the whole
     // field where a change reaches many), and a pass reads a forgotten entry from its item again.
     // The frames' pass then touches only the items whose hover animation runs, that shimmer or
-    // lie under the mouse. An entry also keeps whether its cell's ground stops a fall, read when
-    // the fall pass first asks and kept in the same way: whoever changes a ground field the
+    // lie under the mouse. An entry also keeps whether its cell's ground stops a fall, read where
+    // the ground is set in its cell (and for the whole field when the level is built), else when
+    // the fall pass first asks, and kept in the same way: whoever changes a ground field the
     // falls read forgets the cell's ground.
 
     struct SItemCell
@@ -255,9 +256,14 @@ public:
     {
         SItemCell& cell = itemCells[index];
         if (!(cell.m_nGround & SItemCell::GROUND_READ))
-            cell.m_nGround = static_cast<uint8_t>(
-                SItemCell::GROUND_READ | (IsGroundFallBarrier(staticItems[index].Get()) ? SItemCell::GROUND_BARRIER : 0));
+            ReadGroundCell(index);
         return (cell.m_nGround & SItemCell::GROUND_BARRIER) != 0;
+    }
+    // The entry's ground part read from the cell's ground (by its index).
+    void ReadGroundCell(int index) const
+    {
+        itemCells[index].m_nGround = static_cast<uint8_t>(
+            SItemCell::GROUND_READ | (IsGroundFallBarrier(staticItems[index].Get()) ? SItemCell::GROUND_BARRIER : 0));
     }
     // The cell's ground changed, or the cell its ground: the fall pass reads it again.
     void ForgetGroundCell(const CCell& cell)
@@ -265,8 +271,9 @@ public:
         if (IsInArray(cell))
             itemCells[CellIndex(cell)].m_nGround = 0;
     }
-    // Every ground may have changed: each is read again when the fall pass asks.
-    void ForgetGroundCells();
+    // Every ground may have changed: each is read again when the fall pass asks, or with
+    // `readField` at once for the cells of the field.
+    void ForgetGroundCells(bool readField = false);
     // The cell's item changed in place, or the cell its item: the passes read it again.
     void ForgetItemCell(const CCell& cell)
     {

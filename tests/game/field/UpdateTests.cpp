@@ -592,7 +592,7 @@ TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
              CGameState& s = *t.m_pState;
              s.walkers.emplace_back(&s);
              s.PullLever(s.walkers[0], t.m_pRoot, 3, 1, t.m_dTime);
-             ASSERT_FALSE(t.Ground(3, 1).m_bLattice);
+             ASSERT_FALSE(s.GetStaticItem(CCell(3, 1))->m_bLattice);
              s.SetItem(3, 3, nullptr);
          },
          [](Update& t) {
