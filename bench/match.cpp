@@ -96,7 +96,10 @@ void BM_FindPossibleMoves(benchmark::State& run)
     // Every tenth row turns into pairs, which gives moves all over the field.
     for (int y = 0; y < SIZE; y += 10)
         for (int x = 0; x < SIZE; x += 3)
+        {
             state->GetItem(CGameState::CCell(x, y))->m_nKind = state->GetItem(CGameState::CCell(x + 1, y))->m_nKind;
+            state->ForgetItemCell(CGameState::CCell(x, y));
+        }
     std::vector<CMoveRecord> moves;
     for (auto _ : run)
     {
@@ -120,7 +123,10 @@ void BM_MatchFallRefillCascade(benchmark::State& run)
         state->destroyingItems.clear();
         state->flyingScores.clear();
         for (int x = 0; x < SIZE; ++x)
+        {
             state->GetItem(CGameState::CCell(x, SIZE / 2))->m_nKind = 0;
+            state->ForgetItemCell(CGameState::CCell(x, SIZE / 2));
+        }
         run.ResumeTiming();
         state->FindRuns(-1);
         bool found = false;

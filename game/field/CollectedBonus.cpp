@@ -81,6 +81,7 @@ bool CCollectedBonus::BlastLine(CTimeObject* timeline, int n, int x, int y, int 
         if (ground->m_nClearCount > 0)
             --ground->m_nClearCount;
         ground->m_bOccupied = true;
+        state.ForgetGroundCell(cell);
         m_SweptCells.push_back(cell);
         state.SetItemRemoved(item, cell, elapsed);
         state.SetItem(cell.x, cell.y, nullptr);
@@ -150,6 +151,7 @@ bool CCollectedBonus::Update(ref_ptr<CTimeObject> timeline, bool selected, bool 
                     ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
                     if (IsLive(ground))
                         ground->m_bOccupied = false;
+                    state.ForgetGroundCell(cell);
                 }
                 m_SweptCells.clear();
                 finish();

@@ -376,6 +376,8 @@ bool CCollectedTool::ClearCell(const CPoint& cell, bool handledBefore, double ti
 {
     CGameState& state = *m_pOwner;
     ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
+    // The tool clears the cell's rock, web or fire below.
+    state.ForgetGroundCell(cell);
     switch (m_nKind)
     {
     case TOOL_PICKAXE:
@@ -403,7 +405,10 @@ bool CCollectedTool::ClearCell(const CPoint& cell, bool handledBefore, double ti
     {
         ref_ptr<CFieldItem> item = state.GetItem(cell);
         if (IsLive(item))
+        {
             item->m_bOnEarth = false;
+            state.ForgetItemCell(cell);
+        }
         else if (!handledBefore)
             return false;
         state.PlayGrassOffEffect(cell.x, cell.y, time);

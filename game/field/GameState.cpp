@@ -108,18 +108,32 @@ void CGameState::SetItem(int x, int y, CFieldItem* item)
     ForgetItemCell(CCell(x, y));
 }
 
+void CGameState::ForgetGroundCells(bool readField)
+{
+    for (SItemCell& cell : itemCells)
+        cell.m_nGround = 0;
+    if (!readField)
+        return;
+    for (int y = 0; y < fieldHeight; ++y)
+        for (int x = 0; x < fieldWidth; ++x)
+            ReadGroundCell(CellIndex(CCell(x, y)));
+}
+
 void CGameState::CheckItemCells() const
 {
 #ifndef NDEBUG
-    if (!itemCellsCurrent)
-        return;
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)
         {
             const int index = CellIndex(CCell(x, y));
             const SItemCell& cell = itemCells[index];
-            if (!cell.Has(SItemCell::READ))
+            if ((cell.m_nGround & SItemCell::GROUND_READ) &&
+                ((cell.m_nGround & SItemCell::GROUND_BARRIER) != 0) != IsGroundFallBarrier(staticItems[index].Get()))
+                throw Engine::CException("CGameState::CheckItemCells() : FAILED : The ground of cell (%d, %d) is out of "
+                                         "step with its item cell",
+                                         x, y);
+            if (!itemCellsCurrent || !cell.Has(SItemCell::READ))
                 continue;
             const SItemCell item = ReadItemCell(items[index]);
             if (cell.m_nFlags != item.m_nFlags || cell.m_nKind != item.m_nKind || cell.m_nRunH != item.m_nRunH ||
@@ -138,4 +152,6 @@ void CGameState::SetStaticItem(int x, int y, CFieldStaticItem* item)
     if (item && item->GetFireEmitter())
         fireEmitterSet = true;
     staticItems[CellIndex(CCell(x, y))] = item;
+    // Read while the ground is at hand: the fall pass may ask for every cell of a column.
+    ReadGroundCell(CellIndex(CCell(x, y)));
 }

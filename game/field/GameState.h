@@ -166,13 +166,18 @@ public:
     // Item cells: what the whole-field passes read and write of each cell's item, one compact
     // entry a cell, so that a pass over a large field walks a few hundred kilobytes instead of
     // one item object a cell. The items keep their fields for everyone else; an entry is a copy
-    // of its cell's item's, trusted only while the tick's passes run (from the frames' pass
-    // through the falls), where every change of a cell's item, or of an item in place, forgets
-    // the cell. Otherwise a pass reads each entry from its item again.
+    // of its cell's item's and stays trusted from tick to tick: whoever changes a cell's item,
+    // or one of the copied fields of an item in place, forgets the cell (one cell, or the whole
+    // field where a change reaches many), and a pass reads a forgotten entry from its item again.
+    // The frames' pass then touches only the items whose hover animation runs, that shimmer or
+    // lie under the mouse. An entry also keeps whether its cell's ground stops a fall, read where
+    // the ground is set in its cell (and for the whole field when the level is built), else when
+    // the fall pass first asks, and kept in the same way: whoever changes a ground field the
+    // falls read forgets the cell's ground.
 
     struct SItemCell
     {
-        enum EFlag : uint8_t
+        enum EFlag : uint16_t
         {
             READ = 1, // read from the cell's item (or its emptiness) and not forgotten since
             LIVE = 2,
@@ -182,17 +187,26 @@ public:
             ON_EARTH = 32,
             MATCHED = 64,
             NO_GROUP = 128, // m_nMatchGroup is -1
+            ANIMATED = 256, // the hover animation runs (m_dHoverStart set) or the item shimmers
         };
         // A run length that does not fit: differs from every length the run search stores.
         static constexpr int16_t UNKNOWN_RUN = -1;
 
+        enum EGround : uint8_t
+        {
+            GROUND_READ = 1, // read from the cell's ground and not forgotten since
+            GROUND_BARRIER = 2,
+        };
+
         int m_nKind = 0;
         int16_t m_nRunH = 0;
         int16_t m_nRunV = 0;
-        uint8_t m_nFlags = 0;
+        uint16_t m_nFlags = 0;
+        // The ground's flags, kept when the item's part is read again.
+        uint8_t m_nGround = 0;
 
         bool Has(EFlag flag) const { return (m_nFlags & flag) != 0; }
-        void Set(EFlag flag, bool on) { m_nFlags = static_cast<uint8_t>(on ? m_nFlags | flag : m_nFlags & ~flag); }
+        void Set(EFlag flag, bool on) { m_nFlags = static_cast<uint16_t>(on ? m_nFlags | flag : m_nFlags & ~flag); }
     };
     // The entry of an item (or of an empty cell for none), marked read. An item held by a
     // reference lives, so its reference count is not read: the frames' pass then touches only
@@ -210,37 +224,69 @@ public:
         cell.m_nKind = item->m_nKind;
         cell.m_nRunH = run(item->m_nRunH);
         cell.m_nRunV = run(item->m_nRunV);
-        auto flag = [](bool on, SItemCell::EFlag flag) { return on ? flag : 0; };
-        cell.m_nFlags = static_cast<uint8_t>(
+        auto flag = [](bool on, SItemCell::EFlag flag) { return on ? static_cast<int>(flag) : 0; };
+        cell.m_nFlags = static_cast<uint16_t>(
             SItemCell::READ | SItemCell::LIVE | flag(item->m_bRemoved, SItemCell::REMOVED) |
             flag(item->m_bInSwap, SItemCell::IN_SWAP) | flag(item->m_bEncased, SItemCell::ENCASED) |
             flag(item->m_bOnEarth, SItemCell::ON_EARTH) | flag(item->m_bMatched, SItemCell::MATCHED) |
-            flag(item->m_nMatchGroup == -1, SItemCell::NO_GROUP));
+            flag(item->m_nMatchGroup == -1, SItemCell::NO_GROUP) | flag(IsAnimated(*item), SItemCell::ANIMATED));
         return cell;
     }
-    // The entry of the cell (by its index) for a pass: the stored one while the tick's passes
-    // trust it, else read again from the cell's item (and stored).
+    // Whether the frames' pass has to visit the item every tick: its hover animation runs or it
+    // shimmers.
+    static bool IsAnimated(const CFieldItem& item) { return item.m_dHoverStart >= 0.0 || item.m_bShimmer; }
+    // The entry of the cell (by its index) for a pass: the stored one while the entries are
+    // trusted and the cell is not forgotten, else read again from the cell's item (and stored).
     SItemCell& ItemCellAt(int index) const
     {
         SItemCell& cell = itemCells[index];
         if (!itemCellsCurrent || !cell.Has(SItemCell::READ))
+        {
+            const uint8_t ground = cell.m_nGround;
             cell = ReadItemCell(items[index]);
+            cell.m_nGround = ground;
+        }
         return cell;
     }
+    // A ground no fall passes: a hole, a wall, a stone, rock, charge, lattice, fire or web, a
+    // cell blocked or occupied, a door cell; false for none.
+    static bool IsGroundFallBarrier(const CFieldStaticItem* ground);
+    // The same for the cell's ground (by its index), from its entry when read before.
+    bool IsGroundFallBarrierAt(int index) const
+    {
+        SItemCell& cell = itemCells[index];
+        if (!(cell.m_nGround & SItemCell::GROUND_READ))
+            ReadGroundCell(index);
+        return (cell.m_nGround & SItemCell::GROUND_BARRIER) != 0;
+    }
+    // The entry's ground part read from the cell's ground (by its index).
+    void ReadGroundCell(int index) const
+    {
+        itemCells[index].m_nGround = static_cast<uint8_t>(
+            SItemCell::GROUND_READ | (IsGroundFallBarrier(staticItems[index].Get()) ? SItemCell::GROUND_BARRIER : 0));
+    }
+    // The cell's ground changed, or the cell its ground: the fall pass reads it again.
+    void ForgetGroundCell(const CCell& cell)
+    {
+        if (IsInArray(cell))
+            itemCells[CellIndex(cell)].m_nGround = 0;
+    }
+    // Every ground may have changed: each is read again when the fall pass asks, or with
+    // `readField` at once for the cells of the field.
+    void ForgetGroundCells(bool readField = false);
     // The cell's item changed in place, or the cell its item: the passes read it again.
     void ForgetItemCell(const CCell& cell)
     {
         if (IsInArray(cell))
             itemCells[CellIndex(cell)].Set(SItemCell::READ, false);
     }
-    // Something may have changed any item in place: until the run search has read the field
-    // again, the passes read every entry from its item.
+    // Something may have changed any item in place: until a pass has read the whole field
+    // again (the frames' pass or the run search), every entry is read from its item.
     void ForgetItemCells() { itemCellsCurrent = false; }
-    // The tick's passes begin (the frames' pass has read every cell) or end.
-    void BeginItemCellPasses() { itemCellsOpen = itemCellsCurrent = true; }
-    void EndItemCellPasses() { itemCellsOpen = itemCellsCurrent = false; }
-    // In builds with checks, while the entries are trusted: every entry read for its cell's item
-    // holds that item's values, else Engine::CException.
+    // A pass has read every cell of the field: the entries are trusted from now on.
+    void TrustItemCells() { itemCellsCurrent = true; }
+    // In builds with checks: while the entries are trusted, every entry read for its cell's item
+    // holds that item's values, and every ground read holds its ground's, else Engine::CException.
     void CheckItemCells() const;
 
     // ---------------------------------------------------------------------------------------
@@ -260,7 +306,7 @@ public:
     // The item is live and none of removed, a piece, in a swap, a glass cube or under grass.
     static bool MayStandInRun(const SItemCell& cell)
     {
-        constexpr uint8_t BARS = SItemCell::REMOVED | SItemCell::IN_SWAP | SItemCell::ON_EARTH;
+        constexpr uint16_t BARS = SItemCell::REMOVED | SItemCell::IN_SWAP | SItemCell::ON_EARTH;
         return cell.Has(SItemCell::LIVE) && (cell.m_nFlags & BARS) == 0 && !CFieldItem::IsKind1000(cell.m_nKind) &&
                !CFieldItem::IsKind3000(cell.m_nKind);
     }
@@ -773,8 +819,10 @@ public:
     void CancelWithRightButton();
     // The selection sprite's frame at the time by its animation's playback.
     void UpdateSelectionFrame(double time);
-    // In one pass over the items: the highlighted items' "_h" frame from the move hint's time
-    // line, the hover start of the item under the mouse and every item's "_v" frame.
+    // In one pass over the item cells: the highlighted items' "_h" frame from the move hint's
+    // time line, the hover start of the item under the mouse and every item's "_v" frame. Only
+    // the items marked animated in their cells and the one under the mouse are visited: every
+    // other item rests with no "_v" frame, which it keeps. Leaves the entries trusted.
     void UpdateItemFrames(double time, double step, float mouseX, float mouseY);
     // Pieces of kinds 1000 to 1999 in the bottom row or above a cell without ground leave the
     // field, column by column from the left; every walker notes it. Only the cells given are
@@ -839,10 +887,9 @@ public:
     bool moveHintShown = false;
     Engine::ref_ptr<CFieldItem> items[CELL_COUNT];
     Engine::ref_ptr<CFieldStaticItem> staticItems[CELL_COUNT];
-    // The item cells (see SItemCell): the entries, whether the tick's passes run and whether the
-    // entries read for their items are trusted.
+    // The item cells (see SItemCell): the entries and whether those read for their items are
+    // trusted.
     mutable SItemCell itemCells[CELL_COUNT];
-    bool itemCellsOpen = false;
     bool itemCellsCurrent = false;
     // Set once a static item of this record has been given a fire emitter (directly, or placed
     // in a cell with one): until then the fire emitters' pass has nothing to place.

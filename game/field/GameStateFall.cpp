@@ -39,8 +39,12 @@ bool CGameState::IsFallBarrier(const CCell& cell) const
     if (item.Has(SItemCell::LIVE) && (CFieldItem::IsKind3000(item.m_nKind) || item.Has(SItemCell::IN_SWAP) ||
                                       item.Has(SItemCell::ENCASED) || item.Has(SItemCell::ON_EARTH)))
         return true;
-    const ref_ptr<CFieldStaticItem>& ground = staticItems[CellIndex(cell)];
-    if (!IsLive(ground))
+    return IsGroundFallBarrierAt(CellIndex(cell));
+}
+
+bool CGameState::IsGroundFallBarrier(const CFieldStaticItem* ground)
+{
+    if (!Engine::IsLiveObject(ground))
         return false;
     // A hole is no part of the field and a wall holds no item: nothing falls into either. A door
     // cell is one whose door offset is set.
@@ -268,6 +272,7 @@ bool CGameState::UpdateFallingColumns(CTimeObject* parent)
             ref_ptr<CFieldStaticItem> ground = GetStaticItem(CCell(x, y));
             if (ground)
                 ground->m_bBlocked = false;
+            ForgetGroundCell(CCell(x, y));
         };
         for (int i = count - 1; i >= 0; --i)
         {
@@ -301,6 +306,7 @@ bool CGameState::UpdateFallingColumns(CTimeObject* parent)
             ref_ptr<CFieldStaticItem> ground = GetStaticItem(under);
             if (ground)
                 ground->m_bBlocked = true;
+            ForgetGroundCell(under);
             PlayFieldSound("glass2");
             broke = true;
         }

@@ -94,8 +94,11 @@ void CGameState::ClearHintHighlight()
         for (int x = 0; x < fieldWidth; ++x)
         {
             const Engine::ref_ptr<CFieldItem>& item = items[CellIndex(CCell(x, y))];
-            if (item)
+            if (item && item->m_bShimmer)
+            {
                 item->m_bShimmer = false;
+                ForgetItemCell(CCell(x, y));
+            }
         }
     }
 }

@@ -69,6 +69,8 @@ void CGameState::ClearLevel()
     }
     fieldWidth = 0;
     fieldHeight = 0;
+    ForgetItemCells();
+    ForgetGroundCells();
 
     fallingColumns.clear();
     flyingScores.clear();

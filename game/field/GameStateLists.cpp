@@ -33,9 +33,11 @@ void CGameState::ReserveFallingColumn(ref_ptr<CFallingColumn> column)
         return;
     for (int i = 0; i < column->m_nCount + column->m_nDrop; ++i)
     {
-        ref_ptr<CFieldStaticItem> ground = GetStaticItem(CCell(column->m_nColumn, column->m_nTopRow + i));
+        const CCell cell(column->m_nColumn, column->m_nTopRow + i);
+        ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
         if (IsLive(ground))
             ground->m_bBlocked = true;
+        ForgetGroundCell(cell);
     }
 }
 

@@ -150,9 +150,8 @@ bool CGameState::FindRuns(int area, std::vector<CCell>* pieceCells)
         FlagRun(*this, end.x, end.y, HORIZONTAL);
         FlagRun(*this, end.x, end.y, VERTICAL);
     }
-    // Every cell of the field has just been read: within the tick's passes the entries hold.
-    if (itemCellsOpen)
-        itemCellsCurrent = true;
+    // Every cell of the field has just been read.
+    TrustItemCells();
     return !runEnds.empty();
 }
 
@@ -300,8 +299,12 @@ bool CGameState::ShowMoveHint(CCell& out)
         for (int x = 0; x < fieldWidth; ++x)
         {
             ref_ptr<CFieldItem> item = GetItem(CCell(x, y));
-            if (IsLive(item))
-                item->m_bShimmer = CCell(x, y) == p1 || CCell(x, y) == p2;
+            const bool shimmer = CCell(x, y) == p1 || CCell(x, y) == p2;
+            if (IsLive(item) && item->m_bShimmer != shimmer)
+            {
+                item->m_bShimmer = shimmer;
+                ForgetItemCell(CCell(x, y));
+            }
         }
     }
     return !moves.empty();
@@ -410,6 +413,7 @@ void CGameState::ResolveMatches(CTimeObject* parent, bool hold, bool& found, dou
                     SetItemRemoved(item, cell, removeTime);
                     SetItem(x, y, nullptr);
                     ground->m_bHole = true;
+                    ForgetGroundCell(cell);
                 }
                 else
                 {

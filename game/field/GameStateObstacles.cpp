@@ -118,6 +118,7 @@ void CGameState::PullLever(CWalker& walker, ref_ptr<CTimeObject> parent, int x, 
             if (!IsLive(ground) || !ground->m_bLattice)
                 continue;
             ground->m_bLattice = false;
+            ForgetGroundCell(CCell(column, row));
             PlayCellEffect("lattice", column, row, time);
             GetSoundPart()->PlayFX("lattice");
             break;
@@ -144,6 +145,7 @@ void CGameState::BlastCharges(const CCell& charge, CTimeObject* parent, double t
             continue;
         PlayCellEffect("dynamite", d.x, d.y, time);
         centre->m_bDynamite = false;
+        ForgetGroundCell(d);
         for (int row = d.y - 1; row <= d.y + 1; ++row)
         {
             for (int column = d.x - 1; column <= d.x + 1; ++column)
@@ -177,6 +179,7 @@ void CGameState::BlastCharges(const CCell& charge, CTimeObject* parent, double t
                     ground->m_bLattice = false;
                     ground->m_bStone = false;
                     ground->m_bHole = false;
+                    ForgetGroundCell(e);
                 }
             }
         }

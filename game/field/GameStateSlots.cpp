@@ -146,6 +146,7 @@ bool CGameState::UpdateDestroyingItems(ref_ptr<CTimeObject> timeline, double tim
                     ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
                     if (IsLive(ground))
                         ground->m_bBlocked = false;
+                    ForgetGroundCell(cell);
                 }
                 ReleaseStatueBonus(item, timeline, cell.x, cell.y, time, dt);
                 destroyingItems.erase(destroyingItems.begin() + std::ptrdiff_t(i));

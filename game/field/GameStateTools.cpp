@@ -372,6 +372,7 @@ void CGameState::UpdateToolAtWork(ref_ptr<CTimeObject> parent, double time)
             {
                 PlayStoneEffect(cell.x, cell.y, time);
                 GetStaticItem(cell)->m_bStone = false;
+                ForgetGroundCell(cell);
             }
             PlayFieldSound("pickax");
             tool->SetPoints(stones);

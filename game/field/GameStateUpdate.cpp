@@ -48,20 +48,6 @@ SButtons ReadButtons(const CGameApplicationBase* application)
     return buttons;
 }
 
-// The item cells' passes of a tick: trusted from Begin until End or the tick's return.
-class CItemCellPasses
-{
-public:
-    explicit CItemCellPasses(CGameState& state) : m_State(state) {}
-    ~CItemCellPasses() { End(); }
-    CItemCellPasses(const CItemCellPasses&) = delete;
-    CItemCellPasses& operator=(const CItemCellPasses&) = delete;
-    void Begin() { m_State.BeginItemCellPasses(); }
-    void End() { m_State.EndItemCellPasses(); }
-
-private:
-    CGameState& m_State;
-};
 } // namespace
 
 void CGameState::UpdateRelicDoneEffect(double time, double step)
@@ -142,18 +128,23 @@ void CGameState::UpdateItemFrames(double time, double step, float mouseX, float 
     if (!(gameScreen && gameScreen->m_bAcceptInput && FindItemAt(mouseX, mouseY, hovered) &&
           !(swapping && (hovered == swapCellA || hovered == swapCellB))))
         hovered = CCell(-1, -1);
+    CheckItemCells();
+    const int hoveredIndex = hovered.x >= 0 ? CellIndex(hovered) : -1;
     const double fps = settings->GetFloat("level_item_hover_fps");
-    // One pass: each item's highlight, then its hover start, then its "_v" frame, as the three
-    // steps one after another would leave it (each step touches the item alone). It reads every
-    // cell's entry of the item cells on the way, for the passes after it.
+    // One pass over the entries (reading forgotten ones from their items): each visited item's
+    // highlight, then its hover start, then its "_v" frame, as the three steps one after another
+    // would leave it (each step touches the item alone). An item neither animated nor hovered
+    // has no hover start, so the steps would leave it as it is (no "_v" frame).
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)
         {
             const int index = CellIndex(CCell(x, y));
-            const Engine::ref_ptr<CFieldItem>& item = items[index];
-            itemCells[index] = ReadItemCell(item);
-            // Held by its cell, a present item lives (its count is left unread, as above).
+            SItemCell& cell = ItemCellAt(index);
+            if (!cell.Has(SItemCell::ANIMATED) && index != hoveredIndex)
+                continue;
+            // Held by its cell, a present item lives.
+            CFieldItem* item = items[index].Get();
             if (!item)
                 continue;
             if (highlight && !item->m_bRemoved && item->m_bShimmer)
@@ -161,15 +152,16 @@ void CGameState::UpdateItemFrames(double time, double step, float mouseX, float 
                 item->m_nHTick = highlightFrame;
                 item->m_dHoverStart = -1.0;
             }
-            if (x == hovered.x && y == hovered.y && !item->m_bRemoved &&
-                (item->m_dHoverStart < 0.0 || item->IsVDone()))
+            if (index == hoveredIndex && !item->m_bRemoved && (item->m_dHoverStart < 0.0 || item->IsVDone()))
                 item->m_dHoverStart = time;
             // Written only when it changes: most items rest, and their cache lines stay clean.
             StoreChanged(item->m_nVFrame, !item->m_bRemoved && item->m_dHoverStart >= 0.0
                                               ? static_cast<int>(std::floor((time - item->m_dHoverStart) * fps))
                                               : -1);
+            cell.Set(SItemCell::ANIMATED, IsAnimated(*item));
         }
     }
+    TrustItemCells();
 }
 
 void CGameState::ReleaseLeavingPieces(std::vector<CCell> pieceCells)
@@ -261,11 +253,9 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
     }
     // 14.
     OpenFirstHintDialog(parent, bonusAtWork);
-    // 15 - 17. From the frames' pass, which reads every item, to the falls the passes over the
-    // field take the items' values from the item cells.
-    CItemCellPasses itemCellPasses(*this);
+    // 15 - 17. The passes over the field, from the frames' pass to the falls, take the items'
+    // values from the item cells.
     UpdateItemFrames(time, step, mx, my);
-    itemCellPasses.Begin();
     // 18.
     if (UpdateHintDialogClosing(hintDialog, 1) == HINT_DIALOG_OPEN)
         return;
@@ -333,7 +323,6 @@ void CGameState::Update(Engine::ref_ptr<CTimeObject> parent, int mouseX, int mou
         PlayFieldSound("match");
         return;
     }
-    itemCellPasses.End();
     // 30.
     if (bonusAtWork)
         return;

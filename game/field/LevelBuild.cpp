@@ -264,12 +264,12 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
         {
             ref_ptr<CFieldStaticItem> ground = new CFieldStaticItem(
                 this, figuresSprites.Get(), TileSprite(locksLayer, x, y), TileSprite(backgroundLayer, x, y));
-            SetStaticItem(x, y, ground.Get());
             ground->m_pSelectionSprite = selectionSprite;
             ground->m_bHole = TileSprite(backgroundLayer, x, y) == nullptr;
             const bool wall = StartsWith(TileName(figuresLayer, x, y), "wall_");
             ground->m_bWall = wall;
             ground->m_pWallTile = wall ? TileSprite(figuresLayer, x, y) : nullptr;
+            SetStaticItem(x, y, ground.Get());
         }
     }
 
@@ -476,6 +476,7 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
                 {
                     item->m_bOnEarth =
                         Is(t, "earth_0") || Is(t, "earth_1") || Is(t, "earth_2") || Is(t, "earth_3");
+                    ForgetItemCell(CCell(x, y));
                     if (item->m_bOnEarth)
                         item->m_pEarthSprite = tile;
                 }
@@ -659,4 +660,8 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
 
     // 22. Lock groups.
     LabelLockGroups();
+    // The steps above changed items and grounds in place: the passes read the new field afresh,
+    // the grounds at once.
+    ForgetItemCells();
+    ForgetGroundCells(true);
 }

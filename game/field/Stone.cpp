@@ -92,6 +92,7 @@ void CStone::Update(ref_ptr<CTimeObject> timeline, double time)
             ref_ptr<CFieldStaticItem> ground = m_pOwner->GetStaticItem(cell);
             if (IsLive(ground))
                 ground->m_bOccupied = false;
+            m_pOwner->ForgetGroundCell(cell);
         }
     }
     m_fProgress = GetRunValue();
@@ -134,6 +135,7 @@ void CStone::Sweep(ref_ptr<CTimeObject>, double time)
                     --ground->m_nClearCount;
                 ground->m_bOccupied = true;
                 ground->m_bStone = false;
+                state.ForgetGroundCell(cell);
             }
             m_Path.push_back(cell);
             state.PlayStoneEffect(column, row, time);

@@ -138,7 +138,13 @@ public:
     }
 
     CFieldItem& Item(int x, int y) { return *m_pState->GetItem(CCell(x, y)); }
-    CFieldStaticItem& Ground(int x, int y) { return *m_pState->GetStaticItem(CCell(x, y)); }
+    // The cell's ground, for reading or changing in place: its cell's ground is forgotten, as the
+    // field does where it changes a ground.
+    CFieldStaticItem& Ground(int x, int y)
+    {
+        m_pState->ForgetGroundCell(CCell(x, y));
+        return *m_pState->GetStaticItem(CCell(x, y));
+    }
     CSprite* Sprite(const char* name) { return m_pFigures->GetSprite(name); }
     // A new profile with the lives, current in `profiles`, which the record's application uses
     // from now on (the test sets m_Application.m_pProfiles back to null before `profiles` goes).

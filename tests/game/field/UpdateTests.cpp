@@ -76,7 +76,51 @@ public:
         return sounds;
     }
 
+    // The board, without what an earlier case left in the lists and the score.
+    void FieldAfresh(const std::vector<std::string>& rows)
+    {
+        Field(rows);
+        m_pState->fallingColumns.clear();
+        m_pState->destroyingItems.clear();
+        m_pState->flyingScores.clear();
+        m_pState->score = 0;
+    }
+    // While the item cells are trusted, every entry marked read holds its cell's item's values
+    // and every ground read its ground's; the number of entries compared.
+    int ItemCellsInStep(const std::string& when)
+    {
+        typedef CGameState::SItemCell SItemCell;
+        const CGameState& state = *m_pState;
+        if (!state.itemCellsCurrent)
+            return 0;
+        int read = 0;
+        for (int y = 0; y < state.fieldHeight; ++y)
+        {
+            for (int x = 0; x < state.fieldWidth; ++x)
+            {
+                const SItemCell& cell = state.itemCells[CGameState::CellIndex(CCell(x, y))];
+                if (!cell.Has(SItemCell::READ))
+                    continue;
+                ++read;
+                const SItemCell item = CGameState::ReadItemCell(state.GetItem(CCell(x, y)));
+                EXPECT_EQ(cell.m_nFlags, item.m_nFlags) << when << ", cell " << x << "," << y;
+                EXPECT_EQ(cell.m_nKind, item.m_nKind) << when << ", cell " << x << "," << y;
+                EXPECT_EQ(cell.m_nRunH, item.m_nRunH) << when << ", cell " << x << "," << y;
+                EXPECT_EQ(cell.m_nRunV, item.m_nRunV) << when << ", cell " << x << "," << y;
+                if (cell.m_nGround & SItemCell::GROUND_READ)
+                {
+                    EXPECT_EQ((cell.m_nGround & SItemCell::GROUND_BARRIER) != 0,
+                              CGameState::IsGroundFallBarrier(state.GetStaticItem(CCell(x, y)).Get()))
+                        << when << ", ground " << x << "," << y;
+                }
+            }
+        }
+        return read;
+    }
+
     CMouseScript m_Input;
+    // An item a case holds on to.
+    ref_ptr<CFieldItem> m_pChanged;
 };
 
 // A board without a run and with one possible move: the 0 at (2, 1) up completes row 0.
@@ -340,7 +384,11 @@ TEST_F(Update, AChangeAnywhereOnAQuietFieldIsMatchedOrFilledInTheNextTick)
             if (c.empty)
                 state.SetItem(cell.x, cell.y, nullptr);
             else
+            {
+                // Changed in place, as the field forgets a cell whose item it changes.
                 Item(cell.x, cell.y).m_nKind = 4;
+                state.ForgetItemCell(cell);
+            }
         }
         Tick(-100.0f, -100.0f);
         for (const CCell& cell : c.cells)
@@ -359,26 +407,7 @@ TEST_F(Update, AChangeAnywhereOnAQuietFieldIsMatchedOrFilledInTheNextTick)
 TEST_F(Update, TheItemCellsStayInStepWithItemsThatMoveFallAreSwappedRemovedOrReplaced)
 {
     CGameState& state = *m_pState;
-    typedef CGameState::SItemCell SItemCell;
-    auto inStep = [&](const std::string& name, int tick) {
-        int read = 0;
-        for (int y = 0; y < state.fieldHeight; ++y)
-        {
-            for (int x = 0; x < state.fieldWidth; ++x)
-            {
-                const SItemCell& cell = state.itemCells[CGameState::CellIndex(CCell(x, y))];
-                if (!cell.Has(SItemCell::READ))
-                    continue;
-                ++read;
-                const SItemCell item = CGameState::ReadItemCell(state.GetItem(CCell(x, y)));
-                EXPECT_EQ(cell.m_nFlags, item.m_nFlags) << name << ", tick " << tick << ", cell " << x << "," << y;
-                EXPECT_EQ(cell.m_nKind, item.m_nKind) << name << ", tick " << tick << ", cell " << x << "," << y;
-                EXPECT_EQ(cell.m_nRunH, item.m_nRunH) << name << ", tick " << tick << ", cell " << x << "," << y;
-                EXPECT_EQ(cell.m_nRunV, item.m_nRunV) << name << ", tick " << tick << ", cell " << x << "," << y;
-            }
-        }
-        return read;
-    };
+    auto inStep = [&](const std::string& name, int tick) { return ItemCellsInStep(name + ", tick " + std::to_string(tick)); };
     struct
     {
         const char* name;
@@ -426,11 +455,7 @@ TEST_F(Update, TheItemCellsStayInStepWithItemsThatMoveFallAreSwappedRemovedOrRep
     };
     for (const auto& c : cases)
     {
-        Field(c.board);
-        state.fallingColumns.clear();
-        state.destroyingItems.clear();
-        state.flyingScores.clear();
-        state.score = 0;
+        FieldAfresh(c.board);
         if (c.prepare)
             c.prepare(*this);
         int tick = 0;
@@ -450,6 +475,156 @@ TEST_F(Update, TheItemCellsStayInStepWithItemsThatMoveFallAreSwappedRemovedOrRep
                 break;
         }
         c.check(*this);
+    }
+}
+
+// The item cells stay trusted from one tick to the next, and the frames' pass visits only the
+// items marked animated and the one under the mouse: whatever changes an item or a cell between
+// two ticks (or before the frames' pass of a tick) has to forget its cell, and whatever changes
+// a ground the falls have read its ground. Each case changes the field of a rested, trusted record
+// through the game's own operation, then ticks on: the change shows in the first tick, and the
+// entries stay in step with the items and grounds.
+TEST_F(Update, TheItemCellsFollowWhatChangesTheItemsBetweenTicks)
+{
+    CGameState& state = *m_pState;
+    struct
+    {
+        const char* name;
+        std::vector<std::string> board;
+        std::function<void(Update&)> change;
+        std::function<void(Update&)> check;
+        // Done to the board before it rests.
+        std::function<void(Update&)> prepare;
+    } cases[] = {
+        // The hovered item's animation runs; removed, it loses its "_v" frame in the next tick.
+        {"item removed", QUIET,
+         [](Update& t) {
+             t.m_pChanged = t.m_pState->GetItem(CCell(1, 2));
+             t.m_pState->SetItemRemoved(t.m_pChanged, CCell(1, 2), t.m_dTime);
+         },
+         [](Update& t) { EXPECT_EQ(t.m_pChanged->m_nVFrame, -1); }, nullptr},
+        // The hint shown between ticks: the frames' pass visits the shimmering items from then on.
+        {"move hint shown", QUIET,
+         [](Update& t) {
+             CCell cell;
+             ASSERT_TRUE(t.m_pState->ShowMoveHint(cell));
+         },
+         [](Update& t) {
+             int shimmering = 0;
+             for (int y = 0; y < 4; ++y)
+                 for (int x = 0; x < 4; ++x)
+                     if (t.Item(x, y).m_bShimmer)
+                     {
+                         ++shimmering;
+                         EXPECT_GT(t.Item(x, y).m_nHTick, 0) << x << "," << y;
+                     }
+             EXPECT_EQ(shimmering, 2);
+         },
+         nullptr},
+        {"move hint shown and cleared", QUIET,
+         [](Update& t) {
+             CCell cell;
+             ASSERT_TRUE(t.m_pState->ShowMoveHint(cell));
+             t.TickAtCell(3, 3);
+             t.m_pState->ClearHintHighlight();
+         },
+         nullptr, nullptr},
+        // A swap running when a tool cancels it at its first cell.
+        {"swap cancelled", QUIET,
+         [](Update& t) {
+             t.TickAtCell(2, 1, true);
+             t.TickAtCell(2, 0, true);
+             ASSERT_TRUE(t.m_pState->swapRunning);
+             t.m_pState->CancelSwapAt(t.m_pState->swapCellA);
+         },
+         nullptr, nullptr},
+        // The hovered item moved to another cell, and another item in its place: the moved item
+        // goes on counting its frames where it lies now, the new one rests.
+        {"items moved", QUIET,
+         [](Update& t) {
+             ref_ptr<CFieldItem> hovered = t.m_pState->GetItem(CCell(1, 2));
+             ref_ptr<CFieldItem> other = t.m_pState->GetItem(CCell(3, 3));
+             t.m_pState->SetItem(3, 3, hovered.Get());
+             t.m_pState->SetItem(1, 2, other.Get());
+         },
+         [](Update& t) {
+             EXPECT_GT(t.Item(3, 3).m_nVFrame, 0);
+             EXPECT_EQ(t.Item(1, 2).m_nVFrame, -1);
+         },
+         nullptr},
+        // The level cleared and a smaller one laid with items only where it has them: the cells
+        // the last level filled and this one leaves empty hold no item for the passes.
+        {"level cleared and laid again", QUIET,
+         [](Update& t) {
+             CGameState& s = *t.m_pState;
+             s.ClearLevel();
+             s.fieldWidth = 3;
+             s.fieldHeight = 3;
+             for (int y = 0; y < 3; ++y)
+             {
+                 for (int x = 0; x < 3; ++x)
+                 {
+                     ref_ptr<CFieldStaticItem> ground = new CFieldStaticItem(&s, t.m_pFigures.Get(), nullptr, nullptr);
+                     ground->m_fPosX = x * CELL_WIDTH;
+                     ground->m_fPosY = y * CELL_HEIGHT;
+                     s.SetStaticItem(x, y, ground.Get());
+                 }
+             }
+             for (int x = 0; x < 3; ++x)
+             {
+                 ref_ptr<CFieldItem> item = new CFieldItem(x == 1 ? 1 : 0, &s, t.m_pFigures.Get());
+                 item->m_fPosX = x * CELL_WIDTH;
+                 s.SetItem(x, 2, item.Get());
+             }
+         },
+         [](Update& t) {
+             // Every column's empty cells fall full.
+             std::set<int> columns;
+             for (const ref_ptr<CFallingColumn>& column : t.m_pState->fallingColumns)
+                 columns.insert(column->m_nColumn);
+             EXPECT_EQ(columns, (std::set<int>{0, 1, 2}));
+         },
+         nullptr},
+        // The lattice at (3, 1) stopped the fall into (3, 2) while the field came to rest; a
+        // lever opens it, and the gap then made below takes the whole column down.
+        {"lattice opened", {"0012", "3403", "123.", "4321"},
+         [](Update& t) {
+             CGameState& s = *t.m_pState;
+             s.walkers.emplace_back(&s);
+             s.PullLever(s.walkers[0], t.m_pRoot, 3, 1, t.m_dTime);
+             ASSERT_FALSE(s.GetStaticItem(CCell(3, 1))->m_bLattice);
+             s.SetItem(3, 3, nullptr);
+         },
+         [](Update& t) {
+             int count = 0;
+             for (const ref_ptr<CFallingColumn>& column : t.m_pState->fallingColumns)
+                 if (column->m_nColumn == 3)
+                     count = std::max(count, column->m_nCount);
+             EXPECT_EQ(count, 3);
+         },
+         [](Update& t) { t.Ground(3, 1).m_bLattice = true; }},
+    };
+    for (const auto& c : cases)
+    {
+        FieldAfresh(c.board);
+        if (c.prepare)
+            c.prepare(*this);
+        // The field rests under the mouse at (1, 2), whose item's hover animation runs.
+        for (int n = 0; n < 12 && (n < 3 || !state.fallingColumns.empty()); ++n)
+            TickAtCell(1, 2);
+        ASSERT_TRUE(state.fallingColumns.empty()) << c.name;
+        ASSERT_TRUE(state.itemCellsCurrent) << c.name;
+        ASSERT_GE(Item(1, 2).m_dHoverStart, 0.0) << c.name;
+        c.change(*this);
+        // Fewer ticks than the think time: the tick's own move hint stays away.
+        for (int n = 0; n < 10; ++n)
+        {
+            TickAtCell(0, 2);
+            if (n == 0 && c.check)
+                c.check(*this);
+            EXPECT_GT(ItemCellsInStep(std::string(c.name) + ", tick " + std::to_string(n)), 0) << c.name;
+        }
+        m_pChanged.Reset();
     }
 }
 
