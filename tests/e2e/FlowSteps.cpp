@@ -32,6 +32,26 @@ int WhiteColumns(CFlow& flow, const CScreenShot& shot, const SRect& rect)
     return columns;
 }
 
+// Waits for a capture of the play screen whose lives counter agrees with the capture before it and
+// passes `test`, which sees every capture of the play screen; `skip` as for WaitForLifeLost.
+bool WaitForSteadyLives(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip,
+                        const std::function<bool(const CScreenShot&)>& test)
+{
+    const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
+    CScreenShot previous;
+    return flow.WaitForScreen([&](const CScreenShot& shot) {
+        if ((skip && skip(shot)) || !flow.ShowsSignature(shot, "game"))
+        {
+            previous = CScreenShot();
+            return false;
+        }
+        const bool passes = test(shot);
+        const bool steady = !previous.IsEmpty() && Difference(flow, previous, shot, lives) < LIVES_ALIKE;
+        previous = shot;
+        return passes && steady;
+    });
+}
+
 } // namespace
 
 bool ReachMainMenu(CFlow& flow)
@@ -234,18 +254,29 @@ bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>&
     // only once the screen has faded in, and a wait for a second capture alike could outlast a short
     // clock on a busy machine. The number after is read once two captures in a row agree on it.
     const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
-    CScreenShot atStart, previous;
-    return flow.WaitForScreen([&](const CScreenShot& shot) {
-        if ((skip && skip(shot)) || !flow.ShowsSignature(shot, "game"))
-        {
-            previous = CScreenShot();
-            return false;
-        }
+    CScreenShot atStart;
+    return WaitForSteadyLives(flow, skip, [&](const CScreenShot& shot) {
         if (atStart.IsEmpty())
             atStart = shot;
-        const bool steady = !previous.IsEmpty() && Difference(flow, previous, shot, lives) < LIVES_ALIKE;
-        previous = shot;
-        return steady && Difference(flow, atStart, shot, lives) >= LIVES_CHANGED;
+        return Difference(flow, atStart, shot, lives) >= LIVES_CHANGED;
+    });
+}
+
+CScreenShot SteadyLives(CFlow& flow)
+{
+    CScreenShot steady;
+    WaitForSteadyLives(flow, nullptr, [&](const CScreenShot& shot) {
+        steady = shot;
+        return true;
+    });
+    return steady;
+}
+
+bool WaitForLives(CFlow& flow, const CScreenShot& shown)
+{
+    const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
+    return WaitForSteadyLives(flow, nullptr, [&](const CScreenShot& shot) {
+        return Difference(flow, shown, shot, lives) < LIVES_ALIKE;
     });
 }
 

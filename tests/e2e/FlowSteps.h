@@ -121,7 +121,16 @@ bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries = 
 // capture of the play screen: a life went the moment the level ran out of time (and stays gone in
 // the retry that follows). `skip` sees every capture first (to close a tip, say) and leaves out those it
 // returns true for. False at the limit or when the game ended.
+// A level's clock runs in the game's time whatever the flow does: on a busy machine the first
+// capture can come after a short clock has run out, and the wait then takes the retry's time-out
+// for the first. A flow on such a clock waits for the number it expects instead (WaitForLives).
 bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip = nullptr);
+// A capture of the play screen whose lives counter has come to rest (two captures in a row agree on
+// it); an empty shot at the limit or when the game ended.
+CScreenShot SteadyLives(CFlow& flow);
+// Waits on the play screen until its lives counter shows, in two captures in a row, the number
+// `shown` (a capture of another start, say, taken by SteadyLives) shows.
+bool WaitForLives(CFlow& flow, const CScreenShot& shown);
 // The share of the lives counter's points that differ between two numbers (a 2 against a 3 differs
 // in 2.5 % of its every second point, two captures of one number in none), and that two captures
 // of one number may differ in.

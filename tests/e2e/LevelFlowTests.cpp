@@ -70,14 +70,26 @@ TEST(Flow, FirstLevelWonByTheWalker)
 // main menu, and the quit saves the profile one life lower.
 TEST(Flow, LevelTimesOutThenQuitSavesALifeLess)
 {
-    CFlow flow(FlowLimit(100));
+    CFlow flow(FlowLimit(130));
+    // What the lives counter shows after the time-out, read first in a start of its own on 1-2, whose
+    // clock outlasts the flow, with a profile of two lives: a busy machine can pass the whole of
+    // 1-3's first try between two captures, and a number read there could already be the retry's.
+    flow.WriteConfig(OneProfile(0, LEVEL_PLAYED_ON, 2, 40));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
+    const CScreenShot twoLives = SteadyLives(flow);
+    ASSERT_FALSE(twoLives.IsEmpty()) << flow.Report();
+    flow.Kill();
+
     flow.WriteConfig(OneProfile(0, LEVEL_TIMING_OUT, 3, 40));
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
     // The level's 15 seconds after its appearance and ready word run out: the lives counter goes
-    // down. The game menu opened in the retry holds its clock.
-    ASSERT_TRUE(WaitForLifeLost(flow)) << flow.Report();
+    // down to two. The game menu opened in the retry holds its clock.
+    ASSERT_TRUE(WaitForLives(flow, twoLives)) << flow.Keep(twoLives, "LevelTimesOutThenQuitSavesALifeLess-two")
+                                              << "\n" << flow.Report();
     // When each step was done, and the capture that showed the life gone, for a failing count.
     const std::string lost = "life seen lost at " + std::to_string(flow.Elapsed()) + " s: " +
                              flow.Keep(flow.Capture(), "LevelTimesOutThenQuitSavesALifeLess-lost") + "\n";
