@@ -134,6 +134,7 @@ public:
         double duration = 0.0;
         for (CBaseTimeObject* child : m_Children)
         {
+            // dynamic_cast passes an emptied (null) slot through as null.
             if (CBaseOneTimeCurve<T>* curve = dynamic_cast<CBaseOneTimeCurve<T>*>(child))
                 duration = std::max(duration, curve->GetStart() + curve->GetDuration() - m_fStart);
         }
@@ -144,12 +145,12 @@ public:
     // active curve in order (the last child when none is).
     CBaseOneTimeCurve<T>* GetCurrentCurve() const
     {
-        if (m_Children.empty())
+        CBaseTimeObject* first = GetFirstChild();
+        if (!first)
             return nullptr;
-        CBaseTimeObject* first = m_Children.front();
         if (first->GetStart() > first->GetCurrentTime())
             return dynamic_cast<CBaseOneTimeCurve<T>*>(first);
-        CBaseTimeObject* last = m_Children.back();
+        CBaseTimeObject* last = GetLastChild();
         CBaseOneTimeCurve<T>* lastCurve = dynamic_cast<CBaseOneTimeCurve<T>*>(last);
         if (lastCurve && lastCurve->IsFinished())
             return lastCurve;

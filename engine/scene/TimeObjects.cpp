@@ -1,7 +1,5 @@
 #include "engine/scene/TimeObjects.h"
 
-#include <algorithm>
-
 namespace Engine
 {
 namespace KeyFramer
@@ -47,38 +45,100 @@ void CBaseTimeObject::Update(double time, double step)
         m_fCurrentTime = time;
         m_fLastStep = step;
     }
+    // Children added during the walk are appended and updated in it; removed ones leave null slots,
+    // closed up once the walk is over.
+    ++m_nUpdating;
     for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->Update(m_fCurrentTime, step);
+    {
+        if (m_Children[i])
+            m_Children[i]->Update(m_fCurrentTime, step);
+    }
+    --m_nUpdating;
+    if (m_nUpdating == 0 && m_nRemoved > 0)
+        CloseUpChildren();
 }
 
 ref_ptr<CBaseTimeObject> CBaseTimeObject::GetChild(int index) const
 {
-    return m_Children[static_cast<size_t>(index)];
+    if (m_nRemoved == 0)
+        return m_Children[static_cast<size_t>(index)];
+    for (CBaseTimeObject* child : m_Children)
+    {
+        if (child && index-- == 0)
+            return child;
+    }
+    return nullptr;
 }
 
 void CBaseTimeObject::AddChild(CBaseTimeObject* child)
 {
+    child->m_nIndexInParent = m_Children.size();
     m_Children.push_back(child);
     child->Update(m_fCurrentTime, m_fLastStep);
 }
 
 void CBaseTimeObject::RemoveChild(CBaseTimeObject* child)
 {
-    std::vector<CBaseTimeObject*>::iterator found = std::find(m_Children.begin(), m_Children.end(), child);
-    if (found == m_Children.end())
+    const size_t index = child->m_nIndexInParent;
+    if (index >= m_Children.size() || m_Children[index] != child)
         return;
-    m_Children.erase(found);
+    m_Children[index] = nullptr;
+    ++m_nRemoved;
+    if (m_nUpdating == 0)
+    {
+        while (!m_Children.empty() && !m_Children.back())
+        {
+            m_Children.pop_back();
+            --m_nRemoved;
+        }
+        if (m_nRemoved * 2 > m_Children.size())
+            CloseUpChildren();
+    }
     OnChildRemoved(child);
+}
+
+void CBaseTimeObject::CloseUpChildren()
+{
+    size_t kept = 0;
+    for (CBaseTimeObject* child : m_Children)
+    {
+        if (!child)
+            continue;
+        child->m_nIndexInParent = kept;
+        m_Children[kept++] = child;
+    }
+    m_Children.resize(kept);
+    m_nRemoved = 0;
 }
 
 bool CBaseTimeObject::AreChildrenDone() const
 {
     for (const CBaseTimeObject* child : m_Children)
     {
-        if (!child->IsDone())
+        if (child && !child->IsDone())
             return false;
     }
     return true;
+}
+
+CBaseTimeObject* CBaseTimeObject::GetFirstChild() const
+{
+    for (CBaseTimeObject* child : m_Children)
+    {
+        if (child)
+            return child;
+    }
+    return nullptr;
+}
+
+CBaseTimeObject* CBaseTimeObject::GetLastChild() const
+{
+    for (size_t i = m_Children.size(); i-- > 0;)
+    {
+        if (m_Children[i])
+            return m_Children[i];
+    }
+    return nullptr;
 }
 
 bool CBaseTimeObject::IsDone() const

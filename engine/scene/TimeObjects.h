@@ -3,7 +3,9 @@
 // receives the game tick's time and step through Update and passes its current time on to its
 // children, so a group of motions can be started, shifted in time and tested for completion
 // together. A child holds a strong reference to its parent; the parent lists its children by plain
-// pointer, and a child leaves that list when it goes.
+// pointer, and a child leaves that list when it goes. Leaving costs constant time: the child's slot
+// is emptied and the list closed up at the parent's next update (or once half of it is empty), so
+// the remaining children keep their order and a child may go during its parent's update.
 
 #include "engine/core/Referenced.h"
 
@@ -31,8 +33,9 @@ public:
     // its current time and the step on to every child in order.
     virtual void Update(double time, double step);
 
+    // The live children in order; an index skips the emptied slots.
     ref_ptr<CBaseTimeObject> GetChild(int index) const;
-    int GetChildCount() const { return static_cast<int>(m_Children.size()); }
+    int GetChildCount() const { return static_cast<int>(m_Children.size() - m_nRemoved); }
     void AddChild(CBaseTimeObject* child);
     void RemoveChild(CBaseTimeObject* child);
     // True when every child has finished (a span past its end, an event past its time); an endless
@@ -50,13 +53,25 @@ public:
 protected:
     // True when the object has passed its end at its current time.
     virtual bool IsDone() const;
+    // The first and the last live child; null without children.
+    CBaseTimeObject* GetFirstChild() const;
+    CBaseTimeObject* GetLastChild() const;
 
     double m_fStart;
     double m_fCurrentTime = 0.0;
     double m_fLastStep = 0.0;
     bool m_bLocalClock = false;
     ref_ptr<CBaseTimeObject> m_pParent;
+    // In order of adding; a removed child leaves a null slot until the list is closed up.
     std::vector<CBaseTimeObject*> m_Children;
+
+private:
+    // Drops the null slots, keeping the order and each child's index in this list.
+    void CloseUpChildren();
+
+    size_t m_nRemoved = 0;
+    size_t m_nIndexInParent = 0;
+    int m_nUpdating = 0;
 };
 
 class CBaseTimeSpan : public CBaseTimeObject

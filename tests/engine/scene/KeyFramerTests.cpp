@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace Engine;
 using namespace Engine::KeyFramer;
@@ -16,6 +19,33 @@ namespace
 typedef COneTimeEasyCurve<float> CEasy;
 typedef COneTimeFallingCurve<float> CFalling;
 typedef COneTimeCurveList<float> CCurveList;
+
+// Logs its number at each update and runs an optional action there.
+class CRecorder : public CBaseTimeObject
+{
+public:
+    CRecorder(CBaseTimeObject* parent, int id, std::vector<int>* log) : CBaseTimeObject(parent, 0.0), m_nId(id), m_pLog(log) {}
+
+    void Update(double time, double step) override
+    {
+        CBaseTimeObject::Update(time, step);
+        m_pLog->push_back(m_nId);
+        if (m_Action)
+            m_Action();
+    }
+
+    int m_nId;
+    std::vector<int>* m_pLog;
+    std::function<void()> m_Action;
+};
+
+std::vector<int> ChildIds(const CBaseTimeObject& parent)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < parent.GetChildCount(); ++i)
+        ids.push_back(static_cast<CRecorder*>(parent.GetChild(i).Get())->m_nId);
+    return ids;
+}
 
 } // namespace
 
@@ -54,6 +84,69 @@ TEST(TimeObjects, AChildLeavesItsParentWhenItGoesAndHoldsTheParentUntilThen)
     // The remaining child still holds the parent.
     EXPECT_EQ(second->GetParent(), rootObject);
     EXPECT_EQ(rootObject->GetRefCount(), 1);
+}
+
+TEST(TimeObjects, RemainingChildrenKeepTheirOrderWhateverLeaves)
+{
+    // Which of twelve children go, outside an update: the first, the last, runs, more than half.
+    const std::vector<std::vector<int>> cases = {
+        {0}, {11}, {3, 4, 5}, {0, 2, 4, 6, 8, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 10, 9, 0, 1}};
+    for (const std::vector<int>& gone : cases)
+    {
+        std::vector<int> log;
+        ref_ptr<CBaseTimeObject> root(new CBaseTimeObject(nullptr, 0.0));
+        std::vector<ref_ptr<CRecorder>> children;
+        for (int id = 0; id < 12; ++id)
+            children.push_back(new CRecorder(root.Get(), id, &log));
+        std::vector<int> expected;
+        for (int id = 0; id < 12; ++id)
+        {
+            if (std::find(gone.begin(), gone.end(), id) == gone.end())
+                expected.push_back(id);
+        }
+        for (int id : gone)
+            children[static_cast<size_t>(id)].Reset();
+        EXPECT_EQ(ChildIds(*root), expected) << gone.size();
+        log.clear();
+        root->Update(1.0, 1.0);
+        EXPECT_EQ(log, expected) << gone.size();
+        // Added after the removals: last in order.
+        ref_ptr<CRecorder> late(new CRecorder(root.Get(), 12, &log));
+        expected.push_back(12);
+        log.clear();
+        root->Update(2.0, 1.0);
+        EXPECT_EQ(log, expected) << gone.size();
+        EXPECT_EQ(ChildIds(*root), expected) << gone.size();
+    }
+}
+
+TEST(TimeObjects, ChildrenMayComeAndGoDuringTheParentsUpdate)
+{
+    std::vector<int> log;
+    ref_ptr<CBaseTimeObject> root(new CBaseTimeObject(nullptr, 0.0));
+    std::vector<ref_ptr<CRecorder>> children;
+    for (int id = 0; id < 6; ++id)
+        children.push_back(new CRecorder(root.Get(), id, &log));
+    ref_ptr<CRecorder> added;
+    // The third removes an earlier and a later child and adds one; the fifth removes the second.
+    // Every child still there when its turn comes is updated once, the new one last.
+    bool once = true;
+    children[2]->m_Action = [&]() {
+        if (!once)
+            return;
+        once = false;
+        children[0].Reset();
+        children[3].Reset();
+        added = new CRecorder(root.Get(), 6, &log);
+    };
+    children[4]->m_Action = [&]() { children[1].Reset(); };
+    root->Update(1.0, 1.0);
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 4, 5, 6}));
+    EXPECT_EQ(ChildIds(*root), (std::vector<int>{2, 4, 5, 6}));
+    log.clear();
+    root->Update(2.0, 1.0);
+    EXPECT_EQ(log, (std::vector<int>{2, 4, 5, 6}));
+    EXPECT_DOUBLE_EQ(added->GetCurrentTime(), 2.0);
 }
 
 TEST(TimeObjects, SpansAndEventsAtTheirEdges)
@@ -233,4 +326,12 @@ TEST(OneTimeCurves, CurveListPlaysItsCurvesInTurn)
     }
     ref_ptr<CFalling> fall(new CFalling(list.Get(), 0.0f, 100.0f, false, 0.0, 200.0));
     EXPECT_DOUBLE_EQ(list->GetDuration(), 5.0);
+    // With the first curve gone the list reads from the next one, before it starts and after the
+    // last has ended.
+    first.Reset();
+    root->Update(9.0, 0.0);
+    EXPECT_EQ(list->GetCurrentCurve(), second.Get());
+    fall.Reset();
+    root->Update(14.0, 0.0);
+    EXPECT_EQ(list->GetCurrentCurve(), second.Get());
 }
