@@ -274,6 +274,10 @@ public:
     // Every ground may have changed: each is read again when the fall pass asks, or with
     // `readField` at once for the cells of the field.
     void ForgetGroundCells(bool readField = false);
+    // Whether a falling column holds the cell's ground. The ground is written, and its cell
+    // forgotten, only on a change; a cell known to stop no fall holds no blocked ground, so
+    // unblocking it leaves the ground untouched.
+    void SetGroundBlocked(const CCell& cell, bool blocked);
     // The cell's item changed in place, or the cell its item: the passes read it again.
     void ForgetItemCell(const CCell& cell)
     {

@@ -268,12 +268,7 @@ bool CGameState::UpdateFallingColumns(CTimeObject* parent)
         const int top = column->m_nTopRow;
         const int count = column->m_nCount;
         const int drop = column->m_nDrop;
-        auto unblock = [this, x](int y) {
-            ref_ptr<CFieldStaticItem> ground = GetStaticItem(CCell(x, y));
-            if (ground)
-                ground->m_bBlocked = false;
-            ForgetGroundCell(CCell(x, y));
-        };
+        auto unblock = [this, x](int y) { SetGroundBlocked(CCell(x, y), false); };
         for (int i = count - 1; i >= 0; --i)
         {
             SetItem(x, top + i + drop, GetItem(CCell(x, top + i)).Get());
@@ -303,10 +298,7 @@ bool CGameState::UpdateFallingColumns(CTimeObject* parent)
         {
             SetItemRemoved(heavy, under, GetElapsedTime(parent));
             SetItem(under.x, under.y, nullptr);
-            ref_ptr<CFieldStaticItem> ground = GetStaticItem(under);
-            if (ground)
-                ground->m_bBlocked = true;
-            ForgetGroundCell(under);
+            SetGroundBlocked(under, true);
             PlayFieldSound("glass2");
             broke = true;
         }

@@ -32,13 +32,22 @@ void CGameState::ReserveFallingColumn(ref_ptr<CFallingColumn> column)
     if (!IsLive(column))
         return;
     for (int i = 0; i < column->m_nCount + column->m_nDrop; ++i)
-    {
-        const CCell cell(column->m_nColumn, column->m_nTopRow + i);
-        ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
-        if (IsLive(ground))
-            ground->m_bBlocked = true;
-        ForgetGroundCell(cell);
-    }
+        SetGroundBlocked(CCell(column->m_nColumn, column->m_nTopRow + i), true);
+}
+
+void CGameState::SetGroundBlocked(const CCell& cell, bool blocked)
+{
+    if (!IsInArray(cell))
+        return;
+    const int index = CellIndex(cell);
+    const int known = itemCells[index].m_nGround;
+    if (!blocked && (known & SItemCell::GROUND_READ) && !(known & SItemCell::GROUND_BARRIER))
+        return;
+    CFieldStaticItem* ground = staticItems[index].Get();
+    if (!Engine::IsLiveObject(ground) || ground->m_bBlocked == blocked)
+        return;
+    ground->m_bBlocked = blocked;
+    ForgetGroundCell(cell);
 }
 
 void CGameState::AddFallingColumn(ref_ptr<CFallingColumn> column)

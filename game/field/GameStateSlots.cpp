@@ -143,10 +143,7 @@ bool CGameState::UpdateDestroyingItems(ref_ptr<CTimeObject> timeline, double tim
                 const CCell cell(item->m_nLastCellX, item->m_nLastCellY);
                 if (item->IsKind3000())
                 {
-                    ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
-                    if (IsLive(ground))
-                        ground->m_bBlocked = false;
-                    ForgetGroundCell(cell);
+                    SetGroundBlocked(cell, false);
                 }
                 ReleaseStatueBonus(item, timeline, cell.x, cell.y, time, dt);
                 destroyingItems.erase(destroyingItems.begin() + std::ptrdiff_t(i));
