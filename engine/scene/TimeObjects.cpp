@@ -72,7 +72,7 @@ ref_ptr<CBaseTimeObject> CBaseTimeObject::GetChild(int index) const
 
 void CBaseTimeObject::AddChild(CBaseTimeObject* child)
 {
-    child->m_nIndexInParent = m_Children.size();
+    child->m_nIndexInParent = static_cast<uint32_t>(m_Children.size());
     m_Children.push_back(child);
     child->Update(m_fCurrentTime, m_fLastStep);
 }
@@ -104,7 +104,7 @@ void CBaseTimeObject::CloseUpChildren()
     {
         if (!child)
             continue;
-        child->m_nIndexInParent = kept;
+        child->m_nIndexInParent = static_cast<uint32_t>(kept);
         m_Children[kept++] = child;
     }
     m_Children.resize(kept);

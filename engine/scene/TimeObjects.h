@@ -9,6 +9,7 @@
 
 #include "engine/core/Referenced.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine
@@ -60,17 +61,18 @@ protected:
     double m_fStart;
     double m_fCurrentTime = 0.0;
     double m_fLastStep = 0.0;
-    bool m_bLocalClock = false;
     ref_ptr<CBaseTimeObject> m_pParent;
     // In order of adding; a removed child leaves a null slot until the list is closed up.
     std::vector<CBaseTimeObject*> m_Children;
+    bool m_bLocalClock = false;
 
 private:
     // Drops the null slots, keeping the order and each child's index in this list.
     void CloseUpChildren();
 
-    size_t m_nRemoved = 0;
-    size_t m_nIndexInParent = 0;
+    // 32 bits each, beside the flag: a flying score keeps seven of these objects.
+    uint32_t m_nIndexInParent = 0;
+    uint32_t m_nRemoved = 0;
     int m_nUpdating = 0;
 };
 
