@@ -17,6 +17,7 @@
 #include "engine/sound/SampleBank.h"
 #include "engine/sprites/SprFileManager.h"
 #include "game/field/GameState.h"
+#include "platform/kernel/ProcessHeap.h"
 #include "platform/windows/DisplayModes.h"
 #include "tests/animsdk/SprTestSupport.h"
 #include "tests/support/DataFolder.h"
@@ -37,6 +38,10 @@ constexpr int SCREEN_WIDTH = 800;
 constexpr int SCREEN_HEIGHT = 600;
 constexpr int KINDS = 5;
 const char* const FIGURES[KINDS] = {"red", "blue", "green", "gold", "white"};
+
+// The heap as the game prepares it before anything else (ApplicationMain): the field's objects come
+// from the C library's heap, whose first stretch is advised for huge pages.
+const Platform::SPreparedHeap PREPARED_HEAP = Platform::PrepareProcessHeap(size_t(160) << 20);
 
 // Every figure with its "_h", "_v", "_g" and "_g2" sprites, and the field's other sprites.
 std::string Library()
