@@ -76,7 +76,7 @@ bool CCollectedBonus::BlastLine(CTimeObject* timeline, int n, int x, int y, int 
         ref_ptr<CFieldItem> item = state.GetItem(cell);
         ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
         if (!IsLive(item) || item->IsKind1000() || item->m_bOnEarth || item->m_bInSwap || !IsLive(ground) ||
-            ground->m_bWeb || ground->m_bRock || ground->m_bWall || ground->m_bBlocked)
+            ground->m_bWeb || ground->m_bRock || ground->m_bWall || state.IsCellBlocked(cell))
             continue;
         if (ground->m_nClearCount > 0)
             --ground->m_nClearCount;

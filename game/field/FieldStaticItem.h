@@ -90,7 +90,6 @@ public:
     bool m_bDynamite = false;
     bool m_bLattice = false;
     bool m_bWeb = false;
-    bool m_bBlocked = false;
     bool m_bOccupied = false;
     int m_nDoorDX = -1;
     int m_nStatueDX = -1;

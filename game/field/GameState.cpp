@@ -152,6 +152,8 @@ void CGameState::SetStaticItem(int x, int y, CFieldStaticItem* item)
     if (item && item->GetFireEmitter())
         fireEmitterSet = true;
     staticItems[CellIndex(CCell(x, y))] = item;
-    // Read while the ground is at hand: the fall pass may ask for every cell of a column.
+    // A new ground: no column holds the cell. Read while the ground is at hand: the fall pass may
+    // ask for every cell of a column.
+    itemCells[CellIndex(CCell(x, y))].m_nGround = 0;
     ReadGroundCell(CellIndex(CCell(x, y)));
 }

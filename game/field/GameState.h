@@ -196,13 +196,17 @@ public:
         {
             GROUND_READ = 1, // read from the cell's ground and not forgotten since
             GROUND_BARRIER = 2,
+            // A falling column holds the cell (the ground's blocked flag): kept here, not in the
+            // ground, so that the falls reserve and free their cells without reading a ground.
+            GROUND_BLOCKED = 4,
         };
 
         int m_nKind = 0;
         int16_t m_nRunH = 0;
         int16_t m_nRunV = 0;
         uint16_t m_nFlags = 0;
-        // The ground's flags, kept when the item's part is read again.
+        // The ground's flags, kept when the item's part is read again; the blocked flag also when
+    // the ground's part is forgotten.
         uint8_t m_nGround = 0;
 
         bool Has(EFlag flag) const { return (m_nFlags & flag) != 0; }
@@ -248,36 +252,42 @@ public:
         }
         return cell;
     }
-    // A ground no fall passes: a hole, a wall, a stone, rock, charge, lattice, fire or web, a
-    // cell blocked or occupied, a door cell; false for none.
+    // A ground no fall passes: a hole, a wall, a stone, rock, charge, lattice, fire or web, an
+    // occupied cell, a door cell; false for none. (A blocked cell is the cell's, not the ground's.)
     static bool IsGroundFallBarrier(const CFieldStaticItem* ground);
-    // The same for the cell's ground (by its index), from its entry when read before.
+    // Whether no fall passes the cell's ground (by its index), from its entry when read before:
+    // the ground's own barrier or the cell blocked.
     bool IsGroundFallBarrierAt(int index) const
     {
         SItemCell& cell = itemCells[index];
         if (!(cell.m_nGround & SItemCell::GROUND_READ))
             ReadGroundCell(index);
-        return (cell.m_nGround & SItemCell::GROUND_BARRIER) != 0;
+        return (cell.m_nGround & (SItemCell::GROUND_BARRIER | SItemCell::GROUND_BLOCKED)) != 0;
     }
-    // The entry's ground part read from the cell's ground (by its index).
+    // The entry's ground part read from the cell's ground (by its index), the blocked flag kept.
     void ReadGroundCell(int index) const
     {
-        itemCells[index].m_nGround = static_cast<uint8_t>(
-            SItemCell::GROUND_READ | (IsGroundFallBarrier(staticItems[index].Get()) ? SItemCell::GROUND_BARRIER : 0));
+        uint8_t& ground = itemCells[index].m_nGround;
+        ground = static_cast<uint8_t>((ground & SItemCell::GROUND_BLOCKED) | SItemCell::GROUND_READ |
+                                      (IsGroundFallBarrier(staticItems[index].Get()) ? SItemCell::GROUND_BARRIER : 0));
     }
-    // The cell's ground changed, or the cell its ground: the fall pass reads it again.
+    // The cell's ground changed: the fall pass reads it again. Whether the cell is blocked stays.
     void ForgetGroundCell(const CCell& cell)
     {
         if (IsInArray(cell))
-            itemCells[CellIndex(cell)].m_nGround = 0;
+            itemCells[CellIndex(cell)].m_nGround &= SItemCell::GROUND_BLOCKED;
     }
-    // Every ground may have changed: each is read again when the fall pass asks, or with
-    // `readField` at once for the cells of the field.
+    // Every cell may have a new ground (the level's build and clearing): each is read again when
+    // the fall pass asks, or with `readField` at once for the cells of the field; no cell stays
+    // blocked.
     void ForgetGroundCells(bool readField = false);
-    // Whether a falling column holds the cell's ground. The ground is written, and its cell
-    // forgotten, only on a change; a cell known to stop no fall holds no blocked ground, so
-    // unblocking it leaves the ground untouched.
-    void SetGroundBlocked(const CCell& cell, bool blocked);
+    // Whether a falling column holds the cell: a swap refuses it, nothing else falls into it, a
+    // stone or a bonus sweep passes it by. A cell without a ground is never blocked.
+    bool IsCellBlocked(const CCell& cell) const
+    {
+        return IsInArray(cell) && (itemCells[CellIndex(cell)].m_nGround & SItemCell::GROUND_BLOCKED) != 0;
+    }
+    void SetCellBlocked(const CCell& cell, bool blocked);
     // The cell's item changed in place, or the cell its item: the passes read it again.
     void ForgetItemCell(const CCell& cell)
     {

@@ -218,7 +218,7 @@ bool CGameState::CanSwapCells(const CCell& a, const CCell& b) const
     for (const CCell& cell : {a, b})
     {
         ref_ptr<CFieldStaticItem> ground = GetStaticItem(cell);
-        if (IsLive(ground) && (ground->m_bHole || ground->m_bBlocked))
+        if (IsCellBlocked(cell) || (IsLive(ground) && ground->m_bHole))
             return false;
     }
     ref_ptr<CFieldItem> itemA = GetItem(a);

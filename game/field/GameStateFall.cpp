@@ -49,7 +49,7 @@ bool CGameState::IsGroundFallBarrier(const CFieldStaticItem* ground)
     // A hole is no part of the field and a wall holds no item: nothing falls into either. A door
     // cell is one whose door offset is set.
     return ground->m_bHole || ground->m_bWall || ground->m_bStone || ground->m_bRock || ground->m_bDynamite ||
-           ground->m_bLattice || ground->m_bFire || ground->m_bWeb || ground->m_bBlocked || ground->m_bOccupied ||
+           ground->m_bLattice || ground->m_bFire || ground->m_bWeb || ground->m_bOccupied ||
            ground->m_nDoorDX >= 0;
 }
 
@@ -268,7 +268,7 @@ bool CGameState::UpdateFallingColumns(CTimeObject* parent)
         const int top = column->m_nTopRow;
         const int count = column->m_nCount;
         const int drop = column->m_nDrop;
-        auto unblock = [this, x](int y) { SetGroundBlocked(CCell(x, y), false); };
+        auto unblock = [this, x](int y) { SetCellBlocked(CCell(x, y), false); };
         for (int i = count - 1; i >= 0; --i)
         {
             SetItem(x, top + i + drop, GetItem(CCell(x, top + i)).Get());
@@ -298,7 +298,7 @@ bool CGameState::UpdateFallingColumns(CTimeObject* parent)
         {
             SetItemRemoved(heavy, under, GetElapsedTime(parent));
             SetItem(under.x, under.y, nullptr);
-            SetGroundBlocked(under, true);
+            SetCellBlocked(under, true);
             PlayFieldSound("glass2");
             broke = true;
         }

@@ -32,22 +32,17 @@ void CGameState::ReserveFallingColumn(ref_ptr<CFallingColumn> column)
     if (!IsLive(column))
         return;
     for (int i = 0; i < column->m_nCount + column->m_nDrop; ++i)
-        SetGroundBlocked(CCell(column->m_nColumn, column->m_nTopRow + i), true);
+        SetCellBlocked(CCell(column->m_nColumn, column->m_nTopRow + i), true);
 }
 
-void CGameState::SetGroundBlocked(const CCell& cell, bool blocked)
+void CGameState::SetCellBlocked(const CCell& cell, bool blocked)
 {
-    if (!IsInArray(cell))
+    // The layer holds its grounds, so a ground there lives: the pointer alone tells, and the
+    // ground itself is not read.
+    if (!IsInArray(cell) || !staticItems[CellIndex(cell)])
         return;
-    const int index = CellIndex(cell);
-    const int known = itemCells[index].m_nGround;
-    if (!blocked && (known & SItemCell::GROUND_READ) && !(known & SItemCell::GROUND_BARRIER))
-        return;
-    CFieldStaticItem* ground = staticItems[index].Get();
-    if (!Engine::IsLiveObject(ground) || ground->m_bBlocked == blocked)
-        return;
-    ground->m_bBlocked = blocked;
-    ForgetGroundCell(cell);
+    uint8_t& ground = itemCells[CellIndex(cell)].m_nGround;
+    ground = static_cast<uint8_t>(blocked ? ground | SItemCell::GROUND_BLOCKED : ground & ~SItemCell::GROUND_BLOCKED);
 }
 
 void CGameState::AddFallingColumn(ref_ptr<CFallingColumn> column)

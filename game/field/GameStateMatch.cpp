@@ -211,7 +211,7 @@ bool CGameState::TestConversion(const CCell& c, const CCell& a, const CCell& b, 
         else
             return false;
         ref_ptr<CFieldStaticItem> ground = GetStaticItem(odd);
-        if (IsLive(ground) && ground->m_bHole && !ground->m_bBlocked)
+        if (IsLive(ground) && ground->m_bHole && !IsCellBlocked(odd))
             return false;
         ref_ptr<CFieldItem> oddItem = GetItem(odd);
         if (!IsLive(oddItem) || oddItem->m_bInSwap || !IsFigureOrBonus(oddItem))

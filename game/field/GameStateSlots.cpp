@@ -142,9 +142,7 @@ bool CGameState::UpdateDestroyingItems(ref_ptr<CTimeObject> timeline, double tim
             {
                 const CCell cell(item->m_nLastCellX, item->m_nLastCellY);
                 if (item->IsKind3000())
-                {
-                    SetGroundBlocked(cell, false);
-                }
+                    SetCellBlocked(cell, false);
                 ReleaseStatueBonus(item, timeline, cell.x, cell.y, time, dt);
                 destroyingItems.erase(destroyingItems.begin() + std::ptrdiff_t(i));
                 ++destroyedItemCount;

@@ -18,7 +18,7 @@ bool CGameState::IsSwapPartner(const CCell& s, const CCell& t) const
     ref_ptr<CFieldStaticItem> groundT = GetStaticItem(t);
     if (!IsLive(groundS) || !IsLive(groundT))
         return false;
-    if (groundS->m_bBlocked || groundT->m_bBlocked || groundT->m_bOccupied)
+    if (IsCellBlocked(s) || IsCellBlocked(t) || groundT->m_bOccupied)
         return false;
     ref_ptr<CFieldItem> itemS = GetItem(s);
     ref_ptr<CFieldItem> itemT = GetItem(t);

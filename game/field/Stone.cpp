@@ -124,7 +124,7 @@ void CStone::Sweep(ref_ptr<CTimeObject>, double time)
             ref_ptr<CFieldItem> item = state.GetItem(cell);
             ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(cell);
             const bool stoneBlock = IsLive(ground) && ground->m_bStone;
-            if ((!IsLive(item) && !stoneBlock) || (IsLive(ground) && ground->m_bBlocked))
+            if ((!IsLive(item) && !stoneBlock) || state.IsCellBlocked(cell))
                 continue;
             state.CancelSwapAt(cell);
             if (IsLive(item) && (item->IsKind1000() || item->m_bOnEarth))

@@ -145,6 +145,9 @@ public:
         m_pState->ForgetGroundCell(CCell(x, y));
         return *m_pState->GetStaticItem(CCell(x, y));
     }
+    // Whether a falling column holds the cell, and holding it as a column does.
+    bool Blocked(int x, int y) const { return m_pState->IsCellBlocked(CCell(x, y)); }
+    void Block(int x, int y) { m_pState->SetCellBlocked(CCell(x, y), true); }
     CSprite* Sprite(const char* name) { return m_pFigures->GetSprite(name); }
     // A new profile with the lives, current in `profiles`, which the record's application uses
     // from now on (the test sets m_Application.m_pProfiles back to null before `profiles` goes).

@@ -64,7 +64,7 @@ TEST_F(CellOperations, PairTripleSwapAndCellTestsAgreeWithEveryCondition)
          true, true, true, true, true, true, true},
         {"b's cell is a hole", "rrr", [](CellOperations& t) { t.Ground(1, 0).m_bHole = true; },
          true, true, true, true, false, false, false},
-        {"a's cell is blocked", "rrr", [](CellOperations& t) { t.Ground(0, 0).m_bBlocked = true; },
+        {"a's cell is blocked", "rrr", [](CellOperations& t) { t.Block(0, 0); },
          true, true, true, true, false, true, true},
         {"c lies in another area", "rrr", [](CellOperations& t) { t.Ground(2, 0).m_nArea = 2; },
          true, true, true, true, true, true, false},

@@ -271,7 +271,7 @@ TEST_F(CollectedBonuses, TheLightningSparesCellsItCannotHit)
         {"an item in a swap", [](CollectedBonuses& t) { t.Item(1, 0).m_bInSwap = true; }},
         {"rock", [](CollectedBonuses& t) { t.Ground(1, 0).m_bRock = true; }},
         {"an inner wall", [](CollectedBonuses& t) { t.Ground(1, 0).m_bWall = true; }},
-        {"a stone guard", [](CollectedBonuses& t) { t.Ground(1, 0).m_bBlocked = true; }},
+        {"a stone guard", [](CollectedBonuses& t) { t.Block(1, 0); }},
         {"a special item", [](CollectedBonuses& t) { t.Item(1, 0).m_nKind = 1000; }},
     };
     for (const SCase& c : cases)

@@ -124,7 +124,7 @@ TEST_F(Falls, BuilderRecordsRunsGapsAndBarriersLowestFirst)
         {
             EXPECT_TRUE(column->m_bRefill) << c.name;
             for (int y = column->m_nTopRow; y < column->m_nTopRow + column->m_nCount + column->m_nDrop; ++y)
-                EXPECT_TRUE(Ground(column->m_nColumn, y).m_bBlocked) << c.name << " row " << y;
+                EXPECT_TRUE(Blocked(column->m_nColumn, y)) << c.name << " row " << y;
         }
     }
 }
@@ -142,7 +142,7 @@ TEST_F(Falls, BarriersStopTheFall)
         {"lattice", [](Falls& t) { t.Ground(0, 1).m_bLattice = true; }},
         {"fire", [](Falls& t) { t.Ground(0, 1).m_bFire = true; }},
         {"web", [](Falls& t) { t.Ground(0, 1).m_bWeb = true; }},
-        {"reserved", [](Falls& t) { t.Ground(0, 1).m_bBlocked = true; }},
+        {"reserved", [](Falls& t) { t.Block(0, 1); }},
         {"occupied", [](Falls& t) { t.Ground(0, 1).m_bOccupied = true; }},
         {"door", [](Falls& t) { t.Ground(0, 1).m_nDoorDX = 0; }},
         {"item in a swap", [](Falls& t) { t.Item(0, 1).m_bInSwap = true; }},
@@ -158,6 +158,36 @@ TEST_F(Falls, BarriersStopTheFall)
         // The barrier's cell stays; only the gap under it refills.
         EXPECT_EQ(Columns(), (std::vector<std::vector<int>>{{0, 2, 0, 1}})) << c.name;
     }
+}
+
+// A column's reservation belongs to its cell: a ground read again (it changed while the column
+// held the cell) leaves it; the column freeing the cell, a new ground in the cell or new grounds
+// for the field clear it; a cell without a ground has none.
+TEST_F(Falls, AReservationStaysWithItsCellUntilTheColumnFreesIt)
+{
+    Field({"0", "1", "2"});
+    Block(0, 1);
+    Ground(0, 1).m_bFire = true;
+    Ground(0, 1).m_bFire = false;
+    EXPECT_TRUE(Blocked(0, 1));
+    RemoveMarked({".", ".", "x"});
+    EXPECT_EQ(Columns(), (std::vector<std::vector<int>>{{0, 2, 0, 1}}));
+    EXPECT_TRUE(m_pState->IsGroundFallBarrierAt(CGameState::CellIndex(CCell(0, 1))));
+
+    m_pState->SetCellBlocked(CCell(0, 1), false);
+    EXPECT_FALSE(Blocked(0, 1));
+    EXPECT_FALSE(m_pState->IsGroundFallBarrierAt(CGameState::CellIndex(CCell(0, 1))));
+
+    Block(0, 0);
+    m_pState->ForgetGroundCells(true);
+    EXPECT_FALSE(Blocked(0, 0));
+    Block(0, 2);
+    m_pState->SetStaticItem(0, 2, new CFieldStaticItem(m_pState.get(), m_pFigures.Get(), nullptr, nullptr));
+    EXPECT_FALSE(Blocked(0, 2));
+
+    m_pState->SetStaticItem(0, 0, nullptr);
+    Block(0, 0);
+    EXPECT_FALSE(Blocked(0, 0));
 }
 
 // Holes are no part of the field and walls hold no item: a run falls onto them, not into them,
@@ -194,7 +224,7 @@ TEST_F(Falls, HolesAndWallsStayEmptyAndHoldTheRunsAbove)
     EXPECT_TRUE(m_pState->fallingColumns.empty());
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 3; ++x)
-            EXPECT_FALSE(Ground(x, y).m_bBlocked) << x << "," << y;
+            EXPECT_FALSE(Blocked(x, y)) << x << "," << y;
 }
 
 TEST_F(Falls, ThreeMatchedItemsFallThreeRowsAndThreeNewItemsFadeIn)
@@ -229,7 +259,7 @@ TEST_F(Falls, ThreeMatchedItemsFallThreeRowsAndThreeNewItemsFadeIn)
     for (int y = 0; y < 6; ++y)
     {
         EXPECT_TRUE(IsLive(state.GetItem(CCell(0, y)))) << y;
-        EXPECT_FALSE(Ground(0, y).m_bBlocked) << y;
+        EXPECT_FALSE(Blocked(0, y)) << y;
     }
     EXPECT_FLOAT_EQ(top->m_fPosY, 3 * CELL_HEIGHT);
     EXPECT_FLOAT_EQ(lowestNew->m_fPosY, 2 * CELL_HEIGHT);
@@ -284,7 +314,7 @@ TEST_F(Falls, GlassCubeBreaksUnderALongFallOnly)
                                              : std::vector<std::string>{"play collision"})
             << drop;
         EXPECT_EQ(IsLive(m_pState->GetItem(CCell(0, 3))), drop == 1) << drop;
-        EXPECT_EQ(Ground(0, 3).m_bBlocked, drop == 2) << drop;
+        EXPECT_EQ(Blocked(0, 3), drop == 2) << drop;
         if (drop == 2)
         {
             ASSERT_EQ(m_pState->destroyingItems.size(), 1u);

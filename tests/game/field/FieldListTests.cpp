@@ -160,7 +160,7 @@ TEST_F(FieldLists, AFallingColumnGuardsTheCellsItWillPass)
     m_pState->ReserveFallingColumn(column);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(Ground(x, y).m_bBlocked, x == 1 && y >= 1 && y <= 5) << x << "," << y;
+            EXPECT_EQ(Blocked(x, y), x == 1 && y >= 1 && y <= 5) << x << "," << y;
     m_pState->AddFallingColumn(column);
     ASSERT_EQ(m_pState->fallingColumns.size(), 1u);
     EXPECT_EQ(m_pState->fallingColumns[0].Get(), column.Get());

@@ -121,7 +121,7 @@ TEST_F(Stones, AFallRunsFifteenCellsAndSkipsCellsOutsideTheField)
     Board({"rrr", "rrr", "rrr", "rrr"});
     CGameState& state = *m_pState;
     ref_ptr<CStone> stone = AddStone(1, 0, 1, 1, 0);
-    Ground(1, 2).m_bBlocked = true;
+    Block(1, 2);
     stone->m_bStartRoll = true;
     Tick(0.0);
     EXPECT_EQ(stone->m_nRunLength, 15);

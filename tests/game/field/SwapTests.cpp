@@ -93,8 +93,8 @@ TEST_F(Swaps, NonPartnersAreSelectedInstead)
     } cases[] = {
         {"diagonal neighbour", CCell(1, 1), nullptr},
         {"two cells away", CCell(2, 0), nullptr},
-        {"reserved by a falling column", CCell(1, 0), [](Swaps& t) { t.Ground(1, 0).m_bBlocked = true; }},
-        {"selected cell reserved", CCell(1, 0), [](Swaps& t) { t.Ground(0, 0).m_bBlocked = true; }},
+        {"reserved by a falling column", CCell(1, 0), [](Swaps& t) { t.Block(1, 0); }},
+        {"selected cell reserved", CCell(1, 0), [](Swaps& t) { t.Block(0, 0); }},
         {"an object rests on the target", CCell(1, 0), [](Swaps& t) { t.Ground(1, 0).m_bOccupied = true; }},
         {"item in earth", CCell(1, 0), [](Swaps& t) { t.Item(1, 0).m_bOnEarth = true; }},
         {"encased item", CCell(1, 0), [](Swaps& t) { t.Item(0, 0).m_bEncased = true; }},

@@ -215,7 +215,7 @@ TEST_F(ToolSlots, RemovedItemsAnimateAndFinishAfterTheDestroyTimeGlassInHalf)
     ref_ptr<CFieldItem> glass = Remove(1, 0, 0.0);
     ref_ptr<CFieldItem> held = Remove(2, 0, 0.0);
     held->m_bHold = true;
-    Ground(1, 0).m_bBlocked = true;
+    Block(1, 0);
     figure->m_fScatterSpin = 2.0f;
     figure->m_fScatterX = 10.0f;
     figure->m_fScatterY = 40.0f;
@@ -235,7 +235,7 @@ TEST_F(ToolSlots, RemovedItemsAnimateAndFinishAfterTheDestroyTimeGlassInHalf)
     At(destroyTime / 2 + 0.01);
     EXPECT_TRUE(state.UpdateDestroyingItems(m_pClock, 1.21, 0.01));
     EXPECT_FALSE(Destroying(glass));
-    EXPECT_FALSE(Ground(1, 0).m_bBlocked);
+    EXPECT_FALSE(Blocked(1, 0));
     EXPECT_TRUE(Destroying(figure));
     EXPECT_EQ(state.destroyedItemCount, 1);
 
