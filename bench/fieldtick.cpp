@@ -10,6 +10,7 @@
 //    is no cascade tick;
 //  - the hit tests of a tick at the mouse point, on the quiet 128 x 128 field;
 //  - DrawField of the visible part of the quiet 128 x 128 field.
+#include "engine/app/ApplicationMain.h"
 #include "engine/graphics/Window.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/placefile/PlaceFileManager.h"
@@ -41,7 +42,7 @@ const char* const FIGURES[KINDS] = {"red", "blue", "green", "gold", "white"};
 
 // The heap as the game prepares it before anything else (ApplicationMain): the field's objects come
 // from the C library's heap, whose first stretch is advised for huge pages.
-const Platform::SPreparedHeap PREPARED_HEAP = Platform::PrepareProcessHeap(size_t(160) << 20);
+const Platform::SPreparedHeap PREPARED_HEAP = Platform::PrepareProcessHeap(Engine::START_HEAP_BYTES);
 
 // Every figure with its "_h", "_v", "_g" and "_g2" sprites, and the field's other sprites.
 std::string Library()

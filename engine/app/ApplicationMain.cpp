@@ -20,9 +20,6 @@ namespace Engine
 namespace
 {
 constexpr int EXIT_FAILED = -1;
-// The heap stretch made at once for the start: the hardware drivers' textures up to the first
-// frame, their pixels and the decoded bitmaps come to about 100 MB (address space only until used).
-constexpr size_t START_HEAP_BYTES = size_t(160) << 20;
 
 // The registration pass runs before anything else, as the static initialisers of the types would.
 // The engine's controls, scene classes and controllers, the animatable place objects, the custom

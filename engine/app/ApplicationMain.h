@@ -6,10 +6,17 @@
 #include "engine/reflection/Registration.h"
 #include "platform/kernel/Types.h"
 
+#include <cstddef>
+
 namespace Engine
 {
 
 class CStdApplication;
+
+// The heap stretch made at once for the start (Platform::PrepareProcessHeap, before anything else):
+// the hardware drivers' textures up to the first frame, their pixels and the decoded bitmaps come
+// to about 100 MB (address space only until used).
+constexpr size_t START_HEAP_BYTES = size_t(160) << 20;
 
 // Makes the game's application.
 typedef CStdApplication* (*ApplicationFactory)();
