@@ -62,6 +62,9 @@ TEST(GLDriverLoad, ADisplayThatCannotBeOpenedLeavesTheStartAsItWas)
 
 class GLDriverLoadX11 : public CX11VideoTest
 {
+public:
+    // The driver is not loaded ahead here: the test loads it itself while the window is made.
+    static void SetUpTestSuite() { StartServer(false); }
 };
 
 typedef void (*ClearColorFunction)(float, float, float, float);

@@ -4,6 +4,8 @@
 // re-armed on the next move, capture on button down), SDL events pushed as a user's input, the
 // message pump, and an Xvfb server started for the test (tests/support/Xvfb.h).
 
+#include "platform/wgl/GLDriverLoad.h"
+#include "platform/wgl/Wgl.h"
 #include "platform/windows/Windowing.h"
 #include "platform/windows/WindowObject.h"
 #include "tests/support/TestFolder.h"
@@ -291,15 +293,7 @@ private:
 class CX11VideoTest : public CVideoTest
 {
 public:
-    static void SetUpTestSuite()
-    {
-        // Mesa's GLX stays loaded for the whole program: SDL unloads it with its video between
-        // tests, and every test would pay for loading it again. (A library that is not there only
-        // leaves the default.) The rendering driver is kept by the platform itself once a context
-        // was made (LoadedRenderingDrivers), as in the game.
-        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
-        s_pServer = new CXvfb();
-    }
+    static void SetUpTestSuite() { StartServer(true); }
     static void TearDownTestSuite()
     {
         delete s_pServer;
@@ -323,6 +317,33 @@ protected:
         m_pDisplay.reset();
     }
     static const CXvfb& Server() { return *s_pServer; }
+
+    // Starts the program's server. Mesa's GLX stays loaded for the whole program: SDL unloads it
+    // with its video between tests, and every test would pay for loading it again. (A library
+    // that is not there only leaves the default.) The GL library it was set up against stays
+    // with it, as in the game, which links it: a vendor library kept across a reload of the GL
+    // library finds no GL visual. With `loadGLDriver` the server's rendering driver is loaded
+    // before the program's first GL window, as the game loads it ahead of its window, and stays
+    // for the program (Wgl.h, KeepRenderingDriversLoaded). Without that, a window of a GL class
+    // made and destroyed without a context loads the driver and unloads it with the window, and
+    // what Mesa keeps in the driver's own data is then reported as a leak of a module that no
+    // longer exists.
+    static void StartServer(bool loadGLDriver)
+    {
+        dlopen("libGL.so.1", RTLD_NOW | RTLD_NODELETE);
+        dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
+        s_pServer = new CXvfb();
+        if (!loadGLDriver)
+            return;
+        CScopedEnvironment display("DISPLAY", s_pServer->Display().c_str());
+        CScopedEnvironment video("SDL_VIDEODRIVER", "x11");
+        CScopedEnvironment softwareGL("LIBGL_ALWAYS_SOFTWARE", "1");
+        Platform::CGLDriverLoad load;
+        const bool started = load.Start();
+        load.Finish();
+        if (!started || !load.Answered() || Platform::LoadedRenderingDrivers().empty())
+            ADD_FAILURE() << "Mesa's rendering driver did not load for the server " << s_pServer->Display();
+    }
 
 private:
     inline static CXvfb* s_pServer = nullptr;

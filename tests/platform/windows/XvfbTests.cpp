@@ -158,10 +158,14 @@ TEST_F(XvfbTest, WindowsOfTheGLClassesAreGLCapableAndOthersAreNot)
         windowClass.lpszClassName = names[i];
         RegisterClassW(&windowClass);
         HWND window = CreateWindowExW(0, names[i], u"", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(window, nullptr) << i;
+        ASSERT_NE(window, nullptr) << i << ": " << SDL_GetError();
         EXPECT_EQ((SDL_GetWindowFlags(Platform::GetSdlWindow(window)) & SDL_WINDOW_OPENGL) != 0, gl[i]) << i;
         DestroyWindow(window);
     }
+    // Windows of the GL classes without a context leave the rendering driver loaded, as it was
+    // loaded before them: nothing is unloaded under the program's tests.
+    Platform::ShutdownUserInterface();
+    EXPECT_FALSE(Platform::LoadedRenderingDrivers().empty());
 }
 
 std::u16string ReadUnicodeClipboard()
