@@ -26,26 +26,54 @@ packages=(
   unicode-data libjpeg-turbo-progs libopenjp2-tools imagemagick vorbis-tools sox ffmpeg
 )
 
-# One dpkg-query for the whole list: it names each package it knows with its status (packages it
-# does not know are left out, and make it fail, which is expected here).
-declare -A installed=()
-while read -r name status; do
-  if [[ "$status" == "install ok installed" ]]; then installed[$name]=1; fi
-done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
-missing=()
-for p in "${packages[@]}"; do
-  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
-done
+# The packages of the list not installed now, into `missing`. One dpkg-query for the whole list:
+# it names each package it knows with its status (packages it does not know are left out, and
+# make it fail, which is expected here).
+find_missing() {
+  local -A installed=()
+  local name status p
+  while read -r name status; do
+    if [[ "$status" == "install ok installed" ]]; then installed[$name]=1; fi
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+  missing=()
+  for p in "${packages[@]}"; do
+    [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
+  done
+}
 
-if [[ ${#missing[@]} -eq 0 ]]; then
+all_there() {
   # Best effort: without a stamp the next run checks again.
   mkdir -p "$(dirname "$stamp")" 2>/dev/null && touch "$stamp" 2>/dev/null || true
   exit 0
-fi
+}
+
+find_missing
+[[ ${#missing[@]} -eq 0 ]] && all_there
+
+# Two starts at once (./run.sh and ./test.sh together on a fresh machine) install one after the
+# other: the second waits here for the first and then finds what is still missing.
+exec 9>"${TMPDIR:-/tmp}/moravel-setup.lock"
+flock 9
+find_missing
+[[ ${#missing[@]} -eq 0 ]] && all_there
 
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another program's apt may hold the package lists or dpkg (an upgrade the system runs by itself):
+# apt-get install waits for dpkg's lock (DPkg::Lock::Timeout); apt-get update has no such wait for
+# the lists' lock, so it is tried again while another holds that lock.
+lock_wait=1800
+for ((waited = 0; ; waited += 10)); do
+  if output=$("${sudo_cmd[@]}" apt-get update -qq 2>&1); then
+    [[ -n "$output" ]] && printf '%s\n' "$output"
+    break
+  fi
+  if [[ "$output" != *"Could not get lock"* || $waited -ge $lock_wait ]]; then
+    printf '%s\n' "$output" >&2
+    exit 1
+  fi
+  sleep 10
+done
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=$lock_wait install -y -qq --no-install-recommends "${missing[@]}"
