@@ -105,7 +105,11 @@ TEST(ProcessHeap, TheWholeHugePagesInsideABlockAreAdvised)
     munmap(mapping, mapped);
 }
 
-TEST(ProcessHeap, AfterThePreparationTextureSizedBlocksComeFromTheAdvisedStretch)
+// The game prepares its heap at the start, before its first thread; threads that ran before the
+// preparation keep heaps of their own, which later threads take over. So the checks run in a
+// fresh start of this program for this test alone (GoogleTest's "threadsafe" style runs the
+// program again), whatever ran before them here.
+void CheckTheHeapPreparedAtTheStart()
 {
     const Platform::SPreparedHeap heap = Platform::PrepareProcessHeap(size_t(64) << 20);
     if (SanitizedAllocator())
@@ -142,6 +146,18 @@ TEST(ProcessHeap, AfterThePreparationTextureSizedBlocksComeFromTheAdvisedStretch
     free(fromThread);
     // A second preparation changes nothing more.
     EXPECT_TRUE(Platform::PrepareProcessHeap(size_t(64) << 20).IsEmpty());
+}
+
+TEST(ProcessHeap, AfterThePreparationTextureSizedBlocksComeFromTheAdvisedStretch)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The fresh start reports its failures on its error output and in its exit code.
+    EXPECT_EXIT(
+        {
+            CheckTheHeapPreparedAtTheStart();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
