@@ -66,7 +66,7 @@ public:
     };
 
     static constexpr const char* SETTINGS_FILE = "xml/game.xml";
-    static constexpr const char* LEVELS_FILE = "xml/levels.xml";
+    static constexpr const char* LEVELS_FILE = CLevelPackDesc::FILE_NAME;
     static constexpr const char* SOUND_FILE = "sound.xml";
     static constexpr const char* COMMON_SPRITES = "spr/common.spr";
     static constexpr const char* LOADING_PLACE = "place/loading.place";

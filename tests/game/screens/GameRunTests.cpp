@@ -365,6 +365,8 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
         std::function<std::string(std::string)> m_Damage;
         int m_nStatus;
         std::vector<std::string> m_Lines;
+        // The log line just before the box's, when it matters.
+        const char* m_pBeforeBox = nullptr;
     };
     const SCase cases[] = {
         {"data/sound.xml", half, 255,
@@ -409,6 +411,28 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
              return bytes.replace(at, 5, "\"99999\"");
          },
          0, {"Settings.xml : window_width 99999 out of range [1, 8192] : the default is kept"}},
+        // A float setting written as a word: named at load, and again just before the box of its
+        // first use.
+        {"data/xml/game.xml",
+         [](std::string bytes) {
+             const size_t at = bytes.find("mainmenu_appear_duration=\"") + 26;
+             return bytes.replace(at, bytes.find('"', at) - at, "slow");
+         },
+         255,
+         {"CGameSettings::Load(...) : WARNING : Setting 'mainmenu_appear_duration' of 'xml/game.xml' in folder 'data' : "
+          "'slow' is written without a '.', so it is read as an int, but the game reads a float : the setting is "
+          "missing",
+          "EXCEPTION FOUND: Can't find setting 'mainmenu_appear_duration'"},
+         "CGameSettings::GetFloat(...) : FAILED : Setting 'mainmenu_appear_duration' : 'xml/game.xml' in folder "
+         "'data' holds no float under that name (it holds the int 0, written without a '.')"},
+        {"data/xml/game.xml",
+         [](std::string bytes) {
+             const size_t at = bytes.find("fall_new_items=\"") + 16;
+             return bytes.replace(at, bytes.find('"', at) - at, "100000000");
+         },
+         0,
+         {"CGameSettings::Load(...) : WARNING : Setting 'fall_new_items' of 'xml/game.xml' in folder 'data' : "
+          "'100000000' out of range [1, 128] : 128 used"}},
     };
     for (const SCase& c : cases)
     {
@@ -421,6 +445,15 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
         EXPECT_EQ(Run(report, log), c.m_nStatus) << log;
         for (const std::string& line : c.m_Lines)
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        if (c.m_pBeforeBox)
+        {
+            const size_t box = log.find("EXCEPTION FOUND: ");
+            ASSERT_NE(box, std::string::npos) << log;
+            const size_t end = log.rfind('\n', box);
+            const size_t start = end == std::string::npos || end == 0 ? std::string::npos : log.rfind('\n', end - 1);
+            ASSERT_NE(start, std::string::npos) << log;
+            EXPECT_NE(log.substr(start, end - start).find(c.m_pBeforeBox), std::string::npos) << log;
+        }
         EXPECT_EQ(log.find("NOT DELETED TEXTURE"), std::string::npos) << log;
         m_Folder.Write(std::string("game/") + c.m_pFile, kept);
     }
