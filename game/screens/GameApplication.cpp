@@ -80,6 +80,15 @@ Engine::CStdGamePlayerProfile* CGameApplication::CreatePlayerProfile()
     return new CPlayerProfile();
 }
 
+void CGameApplication::CheckLoadedConfig()
+{
+    Engine::CStdGameApplication::CheckLoadedConfig();
+    Engine::CStdGamePlayerProfiles* profiles = GetPlayerProfiles();
+    for (int i = 0; profiles && i < profiles->GetProfileCount(); ++i)
+        if (auto* profile = dynamic_cast<CPlayerProfile*>(profiles->GetProfile(i)))
+            profile->CheckLoadedValues(GetConfigFilePath().GetString(), i + 1);
+}
+
 Engine::Controls::CControlsManager* CGameApplication::GetGameControlsManager() const
 {
     auto* service = dynamic_cast<Engine::Controls::CControlsManagerService*>(GetControlsManager());
