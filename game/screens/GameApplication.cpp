@@ -239,6 +239,8 @@ void CGameApplication::ReleaseGameResources()
     m_pMapFiles.Reset();
     m_pSounds.Reset();
     m_pSamples.Reset();
+    // Made from the common sprites for the load after the splash, and left when that load fails.
+    m_pLoadingFont.Reset();
     m_pCommonSprites.Reset();
     m_pSprFiles.Reset();
     if (m_pSoundBank)
