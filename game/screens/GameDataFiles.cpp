@@ -6,10 +6,11 @@
 #include "engine/core/XMLElement.h"
 #include "engine/core/XMLFile.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -62,22 +63,28 @@ void CheckCount(int& value, int maximum, const char* prefix, const Engine::CStri
 // both are left out, and logged.
 void CheckFigures(CLevelDesc& level, const char* prefix, const Engine::CString& where)
 {
+    // The line lists this many names at most.
+    constexpr int LISTED = 20;
     std::vector<Engine::CString> kept;
+    std::set<std::string> names;
     Engine::CString left;
+    int leftOut = 0;
     for (size_t k = 0; k < level.m_FigureNames.size(); ++k)
     {
         const Engine::CString& name = level.m_FigureNames[k];
-        const bool repeated = std::find(kept.begin(), kept.end(), name) != kept.end();
-        if (!repeated && kept.size() < static_cast<size_t>(CLevelDesc::MAX_FIGURES))
+        if (kept.size() < static_cast<size_t>(CLevelDesc::MAX_FIGURES) && names.insert(name.GetString()).second)
         {
             kept.push_back(name);
             continue;
         }
-        left += Engine::CString::Format("%s fig%d '%s'", left.IsEmpty() ? "" : ",", static_cast<int>(k) + 1,
-                                        name.GetString());
+        if (++leftOut <= LISTED)
+            left += Engine::CString::Format("%s fig%d '%s'", left.IsEmpty() ? "" : ",", static_cast<int>(k) + 1,
+                                            name.GetString());
     }
-    if (left.IsEmpty())
+    if (leftOut == 0)
         return;
+    if (leftOut > LISTED)
+        left += Engine::CString::Format(" and %d more", leftOut - LISTED);
     Engine::CLog::GetInstance().WriteLine("%s : %s : %d figure kinds, at most %d of distinct names : left out (a name "
                                           "given before or past the last kind):%s : %d kinds used",
                                           prefix, where.GetString(), static_cast<int>(level.m_FigureNames.size()),

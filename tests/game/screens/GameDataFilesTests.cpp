@@ -385,6 +385,21 @@ TEST_F(DataFiles, LevelValuesOutsideWhatTheGameCanPlayAreLoggedWithTheLevelAndHe
              ASSERT_EQ(l.m_FigureNames.size(), 6u);
              EXPECT_STREQ(l.m_FigureNames[5].GetString(), "orange");
          }},
+        // Repeated names beyond the twentieth are counted, not listed.
+        {[] {
+             std::string names;
+             for (int k = 4; k <= 28; ++k)
+                 names += " fig" + std::to_string(k) + "=red";
+             return names;
+         }(),
+         {[] {
+             std::string line = "28 figure kinds, at most 1000 of distinct names : left out (a name given before or "
+                                "past the last kind):";
+             for (int k = 4; k <= 23; ++k)
+                 line += std::string(k > 4 ? "," : "") + " fig" + std::to_string(k) + " 'red'";
+             return line + " and 5 more : 3 kinds used";
+         }()},
+         [](const CLevelDesc& l) { EXPECT_EQ(l.m_FigureNames.size(), 3u); }},
     };
     for (const SCase& c : cases)
     {
