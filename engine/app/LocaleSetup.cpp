@@ -64,7 +64,7 @@ void CStdApplication::LoadProfiles()
     m_ConfigFilePath = m_DataFolder + name;
     if (m_pConfigFile->Load(m_ConfigFilePath.GetStringOrNull()))
     {
-        CheckConfigVolumes();
+        CheckLoadedConfig();
         return;
     }
     // Missing, damaged or of another version: the defaults. A file that is there is kept before
@@ -72,6 +72,19 @@ void CStdApplication::LoadProfiles()
     m_bKeepRefusedConfig =
         !m_ConfigFilePath.IsEmpty() && GetFileAttributesA(m_ConfigFilePath.GetString()) != INVALID_FILE_ATTRIBUTES;
     CreateConfiguration();
+}
+
+void CStdApplication::CheckLoadedConfig()
+{
+    CheckConfigVolumes();
+    if (!m_pPlayerProfiles)
+        return;
+    const int current = m_pPlayerProfiles->GetLoadedCurrentIndex();
+    const int count = m_pPlayerProfiles->GetProfileCount();
+    if (current != -1 && (current < 0 || current >= count))
+        CLog::GetInstance().WriteWarning("CStdApplication::LoadProfiles() : '%s' : current profile index %d outside the "
+                                         "%d profiles : no current profile",
+                                         m_ConfigFilePath.GetString(), current, count);
 }
 
 void CStdApplication::CheckConfigVolumes()
@@ -136,10 +149,19 @@ void CStdApplication::LoadLocale()
     if (!name.IsEmpty() && locale)
     {
         locale->Load(name.GetString());
+        const char* source = m_ActiveLocale.IsEmpty()  ? "the locale file's default"
+                             : m_pActiveLocaleSource ? m_pActiveLocaleSource
+                                                     : "the active locale";
         if (m_ActiveLocale.IsEmpty())
             m_ActiveLocale = locale->GetDefaultLocale();
         if (!locale->HasLocale(m_ActiveLocale.GetString()))
+        {
+            CLog::GetInstance().WriteWarning(
+                "CStdApplication::LoadLocale() : %s '%s' : %s has no such locale : 'EN' used",
+                source, m_ActiveLocale.GetString(),
+                CFileManager::GetInstance().DescribeFile(name.GetString()).GetString());
             m_ActiveLocale = "EN";
+        }
         locale->SetActiveLocale(m_ActiveLocale.GetString());
         locale->FreeInactiveLocales();
     }

@@ -17,7 +17,7 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// "On" 1, "Off" 0 (ignoring case); anything else leaves the value.
+// "On" 1, "Off" 0 (ignoring case); anything else leaves the value, and is logged.
 void ReadSwitch(const CXMLAttrList& attributes, const char* name, int& value)
 {
     const int index = attributes.FindAttribute(name);
@@ -28,6 +28,9 @@ void ReadSwitch(const CXMLAttrList& attributes, const char* name, int& value)
         value = 1;
     else if (_stricmp(text, "Off") == 0)
         value = 0;
+    else
+        CLog::GetInstance().WriteWarning("Settings.xml : %s '%s' ignored (neither On nor Off) : the default is kept",
+                                         name, text);
 }
 
 // True when the attribute was there and held a number.

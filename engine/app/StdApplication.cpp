@@ -397,13 +397,19 @@ void CStdApplication::ReadSettings(CSettings&, const CXMLElement& root)
         m_bDebugMode = attributes.GetAt(debug).GetBoolValue();
     const int locale = attributes.FindAttribute("active_locale");
     if (locale >= 0)
+    {
         m_ActiveLocale = attributes.GetAt(locale).GetValue();
+        m_pActiveLocaleSource = "Settings.xml : active_locale";
+    }
     const int system = attributes.FindAttribute("use_system_locale");
     if (system >= 0)
     {
         const CString& value = attributes.GetAt(system).GetValue();
         if (!value.IsEmpty() && _stricmp(value.GetString(), "On") == 0 && m_ActiveLocale.IsEmpty())
+        {
             m_ActiveLocale = GetSystemLanguage();
+            m_pActiveLocaleSource = "Settings.xml : use_system_locale : the system's language";
+        }
     }
 }
 

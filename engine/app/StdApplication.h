@@ -186,6 +186,10 @@ public:
     // Configuration and locale (LocaleSetup.cpp).
 
     void LoadProfiles();
+    // The values of a configuration just loaded: each volume outside 0..1 is logged and reset,
+    // a stored current profile index outside the profiles (which leaves none current) is
+    // logged. The game adds its profiles' values.
+    virtual void CheckLoadedConfig();
     // Logs and resets each volume of a loaded configuration that lies outside 0..1.
     void CheckConfigVolumes();
     // Saves the configuration. Before the first save over a file that was there but could not be
@@ -308,6 +312,9 @@ protected:
     bool m_bInsideScene;
     std::unique_ptr<ILocaleService> m_pLocaleManager;
     CString m_ActiveLocale;
+    // Where the settings took the active locale from, for the line that refuses it; null when
+    // they named none.
+    const char* m_pActiveLocaleSource = nullptr;
     // The read-ahead until the graphics object's sprite-file manager takes it over.
     std::unique_ptr<Graphics::SprFile::CSprFileReadAhead> m_pReadAhead;
 };

@@ -127,6 +127,7 @@ void CStdGamePlayerProfiles::Serialize(CArchive& archive, uint32_t version)
     DeleteProfiles();
     for (std::unique_ptr<CStdGamePlayerProfile>& profile : loaded)
         m_Profiles.push_back(profile.release());
+    m_nLoadedCurrentIndex = current;
     m_pCurrentProfile = current >= 0 && current < GetProfileCount() ? m_Profiles[static_cast<size_t>(current)] : nullptr;
 }
 

@@ -69,12 +69,16 @@ public:
     // throws CException before any profile is made. The list changes only once the whole store
     // has been read: a load that throws leaves the profiles and the current one as they were.
     void Serialize(CArchive& archive, uint32_t version);
+    // The current index the last load read, -1 before any (or for none): one outside the list
+    // left no current profile.
+    int GetLoadedCurrentIndex() const { return m_nLoadedCurrentIndex; }
 
 private:
     void DeleteProfiles();
 
     std::vector<CStdGamePlayerProfile*> m_Profiles;
     CStdGamePlayerProfile* m_pCurrentProfile;
+    int m_nLoadedCurrentIndex = -1;
 };
 
 } // namespace Engine

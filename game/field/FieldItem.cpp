@@ -60,11 +60,20 @@ void CFieldItem::ChooseSprites()
     auto sprite = [this, &name](const char* suffix) {
         return m_pSprites->GetSpriteByString(name + Engine::CString(suffix));
     };
-    m_pSprite = sprite("");
-    m_pSpriteH = sprite("_h");
-    m_pSpriteV = sprite("_v");
-    m_pSpriteG = sprite("_g");
-    m_pSpriteG2 = sprite("_g2");
+    // A name the sprites lack comes from the level's record: the line before the refusal says
+    // which attribute of which level gave it.
+    RunNamingLevelValue("CFieldItem::ChooseSprites()",
+                        [&] {
+                            return m_pOwner->DescribeLevel() +
+                                   Engine::CString::Format(" : fig%d '%s'", m_nKind + 1, name.GetString());
+                        },
+                        [&] {
+                            m_pSprite = sprite("");
+                            m_pSpriteH = sprite("_h");
+                            m_pSpriteV = sprite("_v");
+                            m_pSpriteG = sprite("_g");
+                            m_pSpriteG2 = sprite("_g2");
+                        });
     m_pStoneSprite = m_pSprites->GetSprite("stone");
 }
 

@@ -15,8 +15,14 @@ CPlayerProfile* CGameApplicationBase::GetCurrentProfile() const
 const CLevelPackDesc& CGameApplicationBase::GetLevelPack(int index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= m_LevelPacks.size())
-        throw Engine::CException("CGameApplication : FAILED : Level pack index %d out of range (pack count = %d)",
-                                 index, static_cast<int>(m_LevelPacks.size()));
+    {
+        const Engine::CException error("CGameApplication : FAILED : Level pack index %d out of range (pack count = %d)",
+                                       index, static_cast<int>(m_LevelPacks.size()));
+        // Without packs the fault is the file's, not the profile's.
+        if (m_LevelPacks.empty())
+            LogLevelValueRefusal("CGameApplication::GetLevelPack(...)", "no 'level' element", error);
+        throw error;
+    }
     return m_LevelPacks[static_cast<size_t>(index)];
 }
 

@@ -435,6 +435,9 @@ public:
 
     // The level's name of figure kind k (CLevelDesc::GetFigureName's exception outside its list).
     Engine::CString GetFigureName(int kind) const;
+    // "level <pack>-<level>" of the level record played (numbers from 1), for the lines that name
+    // a value of the packs' file; "level <pack>-?" when the record is not among its pack's.
+    Engine::CString DescribeLevel() const;
     // The shared instance of "bonus%d%s" (k + 1, suffix) of figuresSprites.
     Engine::Graphics::CSprite* GetBonusSprite(int bonus, const char* suffix) const;
     // The item shows "bonus%d" and "bonus%d_v" (k + 1).

@@ -24,6 +24,18 @@ CString CGameState::GetFigureName(int kind) const
     return levelDesc->GetFigureName(kind);
 }
 
+CString CGameState::DescribeLevel() const
+{
+    if (packDesc && levelDesc)
+    {
+        const std::vector<CLevelDesc>& levels = packDesc->m_Levels;
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (&levels[i] == levelDesc)
+                return CString::Format("level %d-%d", packIndex + 1, static_cast<int>(i) + 1);
+    }
+    return CString::Format("level %d-?", packIndex + 1);
+}
+
 Engine::Graphics::CSprite* CGameState::GetBonusSprite(int bonus, const char* suffix) const
 {
     const CString name = CString::Format("bonus%d%s", bonus + 1, suffix);

@@ -331,8 +331,13 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
     std::vector<SBonusCell> bonusCells(size_t(fieldWidth) * size_t(fieldHeight));
     const int figureCount = static_cast<int>(levelDesc->m_FigureNames.size());
     if (figureCount < 2)
-        throw Engine::CException("CGameState::BuildLevel(...) : FAILED : Map '%s': the level names %d figures",
-                                 levelMap.GetResourceName().GetString(), figureCount);
+        RunNamingLevelValue(
+            "CGameState::BuildLevel(...)",
+            [&] { return DescribeLevel() + CString::Format(" : fig%d missing", figureCount + 1); },
+            [&] {
+                throw Engine::CException("CGameState::BuildLevel(...) : FAILED : Map '%s': the level names %d figures",
+                                         levelMap.GetResourceName().GetString(), figureCount);
+            });
     for (int y = 0; y < fieldHeight; ++y)
     {
         for (int x = 0; x < fieldWidth; ++x)

@@ -1,6 +1,8 @@
 #include "game/field/LevelDesc.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/Log.h"
 #include "engine/core/XMLElement.h"
 
 #include <cctype>
@@ -91,6 +93,14 @@ void CLevelPackDesc::Load(const Engine::CXMLElement& element)
     m_dToolHintPeriod = Mandatory(attributes, "tool_hint_period").GetDoubleValue();
     m_nCorners = Mandatory(attributes, "corners").GetIntValue();
     m_sAnimFx = Mandatory(attributes, "anim_fx").GetValue();
+}
+
+void LogLevelValueRefusal(const char* where, const Engine::CString& what, const Engine::CException& error)
+{
+    Engine::CLog::GetInstance().WriteLine(
+        "%s : FAILED : %s : %s : %s", where,
+        Engine::CFileManager::GetInstance().DescribeFile(CLevelPackDesc::FILE_NAME).GetString(), what.GetString(),
+        error.GetMessage().GetString());
 }
 
 int ParsePageNumber(const char* text)

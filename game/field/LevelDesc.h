@@ -4,6 +4,7 @@
 // pack-wide settings. The game application walks the file and appends a default pack before it
 // loads each element into it.
 
+#include "engine/core/Exception.h"
 #include "engine/core/String.h"
 
 #include <vector>
@@ -27,6 +28,20 @@ public:
     static constexpr int BONUS_COUNT = 16;
     static constexpr int TOOL_COUNT = 8;
 
+    // What the game can play; the reader of the file logs a value outside and uses the nearest
+    // one inside. The level's seconds: above 0 (the clock's share left divides by them, and a
+    // level of no time is lost with a life at its start) and at most a day (the statistics count
+    // them in an int); a level without time gets as many as a retry of a level adds.
+    static constexpr float MAX_TIME = 86400.0f;
+    static constexpr float FALLBACK_TIME = 150.0f;
+    // Relics and the bonuses a tool slot needs are counts; a relic count reaches the relic
+    // objects of the pack's layout and a tool count the slot's indicator, which one bonus of a
+    // thousand moves by less than a pixel.
+    static constexpr int MAX_RELICS = 1000;
+    static constexpr int MAX_TOOL_COUNT = 1000;
+    // Figure kinds are item kinds 0 to 999.
+    static constexpr int MAX_FIGURES = 1000;
+
     // Reads a `sub-level` element. Throws Engine::CException for a missing mandatory attribute
     // ("music", "relics", "time", "need_clear", "tool1_count" to "tool8_count") and for a
     // mandatory number that does not parse; bonus attributes never fail.
@@ -49,6 +64,9 @@ public:
 class CLevelPackDesc
 {
 public:
+    // The file the game reads the packs from.
+    static constexpr const char* FILE_NAME = "xml/levels.xml";
+
     // Reads a `level` element: its `sub-level` children, the `page`s of its `history` child
     // (Engine::CException when there is none, after the levels were read) and the mandatory
     // attributes "tool_hint_period", "corners" and "anim_fx".
@@ -60,6 +78,27 @@ public:
     double m_dToolHintPeriod = 0.0;
     Engine::CString m_sAnimFx;
 };
+
+// The line before a refusal that a value of the packs' file caused elsewhere (a name made from it
+// that is not found, a count beyond what a layout holds): "<where> : FAILED : <the file, where it
+// was found> : <what: the level and its attribute> : <the refusal's message>".
+void LogLevelValueRefusal(const char* where, const Engine::CString& what, const Engine::CException& error);
+
+// Runs the operation; when it throws Engine::CException, LogLevelValueRefusal with what
+// `describe` () gives (made only then), and the exception goes on.
+template <class DESCRIBE, class OPERATION>
+void RunNamingLevelValue(const char* where, DESCRIBE describe, OPERATION operation)
+{
+    try
+    {
+        operation();
+    }
+    catch (const Engine::CException& error)
+    {
+        LogLevelValueRefusal(where, describe(), error);
+        throw;
+    }
+}
 
 // The leading number of a page text: white space skipped, an optional sign, the decimal digits
 // that follow; 0 when the text does not start with a number (or is empty). Saturates at the

@@ -2,6 +2,7 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 
@@ -30,6 +31,41 @@ void CPlayerProfile::SetSuperBonus(int kind, int value)
 {
     CheckSuperBonusKind(kind);
     m_SuperBonuses[kind].SetInt(value);
+}
+
+void CPlayerProfile::CheckLoadedValues(const char* file, int number)
+{
+    Engine::CLog& log = Engine::CLog::GetInstance();
+    const struct
+    {
+        const char* m_pName;
+        int m_nMaximum;
+        int (CPlayerProfile::*m_Get)() const;
+        void (CPlayerProfile::*m_Set)(int);
+    } counters[] = {{"lives", MAX_LIVES, &CPlayerProfile::GetLives, &CPlayerProfile::SetLives},
+                    {"score", MAX_SCORE, &CPlayerProfile::GetScore, &CPlayerProfile::SetScore}};
+    for (const auto& counter : counters)
+    {
+        const int value = (this->*counter.m_Get)();
+        const int used = std::clamp(value, 0, counter.m_nMaximum);
+        if (used == value)
+            continue;
+        log.WriteWarning("CPlayerProfile : '%s' : profile %d '%s' : %s %d out of range [0, %d] : %d used", file, number,
+                         m_Name.GetString(), counter.m_pName, value, counter.m_nMaximum, used);
+        (this->*counter.m_Set)(used);
+    }
+    // The edit's text is UTF-16 units, written one by one: the name read back and cut is the
+    // one the screens show.
+    Engine::CWideString shown = Engine::UTF8ToWide(m_Name.GetString());
+    if (shown.GetLength() > MAX_NAME_LENGTH)
+        shown = shown.Mid(0, MAX_NAME_LENGTH);
+    const Engine::CString used = Engine::WideToUTF8(shown);
+    if (used == m_Name)
+        return;
+    log.WriteWarning("CPlayerProfile : '%s' : profile %d : name '%s' (%d bytes) is no name of at most %d characters "
+                     "of UTF-8 : '%s' used",
+                     file, number, m_Name.GetString(), m_Name.GetLength(), MAX_NAME_LENGTH, used.GetString());
+    m_Name = used;
 }
 
 void CPlayerProfile::ResetProgress(bool first, bool second)

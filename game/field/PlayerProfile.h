@@ -27,12 +27,26 @@ public:
     static constexpr int SUPER_BONUS_KINDS = 16;
     // The lives the resets give.
     static constexpr int START_LIVES = 3;
+    // What a stored profile may hold: a name of what the name dialog takes (at most this many
+    // characters); lives and a score that play can reach and the top bar shows (three and nine
+    // digits), neither negative (points only add, and below 0 lives the game is over and the
+    // reset gives START_LIVES).
+    static constexpr int MAX_NAME_LENGTH = 12;
+    static constexpr int MAX_LIVES = 999;
+    static constexpr int MAX_SCORE = 999999999;
 
     CPlayerProfile();
 
     // The record above; the version is not read. A short read or write throws the archive's
     // Engine::CException; a load that throws leaves the profile as it was.
     void Serialize(Engine::CArchive& archive, uint32_t version) override;
+
+    // Holds the values of a profile just loaded to what play can give them, logging each one
+    // outside with the file, the profile's number (from 1), the value read and the value used:
+    // the lives and the score into their ranges, the name to the text the game shows for it (a
+    // byte that is not UTF-8 stands for the character of its value) and its first
+    // MAX_NAME_LENGTH characters.
+    void CheckLoadedValues(const char* file, int number);
 
     void ResetProgress(bool first, bool second);
     void ResetGameOver();

@@ -80,6 +80,15 @@ Engine::CStdGamePlayerProfile* CGameApplication::CreatePlayerProfile()
     return new CPlayerProfile();
 }
 
+void CGameApplication::CheckLoadedConfig()
+{
+    Engine::CStdGameApplication::CheckLoadedConfig();
+    Engine::CStdGamePlayerProfiles* profiles = GetPlayerProfiles();
+    for (int i = 0; profiles && i < profiles->GetProfileCount(); ++i)
+        if (auto* profile = dynamic_cast<CPlayerProfile*>(profiles->GetProfile(i)))
+            profile->CheckLoadedValues(GetConfigFilePath().GetString(), i + 1);
+}
+
 Engine::Controls::CControlsManager* CGameApplication::GetGameControlsManager() const
 {
     auto* service = dynamic_cast<Engine::Controls::CControlsManagerService*>(GetControlsManager());
@@ -230,6 +239,8 @@ void CGameApplication::ReleaseGameResources()
     m_pMapFiles.Reset();
     m_pSounds.Reset();
     m_pSamples.Reset();
+    // Made from the common sprites for the load after the splash, and left when that load fails.
+    m_pLoadingFont.Reset();
     m_pCommonSprites.Reset();
     m_pSprFiles.Reset();
     if (m_pSoundBank)

@@ -66,7 +66,7 @@ public:
     };
 
     static constexpr const char* SETTINGS_FILE = "xml/game.xml";
-    static constexpr const char* LEVELS_FILE = "xml/levels.xml";
+    static constexpr const char* LEVELS_FILE = CLevelPackDesc::FILE_NAME;
     static constexpr const char* SOUND_FILE = "sound.xml";
     static constexpr const char* COMMON_SPRITES = "spr/common.spr";
     static constexpr const char* LOADING_PLACE = "place/loading.place";
@@ -91,6 +91,8 @@ public:
     void GetLocaleFileName(Engine::CString& name) override { name = "Locale.xml"; }
     Engine::CStdGameConfigFile* CreateConfigFile() override;
     Engine::CStdGamePlayerProfile* CreatePlayerProfile() override;
+    // The engine's checks, then each profile's values (CPlayerProfile::CheckLoadedValues).
+    void CheckLoadedConfig() override;
     // One loading frame (LoadingScreen.cpp): the bar with its text inside LoadGameResources,
     // else the spinner on black (nothing after a full preload unless reloading).
     void DrawLoadingScreen(float progress, bool reload) override;

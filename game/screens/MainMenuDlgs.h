@@ -10,6 +10,7 @@
 
 #include "engine/controls/List.h"
 #include "engine/core/String.h"
+#include "game/field/PlayerProfile.h"
 #include "game/screens/PuzzleDlg.h"
 
 class CGameConfigFile;
@@ -94,7 +95,7 @@ public:
 class CEditNameDlg : public CPuzzleDlg
 {
 public:
-    static constexpr int MAX_NAME_LENGTH = 12;
+    static constexpr int MAX_NAME_LENGTH = CPlayerProfile::MAX_NAME_LENGTH;
 
     ~CEditNameDlg() override;
     // Stores the command; cancel and OK notify the owner.

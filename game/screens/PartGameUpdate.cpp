@@ -249,15 +249,25 @@ void CPartGame::StartLevel()
     const Engine::CString path = Engine::CString::Format("map/levels/level%d-%d.map", pack + 1, level + 1);
     if (!m_pLevelMap || m_pLevelMap->GetResourceName() != Engine::MakeResourceName(path.GetString()))
         m_pLevelMap = m_pMapFiles->GetMapFile(path.GetString());
-    // 3.
+    // 3. The names the level's record gives (its music, its pack's corner set, the relics of the
+    // levels before) are looked up in the screen's files: a refusal's line before says which.
+    const char* where = "CPartGame::StartLevel()";
     if (m_pSoundPart)
-        m_pSoundPart->PlayMusic(levelDesc.m_sMusic.GetString(), -1.0);
+        RunNamingLevelValue(
+            where,
+            [&] {
+                return Engine::CString::Format("level %d-%d : music '%s'", pack + 1, level + 1,
+                                               levelDesc.m_sMusic.GetString());
+            },
+            [&] { m_pSoundPart->PlayMusic(levelDesc.m_sMusic.GetString(), -1.0); });
     // 4. The level takes the player's clicks on the field from its start; a screen opened on a
     // saved level has cleared no level before that would have allowed them.
     m_bMenuForAction = false;
     m_bAcceptInput = true;
     m_pGameState->BuildLevel(m_pLevelPack, const_cast<CLevelDesc*>(&levelDesc), m_pLevelMap, 0, 0);
-    m_pGameState->BuildCorners();
+    RunNamingLevelValue(
+        where, [&] { return Engine::CString::Format("pack %d : corners %d", pack + 1, m_pLevelPack->m_nCorners); },
+        [&] { m_pGameState->BuildCorners(); });
     // 5.
     if (!m_bRelicsPlaced)
     {
@@ -265,7 +275,13 @@ void CPartGame::StartLevel()
         int relics = 0;
         for (int i = 0; i < profile.GetLevelIndex(); ++i)
             relics += GetLevelDesc(i).m_nRelics;
-        m_pGameState->CreateCollectedRelics(relics);
+        RunNamingLevelValue(
+            where,
+            [&] {
+                return Engine::CString::Format("levels %d-1 to %d-%d : relics %d in all", pack + 1, pack + 1,
+                                               profile.GetLevelIndex(), relics);
+            },
+            [&] { m_pGameState->CreateCollectedRelics(relics); });
         m_pGameState->relicCountAtStart = relics;
         m_pGameState->score = profile.GetScore();
         m_dShownScore = profile.GetScore();

@@ -124,12 +124,21 @@ TEST_F(LocaleSetup, TheActiveLocaleFallsBackToEnglish)
         std::vector<std::string> m_Locales;
         const char* m_pDefault;
         const char* m_pActive;
+        const char* m_pLogged; // null: nothing said
     } cases[] = {
-        {"the file's default", "<s/>", "C", {"EN", "DE"}, "DE", "DE"},
-        {"unknown to the file", "<s active_locale=\"XX\"/>", "C", {"EN", "DE"}, "DE", "EN"},
-        {"Swedish system, file has it", "<s use_system_locale=\"On\"/>", "sv_SE.UTF-8", {"EN", "SV"}, "EN", "SV"},
-        {"Swedish system, file lacks it", "<s use_system_locale=\"on\"/>", "sv_SE.UTF-8", {"EN", "DE"}, "DE", "EN"},
-        {"system locale off", "<s use_system_locale=\"Off\"/>", "sv_SE.UTF-8", {"EN", "SV"}, "EN", "EN"},
+        {"the file's default", "<s/>", "C", {"EN", "DE"}, "DE", "DE", nullptr},
+        {"unknown to the file", "<s active_locale=\"XX\"/>", "C", {"EN", "DE"}, "DE", "EN",
+         "CStdApplication::LoadLocale() : Settings.xml : active_locale 'XX' : 'Locale.xml' has no such locale : 'EN' "
+         "used"},
+        {"Swedish system, file has it", "<s use_system_locale=\"On\"/>", "sv_SE.UTF-8", {"EN", "SV"}, "EN", "SV",
+         nullptr},
+        {"Swedish system, file lacks it", "<s use_system_locale=\"on\"/>", "sv_SE.UTF-8", {"EN", "DE"}, "DE", "EN",
+         "CStdApplication::LoadLocale() : Settings.xml : use_system_locale : the system's language 'SV' : 'Locale.xml' "
+         "has no such locale : 'EN' used"},
+        {"system locale off", "<s use_system_locale=\"Off\"/>", "sv_SE.UTF-8", {"EN", "SV"}, "EN", "EN", nullptr},
+        {"the file's default unknown to it", "<s/>", "C", {"EN", "DE"}, "ZZ", "EN",
+         "CStdApplication::LoadLocale() : the locale file's default 'ZZ' : 'Locale.xml' has no such locale : 'EN' "
+         "used"},
     };
     for (const auto& c : cases)
     {
@@ -138,6 +147,7 @@ TEST_F(LocaleSetup, TheActiveLocaleFallsBackToEnglish)
         Tests::CScopedEnvironment messages("LC_MESSAGES", nullptr);
         Tests::CScopedEnvironment lang("LANG", c.m_pLang);
         WriteSettings(c.m_pSettings);
+        Tests::CLogCapture log;
         CTestApplication application;
         application.m_LocaleName = "Locale.xml";
         application.m_LocaleTemplate.m_Locales = c.m_Locales;
@@ -145,6 +155,10 @@ TEST_F(LocaleSetup, TheActiveLocaleFallsBackToEnglish)
         application.Init();
         EXPECT_STREQ(application.GetActiveLocale().GetString(), c.m_pActive);
         EXPECT_EQ(dynamic_cast<CLocaleDouble*>(application.GetLocaleManager())->m_Active, c.m_pActive);
+        if (c.m_pLogged)
+            EXPECT_TRUE(log.Contains(c.m_pLogged)) << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("has no such locale")) << log.Text();
         application.Done();
         Engine::CFileManager::GetInstance().Clear();
     }

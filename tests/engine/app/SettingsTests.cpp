@@ -232,6 +232,11 @@ TEST_F(SettingsFile, WindowSizeAndMaxFpsOutOfRangeFallBackLikeWordsAndTheLogSays
         {"<s><graphics max_fps=\"fast\" window_height=\"\"/></s>", 0, 800, 600,
          {"Settings.xml : max_fps 'fast' refused (not a number) : the default is kept",
           "Settings.xml : window_height '' refused (not a number) : the default is kept"}},
+        // The switches take On and Off (any case); another word leaves the default, said so.
+        {"<s><graphics fullscreen=\"maybe\" vsynch=\"1\" bpp32=\"on\" fullscreen_topmost=\"\"/></s>", 0, 800, 600,
+         {"Settings.xml : fullscreen 'maybe' ignored (neither On nor Off) : the default is kept",
+          "Settings.xml : vsynch '1' ignored (neither On nor Off) : the default is kept",
+          "Settings.xml : fullscreen_topmost '' ignored (neither On nor Off) : the default is kept"}},
     };
     for (const auto& c : cases)
     {
@@ -251,6 +256,10 @@ TEST_F(SettingsFile, WindowSizeAndMaxFpsOutOfRangeFallBackLikeWordsAndTheLogSays
         {
             EXPECT_FALSE(log.Contains("Settings.xml")) << log.Text();
         }
+        // A switch's word the reader refuses leaves the parameter as the configuration has it
+        // (a new one: full screen); "on" is On.
+        EXPECT_FALSE(log.Contains("bpp32")) << log.Text();
+        EXPECT_TRUE(graphics->m_CreateParams.m_bFullScreen);
         application.Done();
     }
 }

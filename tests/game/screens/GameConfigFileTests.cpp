@@ -7,10 +7,12 @@
 #include "game/field/PlayerProfile.h"
 #include "tests/engine/core/ConfigImages.h"
 #include "tests/support/LogCapture.h"
+#include "ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,87 @@ TEST(GameConfigFile, ATruncatedRecordIsRefusedAndChangesNothing)
         EXPECT_TRUE(loaded.config.GetFullScreen());
         ASSERT_EQ(loaded.profiles.GetProfileCount(), 1);
         EXPECT_EQ(loaded.profiles.GetProfile(0), kept);
+    }
+}
+
+// A stored profile holding what play cannot give it, read by the game's start: each value is
+// logged with the file, the profile, the value read and the value used, and held to its range.
+TEST(GameConfigFile, StoredProfileValuesOutsideWhatPlayGivesAreLoggedAndHeld)
+{
+    struct CConfigApplication : ScreenTest::CScreensApplication
+    {
+        explicit CConfigApplication(const std::string& folder) { m_DataFolder = (folder + "/").c_str(); }
+    };
+    const std::string longName(300, 'x');
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CPlayerProfile&)> store;
+        int32_t current; // written over the stored index
+        std::vector<std::string> logged;
+        std::function<void(const CPlayerProfile&)> check;
+    };
+    const std::vector<SCase> cases = {
+        {"in range", [](CPlayerProfile&) {}, 0, {}, [](const CPlayerProfile& p) { EXPECT_EQ(p.GetLives(), 3); }},
+        {"lives and score",
+         [](CPlayerProfile& p) {
+             p.SetLives(2000000000);
+             p.SetScore(-2000000000);
+         },
+         0,
+         {"CPlayerProfile : '<file>' : profile 1 'Ann' : lives 2000000000 out of range [0, 999] : 999 used",
+          "CPlayerProfile : '<file>' : profile 1 'Ann' : score -2000000000 out of range [0, 999999999] : 0 used"},
+         [](const CPlayerProfile& p) {
+             EXPECT_EQ(p.GetLives(), 999);
+             EXPECT_EQ(p.GetScore(), 0);
+         }},
+        {"a name not of UTF-8", [](CPlayerProfile& p) { p.SetName("\xff" "Bob"); }, 0,
+         {"CPlayerProfile : '<file>' : profile 1 : name '\xff" "Bob' (4 bytes) is no name of at most 12 characters of "
+          "UTF-8 : '\xc3\xbf" "Bob' used"},
+         [](const CPlayerProfile& p) { EXPECT_STREQ(p.GetName().GetString(), "\xc3\xbf" "Bob"); }},
+        {"a long name", [&](CPlayerProfile& p) { p.SetName(longName.c_str()); }, 0,
+         {"CPlayerProfile : '<file>' : profile 1 : name '" + longName +
+          "' (300 bytes) is no name of at most 12 characters of UTF-8 : 'xxxxxxxxxxxx' used"},
+         [](const CPlayerProfile& p) { EXPECT_STREQ(p.GetName().GetString(), "xxxxxxxxxxxx"); }},
+        {"current 7 of one", [](CPlayerProfile&) {}, 7,
+         {"CStdApplication::LoadProfiles() : '<file>' : current profile index 7 outside the 1 profiles : no current "
+          "profile"},
+         [](const CPlayerProfile&) {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Tests::CTestFolder folder;
+        const std::string file = folder.File("Moravel.cfg");
+        {
+            // The file as the game writes it, the current index put over the stored one.
+            SGameConfig saved;
+            c.store(*AddProfile(saved, "Ann", 0, 0, 3, 0, 0));
+            std::string plain = Plain(Image(saved.config));
+            uint8_t index[4];
+            Engine::WriteLE32(index, static_cast<uint32_t>(c.current));
+            plain.replace(plain.size() - 4, 4, reinterpret_cast<char*>(index), 4);
+            folder.Write("Moravel.cfg", Seal(plain));
+        }
+        Tests::CLogCapture log;
+        CConfigApplication application(folder.GetPath());
+        application.LoadProfiles();
+        Engine::CStdGamePlayerProfiles* profiles = application.GetPlayerProfiles();
+        ASSERT_EQ(profiles->GetProfileCount(), 1);
+        const auto* profile = dynamic_cast<const CPlayerProfile*>(profiles->GetProfile(0));
+        ASSERT_NE(profile, nullptr);
+        c.check(*profile);
+        EXPECT_EQ(profiles->GetCurrentProfile() != nullptr, c.current == 0);
+        for (std::string line : c.logged)
+        {
+            line.replace(line.find("<file>"), 6, file);
+            EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
+        }
+        EXPECT_EQ(log.Contains("out of range") || log.Contains(" is no name ") || log.Contains("outside the"),
+                  !c.logged.empty())
+            << log.Text();
+        application.SetSaveConfigOnExit(false);
+        application.ReleaseConfig();
     }
 }
 

@@ -4,10 +4,15 @@
 
 #include "game/screens/GameDataFiles.h"
 #include "tests/support/LogCapture.h"
+#include "tools/GameDataBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sstream>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +95,152 @@ TEST_F(DataFiles, EveryValueThatDoesNotParseAsItsTypeIsLoggedWithTheSettingAndTh
     EXPECT_EQ(settings.GetFloat("dotted"), 0.0f);
     EXPECT_EQ(settings.GetInt("slow"), 0);
     EXPECT_EQ(settings.GetFloat("tail"), 1.5f);
+}
+
+// The line the reader logs for a setting outside its range, up to the range.
+std::string OutOfRangeLine(const std::string& name)
+{
+    return "CGameSettings::Load(...) : WARNING : Setting '" + name + "' of 'xml/game.xml' in folder '";
+}
+
+TEST_F(DataFiles, EveryFloatSettingAtZeroOrMinusOneIsLoggedAndHeldOnlyWhereItsRangeEnds)
+{
+    // The value the game uses for 0.0 and for -1.0: a duration or a start time is not negative,
+    // a divisor (the removal's progress, the cells' fade-in, the fall's duration) and the shown
+    // score's step are above 0, frame rates and opacities are not negative; a flying score may
+    // sink as well as rise.
+    const float divisor = 0.001f;
+    struct SCase
+    {
+        const char* name;
+        float zeroUsed;
+        float minusOneUsed;
+    };
+    std::vector<SCase> cases = {
+        {"item_destroy_time", divisor, divisor},   {"row_appear_time", divisor, divisor},
+        {"fall_acceleration", 1.0f, 1.0f},         {"level_score_update_speed", 1.0f, 1.0f},
+        {"level_move_highlight_fps", 0.0f, 0.0f},  {"level_item_hover_fps", 0.0f, 0.0f},
+        {"level_fade_alpha", 0.0f, 0.0f},          {"mainmenu_dialog_appear_bg_alpha", 0.0f, 0.0f},
+        {"score_fly_distance", 0.0f, -1.0f},       {"level_think_time", 0.0f, 0.0f},
+        {"row_appear_step", 0.0f, 0.0f},
+    };
+    for (const char* duration :
+         {"swapping_time", "score_fly_time", "relic_flying_time", "bonus_flying_time", "level_background_appear_time",
+          "level_field_alpha_appear_start_time", "level_field_alpha_appear_time",
+          "level_field_alpha_disappear_start_time", "level_field_alpha_disappear_time",
+          "level_items_appear_start_time", "level_items_appear_time", "level_items_disappear_start_time",
+          "level_items_disappear_time", "level_relic_appear_start_time", "level_relic_appear_time", "level_fade_time",
+          "mainmenu_appear_duration", "mainmenu_disappear_start_time", "mainmenu_disappear_duration",
+          "mainmenu_dialog_appear_bg_alpha_duration"})
+        cases.push_back({duration, 0.0f, 0.0f});
+    ASSERT_EQ(cases.size(), 31u) << "every float setting the game reads";
+    for (const char* written : {"0.0", "-1.0"})
+    {
+        SCOPED_TRACE(written);
+        std::string description = "int fall_new_items 2\n";
+        for (const SCase& c : cases)
+            description += std::string("float ") + c.name + " " + written + "\n";
+        CGameSettings settings;
+        Tests::CLogCapture log;
+        ASSERT_EQ(Settings(GameDataBuild::BuildGameSettings(description), settings), "<nothing thrown>");
+        const float value = static_cast<float>(std::atof(written));
+        for (const SCase& c : cases)
+        {
+            const float used = value == 0.0f ? c.zeroUsed : c.minusOneUsed;
+            EXPECT_EQ(settings.GetFloat(c.name), used) << c.name;
+            const std::string line = OutOfRangeLine(c.name);
+            bool logged = false;
+            for (const std::string& text : log.Lines())
+                logged = logged || (text.rfind(line, 0) == 0 && text.find(std::string(" : '") + written +
+                                                                              "' out of range [") != std::string::npos);
+            EXPECT_EQ(logged, used != value) << c.name << "\n" << log.Text();
+        }
+    }
+}
+
+TEST_F(DataFiles, ACountOrAnEndlessValueOutsideItsRangeIsLoggedWithTheValueReadAndUsed)
+{
+    struct SCase
+    {
+        const char* statement; // the builder's line; "INF" stands for a text it would not write
+        const char* text;      // the value's text in the file
+        const char* line;      // logged after the setting and the file, empty: nothing
+        double used;
+    };
+    const SCase cases[] = {
+        {"int fall_new_items 100000000", "100000000", "'100000000' out of range [1, 128] : 128 used", 128},
+        {"int fall_new_items -5", "-5", "'-5' out of range [1, 128] : 1 used", 1},
+        {"int fall_new_items 0", "0", "'0' out of range [1, 128] : 1 used", 1},
+        {"int fall_new_items 128", "128", "", 128},
+        {"float fall_acceleration INF", "1.0e999", "'1.0e999' out of range [1, 3.40282e+38] : 3.40282e+38 used",
+         std::numeric_limits<float>::max()},
+        {"float swapping_time INF", "-1.0e999", "'-1.0e999' out of range [0, 3.40282e+38] : 0 used", 0.0},
+        {"float level_fade_alpha 1.5", "1.5", "'1.5' out of range [0, 1] : 1 used", 1.0},
+        {"float level_item_hover_fps 2000.0", "2000.0", "'2000.0' out of range [0, 1000] : 1000 used", 1000.0},
+        {"float row_appear_time INF", "nan.0", "'nan.0' out of range [0.001, 3.40282e+38] : 0.001 used", 0.001},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.statement);
+        std::string statement = c.statement;
+        const size_t inf = statement.find("INF");
+        if (inf != std::string::npos)
+            statement.replace(inf, 3, "7.0");
+        std::string document = GameDataBuild::BuildGameSettings(statement);
+        if (inf != std::string::npos)
+            document.replace(document.find("\"7.0\""), 5, std::string("\"") + c.text + "\"");
+        ASSERT_NE(document.find(std::string("\"") + c.text + "\""), std::string::npos) << document;
+        CGameSettings settings;
+        Tests::CLogCapture log;
+        ASSERT_EQ(Settings(document, settings), "<nothing thrown>");
+        const std::string name = statement.substr(statement.find(' ') + 1, statement.rfind(' ') - statement.find(' ') - 1);
+        if (statement.rfind("int", 0) == 0)
+            EXPECT_EQ(settings.GetInt(name.c_str()), static_cast<int>(c.used));
+        else
+            EXPECT_FLOAT_EQ(settings.GetFloat(name.c_str()), static_cast<float>(c.used));
+        const std::string prefix = OutOfRangeLine(name);
+        bool logged = false;
+        for (const std::string& text : log.Lines())
+            logged = logged || (text.rfind(prefix, 0) == 0 && *c.line && text.find(c.line) != std::string::npos);
+        EXPECT_EQ(logged, *c.line != '\0') << log.Text();
+        if (!*c.line)
+        {
+            EXPECT_FALSE(log.Contains("out of range")) << log.Text();
+        }
+    }
+}
+
+TEST_F(DataFiles, AFloatSettingWrittenAsAnIntIsNamedAtLoadAndAgainWhenItsLookupFails)
+{
+    std::string document = GameDataBuild::BuildGameSettings("float mainmenu_appear_duration 1.0\nint fall_new_items 2\n");
+    document.replace(document.find("duration=\"1.0\""), 14, "duration=\"slow\"");
+    CGameSettings settings;
+    Tests::CLogCapture log;
+    ASSERT_EQ(Settings(document, settings), "<nothing thrown>");
+    EXPECT_TRUE(log.Contains("CGameSettings::Load(...) : WARNING : Setting 'mainmenu_appear_duration' of 'xml/game.xml' "
+                             "in folder '"))
+        << log.Text();
+    EXPECT_TRUE(log.Contains("' : 'slow' is written without a '.', so it is read as an int, but the game reads a float "
+                             ": the setting is missing"))
+        << log.Text();
+    // The lookup keeps its message; the line before it names the setting and the file.
+    EXPECT_EQ(Tests::ThrownMessage([&] { settings.GetFloat("mainmenu_appear_duration"); }),
+              "Can't find setting 'mainmenu_appear_duration'");
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("CGameSettings::GetFloat(...) : FAILED : Setting 'mainmenu_appear_duration' : "
+                                 "'xml/game.xml' in folder '",
+                                 0),
+              0u)
+        << log.Text();
+    EXPECT_NE(lines.back().find("' holds no float under that name (it holds the int 0, written without a '.')"),
+              std::string::npos)
+        << log.Text();
+    // Settings made in memory have no file to name.
+    CGameSettings made;
+    Tests::CLogCapture quiet;
+    EXPECT_EQ(Tests::ThrownMessage([&] { made.GetInt("fall_new_items"); }), "Can't find setting 'fall_new_items'");
+    EXPECT_FALSE(quiet.Contains("FAILED")) << quiet.Text();
 }
 
 TEST_F(DataFiles, SettingsFilesThatCannotBeReadSayWhy)
@@ -178,6 +329,109 @@ TEST_F(DataFiles, LevelPacksAreAppendedInFileOrder)
     EXPECT_EQ(first.m_Levels[0].m_Bonuses.size(), 16u);
     EXPECT_TRUE(packs[2].m_Levels.empty());
     EXPECT_TRUE(packs[2].m_Pages.empty());
+}
+
+TEST_F(DataFiles, LevelValuesOutsideWhatTheGameCanPlayAreLoggedWithTheLevelAndHeld)
+{
+    const std::string tools = " tool1_count=1 tool2_count=1 tool3_count=1 tool4_count=1 tool5_count=1 tool6_count=1"
+                              " tool7_count=1 tool8_count=1";
+    const std::string figures = " fig1=red fig2=blue fig3=green";
+    // A level of the pack: its attributes as the builder takes them, with `extra` replacing the
+    // ones it names.
+    const auto level = [&](const std::string& extra) {
+        std::string attributes = "music=m relics=1 time=60 need_clear=0" + tools + figures;
+        std::istringstream words(extra);
+        for (std::string word; words >> word;)
+        {
+            const std::string name = " " + word.substr(0, word.find('=') + 1);
+            const size_t at = (" " + attributes).find(name);
+            if (at == std::string::npos)
+                attributes += " " + word;
+            else
+                attributes.replace(at, attributes.find(' ', at) == std::string::npos
+                                           ? std::string::npos
+                                           : attributes.find(' ', at) - at,
+                                   word);
+        }
+        return "level " + attributes + "\n";
+    };
+    struct SCase
+    {
+        std::string extra;                // the second level's changed attributes
+        std::vector<std::string> logged;  // after "... : level 1-2 : "
+        std::function<void(const CLevelDesc&)> check;
+    };
+    const std::vector<SCase> cases = {
+        {"", {}, [](const CLevelDesc& l) { EXPECT_EQ(l.m_fTime, 60.0f); }},
+        {"time=-50", {"time -50 out of range (0, 86400] : 150 used"}, [](const CLevelDesc& l) { EXPECT_EQ(l.m_fTime, 150.0f); }},
+        {"time=0", {"time 0 out of range (0, 86400] : 150 used"}, [](const CLevelDesc& l) { EXPECT_EQ(l.m_fTime, 150.0f); }},
+        {"time=100000", {"time 100000 out of range (0, 86400] : 86400 used"},
+         [](const CLevelDesc& l) { EXPECT_EQ(l.m_fTime, 86400.0f); }},
+        {"tool3_count=2000000000 tool5_count=-4",
+         {"tool3_count 2000000000 out of range [0, 1000] : 1000 used", "tool5_count -4 out of range [0, 1000] : 0 used"},
+         [](const CLevelDesc& l) { EXPECT_EQ(l.m_ToolCounts, (std::vector<int>{1, 1, 1000, 1, 0, 1, 1, 1})); }},
+        {"bonus5_prob=1e30 bonus2_prob=-0.5",
+         {"bonus5_prob 1e+30 out of range [0, 1] : 1 used", "bonus2_prob -0.5 out of range [0, 1] : 0 used"},
+         [](const CLevelDesc& l) {
+             EXPECT_EQ(l.m_Bonuses[5].m_fProb, 1.0f);
+             EXPECT_EQ(l.m_Bonuses[2].m_fProb, 0.0f);
+         }},
+        {"relics=1000000", {"relics 1000000 out of range [0, 1000] : 1000 used"},
+         [](const CLevelDesc& l) { EXPECT_EQ(l.m_nRelics, 1000); }},
+        {"fig4=yellow fig5=purple fig6=orange fig7=red fig8=blue fig9=green fig10=yellow fig11=purple fig12=orange",
+         {"12 figure kinds, at most 1000 of distinct names : left out (a name given before or past the last kind): "
+          "fig7 'red', fig8 'blue', fig9 'green', fig10 'yellow', fig11 'purple', fig12 'orange' : 6 kinds used"},
+         [](const CLevelDesc& l) {
+             ASSERT_EQ(l.m_FigureNames.size(), 6u);
+             EXPECT_STREQ(l.m_FigureNames[5].GetString(), "orange");
+         }},
+        // Repeated names beyond the twentieth are counted, not listed.
+        {[] {
+             std::string names;
+             for (int k = 4; k <= 28; ++k)
+                 names += " fig" + std::to_string(k) + "=red";
+             return names;
+         }(),
+         {[] {
+             std::string line = "28 figure kinds, at most 1000 of distinct names : left out (a name given before or "
+                                "past the last kind):";
+             for (int k = 4; k <= 23; ++k)
+                 line += std::string(k > 4 ? "," : "") + " fig" + std::to_string(k) + " 'red'";
+             return line + " and 5 more : 3 kinds used";
+         }()},
+         [](const CLevelDesc& l) { EXPECT_EQ(l.m_FigureNames.size(), 3u); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.extra);
+        m_Folder.Write("xml/levels.xml", GameDataBuild::BuildLevels("pack corners=1 tool_hint_period=10 anim_fx=end\n"
+                                                                    "page 1\n" +
+                                                                    level("") + level(c.extra)));
+        std::vector<CLevelPackDesc> packs;
+        Tests::CLogCapture log;
+        ASSERT_EQ(Tests::ThrownMessage([&] { LoadLevelPacks(packs); }), "<nothing thrown>");
+        ASSERT_EQ(packs.size(), 1u);
+        ASSERT_EQ(packs[0].m_Levels.size(), 2u);
+        c.check(packs[0].m_Levels[1]);
+        const std::string prefix = "CLevelDesc::Load(...) : WARNING : 'xml/levels.xml' in folder '";
+        for (const std::string& line : c.logged)
+        {
+            bool found = false;
+            for (const std::string& text : log.Lines())
+                found = found || (text.rfind(prefix, 0) == 0 && text.find("' : level 1-2 : " + line) != std::string::npos);
+            EXPECT_TRUE(found) << line << "\n" << log.Text();
+        }
+        EXPECT_EQ(log.Contains("WARNING"), !c.logged.empty()) << log.Text();
+    }
+
+    // A file without packs says so when it is read.
+    m_Folder.Write("xml/levels.xml", GameDataBuild::BuildLevels(""));
+    std::vector<CLevelPackDesc> packs;
+    Tests::CLogCapture log;
+    LoadLevelPacks(packs);
+    EXPECT_TRUE(packs.empty());
+    EXPECT_TRUE(log.Contains("CLevelPackDesc::Load(...) : 'xml/levels.xml' in folder '")) << log.Text();
+    EXPECT_TRUE(log.Contains("' holds no 'level' element : there is no level to play")) << log.Text();
 }
 
 TEST_F(DataFiles, ALevelFileThatFailsKeepsThePacksReadBeforeAndSaysWhy)

@@ -214,7 +214,10 @@ protected:
                        "<locales active=\"EN\"><locale lang=\"EN\"><strings>"
                        "<string id=\"LOADING_LINE\">1</string><string id=\"MENU_WELCOME\">1</string>"
                        "<string id=\"MENU_WELCOME_NO_NAME\">1</string></strings><fonts>" +
-                           MenuFonts() + "</fonts></locale></locales>");
+                           MenuFonts() + MenuTest::FontElement("controls_symbol_font", "symbols", u"1") +
+                           "</fonts></locale></locales>");
+        // The controls' symbol font, in a library of its own.
+        m_Folder.Write("game/data/spr/fonts.spr", BoardTest::FiguresLibrary({{"symbols", 1, 8, 12}}));
         SoundBankBuild::WriteBank(SoundBankBuild::Build("part common\n"
                                                         "sample click fx/click.ogg tone=880 length=0.05\n"
                                                         "music menu music/menu.ogg tone=220 length=0.05\n"
@@ -358,6 +361,24 @@ TEST_F(GameRun, AMissingFileOfTheFirstFrameEndsTheProgram)
 TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameTextures)
 {
     const auto cut = [](size_t size) { return [size](std::string bytes) { return bytes.substr(0, size); }; };
+    // The first picture's width made 0x7fffffff, its header's check value written anew, so the
+    // picture is refused for its size.
+    const auto hugeWidth = [](std::string bytes) {
+        const size_t header = bytes.find("IHDR");
+        const uint8_t width[4] = {0x7f, 0xff, 0xff, 0xff};
+        bytes.replace(header + 4, 4, reinterpret_cast<const char*>(width), 4);
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = header; i < header + 17; ++i)
+        {
+            crc ^= static_cast<uint8_t>(bytes[i]);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc = ~crc;
+        for (int i = 0; i < 4; ++i)
+            bytes[header + 17 + size_t(i)] = static_cast<char>(crc >> (24 - 8 * i));
+        return bytes;
+    };
     const auto half = [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); };
     struct SCase
     {
@@ -365,6 +386,8 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
         std::function<std::string(std::string)> m_Damage;
         int m_nStatus;
         std::vector<std::string> m_Lines;
+        // The log line just before the box's, when it matters.
+        const char* m_pBeforeBox = nullptr;
     };
     const SCase cases[] = {
         {"data/sound.xml", half, 255,
@@ -409,6 +432,30 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
              return bytes.replace(at, 5, "\"99999\"");
          },
          0, {"Settings.xml : window_width 99999 out of range [1, 8192] : the default is kept"}},
+        // A float setting written as a word: named at load, and again just before the box of its
+        // first use.
+        {"data/xml/game.xml",
+         [](std::string bytes) {
+             const size_t at = bytes.find("mainmenu_appear_duration=\"") + 26;
+             return bytes.replace(at, bytes.find('"', at) - at, "slow");
+         },
+         255,
+         {"CGameSettings::Load(...) : WARNING : Setting 'mainmenu_appear_duration' of 'xml/game.xml' in folder 'data' : "
+          "'slow' is written without a '.', so it is read as an int, but the game reads a float : the setting is "
+          "missing",
+          "EXCEPTION FOUND: Can't find setting 'mainmenu_appear_duration'"},
+         "CGameSettings::GetFloat(...) : FAILED : Setting 'mainmenu_appear_duration' : 'xml/game.xml' in folder "
+         "'data' holds no float under that name (it holds the int 0, written without a '.')"},
+        {"data/xml/game.xml",
+         [](std::string bytes) {
+             const size_t at = bytes.find("fall_new_items=\"") + 16;
+             return bytes.replace(at, bytes.find('"', at) - at, "100000000");
+         },
+         0,
+         {"CGameSettings::Load(...) : WARNING : Setting 'fall_new_items' of 'xml/game.xml' in folder 'data' : "
+          "'100000000' out of range [1, 128] : 128 used"}},
+        {"data/spr/fonts.spr", hugeWidth, 255,
+         {"EXCEPTION FOUND: AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error"}},
     };
     for (const SCase& c : cases)
     {
@@ -421,6 +468,15 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
         EXPECT_EQ(Run(report, log), c.m_nStatus) << log;
         for (const std::string& line : c.m_Lines)
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        if (c.m_pBeforeBox)
+        {
+            const size_t box = log.find("EXCEPTION FOUND: ");
+            ASSERT_NE(box, std::string::npos) << log;
+            const size_t end = log.rfind('\n', box);
+            const size_t start = end == std::string::npos || end == 0 ? std::string::npos : log.rfind('\n', end - 1);
+            ASSERT_NE(start, std::string::npos) << log;
+            EXPECT_NE(log.substr(start, end - start).find(c.m_pBeforeBox), std::string::npos) << log;
+        }
         EXPECT_EQ(log.find("NOT DELETED TEXTURE"), std::string::npos) << log;
         m_Folder.Write(std::string("game/") + c.m_pFile, kept);
     }

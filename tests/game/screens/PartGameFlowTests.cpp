@@ -11,6 +11,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ThrownMessage.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -107,6 +108,59 @@ TEST_F(PlayScreenFlow, AProfileOutsideThePacksLevelsPlaysTheNearestLevel)
         EXPECT_EQ(m_pScreen->m_pGameState->levelDesc, &m_App.m_LevelPacks[0].m_Levels[size_t(c.played)]);
         EXPECT_EQ(m_pProfile->GetLevelIndex(), c.played);
         EXPECT_DOUBLE_EQ(m_pScreen->m_dTimeLeft, c.time);
+        m_pScreen.Reset();
+    }
+}
+
+// Values of the level packs' file that the level's start looks up elsewhere (a sprite, a layout
+// object, a sound): the refusal keeps its message, and the line before it names the file, the
+// level and the attribute that gave the name.
+TEST_F(PlayScreenFlow, ALevelValueTheStartCannotUseIsNamedWithTheFileTheLevelAndTheAttribute)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CLevelPackDesc&)> damage;
+        const char* where; // the line's start
+        const char* what;  // after the file
+        const char* message;
+    };
+    const SCase cases[] = {
+        {"corners", [](CLevelPackDesc& pack) { pack.m_nCorners = 2000000000; }, "CPartGame::StartLevel()",
+         "pack 1 : corners 2000000000", "Can't find anim sprite 'corner_2000000000_10000000'"},
+        {"a figure", [](CLevelPackDesc& pack) { pack.m_Levels[1].m_FigureNames[1] = "mauve"; },
+         "CFieldItem::ChooseSprites()", "level 1-2 : fig2 'mauve'", "'mauve'"},
+        {"no figures", [](CLevelPackDesc& pack) { pack.m_Levels[1].m_FigureNames.clear(); },
+         "CGameState::BuildLevel(...)", "level 1-2 : fig1 missing", "the level names 0 figures"},
+        {"relics", [](CLevelPackDesc& pack) { pack.m_Levels[0].m_nRelics = 1000; }, "CPartGame::StartLevel()",
+         "levels 1-1 to 1-1 : relics 1000 in all", "Can't find object 'relic7'"},
+        {"music", [](CLevelPackDesc& pack) { pack.m_Levels[1].m_sMusic = "silence"; }, "CPartGame::StartLevel()",
+         "level 1-2 : music 'silence'", "Can't find Music by id = 'silence'"},
+    };
+    // The sound bank's part for the play screen holds no music: the screen plays the level's
+    // through it in the music's case, through the recording part in the others.
+    m_App.SetSoundBank("<sounds><parts><part name='common'/><part name='game'/></parts></sounds>");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WritePack({BLOCKED, BLOCKED}, {300.0f, 200.0f});
+        c.damage(m_App.m_LevelPacks[0]);
+        m_pProfile->SetLevelIndex(1);
+        m_pScreen = new CPartGame();
+        m_pScreen->Init(&m_App);
+        if (std::string(c.name) != "music")
+            m_pScreen->m_pSoundPart = new Engine::Sound::CSampleBankPart(&m_Sound);
+        Tests::CLogCapture log;
+        const std::string message = Tests::ThrownMessage([&] { m_pScreen->Update(m_dTime, TICK); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        // The line before the refusal.
+        const std::vector<std::string> lines = log.Lines();
+        const auto line = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& text) {
+            return text.rfind(std::string(c.where) + " : FAILED : 'xml/levels.xml' : ", 0) == 0;
+        });
+        ASSERT_NE(line, lines.rend()) << log.Text();
+        EXPECT_EQ(*line, std::string(c.where) + " : FAILED : 'xml/levels.xml' : " + c.what + " : " + message)
+            << log.Text();
         m_pScreen.Reset();
     }
 }

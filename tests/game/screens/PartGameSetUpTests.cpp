@@ -220,4 +220,17 @@ TEST_F(PlayScreenSetUp, APackWithoutLevelsIsRefusedByName)
     EXPECT_NE(message.find("Level pack 2 has no levels"), std::string::npos) << message;
 }
 
+TEST_F(PlayScreenSetUp, WithoutPacksTheRefusalsLineNamesTheLevelsFile)
+{
+    m_App.m_LevelPacks.clear();
+    Tests::CLogCapture log;
+    const std::string message = Tests::ThrownMessage([&] { Init(0); });
+    EXPECT_EQ(message, "CGameApplication : FAILED : Level pack index 0 out of range (pack count = 0)");
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "CGameApplication::GetLevelPack(...) : FAILED : 'xml/levels.xml' : no 'level' element : " +
+                                message)
+        << log.Text();
+}
+
 } // namespace
