@@ -226,6 +226,7 @@ private:
     void Library(const std::string& library, const std::string& folder, const std::string& output,
                  const std::string& work, const std::map<std::string, std::string>& strings, bool keep)
     {
+        const bool language = folder == "lang/spr";
         std::ostringstream description;
         description << "<sprlib>\n  <profile name=\"lossless\" image_method=\"6\" alpha_method=\"0\"/>\n";
         const std::string source = folder + "/" + library + ".txt";
@@ -244,6 +245,14 @@ private:
             else
             {
                 sprite = Guard(source, [&] { return ParseSprite(words, line); });
+                // A language's picture writes the language's string its label names.
+                if (language && !sprite.m_Label.empty())
+                {
+                    const auto found = strings.find(sprite.m_Label);
+                    if (found == strings.end())
+                        throw CException("%s: line %d: no string '%s'", source.c_str(), line, sprite.m_Label.c_str());
+                    sprite.m_Label = found->second;
+                }
                 drawing = Draw(sprite, *m_Text);
             }
             const std::string bitmap = library + "_" + sprite.m_Name;

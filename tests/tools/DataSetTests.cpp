@@ -14,6 +14,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 #include "engine/images/Bitmap.h"
+#include "game/field/GameState.h"
 #include "game/field/LevelDesc.h"
 #include "game/screens/GameDataFiles.h"
 #include "game/screens/PuzzleButton.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -194,6 +196,28 @@ TEST_F(DataSet, TheSampleSetAndItsTestVariantLackNothing)
     }
 }
 
+TEST_F(DataSet, EachLanguagesPakHoldsTheSplashInItsOwnWords)
+{
+    // The splash's pictures write words: the set holds none, each language's folder its own.
+    EXPECT_FALSE(std::ifstream(Folder() + "/spr/splash.spr").good());
+    for (const char* language : {"EN", "DE"})
+        EXPECT_TRUE(std::ifstream(Folder() + "." + language + "/spr/splash.spr").good()) << language;
+    // The game's name is the same in both; the other words are not.
+    const auto drawn = [](const std::string& language, const std::string& picture) {
+        return DrawnPictures::Drawn(Work() + "/" + language + "/splash_" + picture + ".png").m_Pixels;
+    };
+    EXPECT_EQ(drawn("EN", "splashb"), drawn("DE", "splashb"));
+    for (const char* picture : {"splash0", "splash1"})
+        EXPECT_NE(drawn("EN", picture), drawn("DE", picture)) << picture;
+    // A language's pak without them lacks them: the set has none to stand in.
+    const ContentCheck::Reader german = ContentCheck::FolderReader(Folder() + ".DE");
+    const ContentCheck::Reader withoutSplash = [german](const std::string& name, std::string& bytes) {
+        return name != "spr/splash.spr" && german(name, bytes);
+    };
+    EXPECT_EQ(ContentCheck::Check(ContentCheck::ChainReader({withoutSplash, ContentCheck::FolderReader(Folder())})),
+              std::vector<std::string>{"Moravel.pak: file 'spr/splash.spr'"});
+}
+
 TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
 {
     const struct
@@ -329,12 +353,17 @@ TEST_F(DataSet, BrokenRulesAreReported)
         {"start level", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"COPYRIGHT\">", "<string id=\"start_level\">1</string><string id=\"COPYRIGHT\">")}},
          "Locale.xml: rule 'no 'start_level' string'"},
         {"splash picture",
-         {{"spr/splash.spr", Library("splash", [](const std::string& s) {
+         {{"spr/splash.spr", Library("EN/splash", [](const std::string& s) {
                return WithoutSprite(WithoutSprite(WithoutSprite(s, "splashb"), "splash0"), "splash1");
            })}},
          "spr/splash.spr: rule 'a splash picture'"},
         {"welcome", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"MENU_WELCOME\">WELCOME, </string>", "<string id=\"MENU_WELCOME\">WELCOME, %s!</string>")}},
          "Locale.xml: rule 'no conversion in 'MENU_WELCOME''"},
+        // A German string left as the English one, but for words German writes elsewhere.
+        {"translation", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"HISTORY_PLAY\">SPIELEN</string>", "<string id=\"HISTORY_PLAY\">PLAY</string>")}},
+         "Locale.xml: rule 'every string translated' (DE HISTORY_PLAY 'PLAY')"},
+        {"translation of a word shared", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"GAME_STAT_TITLE\">LEVEL GESCHAFFT</string>", "<string id=\"GAME_STAT_TITLE\">LEVEL DONE</string>")}},
+         "Locale.xml: rule 'every string translated' (DE GAME_STAT_TITLE 'DONE')"},
         {"loading fill",
          {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
                                                                                         "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
@@ -1055,9 +1084,14 @@ TEST_F(DataSet, EveryTipAShippedLevelCanShowExplainsWhatItPointsAt)
                 where[tip.m_nId].insert(level.m_Name + " " + ShippedTips::Describe(tip.m_Meaning));
             }
     }
-    // Every shipped level is modelled; the first one opens with the statue and the two hint dialogs.
+    // Every shipped level is modelled; a new player's first level opens with the statue of the
+    // first pack and then the first hint dialog among its tips.
     ASSERT_EQ(levels.size(), 16u);
-    EXPECT_EQ(openings.substr(0, openings.find('\n')), "1-1: 24 1 2");
+    ASSERT_FALSE(levels[0].m_Opening.empty());
+    EXPECT_EQ(levels[0].m_Opening.front().m_nId, CGameState::STATUE_TIP) << openings;
+    EXPECT_TRUE(std::any_of(levels[0].m_Opening.begin(), levels[0].m_Opening.end(),
+                            [](const ShippedTips::STip& tip) { return tip.m_Meaning.m_eKind == ShippedTips::MEANING_MOVE; }))
+        << openings;
 
     const std::vector<SClaim> claims = TipClaims();
     const auto languages = LocaleStrings(SampleFile("Locale.xml"));
@@ -1093,6 +1127,55 @@ TEST_F(DataSet, EveryTipAShippedLevelCanShowExplainsWhatItPointsAt)
                 }
             }
         }
+}
+
+TEST_F(DataSet, TheTipsCapitalsStandAsTallAsTheTopBarsLabels)
+{
+    // The pixel font's capitals fill its ascent, and the tips' font is the pixel font scaled.
+    const std::string locale = SampleFile("Locale.xml");
+    const size_t record = locale.find("<font id=\"game_hint_font\"");
+    ASSERT_NE(record, std::string::npos);
+    const size_t ascent = locale.find("ascent=\"", record);
+    ASSERT_LT(ascent, locale.find('>', record));
+    const int capitals = std::atoi(locale.c_str() + ascent + 8);
+    // The labels of the top bar as each language's painting has them: the rows of their boxes in
+    // which the light letters lie on the dark bar.
+    std::string hud;
+    std::istringstream lines(Source("lang/spr/locale.txt"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("painting hud ", 0) == 0)
+            hud = line;
+    const size_t labels = hud.find("labels=");
+    ASSERT_NE(labels, std::string::npos) << hud;
+    std::istringstream boxes(hud.substr(labels + 7, hud.find(' ', labels) - labels - 7));
+    int measured = 0;
+    for (const char* language : {"EN", "DE"})
+    {
+        const SDrawn bar = Drawn(Work() + "/" + language, "locale_hud");
+        boxes.clear();
+        boxes.seekg(0);
+        for (std::string box; std::getline(boxes, box, ';');)
+        {
+            int x = 0, y = 0, w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(box.c_str() + box.find('@') + 1, "%d,%d,%d,%d", &x, &y, &w, &h), 4) << box;
+            int top = -1, bottom = -1;
+            for (int row = y; row < y + h; ++row)
+                for (int column = x; column < x + w; ++column)
+                {
+                    const uint8_t* pixel = bar.At(0, bar.m_nWidth, bar.m_nHeight, column, row);
+                    if (pixel[0] + pixel[1] + pixel[2] > 3 * 160)
+                    {
+                        top = top < 0 ? row : top;
+                        bottom = row;
+                    }
+                }
+            ASSERT_GE(top, 0) << language << " " << box;
+            measured = std::max(measured, bottom - top + 1);
+            EXPECT_GE(capitals, bottom - top + 1) << language << " " << box;
+        }
+    }
+    // The labels are no smaller than the pixel font.
+    EXPECT_GE(measured, 7);
 }
 
 // The colour of a pixel of frame `frame` of a drawn sprite, as r, g, b, a.
