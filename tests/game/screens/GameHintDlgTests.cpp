@@ -194,7 +194,7 @@ std::map<std::string, std::map<std::string, std::string>> SampleTips()
 
 // The shipped bubble (layer hint_dlg of data/game/place/game.txt, its pictures left out) fitted to
 // each tip of both languages in a font of the tips' cells (the pixel font's 6 x 8 cells scaled as
-// data/game/fonts.txt scales "game_hint_font"): the text, laid out as its control draws it, stays
+// data/game/fonts.txt scales "game_hint_font", as tall as its lines): the text, laid out as its control draws it, stays
 // inside the control, the control inside the bubble above its button, the bubble hugs the text
 // and its button, and fits on its half of the screen. A text control that does not wrap draws a
 // long tip on one line out of its bubble.
@@ -222,13 +222,20 @@ TEST_F(DialogFixture, TheShippedBubbleHoldsEveryTipOfBothLanguages)
             for (char16_t c : std::u16string(Engine::UTF8ToWide(text.c_str()).GetString()))
                 if (characters.find(c) == std::u16string::npos)
                     characters += c;
-    int scale = 1;
+    // The tips' font: its scale and its lines' height.
+    int scale = 1, height = 0;
     std::istringstream fonts(SampleSource("fonts.txt"));
     for (std::string line; std::getline(fonts, line);)
-        if (line.rfind("font game_hint_font ", 0) == 0 && line.find(" scale=") != std::string::npos)
-            scale = std::atoi(line.c_str() + line.find(" scale=") + 7);
+        if (line.rfind("font game_hint_font ", 0) == 0)
+        {
+            if (line.find(" scale=") != std::string::npos)
+                scale = std::atoi(line.c_str() + line.find(" scale=") + 7);
+            if (line.find(" height=") != std::string::npos)
+                height = std::atoi(line.c_str() + line.find(" height=") + 8);
+        }
     ASSERT_GE(scale, 1);
-    ref_ptr<Engine::Graphics::CFont> font = ControlsTest::MakeSymbolFont(&m_Graphics, characters, 6 * scale, 8 * scale);
+    ref_ptr<Engine::Graphics::CFont> font =
+        ControlsTest::MakeSymbolFont(&m_Graphics, characters, 6 * scale, height > 0 ? height : 8 * scale);
     Engine::Graphics::CTextRenderer renderer(&m_Graphics);
     renderer.SetFont(font.Get());
     for (const auto& [language, texts] : tips)
