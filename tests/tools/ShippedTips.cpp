@@ -231,7 +231,7 @@ private:
 };
 
 // The view as the level build places it: centred on the walker's start, on the window of the
-// outer view's size around it that holds the most field cells.
+// outer view's size around it that holds the most field cells (the game's own choice).
 class CStartView
 {
 public:
@@ -245,33 +245,15 @@ public:
         if (a < 0 || board.m_nCellWidth <= 0 || board.m_nCellHeight <= 0)
             throw std::runtime_error("a level map without a walker's start");
         const float cellWidth = float(board.m_nCellWidth), cellHeight = float(board.m_nCellHeight);
-        const int hw = int(std::floor(float(view.m_Outer[2]) / cellWidth + 0.5f)) / 2;
-        const int hh = int(std::floor(float(view.m_Outer[3]) / cellHeight + 0.5f)) / 2;
-        int best = 0, bestSum = 1000000, bx = 0, by = 0;
-        for (int dy = -hh; dy <= hh; ++dy)
-            for (int dx = -hw; dx <= hw; ++dx)
-            {
-                int count = 0;
-                for (int r = b + dy - hh; r <= b + dy + hh; ++r)
-                    for (int c = a + dx - hw; c <= a + dx + hw; ++c)
-                        count += c >= 0 && r >= 0 && c < board.m_nWidth && r < board.m_nHeight && board.Ground(c, r);
-                if (count > best)
-                {
-                    best = count;
-                    bx = dx;
-                    by = dy;
-                }
-                if (count >= best && dx + dy < bestSum)
-                {
-                    bestSum = dx + dy;
-                    bx = dx;
-                    by = dy;
-                }
-            }
+        const Engine::Geometry::CPoint half(int(std::floor(float(view.m_Outer[2]) / cellWidth + 0.5f)) / 2,
+                                            int(std::floor(float(view.m_Outer[3]) / cellHeight + 0.5f)) / 2);
+        const Engine::Geometry::CPoint window = CGameState::ChooseViewWindow(a, b, half, [&](int c, int r) {
+            return c >= 0 && r >= 0 && c < board.m_nWidth && r < board.m_nHeight && board.Ground(c, r);
+        });
         const float left = float(view.m_Inner[0]), top = float(view.m_Inner[1]);
         const float right = left + float(view.m_Inner[2]), bottom = top + float(view.m_Inner[3]);
-        m_fX = std::floor((left + right) * 0.5f - (float(a + bx) + 0.5f) * cellWidth);
-        m_fY = std::floor((top + bottom) * 0.5f - (float(b + by) + 0.5f) * cellHeight);
+        m_fX = std::floor((left + right) * 0.5f - (float(a + window.x) + 0.5f) * cellWidth);
+        m_fY = std::floor((top + bottom) * 0.5f - (float(b + window.y) + 0.5f) * cellHeight);
         m_nLeft = std::max(0, int(std::floor(-m_fX / cellWidth)));
         m_nTop = std::max(0, int(std::floor(-m_fY / cellHeight)));
         m_nRight = std::min(board.m_nWidth, int(std::ceil((CGameState::SCREEN_WIDTH - m_fX) / cellWidth)));
