@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,7 @@ public:
         Levels();
         Places();
         Fonts();
+        Translations();
         Sounds();
         Splash();
         return m_Lines;
@@ -1056,6 +1058,64 @@ private:
                 {"menu_title_font", "spr/mainmenu.spr"},   {"controls_symbol_font", "spr/fonts.spr"}};
             const auto library = libraries.find(Attribute(font, "id"));
             Ask(library == libraries.end() ? "spr/common.spr" : library->second, "sprite", Attribute(font, "sprite"));
+        }
+    }
+
+    // Every language's strings written in that language. A string the same as the English one
+    // is one nobody translated, unless each of its words is one the language writes too: in a
+    // string of its own that differs from the English one. Names and the words languages share
+    // pass so ("MORAVEL", "LEVEL", "BONUS"); numbers, conversions and words of one or two letters
+    // ("OK") are taken as they are.
+    void Translations()
+    {
+        const Engine::CXMLElement* root = Xml("Locale.xml");
+        if (!root)
+            return;
+        std::map<std::string, std::map<std::string, std::string>> languages;
+        for (int l = 0; l < root->GetChildCount(); ++l)
+        {
+            const Engine::CXMLElement* language = root->GetChild(l);
+            std::vector<const Engine::CXMLElement*> strings;
+            Collect(language, "string", strings);
+            for (const Engine::CXMLElement* string : strings)
+                languages[Attribute(language, "lang")][Attribute(string, "id")] = string->GetText().GetString();
+        }
+        const auto english = languages.find("EN");
+        if (english == languages.end())
+            return;
+        // The words of a text: runs of letters (any byte of a multi-byte character counts as one).
+        const auto words = [](const std::string& text) {
+            std::vector<std::string> found(1);
+            for (const char c : text)
+            {
+                if (std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80)
+                    found.back() += c;
+                else if (!found.back().empty())
+                    found.emplace_back();
+            }
+            return found;
+        };
+        for (const auto& [name, strings] : languages)
+        {
+            if (name == english->first)
+                continue;
+            std::set<std::string> written;
+            for (const auto& [id, text] : strings)
+                if (const auto other = english->second.find(id); other != english->second.end() && other->second != text)
+                    for (const std::string& word : words(text))
+                        written.insert(word);
+            for (const auto& [id, text] : strings)
+            {
+                const auto other = english->second.find(id);
+                if (other == english->second.end() || other->second != text)
+                    continue;
+                for (const std::string& word : words(text))
+                    if (word.size() > 2 && !written.count(word))
+                    {
+                        Rule("Locale.xml", "every string translated", name + " " + id + " '" + word + "'");
+                        break;
+                    }
+            }
         }
     }
 

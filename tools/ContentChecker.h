@@ -13,8 +13,9 @@
 // pack but the last, finite scenes (but the story book's) with a speed and range above 0 in layouts, "book_fade_end"
 // alpha above 0, at least six "wallpapers" frames, a "frames" frame for every page number, a
 // relic piece on the walker's way in every level map, every level winnable by the player's moves
-// alone (the rules of CChecker::Winnable), no "start_level" string, float settings
-// written with a point and integer settings without one, a splash picture. The samples the sound
+// alone (the rules of CChecker::Winnable), no "start_level" string, every language's strings
+// translated (CChecker::Translations), float settings written with a point and integer settings
+// without one, a splash picture. The samples the sound
 // bank names are files the set must hold ("ogg/" and the file).
 
 #include <functional>

@@ -184,19 +184,23 @@ private:
             std::string source = m_PixelFont;
             source.replace(at, header.size(), "font " + words[1] + " ");
             FontBuild::ParsePixelFonts(source, words[1], fonts);
-            // A big font: its glyphs scaled, with an outline.
-            int scale = 1, outline = 0;
+            // A big font: its glyphs scaled, with an outline; its lines `height` pixels apart.
+            int scale = 1, outline = 0, height = 0;
             for (size_t i = 3; i < words.size(); ++i)
             {
                 const size_t equals = words[i].find('=');
                 const std::string key = words[i].substr(0, equals == std::string::npos ? 0 : equals);
-                if (key != "scale" && key != "outline")
-                    throw CException("fonts.txt: line %d: '%s' is neither scale=n nor outline=n", line, words[i].c_str());
-                (key == "scale" ? scale : outline) =
-                    int(BuildText::Number(words[i].substr(equals + 1), line, key == "scale" ? 1 : 0, 16, key.c_str()));
+                if (key != "scale" && key != "outline" && key != "height")
+                    throw CException("fonts.txt: line %d: '%s' is none of scale=n, outline=n and height=n", line,
+                                     words[i].c_str());
+                (key == "scale" ? scale : key == "outline" ? outline : height) =
+                    int(BuildText::Number(words[i].substr(equals + 1), line, key == "outline" ? 0 : 1,
+                                          key == "height" ? 256 : 16, key.c_str()));
             }
             if (scale != 1 || outline != 0)
                 fonts.back() = FontBuild::Scaled(fonts.back(), scale, outline);
+            if (height > 0)
+                fonts.back().m_Metrics.m_nHeight = height;
             libraries[words[1]] = words[2];
         });
         FontBuild::ParsePixelFonts(ReadText(m_Options.m_Fonts + "/symbols.font"), "symbols.font", fonts);
@@ -226,6 +230,7 @@ private:
     void Library(const std::string& library, const std::string& folder, const std::string& output,
                  const std::string& work, const std::map<std::string, std::string>& strings, bool keep)
     {
+        const bool language = folder == "lang/spr";
         std::ostringstream description;
         description << "<sprlib>\n  <profile name=\"lossless\" image_method=\"6\" alpha_method=\"0\"/>\n";
         const std::string source = folder + "/" + library + ".txt";
@@ -244,6 +249,14 @@ private:
             else
             {
                 sprite = Guard(source, [&] { return ParseSprite(words, line); });
+                // A language's picture writes the language's string its label names.
+                if (language && !sprite.m_Label.empty())
+                {
+                    const auto found = strings.find(sprite.m_Label);
+                    if (found == strings.end())
+                        throw CException("%s: line %d: no string '%s'", source.c_str(), line, sprite.m_Label.c_str());
+                    sprite.m_Label = found->second;
+                }
                 drawing = Draw(sprite, *m_Text);
             }
             const std::string bitmap = library + "_" + sprite.m_Name;

@@ -56,11 +56,13 @@
 //   lang/spr/<library>.txt the sprites and paintings of a language's "spr/<library>.spr", painted
 //                          once for each language of texts.txt with its strings (the pictures
 //                          with words) into the folder "<output>.<language>", which is packed
-//                          into the language's archive ("MoravelEN.pak" for "Moravel.pak")
-//   fonts.txt              the locale's fonts: "font <id> <library> [scale=n] [outline=n]", each
-//                          drawn from the pixel font data/fonts/text.font into the library's
-//                          pictures (scaled, with a black outline); the controls'
-//                          symbol font (data/fonts/symbols.font) goes into "spr/fonts.spr"
+//                          into the language's archive ("MoravelEN.pak" for "Moravel.pak"); a
+//                          sprite's label names the string it writes
+//   fonts.txt              the locale's fonts: "font <id> <library> [scale=n] [outline=n]
+//                          [height=n]", each drawn from the pixel font data/fonts/text.font into
+//                          the library's pictures (scaled, with a black outline; its lines n
+//                          pixels apart); the controls' symbol font (data/fonts/symbols.font)
+//                          goes into "spr/fonts.spr"
 //   place/<name>.txt       placebuild descriptions of "place/<name>.place"
 //   levels/<name>.txt      levelbuild boards of "map/levels/<name>.map"
 //   game.txt, levels.txt   gamedatabuild sources of "xml/game.xml" and "xml/levels.xml"

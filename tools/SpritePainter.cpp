@@ -137,8 +137,9 @@ void DrawLabel(CCanvas& canvas, const SSpriteStatement& sprite, int shift, const
         return;
     std::string label = sprite.m_Label;
     std::replace(label.begin(), label.end(), '_', ' ');
-    const int length = int(label.size());
     const int cell = text.CellWidth();
+    // Characters, not bytes: an umlaut takes two.
+    const int length = int(std::lround((text.Width(label, 1.0f) + 1.0f) / float(cell)));
     const int scale = std::max(1, std::min(sprite.m_nHeight / 12, sprite.m_nWidth / (length * cell + 4)));
     const int x = (sprite.m_nWidth - length * cell * scale) / 2 + shift;
     const int y = (sprite.m_nHeight - 7 * scale) / 2 + shift;

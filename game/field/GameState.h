@@ -613,6 +613,10 @@ public:
     // The scroll offset that centres in `viewRect` the window around (a, b) that shows the most
     // play cells (the smallest dx + dy among equals).
     void CentreViewOnCell(int a, int b);
+    // That window's offset (dx, dy) from (a, b), each at most `half`, for windows of
+    // (2 half.x + 1) x (2 half.y + 1) cells counting the cells `counts` takes.
+    static Engine::Geometry::CPoint ChooseViewWindow(int a, int b, const Engine::Geometry::CPoint& half,
+                                                     const std::function<bool(int, int)>& counts);
     // Numbers the groups of at least four connected cells with locks in m_nArea (-1 otherwise).
     void LabelLockGroups();
     // The top menu's buttons: 1001 for the field, 1002 and 1003 for the room.

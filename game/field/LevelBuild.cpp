@@ -114,12 +114,25 @@ void CGameState::ShowRoomButtons(bool roomMode)
 
 void CGameState::CentreViewOnCell(int a, int b)
 {
+    const Engine::Geometry::CPoint window = ChooseViewWindow(a, b, outerViewHalf, [this](int c, int r) {
+        ref_ptr<CFieldStaticItem> ground = GetStaticItem(CCell(c, r));
+        return IsInField(CCell(c, r)) && ground && !ground->m_bHole;
+    });
+    scrollOffset.x =
+        std::floor((viewRect[0] + viewRect[2]) * 0.5f - (static_cast<float>(a + window.x) + 0.5f) * cellWidth);
+    scrollOffset.y =
+        std::floor((viewRect[1] + viewRect[3]) * 0.5f - (static_cast<float>(b + window.y) + 0.5f) * cellHeight);
+}
+
+Engine::Geometry::CPoint CGameState::ChooseViewWindow(int a, int b, const Engine::Geometry::CPoint& half,
+                                                      const std::function<bool(int, int)>& counts)
+{
     int best = 0;
     int bestSum = 1000000;
     int bx = 0;
     int by = 0;
-    const int hw = outerViewHalf.x;
-    const int hh = outerViewHalf.y;
+    const int hw = half.x;
+    const int hh = half.y;
     for (int dy = -hh; dy <= hh; ++dy)
     {
         for (int dx = -hw; dx <= hw; ++dx)
@@ -129,8 +142,7 @@ void CGameState::CentreViewOnCell(int a, int b)
             {
                 for (int c = a + dx - hw; c <= a + dx + hw; ++c)
                 {
-                    ref_ptr<CFieldStaticItem> ground = GetStaticItem(CCell(c, r));
-                    if (IsInField(CCell(c, r)) && ground && !ground->m_bHole)
+                    if (counts(c, r))
                         ++count;
                 }
             }
@@ -148,8 +160,7 @@ void CGameState::CentreViewOnCell(int a, int b)
             }
         }
     }
-    scrollOffset.x = std::floor((viewRect[0] + viewRect[2]) * 0.5f - (static_cast<float>(a + bx) + 0.5f) * cellWidth);
-    scrollOffset.y = std::floor((viewRect[1] + viewRect[3]) * 0.5f - (static_cast<float>(b + by) + 0.5f) * cellHeight);
+    return Engine::Geometry::CPoint(bx, by);
 }
 
 void CGameState::LabelLockGroups()

@@ -24,8 +24,10 @@ constexpr int KIND_DISTANCE = 80;
 // least.
 constexpr int TIP_TOLERANCE = 6;
 constexpr int TIP_MIN_WIDTH = 120;
-// The button is taller than the bubble's rim and its tail.
+// The button is taller than the bubble's rim and its tail, and than a line of the tip's text.
 constexpr int BUTTON_MIN_HEIGHT = 16;
+// The bubble's rounded corners, left out when its columns are scanned.
+constexpr int CORNER_MARGIN = 20;
 // How far inside a cell's corner its ground is looked at (clear of the selection's rim).
 constexpr int CORNER_INSET = 3;
 
@@ -463,25 +465,33 @@ bool CFieldReader::FindTipButton(const CScreenShot& shot, int& x, int& y) const
         }
         if (bottom - top < BUTTON_MIN_HEIGHT * 2)
             continue;
-        // From the bottom up the middle column: the first run of other colours at least a button
-        // tall, ended by the face above it.
+        // From the bottom up, column by column from the middle outwards (the bubble keeps its
+        // button at its right side): the first run of other colours at least a button tall, ended
+        // by the face above it. The text's lines are parted by rows of the face, the corners are
+        // left out.
         const int middle = (left + right) / 2;
-        int run = 0;
-        for (int py = bottom; py >= top; --py)
-        {
-            if (!SameColour(shot.LogicalPixel(middle, py), face, TIP_TOLERANCE))
+        for (int step = 0; middle - step > left + CORNER_MARGIN || middle + step < right - CORNER_MARGIN; step += 4)
+            for (const int column : {middle + step, middle - step})
             {
-                ++run;
-                continue;
+                if (column <= left + CORNER_MARGIN || column >= right - CORNER_MARGIN)
+                    continue;
+                int run = 0;
+                for (int py = bottom; py >= top; --py)
+                {
+                    if (!SameColour(shot.LogicalPixel(column, py), face, TIP_TOLERANCE))
+                    {
+                        ++run;
+                        continue;
+                    }
+                    if (run >= BUTTON_MIN_HEIGHT)
+                    {
+                        x = column;
+                        y = py + 1 + run / 2;
+                        return true;
+                    }
+                    run = 0;
+                }
             }
-            if (run >= BUTTON_MIN_HEIGHT)
-            {
-                x = middle;
-                y = py + 1 + run / 2;
-                return true;
-            }
-            run = 0;
-        }
     }
     return false;
 }

@@ -56,8 +56,8 @@ public:
     bool ChooseSwap(SSwap& swap);
 
     // An open tip: the bubble (rows of its face's colour from spr/game.txt, wider than any cell),
-    // its middle column scanned from the bottom up for its button (the first run of other colours
-    // taller than a rim); false when no bubble shows.
+    // its columns scanned from the bottom up, from the middle outwards, for its button (the first
+    // run of other colours taller than a rim); false when no bubble shows.
     bool FindTipButton(const CScreenShot& shot, int& x, int& y) const;
 
 private:

@@ -158,7 +158,7 @@ bool PagerOffers(CFlow& flow, const CScreenShot& shot, int id)
     return WhiteColumns(flow, shot, flow.Manifest().Control("pager_dlg", id)) >= CAPTION_COLUMNS;
 }
 
-bool ReadStoryBookAndPlay(CFlow& flow)
+bool ReadStoryBookAndPlay(CFlow& flow, CScreenShot* map)
 {
     if (!flow.WaitForSignature("history") || !flow.WaitForSignature("pager_dlg"))
         return false;
@@ -169,6 +169,8 @@ bool ReadStoryBookAndPlay(CFlow& flow)
     {
         if (PagerOffers(flow, page, PAGER_PLAY))
         {
+            if (map)
+                *map = page;
             // A press that took leaves the book: the pager fades out towards the level.
             return ClickUntil(flow, "pager_dlg", PAGER_PLAY, [&] {
                        const CScreenShot shot = flow.Capture();

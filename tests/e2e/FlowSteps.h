@@ -85,8 +85,9 @@ constexpr int CAPTION_COLUMNS = 8;
 
 // From the main menu's Play with a current profile at the first level of a pack: the story book
 // comes in, its pages are turned with "next" up to the map (the page whose pager offers "play"),
-// and "play" is pressed there. Every step waits for the page it brings to come to rest.
-bool ReadStoryBookAndPlay(CFlow& flow);
+// and "play" is pressed there. Every step waits for the page it brings to come to rest; `map`, when
+// given, receives the map at rest.
+bool ReadStoryBookAndPlay(CFlow& flow, CScreenShot* map = nullptr);
 
 // The game draws its own cursor only while a screen takes input: on the main menu from the end of
 // its opening (the fade from black over, the hill up with the dialog in its place). Parked at the

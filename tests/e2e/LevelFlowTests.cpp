@@ -65,6 +65,40 @@ TEST(Flow, FirstLevelWonByTheWalker)
     flow.Kill();
 }
 
+// With German active, a new player's first level: the story book's map and the statistics of 1-1,
+// won by the walker, kept as GermanMap.png and GermanStatistics.png beside the flows' captures
+// (their words are the German ones: SPIELEN on the map; LEVEL GESCHAFFT, ZEIT, GESAMT on the
+// statistics).
+TEST(Flow, GermanMapAndStatistics)
+{
+    CFlow flow(FlowLimit(100));
+    flow.WriteSettings(CFlow::DefaultGraphics(), "active_locale=\"DE\"");
+    flow.WriteConfig(OneProfile(0, 0, 3));
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    // The German pak is mounted in front of the set's.
+    ASSERT_TRUE(flow.WaitForLog("MoravelDE.pak")) << flow.Report();
+    ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "history")) << flow.Report();
+    CScreenShot map;
+    ASSERT_TRUE(ReadStoryBookAndPlay(flow, &map)) << flow.Report();
+    ASSERT_FALSE(map.IsEmpty());
+    flow.Keep(map, "GermanMap");
+    ASSERT_TRUE(flow.WaitForSignature("stat_dlg")) << flow.Report();
+    // The statistics at rest: their counting has ended when two captures of the dialog agree.
+    const SRect dialog = flow.Manifest().Dialog("stat_dlg");
+    CScreenShot last, statistics;
+    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) {
+        const bool same = !last.IsEmpty() && flow.ShowsSignature(shot, "stat_dlg") &&
+                          Difference(flow, shot, last, dialog) == 0;
+        last = shot;
+        if (same)
+            statistics = shot;
+        return same;
+    })) << flow.Report();
+    flow.Keep(statistics, "GermanStatistics");
+    flow.Kill();
+}
+
 // 1-3 of the test data runs out of time: a life goes, the same level starts again (nothing is
 // saved for a retry, whose clock has 150 seconds more); the game menu's confirm leads back to the
 // main menu, and the quit saves the profile one life lower.

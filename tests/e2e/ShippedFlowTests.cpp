@@ -174,8 +174,12 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
             break;
         if (CloseTip(flow, field, shot))
         {
+            // The first tip is kept as it came, whatever comes of the level.
             if (tips++ == 0)
+            {
                 tip = shot;
+                flow.Keep(tip, "ShippedTip");
+            }
             shot = CScreenShot();
             continue;
         }
@@ -212,8 +216,6 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
     // A tip came up and was closed; the level took the player's swaps (its ground holds the
     // walker until they clear it; how few matches a level may take is the recording test's).
     EXPECT_GE(tips, 1);
-    if (!tip.IsEmpty())
-        flow.Keep(tip, "ShippedTip");
     EXPECT_GE(swaps, 3) << played;
     EXPECT_GE(made, 1) << played;
 

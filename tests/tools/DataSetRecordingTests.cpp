@@ -37,6 +37,7 @@
 #include "tests/support/TestFolder.h"
 #include "tests/tools/RecordingPlayer.h"
 #include "tests/tools/SamplePak.h"
+#include "tests/tools/ShippedTips.h"
 #include "tools/ContentChecker.h"
 #include "tools/LevelBuilder.h"
 #include "tools/PlaceBuilder.h"
@@ -761,7 +762,13 @@ private:
         {
             m_pHint = hint;
             m_nHintFrame = m_nFrames;
-            m_Notes << "hint " << m_nFrames << "\n";
+            // The tip's id and the player's moves in the attempt before it.
+            int id = -1;
+            if (CPartGame* game = Current<CPartGame>(*this))
+                for (int h = 0; h < CGameState::HINT_SLOTS; ++h)
+                    if (game->m_pGameState->hintSlots[h].dialog.Get() == hint)
+                        id = h;
+            m_Notes << "hint " << m_nFrames << " id " << id << " moves " << m_Player.GetMoves() << "\n";
         }
         // A bubble whose button lies off the screen is left to the game menu, which closes it.
         if (m_nClick == 0 && !Clickable(hint, 1001))
@@ -982,6 +989,8 @@ struct SRun
     std::string m_Log;
     std::vector<std::string> m_Names;
     std::set<ContentCheck::SAskedName> m_Checked;
+    // The tips of the levels as worked out from the data set (the play-through's run only).
+    std::vector<ShippedTips::SLevel> m_Tips;
 };
 
 // The test variant's run plays a level 1-2 of its own, a field without a move: a staircase of six
@@ -1032,6 +1041,9 @@ SRun RunGame(ERun kind)
         run.m_Names.push_back(line);
     PlaceBuild::RegisterTypes();
     run.m_Checked = Normalised(ContentCheck::AskedNames(ContentCheck::FolderReader(folder.Path() + "/files")));
+    if (kind == RUN_EVERY_LEVEL)
+        run.m_Tips = ShippedTips::PlayThrough(
+            [&](const std::string& name) { return Tests::CTestFolder::Read(folder.Path() + "/files/" + name); });
     return run;
 }
 
@@ -1105,6 +1117,65 @@ std::vector<SLevelEnd> LevelEnds(const std::string& report)
             ends.push_back(end);
     }
     return ends;
+}
+
+// The tips each attempt of a level opened, from the report's lines "level 1-2 attempt 1 ..." and
+// "hint <frame> id <id> ...": level -> one list of ids an attempt.
+std::map<std::string, std::vector<std::vector<int>>> AttemptTips(const std::string& report)
+{
+    std::map<std::string, std::vector<std::vector<int>>> tips;
+    std::vector<int>* attempt = nullptr;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string word, value, idWord;
+        int frame = 0, id = 0;
+        if (!(words >> word))
+            continue;
+        if (word == "level" && words >> value)
+            attempt = &tips[value].emplace_back();
+        else if (word == "hint" && attempt && words >> frame >> idWord >> id && idWord == "id")
+            attempt->push_back(id);
+    }
+    return tips;
+}
+
+// Where the play-through's tips differ from what the data set's levels let open: each attempt
+// of a level opens first the tips the level opens before the first move, in their order (those
+// it surely opens, and those the profile may have seen before), then only tips the level may
+// open later.
+std::string TipsUnlikeTheLevels(const std::vector<ShippedTips::SLevel>& levels, const std::string& report)
+{
+    const auto played = AttemptTips(report);
+    std::string faults;
+    for (const ShippedTips::SLevel& level : levels)
+    {
+        const auto found = played.find(level.m_Name);
+        if (found == played.end())
+            continue;
+        std::set<int> later;
+        for (const ShippedTips::STip& tip : level.m_Later)
+            later.insert(tip.m_nId);
+        for (const std::vector<int>& attempt : found->second)
+        {
+            std::string seen;
+            for (int id : attempt)
+                seen += " " + std::to_string(id);
+            size_t next = 0;
+            for (const ShippedTips::STip& tip : level.m_Opening)
+                if (next < attempt.size() && attempt[next] == tip.m_nId)
+                    ++next;
+                else if (tip.m_bSure)
+                    faults +=
+                        "  " + level.m_Name + " did not open with tip " + std::to_string(tip.m_nId) + ":" + seen + "\n";
+            for (; next < attempt.size(); ++next)
+                if (!later.count(attempt[next]))
+                    faults += "  " + level.m_Name + " opened tip " + std::to_string(attempt[next]) +
+                              ", which the level does not bring:" + seen + "\n";
+        }
+    }
+    return faults;
 }
 
 class DataSetRecording : public ::testing::TestWithParam<ERun>
@@ -1193,6 +1264,9 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
                 notWon += " " + level;
         }
         EXPECT_EQ(notWon, "") << "levels started and not won\n" << run.m_Report;
+        // The tips the player met are those the levels' data lets open, the opening ones first.
+        EXPECT_EQ(run.m_Tips.size(), won.size());
+        EXPECT_EQ(TipsUnlikeTheLevels(run.m_Tips, run.m_Report), "") << run.m_Report;
     }
     ASSERT_FALSE(run.m_Names.empty());
     const std::set<ContentCheck::SAskedName> optional = ForEveryPack(ContentCheck::OptionalNames());

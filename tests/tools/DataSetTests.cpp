@@ -14,6 +14,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 #include "engine/images/Bitmap.h"
+#include "game/field/GameState.h"
 #include "game/field/LevelDesc.h"
 #include "game/screens/GameDataFiles.h"
 #include "game/screens/PuzzleButton.h"
@@ -21,10 +22,12 @@
 #include "placesdk/PlaceObject.h"
 #include "tests/support/TestFolder.h"
 #include "tests/tools/DrawnPictures.h"
+#include "tests/tools/ShippedTips.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -193,6 +196,28 @@ TEST_F(DataSet, TheSampleSetAndItsTestVariantLackNothing)
     }
 }
 
+TEST_F(DataSet, EachLanguagesPakHoldsTheSplashInItsOwnWords)
+{
+    // The splash's pictures write words: the set holds none, each language's folder its own.
+    EXPECT_FALSE(std::ifstream(Folder() + "/spr/splash.spr").good());
+    for (const char* language : {"EN", "DE"})
+        EXPECT_TRUE(std::ifstream(Folder() + "." + language + "/spr/splash.spr").good()) << language;
+    // The game's name is the same in both; the other words are not.
+    const auto drawn = [](const std::string& language, const std::string& picture) {
+        return DrawnPictures::Drawn(Work() + "/" + language + "/splash_" + picture + ".png").m_Pixels;
+    };
+    EXPECT_EQ(drawn("EN", "splashb"), drawn("DE", "splashb"));
+    for (const char* picture : {"splash0", "splash1"})
+        EXPECT_NE(drawn("EN", picture), drawn("DE", picture)) << picture;
+    // A language's pak without them lacks them: the set has none to stand in.
+    const ContentCheck::Reader german = ContentCheck::FolderReader(Folder() + ".DE");
+    const ContentCheck::Reader withoutSplash = [german](const std::string& name, std::string& bytes) {
+        return name != "spr/splash.spr" && german(name, bytes);
+    };
+    EXPECT_EQ(ContentCheck::Check(ContentCheck::ChainReader({withoutSplash, ContentCheck::FolderReader(Folder())})),
+              std::vector<std::string>{"Moravel.pak: file 'spr/splash.spr'"});
+}
+
 TEST_F(DataSet, EachNameTakenOutIsReportedAlone)
 {
     const struct
@@ -328,12 +353,17 @@ TEST_F(DataSet, BrokenRulesAreReported)
         {"start level", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"COPYRIGHT\">", "<string id=\"start_level\">1</string><string id=\"COPYRIGHT\">")}},
          "Locale.xml: rule 'no 'start_level' string'"},
         {"splash picture",
-         {{"spr/splash.spr", Library("splash", [](const std::string& s) {
+         {{"spr/splash.spr", Library("EN/splash", [](const std::string& s) {
                return WithoutSprite(WithoutSprite(WithoutSprite(s, "splashb"), "splash0"), "splash1");
            })}},
          "spr/splash.spr: rule 'a splash picture'"},
         {"welcome", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"MENU_WELCOME\">WELCOME, </string>", "<string id=\"MENU_WELCOME\">WELCOME, %s!</string>")}},
          "Locale.xml: rule 'no conversion in 'MENU_WELCOME''"},
+        // A German string left as the English one, but for words German writes elsewhere.
+        {"translation", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"HISTORY_PLAY\">SPIELEN</string>", "<string id=\"HISTORY_PLAY\">PLAY</string>")}},
+         "Locale.xml: rule 'every string translated' (DE HISTORY_PLAY 'PLAY')"},
+        {"translation of a word shared", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"GAME_STAT_TITLE\">LEVEL GESCHAFFT</string>", "<string id=\"GAME_STAT_TITLE\">LEVEL DONE</string>")}},
+         "Locale.xml: rule 'every string translated' (DE GAME_STAT_TITLE 'DONE')"},
         {"loading fill",
          {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
                                                                                         "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
@@ -950,101 +980,202 @@ TEST_F(DataSet, TheOptionsDecideTheScreenModeAndTheirTogglesShowOnApartFromOff)
     }
 }
 
-// The tips a level can show and what each one explains, by hint id: the statue of the level's
-// pack, and for each bonus kind the level deals (its map's layer "bonus<n>", or its description's
-// chance) the collected bonus in the bar and the tool slot it fills.
-std::map<int, std::set<std::string>> TipsOfLevel(int pack, const CLevelDesc& level, const std::string& map)
+// Which texts a tip's words make a claim about, in English and German: a text must name what
+// each thing it can point at requires, and may name a thing only when that is true of every
+// thing it can point at. Super bonuses are read before bonuses, whose word they hold.
+struct SClaim
 {
-    std::map<int, std::set<std::string>> tips;
-    tips[24 + pack].insert("statue");
-    std::set<int> kinds;
-    std::istringstream lines(MapBuild::DescribeMap(std::vector<uint8_t>(map.begin(), map.end())));
-    bool cells = false;
-    int layer = -1;
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::istringstream words(line);
-        std::string keyword, name;
-        words >> keyword >> name;
-        if (keyword == "layer")
-        {
-            if (cells && layer >= 0)
-                kinds.insert(layer);
-            int n = 0;
-            layer = std::sscanf(name.c_str(), "bonus%d", &n) == 1 && name == "bonus" + std::to_string(n) ? n - 1 : -1;
-            cells = false;
-        }
-        else if (keyword == "row" && line.find_first_not_of(". ", 3) != std::string::npos)
-            cells = true;
-    }
-    if (cells && layer >= 0)
-        kinds.insert(layer);
-    for (size_t n = 0; n < level.m_Bonuses.size(); ++n)
-        if (level.m_Bonuses[n].m_fProb > 0)
-            kinds.insert(int(n));
-    for (int kind : kinds)
-        if (kind < 8)
-        {
-            tips[21 + kind].insert("bonus");
-            tips[16 + kind].insert("tool");
-        }
-    return tips;
+    std::string m_Name;
+    std::vector<std::string> m_Words;
+    std::function<bool(const ShippedTips::SMeaning&)> m_Requires;
+    std::function<bool(const ShippedTips::SMeaning&)> m_Allows;
+};
+
+std::vector<SClaim> TipClaims()
+{
+    using namespace ShippedTips;
+    const auto is = [](std::initializer_list<EMeaning> kinds) {
+        const std::set<EMeaning> set(kinds);
+        return [set](const SMeaning& meaning) { return set.count(meaning.m_eKind) > 0; };
+    };
+    const auto superBonus = [](int n) {
+        return [n](const SMeaning& meaning) { return meaning.m_eKind == MEANING_SUPER_BONUS && meaning.m_nIndex == n; };
+    };
+    const auto never = [](const SMeaning&) { return false; };
+    const auto always = [](const SMeaning&) { return true; };
+    std::vector<SClaim> claims = {
+        {"the statue", {"STATUE"}, is({MEANING_STATUE}),
+         [](const SMeaning& meaning) { return meaning.m_eKind == MEANING_STATUE || meaning.m_bFromStatue; }},
+        {"a super bonus", {"SUPER BONUS", "SUPERBONUS"}, is({MEANING_SUPER_BONUS_CELL}),
+         is({MEANING_SUPER_BONUS_CELL, MEANING_SUPER_BONUS})},
+        {"a bonus", {"BONUS"}, is({MEANING_BONUS}), is({MEANING_BONUS, MEANING_TOOL_SLOT})},
+        {"a tool", {"TOOL", "WERKZEUG"}, is({MEANING_TOOL_SLOT}), is({MEANING_TOOL_SLOT, MEANING_BONUS, MEANING_WAY_TOOL})},
+        {"a relic", {"RELIC", "RELIKT"}, is({MEANING_RELIC_PIECE}), is({MEANING_RELIC_PIECE, MEANING_STATUE})},
+        {"glass", {"GLAS"}, is({MEANING_GLASS}), is({MEANING_GLASS})},
+        {"a caught figure", {"CAUGHT", "GEFANGEN"}, is({MEANING_CAUGHT}), is({MEANING_CAUGHT})},
+        {"the bomb", {"BOMB"}, superBonus(1), superBonus(1)},
+        {"the lightning", {"LIGHTNING", "BLITZ"}, superBonus(2), superBonus(2)},
+        {"a life", {"LIFE", "LEBEN"}, superBonus(3), superBonus(3)},
+        {"a swap", {"SWAP", "TAUSCH"}, is({MEANING_MOVE}), is({MEANING_MOVE, MEANING_ROOM})},
+        {"the room's tiles", {"TILES", "KACHELN"}, is({MEANING_ROOM}), is({MEANING_ROOM})},
+        {"the ground", {"GROUND", "BODEN"}, is({MEANING_CLEARED_WAY}), is({MEANING_CLEARED_WAY})},
+        {"her way", {"WAY", "WEG"}, is({MEANING_CLEARED_WAY}), always}};
+    // The tools by their slot: a text names one only when it points at that slot or its bonus.
+    const std::vector<std::vector<std::string>> tools = {
+        {"MACHETE"}, {"KEY", "SCHLÜSSEL"},  {"RAFT", "FLOSS"},     {"BRIDGE", "BRÜCKE"},
+        {"EXTINGUISHER", "LÖSCHER"}, {"TORCH", "FACKEL"}, {"STAIRS", "TREPPE"}, {"PICKAXE", "SPITZHACKE"}};
+    for (size_t slot = 0; slot < tools.size(); ++slot)
+        claims.push_back({"the " + tools[slot][0], tools[slot], never, [slot](const SMeaning& meaning) {
+                              return (meaning.m_eKind == MEANING_TOOL_SLOT || meaning.m_eKind == MEANING_BONUS) &&
+                                     meaning.m_nIndex == int(slot);
+                          }});
+    return claims;
 }
 
-TEST_F(DataSet, EveryTipAShippedLevelCanShowExplainsWhatItPointsAt)
+// The strings of each language of the set's locale: language -> id -> text.
+std::map<std::string, std::map<std::string, std::string>> LocaleStrings(std::string locale)
 {
-    // Tool slots 5-7 share their tips' ids with bonus kinds 2000-2002, and the statue of packs 0-4
-    // with bonus kinds 2003-2007. A tip shows once, for the meaning that comes first: its text
-    // tells every meaning the levels show, and no other.
-    const std::vector<CLevelPackDesc> packs = Packs(Folder());
-    std::map<int, std::set<std::string>> shown;
-    for (size_t pack = 0; pack < packs.size(); ++pack)
-        for (size_t level = 0; level < packs[pack].m_Levels.size(); ++level)
-        {
-            const std::string map = SampleFile("map/levels/level" + std::to_string(pack + 1) + "-" +
-                                               std::to_string(level + 1) + ".map");
-            ASSERT_FALSE(map.empty()) << pack << " " << level;
-            for (const auto& [id, meanings] : TipsOfLevel(int(pack), packs[pack].m_Levels[level], map))
-                shown[id].insert(meanings.begin(), meanings.end());
-        }
-    // Level 1-2 deals the torch's bonus and pack 3 has a statue; 1-3 deals the machete's bonus.
-    EXPECT_EQ(shown[26], (std::set<std::string>{"bonus", "statue"}));
-    EXPECT_EQ(shown[21], (std::set<std::string>{"bonus", "tool"}));
-    EXPECT_EQ(shown[28], std::set<std::string>{"bonus"});
-
-    const std::map<std::string, std::vector<std::string>> words = {
-        {"statue", {"STATUE"}}, {"tool", {"TOOL", "WERKZEUG"}}, {"bonus", {"BONUS"}}};
-    std::string locale = SampleFile("Locale.xml");
+    std::map<std::string, std::map<std::string, std::string>> languages;
     Engine::CMemoryFile memory(locale.data(), static_cast<int>(locale.size()));
     Engine::CXMLFile file;
-    ASSERT_TRUE(file.Parse(memory));
-    int languages = 0;
+    if (!file.Parse(memory))
+        return languages;
     for (int l = 0; l < file.GetRoot()->GetChildCount(); ++l)
     {
         const Engine::CXMLElement* language = file.GetRoot()->GetChild(l);
         const Engine::CXMLElement* strings = language->FindChild("strings");
         if (language->GetName() != "locale" || !strings)
             continue;
-        ++languages;
-        std::map<std::string, std::string> texts;
+        auto& texts = languages[language->GetAttributes().GetValue("lang").GetString()];
         for (int s = 0; s < strings->GetChildCount(); ++s)
             texts[strings->GetChild(s)->GetAttributes().GetValue("id").GetString()] =
                 strings->GetChild(s)->GetText().GetString();
-        const std::string lang = language->GetAttributes().GetValue("lang").GetString();
-        for (const auto& [id, meanings] : shown)
+    }
+    return languages;
+}
+
+TEST_F(DataSet, EveryTipAShippedLevelCanShowExplainsWhatItPointsAt)
+{
+    // Tool slots 5-7 share their tips' ids with bonus kinds 2000-2002, and the statues of packs
+    // 0-4 with bonus kinds 2003-2007; a tip shows once a profile. Played in order, a tip can point
+    // at whatever it points at where it may first open: its text must be true of each of them.
+    const std::vector<ShippedTips::SLevel> levels =
+        ShippedTips::PlayThrough([](const std::string& name) { return SampleFile(name); });
+    std::map<int, std::set<ShippedTips::SMeaning>> meanings;
+    std::map<int, std::set<std::string>> where;
+    std::string openings;
+    for (const ShippedTips::SLevel& level : levels)
+    {
+        int tips = 0;
+        openings += level.m_Name + ":";
+        for (const ShippedTips::STip& tip : level.m_Opening)
         {
-            const std::string text = texts["HINT" + std::to_string(id)];
-            for (const auto& [meaning, keys] : words)
+            openings += " " + std::to_string(tip.m_nId) + (tip.m_bSure ? "" : "?");
+            // The first level's two hint dialogs introduce the game on top of its tips.
+            tips += tip.m_nId != 1 && tip.m_nId != 2;
+        }
+        openings += "\n";
+        // A level opens with at most two tips before the player's first move.
+        EXPECT_LE(tips, 2) << level.m_Name;
+        for (const auto* list : {&level.m_Opening, &level.m_Later})
+            for (const ShippedTips::STip& tip : *list)
+            {
+                meanings[tip.m_nId].insert(tip.m_Meaning);
+                where[tip.m_nId].insert(level.m_Name + " " + ShippedTips::Describe(tip.m_Meaning));
+            }
+    }
+    // Every shipped level is modelled; a new player's first level opens with the statue of the
+    // first pack and then the first hint dialog among its tips.
+    ASSERT_EQ(levels.size(), 16u);
+    ASSERT_FALSE(levels[0].m_Opening.empty());
+    EXPECT_EQ(levels[0].m_Opening.front().m_nId, CGameState::STATUE_TIP) << openings;
+    EXPECT_TRUE(std::any_of(levels[0].m_Opening.begin(), levels[0].m_Opening.end(),
+                            [](const ShippedTips::STip& tip) { return tip.m_Meaning.m_eKind == ShippedTips::MEANING_MOVE; }))
+        << openings;
+
+    const std::vector<SClaim> claims = TipClaims();
+    const auto languages = LocaleStrings(SampleFile("Locale.xml"));
+    EXPECT_EQ(languages.size(), 2u);
+    for (const auto& [language, texts] : languages)
+        for (const auto& [id, can] : meanings)
+        {
+            const auto found = texts.find("HINT" + std::to_string(id));
+            ASSERT_NE(found, texts.end()) << language << " HINT" << id;
+            std::string text = found->second;
+            std::string places;
+            for (const std::string& place : where[id])
+                places += "\n  " + place;
+            for (const SClaim& claim : claims)
             {
                 bool says = false;
-                for (const std::string& key : keys)
-                    says = says || text.find(key) != std::string::npos;
-                EXPECT_EQ(says, meanings.count(meaning) > 0) << lang << " HINT" << id << " '" << text << "' and "
-                                                             << meaning;
+                for (const std::string& word : claim.m_Words)
+                    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word))
+                    {
+                        says = true;
+                        // A word read is gone: "SUPER BONUS" makes no claim about a bonus.
+                        text.replace(at, word.size(), std::string(word.size(), '_'));
+                    }
+                for (const ShippedTips::SMeaning& meaning : can)
+                {
+                    EXPECT_FALSE(claim.m_Requires(meaning) && !says)
+                        << language << " HINT" << id << " '" << found->second << "' does not name " << claim.m_Name
+                        << " it points at; it opens for" << places;
+                    EXPECT_FALSE(says && !claim.m_Allows(meaning))
+                        << language << " HINT" << id << " '" << found->second << "' names " << claim.m_Name
+                        << ", untrue of the " << ShippedTips::Describe(meaning) << " it may point at; it opens for"
+                        << places;
+                }
             }
         }
+}
+
+TEST_F(DataSet, TheTipsCapitalsStandAsTallAsTheTopBarsLabels)
+{
+    // The pixel font's capitals fill its ascent, and the tips' font is the pixel font scaled.
+    const std::string locale = SampleFile("Locale.xml");
+    const size_t record = locale.find("<font id=\"game_hint_font\"");
+    ASSERT_NE(record, std::string::npos);
+    const size_t ascent = locale.find("ascent=\"", record);
+    ASSERT_LT(ascent, locale.find('>', record));
+    const int capitals = std::atoi(locale.c_str() + ascent + 8);
+    // The labels of the top bar as each language's painting has them: the rows of their boxes in
+    // which the light letters lie on the dark bar.
+    std::string hud;
+    std::istringstream lines(Source("lang/spr/locale.txt"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("painting hud ", 0) == 0)
+            hud = line;
+    const size_t labels = hud.find("labels=");
+    ASSERT_NE(labels, std::string::npos) << hud;
+    std::istringstream boxes(hud.substr(labels + 7, hud.find(' ', labels) - labels - 7));
+    int measured = 0;
+    for (const char* language : {"EN", "DE"})
+    {
+        const SDrawn bar = Drawn(Work() + "/" + language, "locale_hud");
+        boxes.clear();
+        boxes.seekg(0);
+        for (std::string box; std::getline(boxes, box, ';');)
+        {
+            int x = 0, y = 0, w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(box.c_str() + box.find('@') + 1, "%d,%d,%d,%d", &x, &y, &w, &h), 4) << box;
+            int top = -1, bottom = -1;
+            for (int row = y; row < y + h; ++row)
+                for (int column = x; column < x + w; ++column)
+                {
+                    const uint8_t* pixel = bar.At(0, bar.m_nWidth, bar.m_nHeight, column, row);
+                    if (pixel[0] + pixel[1] + pixel[2] > 3 * 160)
+                    {
+                        top = top < 0 ? row : top;
+                        bottom = row;
+                    }
+                }
+            ASSERT_GE(top, 0) << language << " " << box;
+            measured = std::max(measured, bottom - top + 1);
+            EXPECT_GE(capitals, bottom - top + 1) << language << " " << box;
+        }
     }
-    EXPECT_EQ(languages, 2);
+    // The labels are no smaller than the pixel font.
+    EXPECT_GE(measured, 7);
 }
 
 // The colour of a pixel of frame `frame` of a drawn sprite, as r, g, b, a.

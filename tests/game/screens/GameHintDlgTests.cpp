@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -192,10 +193,11 @@ std::map<std::string, std::map<std::string, std::string>> SampleTips()
 }
 
 // The shipped bubble (layer hint_dlg of data/game/place/game.txt, its pictures left out) fitted to
-// each tip of both languages in a font of the pixel font's 6 x 8 cells: the text, laid out as its
-// control draws it, stays inside the control, the control inside the bubble above its button, and
-// the bubble fits on its half of the screen. A text control that does not wrap draws a long tip on
-// one line out of its bubble.
+// each tip of both languages in a font of the tips' cells (the pixel font's 6 x 8 cells scaled as
+// data/game/fonts.txt scales "game_hint_font", as tall as its lines): the text, laid out as its control draws it, stays
+// inside the control, the control inside the bubble above its button, the bubble hugs the text
+// and its button, and fits on its half of the screen. A text control that does not wrap draws a
+// long tip on one line out of its bubble.
 TEST_F(DialogFixture, TheShippedBubbleHoldsEveryTipOfBothLanguages)
 {
     const std::string game = SampleSource("place/game.txt");
@@ -220,7 +222,20 @@ TEST_F(DialogFixture, TheShippedBubbleHoldsEveryTipOfBothLanguages)
             for (char16_t c : std::u16string(Engine::UTF8ToWide(text.c_str()).GetString()))
                 if (characters.find(c) == std::u16string::npos)
                     characters += c;
-    ref_ptr<Engine::Graphics::CFont> font = ControlsTest::MakeSymbolFont(&m_Graphics, characters, 6, 8);
+    // The tips' font: its scale and its lines' height.
+    int scale = 1, height = 0;
+    std::istringstream fonts(SampleSource("fonts.txt"));
+    for (std::string line; std::getline(fonts, line);)
+        if (line.rfind("font game_hint_font ", 0) == 0)
+        {
+            if (line.find(" scale=") != std::string::npos)
+                scale = std::atoi(line.c_str() + line.find(" scale=") + 7);
+            if (line.find(" height=") != std::string::npos)
+                height = std::atoi(line.c_str() + line.find(" height=") + 8);
+        }
+    ASSERT_GE(scale, 1);
+    ref_ptr<Engine::Graphics::CFont> font =
+        ControlsTest::MakeSymbolFont(&m_Graphics, characters, 6 * scale, height > 0 ? height : 8 * scale);
     Engine::Graphics::CTextRenderer renderer(&m_Graphics);
     renderer.SetFont(font.Get());
     for (const auto& [language, texts] : tips)
@@ -247,13 +262,25 @@ TEST_F(DialogFixture, TheShippedBubbleHoldsEveryTipOfBothLanguages)
                               0);
             EXPECT_LE(renderer.GetMeasuredWidth(), float(client.right - client.left) + 0.5f);
             EXPECT_LE(renderer.GetMeasuredHeight(), float(client.bottom - client.top) + 0.5f);
-            const CRect bubble = dialog->GetWindowRect();
+            // The children lie in the bubble's own coordinates.
+            const CRect window = dialog->GetWindowRect();
+            const CRect bubble(0, 0, window.right - window.left, window.bottom - window.top);
             const CRect box = control.GetWindowRect();
             const CRect button = dialog->GetChildByID(CGameHintDlg::BUTTON_ID)->GetWindowRect();
             EXPECT_TRUE(box.left >= bubble.left + 8 && box.right <= bubble.right - 8 && box.top >= bubble.top + 8 &&
                         box.bottom <= button.top)
                 << box.left << "," << box.top << " " << box.right << "," << box.bottom << " in " << bubble.left << ","
                 << bubble.top << " " << bubble.right << "," << bubble.bottom;
+            // The bubble hugs them: the text no more than 16 pixels inside its sides and top, the
+            // button close below the text, inside the bubble and near its bottom.
+            EXPECT_TRUE(box.left <= bubble.left + 16 && box.right >= bubble.right - 16 && box.top <= bubble.top + 16 &&
+                        button.top <= box.bottom + 12)
+                << box.left << "," << box.top << " " << box.right << "," << box.bottom << " in " << bubble.left << ","
+                << bubble.top << " " << bubble.right << "," << bubble.bottom;
+            EXPECT_TRUE(button.left >= bubble.left + 8 && button.right <= bubble.right - 8 &&
+                        button.bottom <= bubble.bottom - 8 && button.bottom >= bubble.bottom - 24)
+                << button.left << "," << button.top << " " << button.right << "," << button.bottom << " in "
+                << bubble.left << "," << bubble.top << " " << bubble.right << "," << bubble.bottom;
             EXPECT_LE(bubble.right - bubble.left, 400);
             dialog->Destroy();
         }
