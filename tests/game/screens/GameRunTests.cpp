@@ -359,12 +359,22 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
 {
     const auto cut = [](size_t size) { return [size](std::string bytes) { return bytes.substr(0, size); }; };
     const auto half = [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); };
+    // One text replaced by another in the file.
+    const auto replaced = [](std::string from, std::string to) {
+        return [from, to](std::string bytes) {
+            const size_t at = bytes.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            return at == std::string::npos ? bytes : bytes.replace(at, from.size(), to);
+        };
+    };
     struct SCase
     {
         const char* m_pFile; // under game/
         std::function<std::string(std::string)> m_Damage;
         int m_nStatus;
         std::vector<std::string> m_Lines;
+        // The first of the lines is the last line before the box's.
+        bool m_bBeforeTheBox = false;
     };
     const SCase cases[] = {
         {"data/sound.xml", half, 255,
@@ -386,8 +396,7 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
          {"CPlaceFile::Read(...) : FAILED : 'place/loading.place' in folder 'data' : stopped at offset 30 : Archive "
           "serialization error: Cannot read "}},
         {"data/spr/splash.spr", half, 255,
-         {"CSprFileManager::LoadSprFile(...) : Cannot read .spr file 'spr/splash.spr' ('spr/splash.spr' in folder "
-          "'data') : stopped at offset "}},
+         {"CSprFileManager::LoadSprFile(...) : FAILED : 'spr/splash.spr' in folder 'data' : stopped at offset "}},
         {"data/xml/game.xml",
          [](std::string bytes) {
              // A '.' types the value as a float; "sl.ow" reads as 0.
@@ -409,6 +418,25 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
              return bytes.replace(at, 5, "\"99999\"");
          },
          0, {"Settings.xml : window_width 99999 out of range [1, 8192] : the default is kept"}},
+        {"data/sound.xml", replaced("id=\"click\"", "id=\"click\" channels=\"abc\""), 255,
+         {"Sound::CSampleBank::Load(...) : FAILED : 'sound.xml' in folder 'data' : element 1 <sample> (id 'click') of "
+          "part 'common' : CXMLAttr : GetIntValue() : FAILED : Can't parse 'abc' as int value",
+          "EXCEPTION FOUND: CXMLAttr : GetIntValue() : FAILED : Can't parse 'abc' as int value"},
+         true},
+        {"data/sound.xml", replaced("name=\"mainmenu\"", "name=\"mainmenx\""), 255,
+         {"Sound::CSampleBank::GetPart(...) : FAILED : 'sound.xml' in folder 'data' : Can't find sound part 'mainmenu'",
+          "EXCEPTION FOUND: Can't find sound part 'mainmenu'"},
+         true},
+        {"data/Locale.xml", replaced("sprite=\"digits\"", "sprite=\"digitz\""), 255,
+         {"CFont::CFont(...) : FAILED : 'Locale.xml' in folder 'data' : font 'main_menu_font' : sprite 'digitz' of "
+          "'spr/common.spr' in folder 'data' : Can't find anim sprite 'digitz'",
+          "EXCEPTION FOUND: Can't find anim sprite 'digitz'"},
+         true},
+        {"data/Locale.xml", replaced("id=\"main_menu_big_font\"", "id=\"main_menu_big_fonx\""), 255,
+         {"Engine::CLocaleManager::FindFont(...) : FAILED : 'Locale.xml' in folder 'data' : the locale 'EN' has no font "
+          "'main_menu_big_font'",
+          "EXCEPTION FOUND: Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font 'main_menu_big_font'"},
+         true},
     };
     for (const SCase& c : cases)
     {
@@ -421,6 +449,13 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
         EXPECT_EQ(Run(report, log), c.m_nStatus) << log;
         for (const std::string& line : c.m_Lines)
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        if (c.m_bBeforeTheBox)
+        {
+            const size_t box = log.find("EXCEPTION FOUND: ");
+            ASSERT_NE(box, std::string::npos) << log;
+            const size_t before = log.rfind('\n', log.rfind('\n', box) - 1);
+            EXPECT_NE(log.substr(before, box - before).find(c.m_Lines.front()), std::string::npos) << log;
+        }
         EXPECT_EQ(log.find("NOT DELETED TEXTURE"), std::string::npos) << log;
         m_Folder.Write(std::string("game/") + c.m_pFile, kept);
     }
