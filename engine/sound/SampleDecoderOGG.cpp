@@ -229,21 +229,11 @@ int CSampleDecoderOGG::Read(void* buffer, int bytes)
     if (!m_pStream || bytes <= 0)
         return 0;
     int link = 0;
-    for (;;)
-    {
-        const long read =
-            ov_read(m_pStream, static_cast<char*>(buffer), bytes, LITTLE_ENDIAN_OUTPUT, WORD_BYTES, SIGNED_OUTPUT, &link);
-        // Pages that fail their check are dropped by the library, which reports the gap once and
-        // goes on after it.
-        if (read == OV_HOLE)
-        {
-            ReportDamage("a hole in the stream", "played as far as it can be decoded");
-            continue;
-        }
-        if (read < 0)
-            ReportDamage(CString::Format("stream error %ld", read), "played up to it");
-        return static_cast<int>(read);
-    }
+    const long read =
+        ov_read(m_pStream, static_cast<char*>(buffer), bytes, LITTLE_ENDIAN_OUTPUT, WORD_BYTES, SIGNED_OUTPUT, &link);
+    if (read < 0)
+        ReportDamage(CString::Format("stream error %ld", read), "played up to it");
+    return static_cast<int>(read);
 }
 
 } // namespace Sound

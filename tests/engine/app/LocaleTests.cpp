@@ -506,10 +506,9 @@ TEST_F(RealLocale, DamagedLocaleFilesAreNamedWithWhatIsWrong)
         Engine::CLocaleManager manager;
         EXPECT_EQ(Tests::ThrownMessage([&] { manager.Load("Locale.xml"); }), c.m_pThrown);
         // The line that names the file is the last before the refusal.
-        const std::vector<std::string> lines = log.Lines();
-        ASSERT_FALSE(lines.empty());
+        const std::string last = log.LastLine();
         EXPECT_TRUE(std::all_of(c.m_Lines.begin(), c.m_Lines.end(),
-                                [&lines](const std::string& part) { return lines.back().find(part) != std::string::npos; }))
+                                [&last](const std::string& part) { return last.find(part) != std::string::npos; }))
             << log.Text();
     }
 
@@ -589,9 +588,7 @@ TEST_F(RealLocale, DamagedLocaleFilesAreNamedWithWhatIsWrong)
         SCOPED_TRACE(c.m_pName);
         Tests::CLogCapture log;
         EXPECT_EQ(Tests::ThrownMessage([&] { c.m_Lookup(manager); }), c.m_pThrown);
-        const std::vector<std::string> lines = log.Lines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), c.m_Line) << log.Text();
+        EXPECT_EQ(log.LastLine(), c.m_Line) << log.Text();
     }
     files.Clear();
 }

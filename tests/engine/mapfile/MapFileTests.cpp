@@ -166,12 +166,11 @@ TEST_F(MapFiles, FailedLoadsRegisterNothingAndDamagedMapsAreNamedWithWhatIsWrong
             // The reader's refusal names no map: the line before it does.
             const std::string named = std::string("CMapFileManager::LoadMapFile(...) : FAILED : '") + c.m_pPath +
                                       "' in folder '" + m_Data.GetPath() + "' : stopped at offset ";
-            const std::vector<std::string> lines = log.Lines();
             if (c.m_pLogged)
             {
-                ASSERT_FALSE(lines.empty());
-                EXPECT_EQ(lines.back().rfind(named, 0), 0u) << lines.back();
-                EXPECT_NE(lines.back().find(c.m_pLogged), std::string::npos) << lines.back();
+                const std::string last = log.LastLine();
+                EXPECT_EQ(last.rfind(named, 0), 0u) << last;
+                EXPECT_NE(last.find(c.m_pLogged), std::string::npos) << last;
             }
             else
                 EXPECT_FALSE(log.Contains("CMapFileManager::LoadMapFile(...) : FAILED")) << log.Text();

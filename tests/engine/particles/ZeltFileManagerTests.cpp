@@ -249,10 +249,8 @@ TEST_F(ZeltFiles, MissingAndDamagedFilesFailWithTheirMessagesNamedInTheLogAndLea
         {
             EXPECT_STREQ(error.GetExceptionMessage(), "Can't create shape texture");
         }
-        const std::vector<std::string> lines = textures.Lines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "CZeltFile::CreateTextures(...) : FAILED : 'zelt/picture.zelt' in folder '" +
-                                    m_Data.GetPath() + "' : Can't create shape texture (device result -1)");
+        EXPECT_EQ(textures.LastLine(), "CZeltFile::CreateTextures(...) : FAILED : 'zelt/picture.zelt' in folder '" +
+                                           m_Data.GetPath() + "' : Can't create shape texture (device result -1)");
         owner->ReleaseAll();
     }
 }

@@ -213,9 +213,7 @@ TEST_F(PlaceFiles, AFailedReadIsLoggedWithTheFileTheOffsetAndTheFault)
         SCOPED_TRACE(c.m_pName);
         Tests::CLogCapture log;
         EXPECT_EQ(Tests::ThrownMessage([&] { c.m_Lookup(); }), c.m_Message);
-        const std::vector<std::string> lines = log.Lines();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), c.m_Line);
+        EXPECT_EQ(log.LastLine(), c.m_Line);
     }
 
     // The document chunk's size, which the reader does not go by: a wrong one loads, logged.

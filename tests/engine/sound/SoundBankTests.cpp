@@ -244,9 +244,7 @@ TEST(SoundXml, LoadSoundXmlNamesTheFileOfEveryRefusal)
         if (!c.m_Logged.empty())
         {
             // The last line before the refusal.
-            const std::vector<std::string> lines = log.Lines();
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.back().rfind(c.m_Logged, 0), 0u) << c.m_Logged << "\n" << log.Text();
+            EXPECT_EQ(log.LastLine().rfind(c.m_Logged, 0), 0u) << c.m_Logged << "\n" << log.Text();
         }
         else
             EXPECT_EQ(log.Text(), "");

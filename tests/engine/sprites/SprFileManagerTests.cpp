@@ -209,10 +209,8 @@ TEST_F(SprFiles, TheLogNamesALibraryWhoseReadingFailed)
     ASSERT_TRUE(loaded);
     Tests::CLogCapture log;
     EXPECT_EQ(Tests::ThrownMessage([&] { loaded->GetSprite("icon"); }), "Can't find anim sprite 'icon'");
-    const std::vector<std::string> lines = log.Lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "CSprFile::FindAnimSprite(...) : FAILED : 'spr/flipped.spr' in folder '" + m_Folder.GetPath() +
-                                "' : Can't find anim sprite 'icon'");
+    EXPECT_EQ(log.LastLine(), "CSprFile::FindAnimSprite(...) : FAILED : 'spr/flipped.spr' in folder '" +
+                                  m_Folder.GetPath() + "' : Can't find anim sprite 'icon'");
 }
 
 TEST_F(SprFiles, TheDelayedLoaderDecodesThenMakesTexturesOneItemAtATime)
