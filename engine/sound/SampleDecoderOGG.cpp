@@ -1,6 +1,7 @@
 #include "engine/sound/SampleDecoderOGG.h"
 
 #include "engine/core/AbstractFile.h"
+#include "engine/core/ByteOrder.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -32,12 +33,6 @@ constexpr size_t PAGE_SEQUENCE_OFFSET = 18;
 constexpr size_t PAGE_CRC_OFFSET = 22;
 constexpr size_t PAGE_SEGMENTS_OFFSET = 26;
 constexpr uint8_t PAGE_END_OF_STREAM = 0x04;
-
-uint32_t ReadLE32(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 // The page checksum: CRC-32 with the polynomial 0x04C11DB7, not reflected, over the page with
 // its CRC field taken as zero.
