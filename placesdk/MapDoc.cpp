@@ -233,11 +233,13 @@ void CMapDoc::Serialize(CArchive& archive)
         return;
     }
 
-    if (archive.ReadDWord() != MAP_MAGIC)
-        throw PlaceSDK::CPlaceException();
+    // Both refusals keep their empty message; the fault says what was found.
+    const uint32_t magic = archive.ReadDWord();
+    if (magic != MAP_MAGIC)
+        PlaceSDK::ThrowRefusal(CString::Format("magic 0x%08X (0x%08X expected)", magic, MAP_MAGIC));
     const uint32_t version = archive.ReadDWord();
     if (version > MAP_VERSION)
-        throw PlaceSDK::CPlaceException();
+        PlaceSDK::ThrowRefusal(CString::Format("version 0x%X (0x%X at most)", version, MAP_VERSION));
     m_Settings1.m_fValue = archive.ReadFloat();
     m_Settings1.m_bFlag = archive.ReadBool();
     m_Settings1.m_nFirst = archive.ReadDWord();

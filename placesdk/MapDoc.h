@@ -160,8 +160,8 @@ public:
     void EnumPropertyContainers(PlaceSDK::IPlaceCustomPropertyVisitor& visitor) override;
 
     // Reads a whole map into this empty document (layers made through the factory), or writes it
-    // in the newest form. Reading throws PlaceSDK::CPlaceException (no text) for a wrong magic or a
-    // version above 0x1012, the library's errors and the archive's short read; the document then
+    // in the newest form. Reading throws PlaceSDK::CPlaceException (no text; its fault names what
+    // was found) for a wrong magic or a version above 0x1012, the library's errors and the archive's short read; the document then
     // holds what was read.
     void Serialize(Engine::CArchive& archive);
 

@@ -1,5 +1,6 @@
 #include "placesdk/PlaceDoc.h"
 
+#include "engine/core/AbstractFile.h"
 #include "engine/core/Archive.h"
 #include "engine/core/Random.h"
 #include "engine/reflection/TypeRegistry.h"
@@ -423,8 +424,12 @@ void CPlaceDoc::Serialize(CArchive& archive)
     const int32_t headerVersion = static_cast<int32_t>(archive.ReadDWord());
     if (headerVersion > int32_t(DOCUMENT_VERSION))
         throw CPlaceException(CString("PlaceSDK is outdated"));
-    const uint32_t version = ReadChunk(archive, DOCUMENT_MAGIC).m_nVersion;
+    const Engine::CArchive::CChunkHeader chunk = ReadChunk(archive, DOCUMENT_MAGIC);
+    const int chunkStart = archive.GetFile().Tell();
+    const uint32_t version = chunk.m_nVersion;
     m_nFormatVersion = version;
+    m_nStatedChunkBytes = chunk.m_nSize;
+    m_nReadChunkBytes = 0;
     archive.ReadDWord();
     SerializeDisplayRecord(archive);
     m_View.Serialize(archive);
@@ -456,6 +461,7 @@ void CPlaceDoc::Serialize(CArchive& archive)
     if (headerVersion >= int32_t(DOCUMENT_VERSION_STRING_LIST))
         SerializeStringList(archive);
     m_View.ResolveCamera();
+    m_nReadChunkBytes = archive.GetFile().Tell() - chunkStart;
 }
 
 Engine::Reflection::CTypeRegistry** CPlaceApplicationReference::GetApplicationReference()

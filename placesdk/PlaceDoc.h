@@ -142,6 +142,10 @@ public:
     static Engine::CRandom& GetRandom();
     // The document format version of the last read (the writer's version after a write).
     uint32_t GetFormatVersion() const { return m_nFormatVersion; }
+    // Of the last read: the payload size the document chunk states, and the bytes its content
+    // took. The reader goes by the content and never by the size.
+    uint32_t GetStatedChunkBytes() const { return m_nStatedChunkBytes; }
+    int64_t GetReadChunkBytes() const { return m_nReadChunkBytes; }
 
     SPlaceDisplayRecord m_Display;
 
@@ -165,6 +169,8 @@ private:
     std::vector<Engine::CString> m_Strings;
     uint32_t m_nLastID = 0;
     uint32_t m_nFormatVersion = 0;
+    uint32_t m_nStatedChunkBytes = 0;
+    int64_t m_nReadChunkBytes = 0;
     // Objects being read inside each other (groups in groups).
     int m_nReadDepth = 0;
 };

@@ -1,9 +1,18 @@
 #include "placesdk/PlaceException.h"
 
+#include "engine/core/FileManager.h"
+
 namespace PlaceSDK
 {
 
 CPlaceException::~CPlaceException() = default;
+
+void ThrowRefusal(const Engine::CString& fault)
+{
+    CPlaceException error;
+    error.SetFault(fault);
+    throw error;
+}
 
 Engine::CString DescribeRefusal(const Engine::CException& error)
 {
@@ -13,6 +22,25 @@ Engine::CString DescribeRefusal(const Engine::CException& error)
     if (refusal && !refusal->GetFault().IsEmpty())
         return refusal->GetFault();
     return Engine::CString("no message");
+}
+
+void LogReadFailure(const char* reader, const char* path, int offset)
+{
+    Engine::CString fault;
+    try
+    {
+        throw;
+    }
+    catch (const Engine::CException& error)
+    {
+        fault = DescribeRefusal(error);
+    }
+    catch (...)
+    {
+        fault = "an object that cannot be created";
+    }
+    const Engine::CString text = Engine::CString::Format("stopped at offset %d : %s", offset, fault.GetString());
+    Engine::CFileManager::GetInstance().LogRefusal(reader, path, text.GetString());
 }
 
 } // namespace PlaceSDK

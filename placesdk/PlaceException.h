@@ -25,8 +25,18 @@ private:
     Engine::CString m_Fault;
 };
 
+// Throws a CPlaceException with an empty message and `fault` (what was found where something else
+// was expected).
+[[noreturn]] void ThrowRefusal(const Engine::CString& fault);
+
 // What a refusal of a document says for a log line: its message, else the fault of a
 // CPlaceException, else "no message".
 Engine::CString DescribeRefusal(const Engine::CException& error);
+
+// Inside a handler of the exception that stopped the read of the document file `path`: the log
+// line "<reader> : FAILED : <the file, where it was found> : stopped at offset <offset> : <what was
+// wrong>", what was wrong being DescribeRefusal's text, or "an object that cannot be created" for
+// an exception of another type. The exception goes on unchanged with the handler's rethrow.
+void LogReadFailure(const char* reader, const char* path, int offset);
 
 } // namespace PlaceSDK

@@ -26,10 +26,8 @@ Engine::CArchive::CChunkHeader ReadChunk(Engine::CArchive& archive, uint32_t id)
 
 void ThrowUnexpectedChunk(Engine::CArchive& archive, uint32_t found, uint32_t expected)
 {
-    CPlaceException error;
-    error.SetFault(Engine::CString::Format("unknown chunk id 0x%08X at offset %d (0x%08X expected)", found,
-                                           archive.GetFile().Tell() - CHUNK_HEADER_BYTES, expected));
-    throw error;
+    ThrowRefusal(Engine::CString::Format("unknown chunk id 0x%08X at offset %d (0x%08X expected)", found,
+                                         archive.GetFile().Tell() - CHUNK_HEADER_BYTES, expected));
 }
 
 void SkipChunkPayload(Engine::CArchive& archive, const Engine::CArchive::CChunkHeader& header)

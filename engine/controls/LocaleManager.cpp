@@ -148,6 +148,8 @@ void CLocaleManager::CXMLFileParserCallbacks::StartFont(const char** attributes)
     font.m_nAscent = Metric(attributes, ATTRIBUTE_ASCENT, id, 0, least);
     font.m_strSprite = RequireAttribute(attributes, ATTRIBUTE_SPRITE);
     m_strFontId = RequireAttribute(attributes, ATTRIBUTE_ID);
+    font.m_strId = m_strFontId;
+    font.m_strFile = m_pManager->m_strPath;
     if (m_pCurrentLocale->m_Fonts.count(m_strFontId.GetString()))
         throw CException("Engine::CLocaleManager::Load(...) : FAILED : Duplicate font has been found for '%s' locale, "
                          "id = '%s'",
@@ -368,8 +370,7 @@ void CLocaleManager::Load(const char* path)
     } reset{m_Parser};
     // The refusals name no file: the line before each does, with what was wrong.
     const auto logRefusal = [path](const char* fault) {
-        CLog::GetInstance().WriteLine("Engine::CLocaleManager::Load(...) : FAILED : %s : %s",
-                                      CFileManager::GetInstance().DescribeFile(path).GetString(), fault);
+        CFileManager::GetInstance().LogRefusal("Engine::CLocaleManager::Load(...)", path, fault);
     };
     CXMLFile reader;
     bool parsed = false;
@@ -466,7 +467,17 @@ const CLocaleManager::SText& CLocaleManager::FindText(const char* id) const
     NoteAskedName(AskedName::STRING, m_strPath.GetString(), id);
     if (const SText* text = FindEntry(&CLocale::m_Strings, id))
         return *text;
+    LogMissing("Engine::CLocaleManager::FindString(...)", "string", id);
     throw CException("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'", Printable(id));
+}
+
+void CLocaleManager::LogMissing(const char* reader, const char* kind, const char* id) const
+{
+    const CString fault =
+        m_pActiveLocale ? CString::Format("the locale '%s' has no %s '%s'", m_pActiveLocale->m_strName.GetString(), kind,
+                                          Printable(id))
+                        : CString::Format("no locale is active to give the %s '%s'", kind, Printable(id));
+    CFileManager::GetInstance().LogRefusal(reader, m_strPath.GetString(), fault.GetString());
 }
 
 const CString& CLocaleManager::FindString(const char* id) const
@@ -489,6 +500,7 @@ const CLocaleManager::CFontDesc& CLocaleManager::FindFont(const char* id) const
     NoteAskedName(AskedName::FONT, m_strPath.GetString(), id);
     if (const CFontDesc* font = FindEntry(&CLocale::m_Fonts, id))
         return *font;
+    LogMissing("Engine::CLocaleManager::FindFont(...)", "font", id);
     throw CException("Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font '%s'", Printable(id));
 }
 

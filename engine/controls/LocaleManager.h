@@ -136,7 +136,8 @@ public:
     void Clear();
 
     // Lookups in the active language. The Find operations throw Engine::CException when it has no
-    // such id, and when no language is active.
+    // such id, and when no language is active, after a log line naming the locale file (where it
+    // was found), the language and the id.
     bool HasString(const char* id) const;
     bool HasFont(const char* id) const;
     const CString& FindString(const char* id) const;
@@ -167,6 +168,8 @@ private:
         return found == entries.end() ? nullptr : &found->second;
     }
     const SText& FindText(const char* id) const;
+    // The log line before a lookup's refusal: `reader` : FAILED : the file : what it lacks.
+    void LogMissing(const char* reader, const char* kind, const char* id) const;
     // Logs the ids of the first language that each other language lacks.
     void ReportMissingStrings() const;
 

@@ -29,7 +29,14 @@ bool CFile::Open(const char* path)
         m_Path = path;
         return true;
     }
-    CLog::GetInstance().WriteLine("CFile::Open(...) : Unable to open file '%s'", path ? path : "");
+    CLog& log = CLog::GetInstance();
+    log.WriteLine("CFile::Open(...) : Unable to open file '%s'", path ? path : "");
+    // The file may be in an archive that could not be mounted: this line, before the refusal
+    // that follows, names the archive and its fault.
+    const CString refused = CFileManager::GetInstance().DescribeRefusedPaks();
+    if (!refused.IsEmpty())
+        log.WriteLine("CFile::Open(...) : '%s' may be in an archive that could not be mounted : %s", path ? path : "",
+                      refused.GetString());
     return false;
 }
 

@@ -25,7 +25,8 @@ public:
 
     // Resolves `path` through the file manager (mounted paks in order, then the data folders in
     // data-folder mode). False, with the log line "CFile::Open(...) : Unable to open file '%s'",
-    // when nothing holds it. An open file is closed first.
+    // when nothing holds it, and a second line naming the archives that could not be mounted (with
+    // their faults) when there are any. An open file is closed first.
     bool Open(const char* path);
     bool OpenPath(const CString& path) { return Open(path.GetString()); }
     void Close();

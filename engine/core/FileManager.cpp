@@ -158,6 +158,12 @@ CString CFileManager::DescribeFile(const char* path) const
     return CString::Format("'%s'", name);
 }
 
+void CFileManager::LogRefusal(const char* reader, const char* path, const char* fault) const
+{
+    CLog::GetInstance().WriteLine("%s : FAILED : %s : %s", reader ? reader : "", DescribeFile(path).GetString(),
+                                  fault && *fault ? fault : "no message");
+}
+
 bool CFileManager::AddPak(const char* path, int position)
 {
     std::unique_ptr<CPakFile> pak = std::make_unique<CPakFile>();
@@ -167,12 +173,27 @@ bool CFileManager::AddPak(const char* path, int position)
         opened = pak->Open(path);
     }
     if (!opened)
+    {
+        m_RefusedPaks.emplace_back(CString(path ? path : ""), pak->GetFault());
         return false;
+    }
     if (position < 0 || position > static_cast<int>(m_Paks.size()))
         m_Paks.push_back(std::move(pak));
     else
         m_Paks.insert(m_Paks.begin() + position, std::move(pak));
     return true;
+}
+
+CString CFileManager::DescribeRefusedPaks() const
+{
+    CString text;
+    for (const auto& [path, fault] : m_RefusedPaks)
+    {
+        if (!text.IsEmpty())
+            text += ", ";
+        text += CString::Format("'%s' (%s)", path.GetString(), fault.GetString());
+    }
+    return text;
 }
 
 void CFileManager::AddFolder(const char* name)
@@ -227,6 +248,7 @@ void CFileManager::Clear()
 {
     m_Paks.clear();
     m_Folders.clear();
+    m_RefusedPaks.clear();
     m_bDataFolderMode = false;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/String.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Engine
@@ -34,10 +35,19 @@ public:
     // "'xml/game.xml' in 'Moravel.pak'", "'xml/game.xml' in folder 'data'", or the quoted name
     // alone when nothing holds it.
     CString DescribeFile(const char* path) const;
+    // The log line before a refusal whose message does not say which file it is about:
+    // "<reader> : FAILED : <the file as DescribeFile names it> : <fault>" ("no message" for an
+    // empty or null fault).
+    void LogRefusal(const char* reader, const char* path, const char* fault) const;
 
     // Mounts a pak archive at `position` in the search list (negative or past the end: appended),
-    // inside the log section "Adding PAK File '<path>'". False when it cannot be mounted.
+    // inside the log section "Adding PAK File '<path>'". False when it cannot be mounted; the
+    // archive and its fault are then kept for DescribeRefusedPaks.
     bool AddPak(const char* path, int position);
+    // The archives that could not be mounted, each with its fault: "'Moravel.pak' (Wrong pak file
+    // ID)", joined by ", "; empty when every mount succeeded. A file that none of the mounted
+    // archives holds may have been in one of them.
+    CString DescribeRefusedPaks() const;
     // Appends a data folder.
     void AddFolder(const char* name);
     // Replaces the folder list by the single folder "data".
@@ -60,13 +70,15 @@ public:
     CPakFile* GetPak(int index) const { return m_Paks[static_cast<size_t>(index)].get(); }
     const std::vector<CString>& GetFolders() const { return m_Folders; }
 
-    // Unmounts every pak, forgets the folders and leaves data-folder mode.
+    // Unmounts every pak, forgets the folders and the refused paks and leaves data-folder mode.
     void Clear();
 
 private:
     std::vector<std::unique_ptr<CPakFile>> m_Paks;
     bool m_bDataFolderMode;
     std::vector<CString> m_Folders;
+    // The paks AddPak could not mount: their path and their fault.
+    std::vector<std::pair<CString, CString>> m_RefusedPaks;
 };
 
 } // namespace Engine

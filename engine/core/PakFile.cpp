@@ -88,13 +88,11 @@ CPakFile::~CPakFile()
 bool CPakFile::Open(const char* path)
 {
     CLog& log = CLog::GetInstance();
+    m_Fault.Empty();
     log.Write("Opening '%s' : ", path ? path : "");
     FILE* stream = path ? Platform::OpenFile(path, "rb") : nullptr;
     if (!stream)
-    {
-        log.AppendLine("Can't open file");
-        return false;
-    }
+        return Refuse("Can't open file", true);
     log.AppendLine("OK");
     bool read;
     {
@@ -107,42 +105,45 @@ bool CPakFile::Open(const char* path)
     return read;
 }
 
+bool CPakFile::Refuse(const char* fault, bool lineOpen)
+{
+    m_Fault = fault;
+    if (lineOpen)
+        CLog::GetInstance().AppendLine("%s", fault);
+    else
+        CLog::GetInstance().WriteLine("%s", fault);
+    return false;
+}
+
 bool CPakFile::ReadHeader(CAbstractFile& stream)
 {
     CLog& log = CLog::GetInstance();
+    m_Fault.Empty();
     log.Write("Reading header : ");
 
     uint8_t header[PakFormat::HEADER_SIZE];
     if (stream.Read(header, sizeof(header)) != static_cast<int>(sizeof(header)) || memcmp(header, PakFormat::MAGIC, sizeof(PakFormat::MAGIC)) != 0)
-    {
-        log.AppendLine("Wrong pak file ID");
-        return false;
-    }
+        return Refuse("Wrong pak file ID", true);
     uint32_t version = ReadLE32(header + 4);
     uint32_t flags = ReadLE32(header + 8);
     int32_t count = static_cast<int32_t>(ReadLE32(header + 12));
     if (count < 0)
-    {
-        log.AppendLine("Invalid number of files");
-        return false;
-    }
+        return Refuse("Invalid number of files", true);
     log.AppendLine("Found %d file(s), Version 0x%08x", count, version);
+    // Only the two flags of the format have a meaning; other bits are read past.
+    const uint32_t unknownFlags = flags & ~(PakFormat::FLAG_SCRAMBLED_INDEX | PakFormat::FLAG_SUBSTITUTED_BYTES);
+    if (unknownFlags != 0)
+        log.WriteLine("Flags 0x%08x : the bits 0x%08x have no meaning and are ignored", flags, unknownFlags);
 
     // The index must lie inside the file before anything is allocated for it.
     int64_t indexBytes = static_cast<int64_t>(count) * PakFormat::ENTRY_SIZE;
     int position = stream.Tell();
     int total = stream.GetSize();
     if (position < 0 || total < 0 || indexBytes > static_cast<int64_t>(total) - position)
-    {
-        log.WriteLine("Corrupted file index!");
-        return false;
-    }
+        return Refuse("Corrupted file index!", false);
     std::vector<CEntry> index(static_cast<size_t>(count));
     if (indexBytes > 0 && stream.Read(index.data(), static_cast<int>(indexBytes)) != indexBytes)
-    {
-        log.WriteLine("Corrupted file index!");
-        return false;
-    }
+        return Refuse("Corrupted file index!", false);
     if (flags & PakFormat::FLAG_SCRAMBLED_INDEX)
         PakFormat::ScrambleIndex(reinterpret_cast<uint8_t*>(index.data()), static_cast<size_t>(indexBytes));
 
@@ -153,10 +154,7 @@ bool CPakFile::ReadHeader(CAbstractFile& stream)
     {
         int64_t offset = entry.GetOffset();
         if (offset < dataStart || offset > total)
-        {
-            log.WriteLine("Corrupted file index!");
-            return false;
-        }
+            return Refuse("Corrupted file index!", false);
     }
 
     memcpy(m_Header, header, sizeof(header));

@@ -62,15 +62,21 @@ public:
     uint32_t GetVersion() const { return m_nVersion; }
     uint32_t GetFlags() const { return m_nFlags; }
     const CString& GetPath() const { return m_Path; }
+    // Why the last Open or ReadHeader failed, as its log line says it ("Wrong pak file ID",
+    // "Corrupted file index!", ...); empty after a success.
+    const CString& GetFault() const { return m_Fault; }
 
 private:
     void BuildLookup();
+    // Ends the log line or writes the line of a failed mount, keeps the fault; returns false.
+    bool Refuse(const char* fault, bool lineOpen);
 
     uint8_t m_Header[PakFormat::HEADER_SIZE];
     uint32_t m_nVersion;
     uint32_t m_nFlags;
     std::vector<CEntry> m_Index;
     CString m_Path;
+    CString m_Fault;
     // Open-addressing table of entry indices by name (-1 empty); among equal names only the
     // first entry is kept, so a lookup finds what a scan in index order would.
     std::vector<int32_t> m_Lookup;

@@ -4,7 +4,6 @@
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/core/FileManager.h"
-#include "engine/core/Log.h"
 
 #include <expat.h>
 
@@ -174,9 +173,8 @@ void CXMLFile::Load(const char* path)
     if (!Parse(file) || !m_pRoot)
     {
         // The exception's text is the same for every file: the line before it says which and why.
-        CLog::GetInstance().WriteLine("CXMLFile::Load(...) : FAILED : %s : %s",
-                                      CFileManager::GetInstance().DescribeFile(path).GetString(),
-                                      m_Error.IsEmpty() ? "no root element" : m_Error.GetString());
+        CFileManager::GetInstance().LogRefusal("CXMLFile::Load(...)", path,
+                                               m_Error.IsEmpty() ? "no root element" : m_Error.GetString());
         throw CException("CXMLFile::Parse(...) : FAILED : Can't parse xml file");
     }
 }

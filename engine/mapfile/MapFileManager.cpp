@@ -4,6 +4,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
 #include "engine/graphics/Graphics.h"
+#include "placesdk/PlaceException.h"
 
 namespace Engine
 {
@@ -36,7 +37,17 @@ ref_ptr<CMapFile> CMapFileManager::LoadMapFile(const char* path, bool delayed)
             throw CException("CMapFileManager::LoadMapFile() : Unable to open file '%s'", name);
         ref_ptr<CMapFile> loaded = new CMapFile(m_pGraphics, name);
         CArchive archive(file, false);
-        loaded->Read(archive);
+        try
+        {
+            loaded->Read(archive);
+        }
+        catch (...)
+        {
+            // The reader's messages (a short read, a chunk or a magic that is not the expected
+            // one) do not say which map it was: the line before the refusal does.
+            PlaceSDK::LogReadFailure("CMapFileManager::LoadMapFile(...)", name, file.Tell());
+            throw;
+        }
         if (file.Tell() != file.GetSize())
             throw CException("CMapFileManager::LoadMapFile() : File corrupted '%s'", name);
         loaded->LoadSpriteFiles(delayed);

@@ -26,7 +26,9 @@ public:
     ~CMapFileManager() override;
 
     // The map of the name, loaded when no live one is held: the file is opened through the file
-    // manager ("CMapFileManager::LoadMapFile() : Unable to open file '%s'"), read, refused when
+    // manager ("CMapFileManager::LoadMapFile() : Unable to open file '%s'"), read (a refusal of the
+    // reader goes on after a log line naming the map, where it was found, the offset reached and
+    // what was wrong), refused when
     // bytes follow the last layer ("CMapFileManager::LoadMapFile() : File corrupted '%s'") and
     // bound to its sprite files (delayed or at once), and only then registered: a map that fails
     // any step leaves no entry.

@@ -1,5 +1,9 @@
 #include "engine/particles/ZeltFile.h"
 
+#include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "particles/ZeltException.h"
+
 namespace Engine
 {
 namespace Particles
@@ -18,6 +22,20 @@ CZeltFile::~CZeltFile()
     m_Made.clear();
     m_Emitters.clear();
     m_pFile.reset();
+}
+
+void CZeltFile::CreateTextures()
+{
+    try
+    {
+        m_pFile->CreateTextures();
+    }
+    catch (...)
+    {
+        // Raised after the file was read: the library's message names no file.
+        LogZeltRefusal("CZeltFile::CreateTextures(...)", m_Path.GetString());
+        throw;
+    }
 }
 
 ref_ptr<CZeltParticleEmitter> CZeltFile::CreateEmitter(const char* name, float time)
@@ -72,6 +90,33 @@ void CZeltFile::UpdateFinished(float time)
 void CZeltFile::RemoveFinishedEmitters()
 {
     std::erase_if(m_Emitters, [](const ref_ptr<CZeltParticleEmitter>& emitter) { return emitter->m_bFinished; });
+}
+
+void LogZeltRefusal(const char* reader, const char* path)
+{
+    CString fault;
+    try
+    {
+        throw;
+    }
+    catch (const ZeltParticles::ZeltGraphics::CZeltGraphicsException& error)
+    {
+        const char* message = error.GetExceptionMessage();
+        fault = CString::Format("%s (device result %d)", message ? message : "no message", error.GetResultCode());
+    }
+    catch (const ZeltParticles::CZeltException& error)
+    {
+        fault = error.GetExceptionMessage();
+    }
+    catch (const CException& error)
+    {
+        fault = error.GetMessage();
+    }
+    catch (...)
+    {
+        fault = "an exception of another kind";
+    }
+    CFileManager::GetInstance().LogRefusal(reader, path, fault.GetString());
 }
 
 } // namespace Particles

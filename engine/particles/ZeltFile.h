@@ -51,6 +51,12 @@ public:
     // Takes the finished emitters out of the list, keeping the order of the others.
     void RemoveFinishedEmitters();
 
+    // The textures of the shapes the file's layers use and the bitmaps of its embedded images
+    // (the library's CreateTextures). A refusal (a picture that cannot become a texture, "Can't
+    // create shape texture") goes on after a log line naming the file, where it was found, what
+    // was wrong and the device's result.
+    void CreateTextures();
+
     ZeltParticles::IZeltFile* GetZeltFile() const { return m_pFile.get(); }
     const CString& GetPath() const { return m_Path; }
     float GetFinishTimeout() const { return m_fFinishTimeout; }
@@ -67,6 +73,12 @@ private:
     // Every live emitter made here, listed or not (they list and unlist themselves).
     std::vector<CZeltParticleEmitter*> m_Made;
 };
+
+// Inside a handler of an exception of the particle library or the engine that stopped work on the
+// effect file `path`: the log line "<reader> : FAILED : <the file, where it was found> : <the
+// message>", with the device's result for a graphics exception. The exception goes on unchanged
+// with the handler's rethrow.
+void LogZeltRefusal(const char* reader, const char* path);
 
 } // namespace Particles
 } // namespace Engine

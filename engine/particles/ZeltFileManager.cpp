@@ -2,10 +2,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/File.h"
-#include "engine/core/FileManager.h"
-#include "engine/core/Log.h"
 #include "engine/particles/ZeltParticleSystem.h"
-#include "particles/ZeltException.h"
 
 namespace Engine
 {
@@ -29,26 +26,16 @@ ref_ptr<CZeltFile> CZeltFileManager::LoadFile(const char* path)
         CFile file;
         if (!file.Open(name))
             throw CException("CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'", name);
-        // The library's messages name no file: the line before the refusal does.
-        const auto logRefusal = [name](const char* message) {
-            CLog::GetInstance().WriteLine("CZeltFileManager::LoadFile(...) : FAILED : %s : %s",
-                                          CFileManager::GetInstance().DescribeFile(name).GetString(),
-                                          message && *message ? message : "no message");
-        };
         CZeltFileIO stream(&file);
         ZeltParticles::IZeltFile* read = nullptr;
         try
         {
             read = library->LoadZeltFileFromStream(&stream);
         }
-        catch (const ZeltParticles::CZeltException& error)
+        catch (...)
         {
-            logRefusal(error.GetExceptionMessage());
-            throw;
-        }
-        catch (const CException& error)
-        {
-            logRefusal(error.GetMessage().GetString());
+            // The library's messages name no file: the line before the refusal does.
+            LogZeltRefusal("CZeltFileManager::LoadFile(...)", name);
             throw;
         }
         ref_ptr<CZeltFile> loaded = new CZeltFile(name, read);
@@ -82,7 +69,7 @@ ref_ptr<CZeltFile> CZeltFileLocalManager::LoadFile(const char* path, bool create
     ref_ptr<CZeltFile> file = m_pFileManager->LoadFile(path);
     AddObject(file.Get());
     if (createTextures)
-        file->GetZeltFile()->CreateTextures();
+        file->CreateTextures();
     return file;
 }
 
@@ -96,7 +83,7 @@ ref_ptr<CZeltFile> CZeltFileLocalManager::GetFile(int index) const
 bool CZeltFileLocalManager::CreateTextures()
 {
     for (const ref_ptr<CZeltFile>& file : m_Distinct)
-        file->GetZeltFile()->CreateTextures();
+        file->CreateTextures();
     return true;
 }
 

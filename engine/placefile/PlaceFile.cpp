@@ -85,6 +85,12 @@ void CPlaceFile::Read(CAbstractFile& file)
     try
     {
         m_pDocument->Serialize(archive);
+        if (m_pDocument->GetReadChunkBytes() != m_pDocument->GetStatedChunkBytes())
+            CLog::GetInstance().WriteWarning(
+                "CPlaceFile::Read(...) : %s : the document chunk states %u bytes, its content took %lld : the size is "
+                "ignored",
+                CFileManager::GetInstance().DescribeFile(m_FileName.GetString()).GetString(),
+                m_pDocument->GetStatedChunkBytes(), static_cast<long long>(m_pDocument->GetReadChunkBytes()));
         archive.ReadDWord();
         archive.ReadDWord();
         CArchive::CChunkHeader gap;
@@ -100,7 +106,7 @@ void CPlaceFile::Read(CAbstractFile& file)
     {
         // A failed read keeps nothing: the document goes with its elements and their ID entries.
         m_pDocument->Clear();
-        LogReadFailure(file.Tell());
+        PlaceSDK::LogReadFailure("CPlaceFile::Read(...)", m_FileName.GetString(), file.Tell());
         throw;
     }
     const int position = file.Tell();
@@ -108,27 +114,6 @@ void CPlaceFile::Read(CAbstractFile& file)
     if (position != size)
         throw CException("Invalid or corrupted .place file '%s' (Position = %d, Expected = %d)", m_FileName.GetString(),
                          position, size);
-}
-
-void CPlaceFile::LogReadFailure(int offset) const
-{
-    // The exception goes on unchanged (several carry no message): this line says which file and why.
-    CString fault;
-    try
-    {
-        throw;
-    }
-    catch (const CException& error)
-    {
-        fault = PlaceSDK::DescribeRefusal(error);
-    }
-    catch (...)
-    {
-        fault = "an object that cannot be created";
-    }
-    CLog::GetInstance().WriteLine("CPlaceFile::Read(...) : FAILED : %s : stopped at offset %d : %s",
-                                  CFileManager::GetInstance().DescribeFile(m_FileName.GetString()).GetString(), offset,
-                                  fault.GetString());
 }
 
 void CPlaceFile::BindSprites(bool delayed)
@@ -189,7 +174,7 @@ void CPlaceFile::PrepareParticles()
     {
         Particles::CZeltFile* loaded = static_cast<CZeltFile*>(file)->GetLoaded();
         if (loaded && loaded->GetZeltFile())
-            loaded->GetZeltFile()->CreateTextures();
+            loaded->CreateTextures();
     }
     m_bParticlesReady = true;
 }
@@ -232,7 +217,8 @@ CPlaceLayer& CPlaceFile::GetLayer(const char* name) const
     if (!layer)
     {
         CException error("Can't find layer '%s' in place file '%s'", name ? name : "", m_FileName.GetString());
-        CLog::GetInstance().WriteLine("%s", error.GetMessage().GetString());
+        CFileManager::GetInstance().LogRefusal("CPlaceFile::GetLayer(...)", m_FileName.GetString(),
+                                               error.GetMessage().GetString());
         throw error;
     }
     return *layer;
@@ -252,7 +238,8 @@ CPlaceObject& CPlaceFile::GetBackFrontObject() const
     if (!object)
     {
         CException error("Can't find object '%s' in place file '%s'", BACK_FRONT_OBJECT, m_FileName.GetString());
-        CLog::GetInstance().WriteLine("%s", error.GetMessage().GetString());
+        CFileManager::GetInstance().LogRefusal("CPlaceFile::GetBackFrontObject(...)", m_FileName.GetString(),
+                                               error.GetMessage().GetString());
         throw error;
     }
     return *object;

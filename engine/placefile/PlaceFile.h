@@ -102,7 +102,8 @@ public:
 
     // The engine layer of the name (ignoring case; an unnamed layer matches only a null name).
     CPlaceLayer* FindLayer(const char* name) const;
-    // FindLayer; absent: logged, then Engine::CException "Can't find layer '%s' in place file '%s'".
+    // FindLayer; absent: logged with where the file was found, then Engine::CException "Can't find
+    // layer '%s' in place file '%s'".
     CPlaceLayer& GetLayer(const char* name) const;
     // The object "back_front" of the first layer "back", or null.
     CPlaceObject* FindBackFrontObject() const;
@@ -136,8 +137,6 @@ public:
     const CPlaceRenderFromCameraCallback& GetRenderFromCameraCallback() const { return m_RenderFromCamera; }
 
 private:
-    // Inside a handler of the read's exception: the log line of Read.
-    void LogReadFailure(int offset) const;
     void BindSprites(bool delayed);
     void PrepareParticles();
     void PrepareMeshes();

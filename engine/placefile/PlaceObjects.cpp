@@ -1,6 +1,7 @@
 #include "engine/placefile/PlaceObjects.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/NameObserver.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/placefile/PlaceFile.h"
@@ -180,7 +181,14 @@ CPlaceObject& CPlaceLayer::GetObject(const char* name) const
                   name, false);
     CPlaceObject* object = FindObject(name);
     if (!object)
-        throw CException("Can't find object '%s' in place layer '%s'", name ? name : "", GetName().GetString());
+    {
+        // The message names the layer: the line before it names the file and where it was found.
+        CException error("Can't find object '%s' in place layer '%s'", name ? name : "", GetName().GetString());
+        CFileManager::GetInstance().LogRefusal("CPlaceLayer::GetObject(...)",
+                                               m_pFile ? m_pFile->GetFileName().GetString() : "",
+                                               error.GetMessage().GetString());
+        throw error;
+    }
     return *object;
 }
 

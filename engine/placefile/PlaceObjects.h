@@ -83,7 +83,8 @@ public:
     // The partner of the first top-level object whose name equals ignoring case (an object without
     // a name matches only a null name); null when absent. Objects inside groups are not searched.
     CPlaceObject* FindObject(const char* name) const;
-    // FindObject; absent: Engine::CException "Can't find object '%s' in place layer '%s'".
+    // FindObject; absent: a log line naming the place file and where it was found, then
+    // Engine::CException "Can't find object '%s' in place layer '%s'".
     CPlaceObject& GetObject(const char* name) const;
 
     // Draws the layer at the offset through a temporary batch of the graphics, flushed at the end.

@@ -1,6 +1,7 @@
 #include "engine/sound/SampleBank.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/NameObserver.h"
 #include "engine/core/TextScan.h"
@@ -16,6 +17,9 @@ namespace Sound
 
 namespace
 {
+// The file LoadSoundXML reads.
+constexpr const char* SOUND_FILE_NAME = "sound.xml";
+
 const CXMLAttr* FindAttribute(const CXMLElement& element, const char* name)
 {
     const CXMLAttrList& attributes = element.GetAttributes();
@@ -101,16 +105,9 @@ void CSampleBank::CSampleBankFX::ReadAttributes(const CXMLElement& element)
     if (depth)
         m_fMusicFadeDepth = depth->GetFloatValue();
     ReadValueList(element, "pan", m_Pan);
+    // As read: the bank bounds it (ReadPart).
     if (const CXMLAttr* channels = FindAttribute(element, "channels"))
-    {
-        // Each channel is a voice with a device buffer of its own: the count read is bounded.
-        const int read = channels->GetIntValue();
-        m_nChannels = std::clamp(read, 1, MAX_CHANNELS);
-        if (m_nChannels != read)
-            CLog::GetInstance().WriteLine("Sound::CSampleBank::Load(...) : WARNING : Sample '%s' has channels = %d, "
-                                          "%d used (%d..%d)",
-                                          m_Id.GetString(), read, m_nChannels, 1, MAX_CHANNELS);
-    }
+        m_nChannels = channels->GetIntValue();
     ReadFloat(element, "music_fade_out_duration", m_fMusicFadeOutDuration);
     ReadFloat(element, "music_fade_in_duration", m_fMusicFadeInDuration);
     ReadFloat(element, "music_fade_duration", m_fMusicFadeDuration);
@@ -224,8 +221,13 @@ CSampleBank::~CSampleBank() = default;
 void CSampleBank::LoadSoundXML()
 {
     CXMLFile file;
-    file.Load("sound.xml");
+    file.Load(SOUND_FILE_NAME);
     Load(*file.GetRoot());
+}
+
+const char* CSampleBank::GetDescribedFile() const
+{
+    return m_FileName.IsEmpty() ? SOUND_FILE_NAME : m_FileName.GetString();
 }
 
 void CSampleBank::Load(const CXMLElement& root)
@@ -239,8 +241,22 @@ void CSampleBank::Load(const CXMLElement& root)
     const CXMLElement* parts = root.FindChild("parts");
     if (!parts)
         return;
-    for (const CXMLElement* part = parts->FindChild("part"); part; part = parts->FindChild("part", part))
-        ReadPart(*part, files);
+    // The refusals name neither the file nor, mostly, the element: the line before them does.
+    CString where;
+    try
+    {
+        for (const CXMLElement* part = parts->FindChild("part"); part; part = parts->FindChild("part", part))
+        {
+            where = "a part";
+            ReadPart(*part, files, where);
+        }
+    }
+    catch (const CException& error)
+    {
+        const CString fault = CString::Format("%s : %s", where.GetString(), error.GetMessage().GetString());
+        CFileManager::GetInstance().LogRefusal("Sound::CSampleBank::Load(...)", GetDescribedFile(), fault.GetString());
+        throw;
+    }
     for (const ref_ptr<CSampleBankPartDesc>& part : m_Parts)
     {
         for (CSampleBankFX& entry : part->m_FX)
@@ -251,9 +267,10 @@ void CSampleBank::Load(const CXMLElement& root)
     }
 }
 
-void CSampleBank::ReadPart(const CXMLElement& element, std::set<std::string>& files)
+void CSampleBank::ReadPart(const CXMLElement& element, std::set<std::string>& files, CString& where)
 {
     const CString& name = RequiredAttribute(element, "name");
+    where = CString::Format("part '%s'", name.GetString());
     if (FindPartIndex(name.GetString()) >= 0)
         throw CException("Sound part '%s' is duplicated", name.GetString());
     ref_ptr<CSampleBankPartDesc> part = new CSampleBankPartDesc(this, name);
@@ -261,15 +278,33 @@ void CSampleBank::ReadPart(const CXMLElement& element, std::set<std::string>& fi
     for (int i = 0; i < element.GetChildCount(); ++i)
     {
         const CXMLElement& child = *element.GetChild(i);
+        const CXMLAttr* id = FindAttribute(child, "id");
+        where = CString::Format("element %d <%s> (id '%s') of part '%s'", i + 1, child.GetName().GetString(),
+                                id ? id->GetValue().GetString() : "", name.GetString());
         if (child.GetName() == "sample")
+        {
             ReadEntry(child, part->m_FX, files, "Duplicate sample found (ID = '%s')",
                       "Duplicate file name found '%s' in sample '%s'");
+            BoundChannels(part->m_FX.back());
+        }
         else if (child.GetName() == "music")
             ReadEntry(child, part->m_Music, files, "Duplicate music found (ID = '%s')",
                       "Duplicate file name found '%s' in music '%s'");
         else
             throw CException("Sound::CSampleBank::Load(...) : FAILED : Unknown element '%s'", child.GetName().GetString());
     }
+}
+
+void CSampleBank::BoundChannels(CSampleBankFX& entry) const
+{
+    // Each channel is a voice with a device buffer of its own: the count read is bounded.
+    const int read = entry.m_nChannels;
+    entry.m_nChannels = std::clamp(read, 1, CSampleBankFX::MAX_CHANNELS);
+    if (entry.m_nChannels != read)
+        CLog::GetInstance().WriteLine("Sound::CSampleBank::Load(...) : WARNING : %s : Sample '%s' has channels = %d, "
+                                      "%d used (%d..%d)",
+                                      CFileManager::GetInstance().DescribeFile(GetDescribedFile()).GetString(),
+                                      entry.m_Id.GetString(), read, entry.m_nChannels, 1, CSampleBankFX::MAX_CHANNELS);
 }
 
 int CSampleBank::FindPartIndex(const char* name) const
@@ -285,7 +320,12 @@ ref_ptr<CSampleBankPart> CSampleBank::GetPart(const char* name)
     NoteAskedName(AskedName::SOUND_PART, m_FileName.GetString(), name);
     const int index = FindPartIndex(name);
     if (index < 0)
-        throw CException("Can't find sound part '%s'", name);
+    {
+        CException error("Can't find sound part '%s'", name);
+        CFileManager::GetInstance().LogRefusal("Sound::CSampleBank::GetPart(...)", GetDescribedFile(),
+                                               error.GetMessage().GetString());
+        throw error;
+    }
     CSampleBankPartDesc* part = m_Parts[static_cast<size_t>(index)].Get();
     return new CSampleBankPart(part, part->GetLocalManager().Get());
 }

@@ -73,7 +73,7 @@ public:
 
         // Percent, -100 left to 100 right.
         CValueList m_Pan{0.0f};
-        // The voices a file may ask for: "channels" is clamped to 1..MAX_CHANNELS.
+        // The voices a file may ask for: the bank clamps "channels" to 1..MAX_CHANNELS.
         static constexpr int MAX_CHANNELS = 32;
         int m_nChannels = 1;
         // Percent by which the music goes down while the effect plays.
@@ -134,9 +134,11 @@ public:
 
     // Opens "sound.xml", parses it and loads it.
     void LoadSoundXML();
-    // Adds the parts of a document's root element, under the driver lock.
+    // Adds the parts of a document's root element, under the driver lock. A refusal goes on after a
+    // log line naming the bank's file, where it was found, the part or entry and what was wrong.
     void Load(const CXMLElement& root);
-    // A new handle on the named part; CException "Can't find sound part '%s'" without one.
+    // A new handle on the named part; CException "Can't find sound part '%s'" without one, after a
+    // log line naming the bank's file.
     ref_ptr<CSampleBankPart> GetPart(const char* name);
     int FindPartIndex(const char* name) const;
 
@@ -173,7 +175,13 @@ public:
     CString m_FileName;
 
 private:
-    void ReadPart(const CXMLElement& element, std::set<std::string>& files);
+    // Reads one "part" element; `where` names the part or the entry being read, for the log line
+    // of a refusal.
+    void ReadPart(const CXMLElement& element, std::set<std::string>& files, CString& where);
+    // Holds the channels of an entry read to 1..MAX_CHANNELS, with a log line naming the file.
+    void BoundChannels(CSampleBankFX& entry) const;
+    // The bank's file for log lines: its file name, else "sound.xml".
+    const char* GetDescribedFile() const;
 
     ISoundManagerService* m_pSoundManager;
     CRandom m_Random;

@@ -53,6 +53,22 @@ bool CSampleDecoderBase::Refuse(const char* format, ...) const
     return false;
 }
 
+void CSampleDecoderBase::DescribeForDamage()
+{
+    if (m_Described.IsEmpty())
+        m_Described = CFileManager::GetInstance().DescribeFile(m_Name.GetString());
+}
+
+void CSampleDecoderBase::ReportDamage(const CString& fault, const char* outcome)
+{
+    if (m_bDamageReported)
+        return;
+    m_bDamageReported = true;
+    DescribeForDamage();
+    CLog::GetInstance().WriteLine("Sound : WARNING : sample file %s can't be decoded whole (%s) : %s",
+                                  m_Described.GetString(), fault.GetString(), outcome);
+}
+
 CSampleDecoderBase::CSampleDecoderBase() : m_bOpen(false)
 {
 }

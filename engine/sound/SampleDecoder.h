@@ -73,9 +73,20 @@ protected:
     // Logs why the file cannot be decoded, naming it and where it was found; returns false for
     // the caller's refusal. The sample stays silent.
     bool Refuse(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // Logs, once in the decoder's life, that the file cannot be decoded whole: what is wrong
+    // (`fault`) and how it is played all the same (`outcome`), naming it and where it was found.
+    // A decoder read on the mixing thread describes its file first (DescribeForDamage, on the
+    // main thread), so that the line there reads no disk and no file table.
+    void ReportDamage(const CString& fault, const char* outcome);
+    void DescribeForDamage();
 
     bool m_bOpen;
     CString m_Name;
+
+private:
+    // The file as the log names it ("'ogg/x.ogg' in 'Moravel.pak'"), once described.
+    CString m_Described;
+    bool m_bDamageReported = false;
 };
 
 // The log line of a sample that plays nothing because `fault`, naming the file `name` and where

@@ -21,7 +21,9 @@ public:
     CSampleDecoderOGG();
     ~CSampleDecoderOGG() override;
 
-    // False when libvorbisfile refuses the stream or it has more than two channels.
+    // False when libvorbisfile refuses the stream or it has more than two channels. A stream with
+    // a damaged page (which the library drops) or cut short (the file does not end with the
+    // stream's last page) opens, with one log line.
     bool Open() override;
     void Close() override;
     uint32_t GetPosition() override;
@@ -29,7 +31,8 @@ public:
     uint32_t GetLength() override { return m_nLength; }
     uint32_t GetRate() override { return m_nRate; }
     int GetFormat() override { return m_nFormat; }
-    // At most one decoded packet; 0 at the end; negative on a stream error.
+    // At most one decoded packet; 0 at the end; negative on a stream error, with one log line in
+    // the decoder's life.
     int Read(void* buffer, int bytes) override;
 
     // libvorbisfile's data-source callbacks over the active file.

@@ -140,6 +140,9 @@ bool CSampleDecoderWAV::ReadHeader()
         {
             // A data chunk that claims more than the file holds ends with the file.
             const uint32_t left = static_cast<uint32_t>(std::max(0, file.GetSize() - file.Tell()));
+            if (size > left)
+                ReportDamage(CString::Format("a data chunk of %u bytes with %u in the file", size, left),
+                             "played to the end of the file");
             m_nLength = m_pReader->BytesToFrames(std::min(size, left));
             m_nDataStart = file.Tell();
             return true;

@@ -1,6 +1,7 @@
 #include "engine/sprites/Font.h"
 
 #include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/sprites/Sprite.h"
@@ -49,6 +50,35 @@ CFont::CFont(CGraphics* graphics, SprFile::CSprFile* sprFile, const char* sprite
       m_rcLetterPadding(BoundRect(description.m_rcLetterPadding, spriteName, "letter padding")),
       m_rcTexturePadding(BoundRect(description.m_rcTexturePadding, spriteName, "texture padding")),
       m_fLetterSpacing(0.0f), m_fLineSpacing(0.0f), m_pSprFile(sprFile)
+{
+    try
+    {
+        BuildGlyphs(sprFile, spriteName, description);
+    }
+    catch (const CException& error)
+    {
+        // The instance goes before the file it was made from, as in the destructor.
+        m_pGlyphSprite.Reset();
+        // The refusal names the sprite, not the font nor where it was described: the line before
+        // it does, with the sprite file and where that was found.
+        const CFileManager& files = CFileManager::GetInstance();
+        const char* name = spriteName ? spriteName : "";
+        const char* sprites = sprFile ? sprFile->GetResourceName().GetString() : nullptr;
+        CString fault = CString::Format("font '%s' : ", description.m_strId.GetString());
+        if (description.m_strFile.IsEmpty())
+            fault += CString::Format("sprite '%s' : ", name);
+        else if (sprites)
+            fault += CString::Format("sprite '%s' of %s : ", name, files.DescribeFile(sprites).GetString());
+        else
+            fault += CString::Format("sprite '%s' without a sprite file : ", name);
+        fault += error.GetMessage();
+        files.LogRefusal("CFont::CFont(...)", description.m_strFile.IsEmpty() ? sprites : description.m_strFile.GetString(),
+                         fault.GetString());
+        throw;
+    }
+}
+
+void CFont::BuildGlyphs(SprFile::CSprFile* sprFile, const char* spriteName, const CFontDesc& description)
 {
     if (!sprFile)
         throw CException("CFont::CFont(...) : FAILED : No sprite file for sprite '%s'", spriteName ? spriteName : "");

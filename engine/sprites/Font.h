@@ -45,7 +45,8 @@ public:
 
     // Builds the glyph table from the description over the named animated sprite of the file.
     // Throws Engine::CException for a name the file lacks, a frame count that differs from the
-    // character count, and glyph frames of unequal height when the height comes from the sprite.
+    // character count, and glyph frames of unequal height when the height comes from the sprite,
+    // after a log line naming the font, the file that described it and the sprite file.
     CFont(CGraphics* graphics, SprFile::CSprFile* sprFile, const char* spriteName, const CFontDesc& description);
     ~CFont() override;
     CFont(const CFont&) = delete;
@@ -87,6 +88,8 @@ public:
     SprFile::CSprFile* GetSprFile() const { return m_pSprFile.Get(); }
 
 private:
+    // The constructor's work: the glyph sprite, the glyph table, the kerning and the line height.
+    void BuildGlyphs(SprFile::CSprFile* sprFile, const char* spriteName, const CFontDesc& description);
     // The size of a glyph frame (of the texture's bitmap without animation); 0 x 0 for a frame
     // the sprite lacks.
     void GetGlyphFrameSize(int frame, int& width, int& height) const;

@@ -46,6 +46,10 @@ public:
     Geometry::CRect m_rcLetterPadding;
     // The animated sprite of the sprite file that holds one frame per character.
     CString m_strSprite;
+    // Where the description comes from, for the log line of a font that cannot be made: the
+    // font's id and the file that describes it (empty when not read from a file).
+    CString m_strId;
+    CString m_strFile;
 };
 
 } // namespace Graphics

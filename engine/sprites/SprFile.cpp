@@ -4,6 +4,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/NameObserver.h"
 #include "engine/core/File.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/sprites/BitmapDecodeQueue.h"
@@ -86,7 +87,13 @@ CAnimSprite& CSprFile::FindAnimSprite(const char* name) const
     NoteAskedName(AskedName::SPRITE, GetResourceName().GetString(), name);
     AnimSDK::CAnimSprite* sprite = m_pDocument->FindSprite(name ? name : "");
     if (!sprite)
-        throw CException("Can't find anim sprite '%s'", name ? name : "");
+    {
+        // The message names the sprite: the line before it names the library and where it was found.
+        CException error("Can't find anim sprite '%s'", name ? name : "");
+        CFileManager::GetInstance().LogRefusal("CSprFile::FindAnimSprite(...)", GetResourceName().GetString(),
+                                               error.GetMessage().GetString());
+        throw error;
+    }
     return static_cast<CAnimSDKSprite*>(sprite)->GetEngineSprite();
 }
 

@@ -123,7 +123,8 @@ public:
     void Clear();
 
     // The engine part of the animated sprite of exactly that name (null reads as the empty name);
-    // throws Engine::CException "Can't find anim sprite '%s'" when the document has none.
+    // throws Engine::CException "Can't find anim sprite '%s'" when the document has none, after a
+    // log line naming the library and where it was found.
     CAnimSprite& FindAnimSprite(const char* name) const;
     // The same test without throwing.
     bool HasAnimSprite(const char* name) const;

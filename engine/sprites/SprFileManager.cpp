@@ -47,15 +47,11 @@ ref_ptr<CSprFile> CSprFileManager::LoadSprFile(const char* path, bool delayed)
             if (!delayed)
                 loaded->CreateTextures(archive, readAhead.get());
         }
-        catch (const CException& error)
+        catch (const CException&)
         {
             // The reader's message (a short read, a bad count) does not say which library it
             // was: the line before it does, with where the file was found and what was wrong.
-            const CString fault = PlaceSDK::DescribeRefusal(error);
-            CLog::GetInstance().WriteLine("CSprFileManager::LoadSprFile(...) : Cannot read .spr file '%s' (%s) : "
-                                          "stopped at offset %d : %s",
-                                          name, CFileManager::GetInstance().DescribeFile(name).GetString(), file.Tell(),
-                                          fault.GetString());
+            PlaceSDK::LogReadFailure("CSprFileManager::LoadSprFile(...)", name, file.Tell());
             throw;
         }
         return loaded;

@@ -25,6 +25,8 @@ public:
     std::vector<std::string> Lines() const;
     // True when some line contains `text`.
     bool Contains(const std::string& text) const;
+    // The last line written so far; empty when there is none.
+    std::string LastLine() const;
     // All lines joined with '\n', for failure messages.
     std::string Text() const;
 
@@ -72,6 +74,12 @@ inline bool CLogCapture::Contains(const std::string& text) const
             return true;
     }
     return false;
+}
+
+inline std::string CLogCapture::LastLine() const
+{
+    const std::vector<std::string> lines = Lines();
+    return lines.empty() ? std::string() : lines.back();
 }
 
 inline std::string CLogCapture::Text() const

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include <cstring>
@@ -464,31 +465,50 @@ TEST_F(RealLocale, DamagedLocaleFilesAreNamedWithWhatIsWrong)
     const std::string refused = "Engine::CLocaleManager::Load(...) : FAILED : ";
     Engine::CFileManager& files = Engine::CFileManager::GetInstance();
 
+    // Where the file is: in the data folder, in a pak, or in a pak whose first byte was flipped.
+    enum EWhere
+    {
+        IN_FOLDER,
+        IN_PAK,
+        IN_DAMAGED_PAK,
+    };
     const struct
     {
         const char* m_pName;
         std::string m_File;
-        bool m_bInPak;
+        EWhere m_nWhere;
         const char* m_pThrown;
         std::vector<std::string> m_Lines;
     } refusals[] = {
-        {"cut in half", whole.substr(0, whole.size() / 2), false, "Unable to parse locale file",
+        {"cut in half", whole.substr(0, whole.size() / 2), IN_FOLDER, "Unable to parse locale file",
          {refused + inFolder, " at line "}},
-        {"cut in half in a pak", whole.substr(0, whole.size() / 2), true, "Unable to parse locale file",
+        {"cut in half in a pak", whole.substr(0, whole.size() / 2), IN_PAK, "Unable to parse locale file",
          {refused + "'Locale.xml' in '" + pak + "' : ", " at line "}},
-        {"empty", "", false, "Unable to parse locale file",
+        {"whole in a damaged pak", whole, IN_DAMAGED_PAK,
+         "Engine::CLocaleManager::Load(...) : FAILED : Can't open 'Locale.xml' for reading",
+         {"CFile::Open(...) : 'Locale.xml' may be in an archive that could not be mounted : '" + pak +
+          "' (Wrong pak file ID)"}},
+        {"empty", "", IN_FOLDER, "Unable to parse locale file",
          {refused + inFolder + "the file ends before its root element does"}},
-        {"a font without its sprite", altered(" sprite=\"glyphs\"", ""), false, "Unable to find attribute 'sprite'",
+        {"a font without its sprite", altered(" sprite=\"glyphs\"", ""), IN_FOLDER, "Unable to find attribute 'sprite'",
          {refused + inFolder + "Unable to find attribute 'sprite'"}},
     };
     for (const auto& c : refusals)
     {
         SCOPED_TRACE(c.m_pName);
         files.Clear();
-        if (c.m_bInPak)
+        if (c.m_nWhere == IN_PAK)
         {
             WritePak("Moravel.pak", {{"Locale.xml", c.m_File.c_str()}});
             ASSERT_TRUE(files.AddPak(pak.c_str(), -1));
+        }
+        else if (c.m_nWhere == IN_DAMAGED_PAK)
+        {
+            WritePak("Moravel.pak", {{"Locale.xml", c.m_File.c_str()}});
+            std::string bytes = Tests::CTestFolder::Read(pak);
+            bytes[0] = static_cast<char>(bytes[0] ^ 0x01);
+            m_Folder.Write("game/Moravel.pak", bytes);
+            ASSERT_FALSE(files.AddPak(pak.c_str(), -1));
         }
         else
         {
@@ -499,13 +519,11 @@ TEST_F(RealLocale, DamagedLocaleFilesAreNamedWithWhatIsWrong)
         Tests::CLogCapture log;
         Engine::CLocaleManager manager;
         EXPECT_EQ(Tests::ThrownMessage([&] { manager.Load("Locale.xml"); }), c.m_pThrown);
-        // The line that names the file comes before the refusal's own.
-        const std::vector<std::string> lines = log.Lines();
-        const auto named = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-            return std::all_of(c.m_Lines.begin(), c.m_Lines.end(),
-                               [&line](const std::string& part) { return line.find(part) != std::string::npos; });
-        });
-        EXPECT_NE(named, lines.end()) << log.Text();
+        // The line that names the file is the last before the refusal.
+        const std::string last = log.LastLine();
+        EXPECT_TRUE(std::all_of(c.m_Lines.begin(), c.m_Lines.end(),
+                                [&last](const std::string& part) { return last.find(part) != std::string::npos; }))
+            << log.Text();
     }
 
     const struct
@@ -553,6 +571,39 @@ TEST_F(RealLocale, DamagedLocaleFilesAreNamedWithWhatIsWrong)
         else
             EXPECT_FALSE(log.Contains("font 'f'")) << log.Text();
     }
+
+    // What a screen asks for and the file lacks (its string or font taken out, or its id altered):
+    // the refusal keeps its message, and the line before it names the file, the language and the id.
+    const struct
+    {
+        const char* m_pName;
+        std::function<void(const Engine::CLocaleManager&)> m_Lookup;
+        const char* m_pThrown;
+        std::string m_Line;
+    } lookups[] = {
+        {"a string", [](const Engine::CLocaleManager& m) { m.FindString("MENU_PLAY"); },
+         "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'MENU_PLAY'",
+         "Engine::CLocaleManager::FindString(...) : FAILED : " + inFolder + "the locale 'EN' has no string 'MENU_PLAY'"},
+        {"a wide string", [](const Engine::CLocaleManager& m) { m.FindStringW("MENU_PLAY"); },
+         "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'MENU_PLAY'",
+         "Engine::CLocaleManager::FindString(...) : FAILED : " + inFolder + "the locale 'EN' has no string 'MENU_PLAY'"},
+        {"a font", [](const Engine::CLocaleManager& m) { m.FindFont("main_menu_font"); },
+         "Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font 'main_menu_font'",
+         "Engine::CLocaleManager::FindFont(...) : FAILED : " + inFolder + "the locale 'EN' has no font 'main_menu_font'"},
+    };
+    files.Clear();
+    m_Folder.Write("game/data/Locale.xml", whole);
+    files.SetDataFolderMode(true);
+    files.AddFolder((m_Folder / "game/data").c_str());
+    Engine::CLocaleManager manager;
+    manager.Load("Locale.xml");
+    for (const auto& c : lookups)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Tests::CLogCapture log;
+        EXPECT_EQ(Tests::ThrownMessage([&] { c.m_Lookup(manager); }), c.m_pThrown);
+        EXPECT_EQ(log.LastLine(), c.m_Line) << log.Text();
+    }
     files.Clear();
 }
 
@@ -580,7 +631,18 @@ TEST_F(RealLocale, TheSymbolFontOfTheDataReachesTheControls)
     m_Folder.MakeFolder("work");
     const std::vector<LocaleBuild::SFont> records =
         FontBuild::BuildFonts(fonts, m_Folder / "work", m_Folder / "game/data/spr/fonts.spr");
-    const std::string withFont = LocaleFile("[EN]\nWINDOW_TITLE = Moravel\n", LocaleBuild::WriteFontSource(records));
+    const std::string fontSource = LocaleBuild::WriteFontSource(records);
+    const std::string withFont = LocaleFile("[EN]\nWINDOW_TITLE = Moravel\n", fontSource);
+    // The locale file altered: its font names a sprite the library lacks, or one glyph more than
+    // the sprite has frames.
+    ASSERT_EQ(records.size(), 1u);
+    const std::string sprite = records[0].m_Desc.m_strSprite.GetString();
+    const std::string fontLine = "font controls_symbol_font " + sprite + " ";
+    std::string otherSprite = fontSource;
+    ASSERT_EQ(otherSprite.rfind(fontLine, 0), 0u) << otherSprite;
+    otherSprite.replace(0, fontLine.size(), "font controls_symbol_font " + sprite + "_gone ");
+    const std::string inData = "'Locale.xml' in folder '" + (m_Folder / "game/data") + "' : font 'controls_symbol_font' : ";
+    const std::string ofLibrary = "of 'spr/fonts.spr' in folder '" + (m_Folder / "game/data") + "' : ";
 
     const struct
     {
@@ -588,12 +650,23 @@ TEST_F(RealLocale, TheSymbolFontOfTheDataReachesTheControls)
         std::string m_Locale;
         bool m_bRemoveLibrary;
         bool m_bFont;
-        const char* m_pWarning;
+        std::string m_Warning;
+        std::string m_Refused; // the line before the refusal, naming the font, the locale file and the library
     } cases[] = {
-        {"with the font", withFont, false, true, nullptr},
-        {"without the font", LocaleFile("[EN]\nWINDOW_TITLE = Moravel\n"), false, false, nullptr},
+        {"with the font", withFont, false, true, "", ""},
+        {"without the font", LocaleFile("[EN]\nWINDOW_TITLE = Moravel\n"), false, false, "", ""},
+        {"its sprite unknown", LocaleFile("[EN]\nWINDOW_TITLE = Moravel\n", otherSprite), false, false,
+         "CStdApplication::SetUpSymbolFont() : the symbol font 'controls_symbol_font' is left out : Can't find anim "
+         "sprite '" + sprite + "_gone'",
+         "CFont::CFont(...) : FAILED : " + inData + "sprite '" + sprite + "_gone' " + ofLibrary +
+             "Can't find anim sprite '" + sprite + "_gone'"},
+        {"a glyph more than its frames", LocaleFile("[EN]\nWINDOW_TITLE = Moravel\n", fontSource + "char U+0068 0 0 -1\n"),
+         false, false, "CStdApplication::SetUpSymbolFont() : the symbol font 'controls_symbol_font' is left out : "
+                       "CFont::CheckForValidSprite(...) : Invalid number of frames (6 - found, 7 - should be",
+         "CFont::CFont(...) : FAILED : " + inData + "sprite '" + sprite + "' " + ofLibrary +
+             "CFont::CheckForValidSprite(...) : Invalid number of frames (6 - found, 7 - should be"},
         {"its library missing", withFont, true, false,
-         "CStdApplication::SetUpSymbolFont() : the symbol font 'controls_symbol_font' is left out"},
+         "CStdApplication::SetUpSymbolFont() : the symbol font 'controls_symbol_font' is left out", ""},
     };
     for (const auto& c : cases)
     {
@@ -621,9 +694,13 @@ TEST_F(RealLocale, TheSymbolFontOfTheDataReachesTheControls)
             EXPECT_EQ(font->GetCharWidth(98), 3);
             EXPECT_EQ(font->GetLineHeight(), 2);
         }
-        if (c.m_pWarning)
+        if (!c.m_Warning.empty())
         {
-            EXPECT_TRUE(log.Contains(c.m_pWarning)) << log.Text();
+            EXPECT_TRUE(log.Contains(c.m_Warning)) << log.Text();
+        }
+        if (!c.m_Refused.empty())
+        {
+            EXPECT_TRUE(log.Contains(c.m_Refused)) << c.m_Refused << "\n" << log.Text();
         }
         application.SetSaveConfigOnExit(false);
         application.DestroyServices(true);

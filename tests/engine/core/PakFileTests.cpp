@@ -199,7 +199,10 @@ TEST_F(PakFileTest, ASuccessfulMountLogsItsSteps)
     EXPECT_EQ(log.Lines(), expected);
 }
 
-TEST_F(PakFileTest, DamagedArchivesFailTheMount)
+// A damaged archive fails its mount with its fault in the mount's section, and a file it may have
+// held then cannot be opened: the line after the open's names the archive and its fault, so that
+// the refusal that follows (the locale file's, at the start) has it just before it.
+TEST_F(PakFileTest, DamagedArchivesFailTheMountAndAreNamedWhenAFileIsMissing)
 {
     const std::string good = BuildPak({{"a.txt", "alpha"}, {"b.txt", "beta"}}, 0);
     const int size = static_cast<int>(good.size());
@@ -208,37 +211,78 @@ TEST_F(PakFileTest, DamagedArchivesFailTheMount)
         Engine::WriteLE32(reinterpret_cast<uint8_t*>(image.data()) + offset, value);
         return image;
     };
+    std::string firstByte = good;
+    firstByte[0] = static_cast<char>(firstByte[0] ^ 0x01);
     const size_t secondOffset = PakFormat::HEADER_SIZE + PakFormat::ENTRY_SIZE + PakFormat::ENTRY_OFFSET_FIELD;
     struct
     {
         const char* name;
         std::string image;
         const char* logged;
+        const char* fault;
     } cases[] = {
-        {"not a pak", "JUNKJUNKJUNKJUNKJUNK", "Reading header : Wrong pak file ID"},
-        {"shorter than its header", good.substr(0, 10), "Reading header : Wrong pak file ID"},
-        {"negative count", withWord(12, 0xFFFFFFFF), "Reading header : Invalid number of files"},
-        {"count beyond the file", withWord(12, 3), "Corrupted file index!"},
-        {"count whose index overflows", withWord(12, 0x7FFFFFFF), "Corrupted file index!"},
-        {"index cut short", good.substr(0, PakFormat::HEADER_SIZE + PakFormat::ENTRY_SIZE + 10), "Corrupted file index!"},
-        {"offset past the end", withWord(secondOffset, static_cast<uint32_t>(size + 1)), "Corrupted file index!"},
-        {"offset inside the index", withWord(secondOffset, 20), "Corrupted file index!"},
-        {"offset beyond 2 GiB", withWord(secondOffset, 0x80000000u), "Corrupted file index!"},
+        {"not a pak", "JUNKJUNKJUNKJUNKJUNK", "Reading header : Wrong pak file ID", "Wrong pak file ID"},
+        {"first byte flipped", firstByte, "Reading header : Wrong pak file ID", "Wrong pak file ID"},
+        {"shorter than its header", good.substr(0, 10), "Reading header : Wrong pak file ID", "Wrong pak file ID"},
+        {"negative count", withWord(12, 0xFFFFFFFF), "Reading header : Invalid number of files", "Invalid number of files"},
+        {"count beyond the file", withWord(12, 3), "Corrupted file index!", "Corrupted file index!"},
+        {"count whose index overflows", withWord(12, 0x7FFFFFFF), "Corrupted file index!", "Corrupted file index!"},
+        {"index cut short", good.substr(0, PakFormat::HEADER_SIZE + PakFormat::ENTRY_SIZE + 10), "Corrupted file index!",
+         "Corrupted file index!"},
+        {"cut in half", good.substr(0, good.size() / 2), "Corrupted file index!", "Corrupted file index!"},
+        {"offset past the end", withWord(secondOffset, static_cast<uint32_t>(size + 1)), "Corrupted file index!",
+         "Corrupted file index!"},
+        {"offset inside the index", withWord(secondOffset, 20), "Corrupted file index!", "Corrupted file index!"},
+        {"offset beyond 2 GiB", withWord(secondOffset, 0x80000000u), "Corrupted file index!", "Corrupted file index!"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        CFileManager::GetInstance().Clear();
         CLogCapture log;
         std::string path = Save("damaged.pak", c.image);
         EXPECT_FALSE(CFileManager::GetInstance().AddPak(path.c_str(), -1));
         EXPECT_EQ(CFileManager::GetInstance().GetPakCount(), 0);
         EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
         EXPECT_TRUE(log.Contains("[Adding PAK File '" + path + "' end]")) << log.Text();
+
+        EXPECT_EQ(ReadEntry("a.txt"), "<missing>");
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "CFile::Open(...) : Unable to open file 'a.txt'");
+        EXPECT_EQ(lines.back(), "CFile::Open(...) : 'a.txt' may be in an archive that could not be mounted : '" + path +
+                                    "' (" + c.fault + ")");
     }
 
+    CFileManager::GetInstance().Clear();
     CLogCapture log;
     EXPECT_FALSE(CFileManager::GetInstance().AddPak(m_Folder.File("missing.pak").c_str(), -1));
     EXPECT_TRUE(log.Contains("Opening '" + m_Folder.File("missing.pak") + "' : Can't open file")) << log.Text();
+    EXPECT_EQ(ReadEntry("a.txt"), "<missing>");
+    EXPECT_EQ(log.Lines().back(), "CFile::Open(...) : 'a.txt' may be in an archive that could not be mounted : '" +
+                                      m_Folder.File("missing.pak") + "' (Can't open file)");
+    // A file that a later mount holds opens as before; Clear forgets the refusal.
+    ASSERT_TRUE(CFileManager::GetInstance().AddPak(Save("good.pak", good).c_str(), -1));
+    EXPECT_EQ(ReadEntry("b.txt"), "beta");
+    CFileManager::GetInstance().Clear();
+    CLogCapture cleared;
+    EXPECT_EQ(ReadEntry("a.txt"), "<missing>");
+    EXPECT_FALSE(cleared.Contains("may be in an archive")) << cleared.Text();
+}
+
+// Flags beyond the format's two mean nothing: the archive mounts as its two flags say, and the
+// mount's section says what was ignored.
+TEST_F(PakFileTest, FlagBitsWithoutMeaningAreLoggedAndIgnored)
+{
+    std::string image = BuildPak({{"a.txt", "alpha"}, {"b.txt", "beta"}},
+                                 PakFormat::FLAG_SCRAMBLED_INDEX | PakFormat::FLAG_SUBSTITUTED_BYTES);
+    Engine::WriteLE32(reinterpret_cast<uint8_t*>(image.data()) + 8, 0x7FFFFFFFu);
+    CLogCapture log;
+    const std::string path = Save("flags.pak", image);
+    ASSERT_TRUE(CFileManager::GetInstance().AddPak(path.c_str(), -1));
+    EXPECT_EQ(ReadEntry("a.txt"), "alpha");
+    EXPECT_EQ(ReadEntry("b.txt"), "beta");
+    EXPECT_TRUE(log.Contains("Flags 0x7fffffff : the bits 0x7ffffffc have no meaning and are ignored")) << log.Text();
 }
 
 TEST_F(PakFileTest, EntriesAtOrPastTheEndFailOnlyWhenOpened)

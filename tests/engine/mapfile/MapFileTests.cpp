@@ -1,15 +1,20 @@
 // Map files through the graphics object's map-file manager: loaded once per normalised name and
 // bound to their sprite files once, failures that leave nothing registered (a binding failure
-// included), exact layer names, and cell instances that outlive the map under ASan.
+// included) and damaged maps named in the log, exact layer names, and cell instances that outlive
+// the map under ASan.
 #include "engine/core/Exception.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpritePool.h"
 #include "engine/mapfile/MapFileManager.h"
 #include "tests/engine/sprites/SprFileFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ThrownMessage.h"
 #include "tools/MapBuilder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -117,27 +122,60 @@ TEST_F(MapFiles, ADelayedMapGetsItsTexturesFromTheDelayedLoader)
     EXPECT_EQ(TextureCalls().size(), 1u);
 }
 
-TEST_F(MapFiles, FailedLoadsRegisterNothing)
+TEST_F(MapFiles, FailedLoadsRegisterNothingAndDamagedMapsAreNamedWithWhatIsWrong)
 {
     WriteMap("map/long.map", LEVEL, 1);
     WriteMap("map/unbound.map", "file spr/none.spr\nsprite x\nlayer l 1 1 8 8\nrow x\n");
     WriteData("map/bad.map", SprTest::Bytes{'m', 'a', 'p', 0, 0x13, 0x10, 0, 0});
+    // A map written by the builder, then altered: its magic, the id of its first sprite
+    // reference's chunk, and its end, inside the last layer's cells.
+    const std::vector<uint8_t> level = MapBuild::BuildMap(LEVEL);
+    std::vector<uint8_t> magic = level;
+    magic[0] ^= 0x01;
+    WriteData("map/magic.map", magic);
+    const uint8_t referenceChunk[] = {0x20, 0x20, 0, 0, 0x01, 0x01, 0, 0};
+    const auto chunk = std::search(level.begin(), level.end(), std::begin(referenceChunk), std::end(referenceChunk));
+    ASSERT_NE(chunk, level.end());
+    std::vector<uint8_t> flipped = level;
+    flipped[static_cast<size_t>(chunk - level.begin())] ^= 0x04;
+    WriteData("map/flipped.map", flipped);
+    WriteData("map/cut.map", std::vector<uint8_t>(level.begin(), level.end() - 3));
     const struct
     {
         const char* m_pPath;
         const char* m_pMessage;
+        const char* m_pLogged; // after "<the map, where it was found> : stopped at offset "; null: no such line
     } cases[] = {
-        {"map/none.map", "CMapFileManager::LoadMapFile() : Unable to open file 'map/none.map'"},
-        {"map/long.map", "CMapFileManager::LoadMapFile() : File corrupted 'map/long.map'"},
-        {"map/bad.map", ""},
-        {"map/unbound.map", "Unable to open .spr file 'spr/none.spr'"},
+        {"map/none.map", "CMapFileManager::LoadMapFile() : Unable to open file 'map/none.map'", nullptr},
+        {"map/long.map", "CMapFileManager::LoadMapFile() : File corrupted 'map/long.map'", nullptr},
+        {"map/bad.map", "", "8 : version 0x1013 (0x1012 at most)"},
+        {"map/magic.map", "", "4 : magic 0x0070616C (0x0070616D expected)"},
+        {"map/flipped.map", "CFileChunk:Error", " : CFileChunk:Error"},
+        {"map/cut.map", "MapSDK::CMapLayer::Serialize() : FAILED : Layer 'Way' of 1 x 1 cells does not fit in the file",
+         " : MapSDK::CMapLayer::Serialize() : FAILED : Layer 'Way' of 1 x 1 cells does not fit in the file"},
+        {"map/unbound.map", "Unable to open .spr file 'spr/none.spr'", nullptr},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.m_pPath);
         // Twice: a failed map is not handed out by the next load either.
         for (int attempt = 0; attempt < 2; ++attempt)
-            EXPECT_EQ(Tests::ThrownMessage([&] { m_pMaps->GetMapFile(c.m_pPath); }), c.m_pMessage) << c.m_pPath;
-        EXPECT_EQ(m_pMaps->GetObjectCount(), 0) << c.m_pPath;
+        {
+            Tests::CLogCapture log;
+            EXPECT_EQ(Tests::ThrownMessage([&] { m_pMaps->GetMapFile(c.m_pPath); }), c.m_pMessage);
+            // The reader's refusal names no map: the line before it does.
+            const std::string named = std::string("CMapFileManager::LoadMapFile(...) : FAILED : '") + c.m_pPath +
+                                      "' in folder '" + m_Data.GetPath() + "' : stopped at offset ";
+            if (c.m_pLogged)
+            {
+                const std::string last = log.LastLine();
+                EXPECT_EQ(last.rfind(named, 0), 0u) << last;
+                EXPECT_NE(last.find(c.m_pLogged), std::string::npos) << last;
+            }
+            else
+                EXPECT_FALSE(log.Contains("CMapFileManager::LoadMapFile(...) : FAILED")) << log.Text();
+        }
+        EXPECT_EQ(m_pMaps->GetObjectCount(), 0);
     }
     EXPECT_EQ(m_pSprFiles->GetObjectCount(), 0);
 

@@ -228,6 +228,31 @@ TEST_F(ZeltFiles, MissingAndDamagedFilesFailWithTheirMessagesNamedInTheLogAndLea
     }
     EXPECT_EQ(m_pSystem->GetZeltFileManager()->GetObjectCount(), 0);
     EXPECT_EQ(owner->GetFileCount(), 0);
+
+    // A file that reads whole but whose picture cannot become a texture: refused when its textures
+    // are made, after the file was read, with the file named on the line before.
+    ZeltWrite::SFile unreadable = ParticleTest::SparkEffect();
+    unreadable.m_Shapes[0].m_Frames[0].m_Bytes = unreadable.m_Shapes[0].m_Frames[0].m_Bytes.substr(0, 10);
+    m_Data.Write("zelt/picture.zelt", ZeltWrite::Write(unreadable));
+    for (const bool atLoad : {true, false})
+    {
+        SCOPED_TRACE(atLoad ? "at load" : "on request");
+        Tests::CLogCapture textures;
+        try
+        {
+            owner->LoadFile("zelt/picture.zelt", atLoad);
+            if (!atLoad)
+                owner->CreateTextures();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const ZeltParticles::ZeltGraphics::CZeltGraphicsException& error)
+        {
+            EXPECT_STREQ(error.GetExceptionMessage(), "Can't create shape texture");
+        }
+        EXPECT_EQ(textures.LastLine(), "CZeltFile::CreateTextures(...) : FAILED : 'zelt/picture.zelt' in folder '" +
+                                           m_Data.GetPath() + "' : Can't create shape texture (device result -1)");
+        owner->ReleaseAll();
+    }
 }
 
 } // namespace

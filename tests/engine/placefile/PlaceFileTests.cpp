@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -161,6 +162,8 @@ TEST_F(PlaceFiles, AFailedReadIsLoggedWithTheFileTheOffsetAndTheFault)
     const std::string good = WritePlace("layer l\nobject point p\nscene s 0 20\nsubscene a\ncontroller linear 0:0 1:1\n");
     std::string flipped = good;
     flipped[8] = static_cast<char>(flipped[8] ^ 0x01); // the document chunk's id
+    std::string display = good;
+    display[24] = static_cast<char>(display[24] ^ 0x01); // the display record chunk's id
     const struct
     {
         std::string m_Bytes;
@@ -168,6 +171,7 @@ TEST_F(PlaceFiles, AFailedReadIsLoggedWithTheFileTheOffsetAndTheFault)
         std::string m_Fault;   // after the file on the line before
     } cases[] = {
         {flipped, "", "stopped at offset 20 : unknown chunk id 0x"},
+        {display, "", "stopped at offset 36 : unknown chunk id 0x000EBACA at offset 24 (0x000EBACB expected)"},
         {good.substr(0, 30), "Archive serialization error: Cannot read ", "stopped at offset 30 : Archive serialization error"},
     };
     for (const auto& c : cases)
@@ -182,6 +186,50 @@ TEST_F(PlaceFiles, AFailedReadIsLoggedWithTheFileTheOffsetAndTheFault)
             found = found || (logged.rfind(line, 0) == 0 && logged.find(c.m_Fault) != std::string::npos);
         EXPECT_TRUE(found) << log.Text();
     }
+
+    // A bit flipped in an object's name (or a layer's): the file reads, and what a screen asks for
+    // by its name is missing; the line before the refusal names the file whose damage it is.
+    std::string renamed = good;
+    const size_t name = renamed.find("\x01p");
+    ASSERT_NE(name, std::string::npos);
+    renamed[name + 1] = 'q';
+    WriteData("place/renamed.place", renamed);
+    ref_ptr<CPlaceFile> file = Load("place/renamed.place");
+    const std::string where = "'place/renamed.place' in folder '" + m_Data.GetPath() + "' : ";
+    const struct
+    {
+        const char* m_pName;
+        std::function<void()> m_Lookup;
+        std::string m_Message;
+        std::string m_Line;
+    } lookups[] = {
+        {"an object", [&] { file->GetLayer("l").GetObject("p"); }, "Can't find object 'p' in place layer 'l'",
+         "CPlaceLayer::GetObject(...) : FAILED : " + where + "Can't find object 'p' in place layer 'l'"},
+        {"a layer", [&] { file->GetLayer("m"); }, "Can't find layer 'm' in place file 'place/renamed.place'",
+         "CPlaceFile::GetLayer(...) : FAILED : " + where + "Can't find layer 'm' in place file 'place/renamed.place'"},
+    };
+    for (const auto& c : lookups)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Tests::CLogCapture log;
+        EXPECT_EQ(Tests::ThrownMessage([&] { c.m_Lookup(); }), c.m_Message);
+        EXPECT_EQ(log.LastLine(), c.m_Line);
+    }
+
+    // The document chunk's size, which the reader does not go by: a wrong one loads, logged.
+    std::string stated = good;
+    const uint32_t size = static_cast<uint32_t>(static_cast<uint8_t>(stated[16])) |
+                          static_cast<uint32_t>(static_cast<uint8_t>(stated[17])) << 8;
+    for (size_t i = 0; i < 4; ++i)
+        stated[16 + i] = static_cast<char>(0x7FFFFFF0u >> (8 * i));
+    WriteData("place/stated.place", stated);
+    Tests::CLogCapture log;
+    EXPECT_TRUE(Load("place/stated.place"));
+    EXPECT_TRUE(log.Contains("CPlaceFile::Read(...) : 'place/stated.place' in folder '" + m_Data.GetPath() +
+                             "' : the document chunk states 2147483632 bytes, its content took " + std::to_string(size) +
+                             " : the size is ignored"))
+        << log.Text();
+    EXPECT_FALSE(log.Contains("the document chunk states " + std::to_string(size))) << log.Text();
 }
 
 TEST_F(PlaceFiles, SpritesAreBoundAtTheirFramesClampedToTheSprite)

@@ -1,11 +1,14 @@
-// Damaged sample files, written by our own writer and then cut or altered: every one makes a
-// sample that plays silence, with a log line naming the file and what is wrong with it, whether
-// it is decoded whole (an effect) or streamed (music).
+// Damaged sample files, written by our own writer and then cut or altered: one that cannot be
+// decoded at all makes a sample that plays silence, with a log line naming the file and what is
+// wrong with it, whether it is decoded whole (an effect) or streamed (music); one damaged part way
+// plays what it holds, with one line naming it and the damage.
 
 #include "engine/core/Exception.h"
 #include "engine/sound/Sample.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/sound/SampleDecoderList.h"
 #include "tests/engine/sound/DriverTestSupport.h"
+#include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tools/SampleWriter.h"
 
@@ -120,6 +123,76 @@ TEST_F(DamagedSamples, EveryDamagedFileIsSilentWithALineNamingItAndTheFault)
             sample = nullptr;
             m_pSound->GetSampleManager()->ReleaseSample(m_pSound->GetSampleManager()->FindSample(c.m_Name).Get());
         }
+    }
+}
+
+TEST_F(DamagedSamples, AFileDamagedPartWayPlaysWhatItHoldsWithOneLineNamingIt)
+{
+    // Long enough for many pages after the headers, which the first 4,000 bytes hold.
+    const std::string ogg = SampleWrite::OggVorbis(1, 8000, SampleWrite::TestSignal(1, 8000 * 20, 8000));
+    ASSERT_GT(ogg.size(), 40000u);
+    std::string flipped = ogg;
+    for (size_t i = 0; i < 30; ++i)
+    {
+        const size_t at = 4000 + i * 37;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (i % 8)));
+    }
+    std::string stated = Wave(1, 22050);
+    const uint32_t huge = 0x7FFFFFF0u;
+    ASSERT_EQ(stated.substr(36, 4), "data");
+    for (size_t i = 0; i < 4; ++i)
+        stated[40 + i] = static_cast<char>(huge >> (8 * i));
+    m_Folder.Write("whole.ogg", ogg);
+    Engine::Sound::CSampleDecoderList whole;
+    ASSERT_TRUE(Tests::PrepareFile(whole, "whole.ogg"));
+    const size_t wholeBytes = Tests::DecodeAll(whole).size();
+
+    const struct
+    {
+        const char* m_Name;
+        std::string m_Bytes;
+        std::string m_Fault; // what is wrong, and how it plays
+        size_t m_nLeast;     // bytes decoded at least
+    } cases[] = {
+        {"half.ogg", ogg.substr(0, ogg.size() / 2),
+         "(the stream ends before its last page) : played as far as it can be decoded", wholeBytes / 3},
+        {"flipped.ogg", flipped, "(a damaged page at offset ", wholeBytes / 2},
+        {"stated.wav", stated, "(a data chunk of 2147483632 bytes with 4000 in the file) : played to the end of the file",
+         4000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        m_Folder.Write(c.m_Name, c.m_Bytes);
+        const std::string line = std::string("Sound : WARNING : sample file '") + c.m_Name + "' in folder '" +
+                                 m_Folder.GetPath() + "' can't be decoded whole " + c.m_Fault;
+        const auto lines = [&line](const Tests::CLogCapture& log) {
+            const std::vector<std::string> all = log.Lines();
+            return std::count_if(all.begin(), all.end(),
+                                 [&line](const std::string& logged) { return logged.rfind(line, 0) == 0; });
+        };
+        {
+            // Decoded whole, read to its end twice: what it holds, one line.
+            Tests::CLogCapture log;
+            Engine::Sound::CSampleDecoderList list;
+            ASSERT_TRUE(Tests::PrepareFile(list, c.m_Name));
+            EXPECT_GE(Tests::DecodeAll(list).size(), c.m_nLeast);
+            list.Seek(0);
+            EXPECT_GE(Tests::DecodeAll(list).size(), c.m_nLeast);
+            EXPECT_EQ(lines(log), 1) << line << "\n" << log.Text();
+        }
+        // An effect made of it plays.
+        Tests::CLogCapture log;
+        ref_ptr<CSampleBase> sample =
+            m_pSound->GetSampleManager()->CreateSample(c.m_Name, 1, SOUND_KIND_EFFECTS, 0.0, 0.0, 0.0);
+        ASSERT_TRUE(sample);
+        EXPECT_EQ(lines(log), 1) << line << "\n" << log.Text();
+        CPlayParams params;
+        sample->GetImpl()->Play(params);
+        const std::vector<int16_t> mixed = Mix(2048);
+        EXPECT_TRUE(std::any_of(mixed.begin(), mixed.end(), [](int16_t v) { return v != 0; }));
+        sample = nullptr;
+        m_pSound->GetSampleManager()->ReleaseSample(m_pSound->GetSampleManager()->FindSample(c.m_Name).Get());
     }
 }
 

@@ -11,9 +11,11 @@
 #include "tests/engine/sound/ScriptedDriver.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -186,27 +188,76 @@ TEST(SoundXml, AThrowKeepsThePartsReadSoFarUnresolved)
     EXPECT_STREQ(bank.m_Parts[0]->FindFX("s")->m_Path.GetString(), "");
 }
 
-TEST(SoundXml, LoadSoundXmlReportsAMissingOrBrokenFile)
+// "sound.xml" read from a data folder, whole, missing, damaged or with a value out of range: a
+// refusal keeps its message, and the line before it names the file, where it was found, the part
+// or entry being read and what was wrong; a part the file lacks is named with the file when it is
+// asked for; a channel count out of range is logged with the file, the value read and the value used.
+TEST(SoundXml, LoadSoundXmlNamesTheFileOfEveryRefusal)
 {
     Tests::CSoundFolder folder;
-    CSampleBank bank(nullptr);
-    const auto message = [&bank]() -> std::string {
+    const std::string file = "'sound.xml' in folder '" + folder.GetPath() + "'";
+    const std::string refused = "Sound::CSampleBank::Load(...) : FAILED : " + file + " : ";
+    const struct
+    {
+        const char* m_pName;
+        std::string m_Document; // "-": no file
+        const char* m_pThrown;
+        std::string m_Logged;
+    } cases[] = {
+        {"no file", "-", "CFileManager::CFile::Open(...) : FAILED : Can't open file 'sound.xml'",
+         "CFile::Open(...) : Unable to open file 'sound.xml'"},
+        {"empty", "", "CXMLFile::Parse(...) : FAILED : Can't parse xml file", "CXMLFile::Load(...) : FAILED : " + file},
+        {"a part twice", Doc(Part("common", "<sample id='s' file='x'/>") + Part("common", "<sample id='t' file='y'/>")),
+         "Sound part 'common' is duplicated", refused + "part 'common' : Sound part 'common' is duplicated"},
+        {"a part without its name", Doc("<part/>"), "CXMLAttrList : FAILED : Can't find attribute 'name'",
+         refused + "a part : CXMLAttrList : FAILED : Can't find attribute 'name'"},
+        {"a sample without its file", Doc(Part("common", "<sample id='s' file='x'/><sample id='t'/>")),
+         "CXMLAttrList : FAILED : Can't find attribute 'file'",
+         refused + "element 2 <sample> (id 't') of part 'common' : CXMLAttrList : FAILED : Can't find attribute 'file'"},
+        {"channels that are a word", Doc(Part("common", "<sample id='s' file='x' channels='abc'/>")),
+         "CXMLAttr : GetIntValue() : FAILED : Can't parse 'abc' as int value",
+         refused + "element 1 <sample> (id 's') of part 'common' : CXMLAttr : GetIntValue() : FAILED : Can't parse "
+                   "'abc' as int value"},
+        {"channels out of range", Doc(Part("common", "<sample id='s' file='x' channels='100000'/>")), "",
+         "Sound::CSampleBank::Load(...) : WARNING : " + file + " : Sample 's' has channels = 100000, 32 used (1..32)"},
+        {"whole", Doc(Part("common", "<sample id='s' file='x'/>")), "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        if (c.m_Document != "-")
+            folder.Write("sound.xml", c.m_Document);
+        else
+            std::remove(folder.File("sound.xml").c_str());
+        CSampleBank bank(nullptr);
+        Tests::CLogCapture log;
+        std::string thrown;
         try
         {
             bank.LoadSoundXML();
         }
         catch (const CException& e)
         {
-            return e.GetMessage().GetString();
+            thrown = e.GetMessage().GetString();
         }
-        return "";
-    };
-    EXPECT_EQ(message(), "CFileManager::CFile::Open(...) : FAILED : Can't open file 'sound.xml'");
-    folder.Write("sound.xml", "");
-    EXPECT_EQ(message(), "CXMLFile::Parse(...) : FAILED : Can't parse xml file");
-    folder.Write("sound.xml", Doc(Part("common", "<sample id='s' file='x'/>")));
-    EXPECT_EQ(message(), "");
-    EXPECT_EQ(bank.FindPartIndex("common"), 0);
+        EXPECT_EQ(thrown, c.m_pThrown);
+        if (!c.m_Logged.empty())
+        {
+            // The last line before the refusal.
+            EXPECT_EQ(log.LastLine().rfind(c.m_Logged, 0), 0u) << c.m_Logged << "\n" << log.Text();
+        }
+        else
+            EXPECT_EQ(log.Text(), "");
+        if (!thrown.empty())
+            continue;
+        // A part the file lacks, asked for by a screen.
+        bank.m_FileName = "sound.xml";
+        Tests::CLogCapture asked;
+        EXPECT_EQ(Tests::ThrownMessage([&] { bank.GetPart("menu"); }), "Can't find sound part 'menu'");
+        EXPECT_TRUE(asked.Contains("Sound::CSampleBank::GetPart(...) : FAILED : " + file +
+                                   " : Can't find sound part 'menu'"))
+            << asked.Text();
+    }
 }
 
 TEST(ValueLists, ParsesEntriesAndRangesAndRefusesBadText)

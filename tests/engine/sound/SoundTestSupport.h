@@ -21,6 +21,7 @@ public:
 
     void Write(const std::string& name, const std::string& content) const { m_Folder.Write(name, content); }
     std::string File(const std::string& name) const { return m_Folder.File(name); }
+    const std::string& GetPath() const { return m_Folder.GetPath(); }
 
 private:
     CTestFolder m_Folder;

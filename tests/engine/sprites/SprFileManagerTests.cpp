@@ -10,6 +10,7 @@
 #include "tests/animsdk/SprTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +182,8 @@ TEST_F(SprFiles, TheLogNamesALibraryWhoseReadingFailed)
         EXPECT_THROW(m_pManager->LoadSprFile(c.m_pPath, false), Engine::CException);
         const std::vector<std::string> lines = log.Lines();
         ASSERT_FALSE(lines.empty());
-        const std::string expected = std::string("CSprFileManager::LoadSprFile(...) : Cannot read .spr file '") + c.m_pPath +
-                                     "' ('" + c.m_pPath + "' in folder '";
+        const std::string expected =
+            std::string("CSprFileManager::LoadSprFile(...) : FAILED : '") + c.m_pPath + "' in folder '";
         EXPECT_EQ(lines.back().rfind(expected, 0), 0u) << lines.back();
         EXPECT_NE(lines.back().find(c.m_pFault), std::string::npos) << lines.back();
     }
@@ -196,6 +197,20 @@ TEST_F(SprFiles, TheLogNamesALibraryWhoseReadingFailed)
             << error.GetMessage().GetString();
     }
     EXPECT_EQ(m_pManager->GetObjectCount(), 0);
+
+    // A bit flipped in a sprite's name: the library loads, and the sprite asked for by its name is
+    // missing; the line before the refusal names the library whose damage it is.
+    std::string flipped = AsText(menu);
+    const size_t name = flipped.find("icon");
+    ASSERT_NE(name, std::string::npos);
+    flipped[name + 3] = static_cast<char>(flipped[name + 3] ^ 0x01);
+    m_Folder.Write("spr/flipped.spr", flipped);
+    ref_ptr<CSprFile> loaded = m_pManager->LoadSprFile("spr/flipped.spr", false);
+    ASSERT_TRUE(loaded);
+    Tests::CLogCapture log;
+    EXPECT_EQ(Tests::ThrownMessage([&] { loaded->GetSprite("icon"); }), "Can't find anim sprite 'icon'");
+    EXPECT_EQ(log.LastLine(), "CSprFile::FindAnimSprite(...) : FAILED : 'spr/flipped.spr' in folder '" +
+                                  m_Folder.GetPath() + "' : Can't find anim sprite 'icon'");
 }
 
 TEST_F(SprFiles, TheDelayedLoaderDecodesThenMakesTexturesOneItemAtATime)

@@ -380,6 +380,14 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
         return bytes;
     };
     const auto half = [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); };
+    // One text replaced by another in the file.
+    const auto replaced = [](std::string from, std::string to) {
+        return [from, to](std::string bytes) {
+            const size_t at = bytes.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            return at == std::string::npos ? bytes : bytes.replace(at, from.size(), to);
+        };
+    };
     struct SCase
     {
         const char* m_pFile; // under game/
@@ -409,8 +417,7 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
          {"CPlaceFile::Read(...) : FAILED : 'place/loading.place' in folder 'data' : stopped at offset 30 : Archive "
           "serialization error: Cannot read "}},
         {"data/spr/splash.spr", half, 255,
-         {"CSprFileManager::LoadSprFile(...) : Cannot read .spr file 'spr/splash.spr' ('spr/splash.spr' in folder "
-          "'data') : stopped at offset "}},
+         {"CSprFileManager::LoadSprFile(...) : FAILED : 'spr/splash.spr' in folder 'data' : stopped at offset "}},
         {"data/xml/game.xml",
          [](std::string bytes) {
              // A '.' types the value as a float; "sl.ow" reads as 0.
@@ -456,6 +463,21 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
           "'100000000' out of range [1, 128] : 128 used"}},
         {"data/spr/fonts.spr", hugeWidth, 255,
          {"EXCEPTION FOUND: AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error"}},
+        {"data/sound.xml", replaced("id=\"click\"", "id=\"click\" channels=\"abc\""), 255,
+         {"EXCEPTION FOUND: CXMLAttr : GetIntValue() : FAILED : Can't parse 'abc' as int value"},
+         "Sound::CSampleBank::Load(...) : FAILED : 'sound.xml' in folder 'data' : element 1 <sample> (id 'click') of "
+         "part 'common' : CXMLAttr : GetIntValue() : FAILED : Can't parse 'abc' as int value"},
+        {"data/sound.xml", replaced("name=\"mainmenu\"", "name=\"mainmenx\""), 255,
+         {"EXCEPTION FOUND: Can't find sound part 'mainmenu'"},
+         "Sound::CSampleBank::GetPart(...) : FAILED : 'sound.xml' in folder 'data' : Can't find sound part 'mainmenu'"},
+        {"data/Locale.xml", replaced("sprite=\"digits\"", "sprite=\"digitz\""), 255,
+         {"EXCEPTION FOUND: Can't find anim sprite 'digitz'"},
+         "CFont::CFont(...) : FAILED : 'Locale.xml' in folder 'data' : font 'main_menu_font' : sprite 'digitz' of "
+         "'spr/common.spr' in folder 'data' : Can't find anim sprite 'digitz'"},
+        {"data/Locale.xml", replaced("id=\"main_menu_big_font\"", "id=\"main_menu_big_fonx\""), 255,
+         {"EXCEPTION FOUND: Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font 'main_menu_big_font'"},
+         "Engine::CLocaleManager::FindFont(...) : FAILED : 'Locale.xml' in folder 'data' : the locale 'EN' has no font "
+         "'main_menu_big_font'"},
     };
     for (const SCase& c : cases)
     {
