@@ -2,7 +2,6 @@
 
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
-#include "engine/core/Log.h"
 #include "engine/core/XMLElement.h"
 
 #include <cctype>
@@ -97,10 +96,8 @@ void CLevelPackDesc::Load(const Engine::CXMLElement& element)
 
 void LogLevelValueRefusal(const char* where, const Engine::CString& what, const Engine::CException& error)
 {
-    Engine::CLog::GetInstance().WriteLine(
-        "%s : FAILED : %s : %s : %s", where,
-        Engine::CFileManager::GetInstance().DescribeFile(CLevelPackDesc::FILE_NAME).GetString(), what.GetString(),
-        error.GetMessage().GetString());
+    const Engine::CString fault = what + " : " + error.GetMessage();
+    Engine::CFileManager::GetInstance().LogRefusal(where, CLevelPackDesc::FILE_NAME, fault.GetString());
 }
 
 int ParsePageNumber(const char* text)

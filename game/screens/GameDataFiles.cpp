@@ -131,9 +131,7 @@ void CheckLevelPack(CLevelPackDesc& pack, int number, const Engine::CString& sou
 // The line before a refusal whose message does not say which file it is about.
 void LogRefusedFile(const char* where, const char* fileName, const Engine::CException& error)
 {
-    Engine::CLog::GetInstance().WriteLine("%s : FAILED : %s : %s", where,
-                                          Engine::CFileManager::GetInstance().DescribeFile(fileName).GetString(),
-                                          error.GetMessage().GetString());
+    Engine::CFileManager::GetInstance().LogRefusal(where, fileName, error.GetMessage().GetString());
 }
 } // namespace
 
