@@ -14,8 +14,7 @@ namespace DataGen
 namespace
 {
 
-// Among layouts whose areas differ by less than this, the one with fewer sheets: each is a
-// texture to bind and a bitmap to decode.
+// What a sheet costs beside its area, in pixels: each is a texture to bind and a bitmap to decode.
 constexpr int64_t SHEET_COST = 128 * 128;
 // The smallest sheet.
 constexpr int MIN_SHEET_SIDE = 16;
@@ -83,32 +82,38 @@ public:
 private:
     void Take(const SBox& used)
     {
-        std::vector<SBox> next;
+        // The boxes the used one overlaps give way to their parts beside it.
+        std::vector<SBox> parts;
+        size_t kept = 0;
         for (const SBox& box : m_Free)
         {
             if (!box.Overlaps(used))
             {
-                next.push_back(box);
+                m_Free[kept++] = box;
                 continue;
             }
             if (used.x > box.x)
-                next.push_back({box.x, box.y, used.x - box.x, box.h});
+                parts.push_back({box.x, box.y, used.x - box.x, box.h});
             if (used.x + used.w < box.x + box.w)
-                next.push_back({used.x + used.w, box.y, box.x + box.w - used.x - used.w, box.h});
+                parts.push_back({used.x + used.w, box.y, box.x + box.w - used.x - used.w, box.h});
             if (used.y > box.y)
-                next.push_back({box.x, box.y, box.w, used.y - box.y});
+                parts.push_back({box.x, box.y, box.w, used.y - box.y});
             if (used.y + used.h < box.y + box.h)
-                next.push_back({box.x, used.y + used.h, box.w, box.y + box.h - used.y - used.h});
+                parts.push_back({box.x, used.y + used.h, box.w, box.y + box.h - used.y - used.h});
         }
-        // Only the maximal ones stay (of two equal ones, the first).
-        m_Free.clear();
-        for (size_t i = 0; i < next.size(); ++i)
+        m_Free.resize(kept);
+        // Only the maximal ones stay: a part inside a box kept or inside another part goes (of
+        // two equal parts, the later). A box kept lies inside no part, for each part lies inside
+        // a box that was maximal beside it.
+        for (size_t i = 0; i < parts.size(); ++i)
         {
             bool inside = false;
-            for (size_t j = 0; j < next.size() && !inside; ++j)
-                inside = j != i && next[j].Contains(next[i]) && (!next[i].Contains(next[j]) || j < i);
+            for (size_t j = 0; j < kept && !inside; ++j)
+                inside = m_Free[j].Contains(parts[i]);
+            for (size_t j = 0; j < parts.size() && !inside; ++j)
+                inside = j != i && parts[j].Contains(parts[i]) && (!parts[i].Contains(parts[j]) || j < i);
             if (!inside)
-                m_Free.push_back(next[i]);
+                m_Free.push_back(parts[i]);
         }
     }
 
@@ -139,52 +144,33 @@ SFill Fill(const std::vector<SItem>& items, const std::vector<int>& order, int s
     return fill;
 }
 
-// The least-cost choice of sheet sides for the items left, by their indices.
-class CSearch
+// The side of the next sheet for the items left (largest first): of the sheets from the smallest
+// that holds the largest item up to the largest, the one whose frames fill the most of its area
+// and of SHEET_COST beside it; of two alike, the larger.
+int NextSide(const std::vector<SItem>& items, const std::vector<int>& left)
 {
-public:
-    explicit CSearch(const std::vector<SItem>& items) : m_Items(items) {}
-
-    struct SChoice
+    int largest = 0;
+    for (int index : left)
+        largest = std::max({largest, items[size_t(index)].w, items[size_t(index)].h});
+    int best = 0;
+    double bestShare = -1;
+    for (int side = SideFor(largest); side <= MAX_SHEET_SIDE; side *= 2)
     {
-        int64_t m_nCost = 0;
-        std::vector<int> m_Sides;
-    };
-
-    const SChoice& Best(const std::vector<int>& left)
-    {
-        const auto known = m_Known.find(left);
-        if (known != m_Known.end())
-            return known->second;
-        SChoice best;
-        if (!left.empty())
+        const SFill fill = Fill(items, left, side);
+        int64_t area = 0;
+        for (const auto& placed : fill.m_Placed)
+            area += int64_t(placed.second.w) * placed.second.h;
+        const double share = double(area) / double(int64_t(side) * side + SHEET_COST);
+        if (share >= bestShare)
         {
-            int largest = 0;
-            for (int index : left)
-                largest = std::max({largest, m_Items[size_t(index)].w, m_Items[size_t(index)].h});
-            bool found = false;
-            for (int side = SideFor(largest); side <= MAX_SHEET_SIDE; side *= 2)
-            {
-                const SFill fill = Fill(m_Items, left, side);
-                if (fill.m_Placed.empty())
-                    continue;
-                SChoice choice = Best(fill.m_Left);
-                choice.m_nCost += int64_t(side) * side + SHEET_COST;
-                choice.m_Sides.insert(choice.m_Sides.begin(), side);
-                if (!found || choice.m_nCost < best.m_nCost)
-                    best = std::move(choice);
-                found = true;
-                if (fill.m_Left.empty())
-                    break;
-            }
+            best = side;
+            bestShare = share;
         }
-        return m_Known.emplace(left, std::move(best)).first->second;
+        if (fill.m_Left.empty())
+            break;
     }
-
-private:
-    const std::vector<SItem>& m_Items;
-    std::map<std::vector<int>, SChoice> m_Known;
-};
+    return best;
+}
 
 } // namespace
 
@@ -219,11 +205,10 @@ SSheetLayout LayOutSheets(const std::vector<SSheetPicture>& pictures)
             const SItem& y = items[size_t(b)];
             return std::make_tuple(std::max(x.w, x.h), x.w * x.h) > std::make_tuple(std::max(y.w, y.h), y.w * y.h);
         });
-        CSearch search(items);
-        const std::vector<int> sides = search.Best(order).m_Sides;
         std::vector<int> left = order;
-        for (int side : sides)
+        while (!left.empty())
         {
+            const int side = NextSide(items, left);
             const SFill fill = Fill(items, left, side);
             const int sheet = int(layout.m_Sides.size());
             layout.m_Sides.push_back(side);

@@ -9,10 +9,11 @@
 //
 // The layout takes the pictures of a library in groups that never share a sheet (the pictures
 // whose pixels stay in memory after the upload, free_pixels=0, are kept apart, so that no other
-// picture's pixels stay with them), and chooses each sheet's side so that the sheets of a group
-// take the least area: the frames are placed largest first, each where it leaves the least space
-// beside it (maximal free rectangles, best short side), on a sheet of each size from the smallest
-// that holds the largest frame to MAX_SHEET_SIDE, and the rest of the group likewise.
+// picture's pixels stay with them). A group's frames are placed largest first, each where it
+// leaves the least space beside it (maximal free rectangles, best short side), sheet after sheet;
+// each sheet's side is the one, from the smallest that holds the largest frame left up to
+// MAX_SHEET_SIDE, whose frames fill the most of its area (and of a small cost a sheet, so that of
+// two sheets filled alike the larger, and fewer textures, is taken).
 
 #include "tools/Canvas.h"
 

@@ -19,6 +19,7 @@
 #include "game/screens/PuzzleButton.h"
 #include "placesdk/PlaceLayer.h"
 #include "placesdk/PlaceObject.h"
+#include "tests/animsdk/SprTestSupport.h"
 #include "tests/support/TestFolder.h"
 #include "tests/tools/DrawnPictures.h"
 #include "tests/support/ThrownMessage.h"
@@ -29,6 +30,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -1045,6 +1047,48 @@ TEST_F(DataSet, EveryTipAShippedLevelCanShowExplainsWhatItPointsAt)
         }
     }
     EXPECT_EQ(languages, 2);
+}
+
+// Every sprite library of the sets and of their languages lies on square sheets whose side is a
+// power of two: neither hardware driver resamples a sheet, and Direct3D 8, which squares a
+// texture's sides, pays for one no more than OpenGL, which rounds each side up to a power of two.
+// The frames fill at least 40% of a library's sheets: a picture of the screen's size (800 x 600)
+// alone on the smallest sheet that holds it (1024 x 1024) fills 46%, which no layout can better,
+// so a library that fills less wastes more than its largest pictures force. Libraries whose sheets
+// take 256 x 256 pixels in all or less are not held to it.
+TEST_F(DataSet, EveryLibraryLiesOnSquarePowerOfTwoSheetsThatItsFramesFill)
+{
+    int libraries = 0;
+    for (bool test : {false, true})
+        for (const std::string& folder : {Folder(test), Folder(test) + ".EN", Folder(test) + ".DE"})
+            for (const auto& entry : std::filesystem::directory_iterator(folder + "/spr"))
+            {
+                const std::string name = entry.path().string();
+                const std::string bytes = ReadFile(name);
+                SprTest::CByteStream stream(SprTest::Bytes(bytes.begin(), bytes.end()));
+                AnimSDK::CAnimFile document;
+                SprTest::ReadLibrary(stream, document);
+                int64_t sheets = 0, frames = 0;
+                for (int b = 0; b < document.GetBitmapCount(); ++b)
+                {
+                    const AnimSDK::CAnimBitmap& bitmap = *document.GetBitmap(b);
+                    const int side = bitmap.GetWidth();
+                    EXPECT_TRUE(side == bitmap.GetHeight() && side > 0 && (side & (side - 1)) == 0)
+                        << name << ": bitmap " << b << " is " << side << " x " << bitmap.GetHeight();
+                    sheets += int64_t(side) * side;
+                }
+                for (int s = 0; s < document.GetSpriteCount(); ++s)
+                    for (const AnimSDK::CAnimFrame& frame : document.GetSprite(s)->m_Frames)
+                        for (const AnimSDK::CAnimFramePiece& piece : frame.m_Pieces)
+                            frames += int64_t(piece.m_nRight - piece.m_nLeft) * (piece.m_nBottom - piece.m_nTop);
+                if (sheets > 256 * 256)
+                {
+                    EXPECT_GE(double(frames), 0.4 * double(sheets))
+                        << name << ": " << frames << " pixels of frames on " << sheets << " of sheets";
+                }
+                ++libraries;
+            }
+    EXPECT_GT(libraries, 20);
 }
 
 // The colour of a pixel of frame `frame` of a drawn sprite, as r, g, b, a.
