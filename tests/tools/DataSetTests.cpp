@@ -316,7 +316,12 @@ TEST_F(DataSet, BrokenRulesAreReported)
          {{"place/history.place", Place("history", [](const std::string& s) { return Replaced(s, "color=255,255,255,128", "color=255,255,255,0"); })}},
          "place/history.place: rule ''book_fade_end' alpha > 0'"},
         {"wallpapers",
-         {{"spr/mainmenu.spr", Library("mainmenu", [](const std::string& s) { return Replaced(s, "height=\"300\" count=\"6\"", "height=\"300\" count=\"5\""); })}},
+         {{"spr/mainmenu.spr", Library("mainmenu", [](std::string s) {
+               // The sprite's first frame taken out.
+               const size_t frame = s.find("<frame ", s.find("<sprite name=\"wallpapers\""));
+               EXPECT_NE(frame, std::string::npos);
+               return frame == std::string::npos ? s : s.erase(frame, s.find("</frame>", frame) + 8 - frame);
+           })}},
          "spr/mainmenu.spr: rule 'at least 6 'wallpapers' frames'"},
         {"page frames",
          {{"xml/levels.xml", Replaced(levels, "<page>8</page>", "<page>9</page>")}},
@@ -1071,10 +1076,11 @@ TEST_F(DataSet, EveryLibraryLiesOnSquarePowerOfTwoSheetsThatItsFramesFill)
                 int64_t sheets = 0, frames = 0;
                 for (int b = 0; b < document.GetBitmapCount(); ++b)
                 {
-                    const AnimSDK::CAnimBitmap& bitmap = *document.GetBitmap(b);
-                    const int side = bitmap.GetWidth();
-                    EXPECT_TRUE(side == bitmap.GetHeight() && side > 0 && (side & (side - 1)) == 0)
-                        << name << ": bitmap " << b << " is " << side << " x " << bitmap.GetHeight();
+                    AnimSDK::CAnimBitmap& bitmap = *document.GetBitmap(b);
+                    bitmap.LoadImageFromSprFile(stream.File());
+                    const int side = bitmap.GetImage().m_nWidth;
+                    EXPECT_TRUE(side == bitmap.GetImage().m_nHeight && side > 0 && (side & (side - 1)) == 0)
+                        << name << ": bitmap " << b << " is " << side << " x " << bitmap.GetImage().m_nHeight;
                     sheets += int64_t(side) * side;
                 }
                 for (int s = 0; s < document.GetSpriteCount(); ++s)
