@@ -13,8 +13,8 @@
 // hardware drivers upload as they are: all three drivers draw the sheets' own pixels, and the idle
 // menu and the book page come out alike to the channel tolerance (no pixel of them differs;
 // MENU_SHARE: 0.1 %). Before the sheets, the hardware drivers resampled every picture whose sides
-// were not powers of two and the edges of text and thin frames came out softer, up to 0.5 % of
-// the compared pixels. On the play screen what differs lies at the edge of the field, whose deal
+// were not powers of two and the edges of text and thin frames came out softer: 0.5 to 0.9 % of
+// the menu's compared pixels and 0.8 % of the page's differed. On the play screen what differs lies at the edge of the field, whose deal
 // is random (near 1.1 %; PLAY_SHARE: 3 %). A picture missing, misplaced or drawn in a wrong
 // colour adds its whole area: the tool bar's background is 15 % of the play screen's compared
 // pixels and one tool button's picture 2.8 %; the main dialog's panel is near 20 % of the menu's.
