@@ -45,6 +45,7 @@ public:
         setenv("XDG_DATA_HOME", (m_Folder / "data-home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_Folder / "config-home").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (m_Folder / "runtime").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_Folder / "cache-home").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 

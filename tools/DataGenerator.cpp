@@ -10,6 +10,7 @@
 #include "tools/LocaleBuilder.h"
 #include "tools/PlaceBuilder.h"
 #include "tools/ScreenPainter.h"
+#include "tools/SheetLayout.h"
 #include "tools/SoundBankBuilder.h"
 #include "tools/SprLibraryBuilder.h"
 #include "tools/SpritePainter.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -108,7 +110,7 @@ public:
         m_Text.emplace(m_PixelFont);
         Fonts();
         std::vector<std::string> libraries = Stems(m_Options.m_Sources + "/spr", ".txt");
-        for (const auto& fonts : m_FontLines)
+        for (const auto& fonts : m_Fonts)
             if (std::find(libraries.begin(), libraries.end(), fonts.first) == libraries.end())
                 libraries.push_back(fonts.first);
         for (const std::string& library : libraries)
@@ -168,7 +170,8 @@ private:
     std::string Out(const std::string& relative) const { return m_Options.m_Output + "/" + relative; }
 
     // The fonts of fonts.txt drawn from the pixel font, and the controls' symbol font in the
-    // common library: their records and their sprites' description lines by library.
+    // common library: their records, and their pictures ("<id>.png" in the scratch folder, the
+    // glyphs' cells GLYPHS_PER_ROW to a row) by library.
     void Fonts()
     {
         std::vector<FontBuild::SPixelFont> fonts;
@@ -207,35 +210,29 @@ private:
         // The application reads the controls' symbol font from a library of its own.
         libraries[fonts.back().m_Id] = "fonts";
         m_FontRecords = FontBuild::BuildFonts(fonts, m_Options.m_Work, m_Options.m_Work + "/fonts.spr");
-        // The font builder's description: a bitmap line and a sprite of three lines per font.
-        std::istringstream description(ReadText(m_Options.m_Work + "/fonts.xml"));
-        std::string line;
-        std::string current;
-        while (std::getline(description, line))
-        {
-            const size_t name = line.find("<bitmap name=\"");
-            if (name != std::string::npos)
-            {
-                const size_t start = name + 14;
-                current = libraries[line.substr(start, line.find('"', start) - start)];
-            }
-            if (!current.empty() && line.find("<profile") == std::string::npos &&
-                line.find("sprlib>") == std::string::npos)
-                m_FontLines[current] += line + "\n";
-        }
+        for (const FontBuild::SPixelFont& font : fonts)
+            m_Fonts[libraries[font.m_Id]].push_back(
+                {font.m_Id, font.m_nCellWidth, font.m_nCellHeight, int(font.m_Glyphs.size())});
     }
 
     // The library "spr/<library>.spr" from "<folder>/<library>.txt" into the output folder, with
     // the strings of a language for its paintings; `keep` keeps its pictures for the manifest.
+    // Each drawing is written to the scratch folder as "<library>_<sprite>.png" (its frames side
+    // by side); the library's bitmaps are the sheets its frames are laid out on (SheetLayout.h),
+    // "<library>_sheet<n>.png".
     void Library(const std::string& library, const std::string& folder, const std::string& output,
                  const std::string& work, const std::map<std::string, std::string>& strings, bool keep)
     {
         const bool language = folder == "lang/spr";
-        std::ostringstream description;
-        description << "<sprlib>\n  <profile name=\"lossless\" image_method=\"6\" alpha_method=\"0\"/>\n";
         const std::string source = folder + "/" + library + ".txt";
         const bool drawn = fs::exists(Path(source));
         fs::create_directories(work);
+        // Each sprite's name and the attributes of its element.
+        std::vector<std::pair<std::string, std::string>> sprites;
+        std::vector<SSheetPicture> pictures;
+        std::vector<const SPicture*> drawings;
+        std::vector<int> columns;
+        std::list<SPicture> scratch;
         BuildText::ForEachStatement(drawn ? Read(source) : std::string(), [&](const std::vector<std::string>& words, int line) {
             SSpriteStatement sprite;
             SPicture drawing;
@@ -259,20 +256,54 @@ private:
                 }
                 drawing = Draw(sprite, *m_Text);
             }
-            const std::string bitmap = library + "_" + sprite.m_Name;
-            SPicture scratch;
-            SPicture& picture = keep ? m_Pictures["spr/" + library + ".spr:" + sprite.m_Name] : scratch;
+            SPicture& picture = keep ? m_Pictures["spr/" + library + ".spr:" + sprite.m_Name] : scratch.emplace_back();
             picture = std::move(drawing);
-            // The manifest reads the first frame.
-            WritePng(picture, work + "/" + bitmap + ".png");
-            description << "  <bitmap name=\"" << bitmap << "\" image=\"" << bitmap << ".png\"/>\n"
-                        << "  <sprite name=\"" << sprite.m_Name << "\" fps=\"" << sprite.m_nFps << "\" loops=\""
-                        << sprite.m_nLoops << "\" free_pixels=\"" << (sprite.m_bFreePixels ? 1 : 0)
-                        << "\">\n    <strip bitmap=\"" << bitmap << "\" width=\"" << sprite.m_nWidth
-                        << "\" height=\"" << sprite.m_nHeight << "\" count=\"" << sprite.m_nFrames
-                        << "\" columns=\"" << Columns(sprite) << "\"/>\n  </sprite>\n";
+            WritePng(picture, work + "/" + library + "_" + sprite.m_Name + ".png");
+            // Pictures whose pixels stay after the upload share no sheet with the others.
+            pictures.push_back({sprite.m_nWidth, sprite.m_nHeight, sprite.m_nFrames, sprite.m_bFreePixels ? 0 : 1});
+            drawings.push_back(&picture);
+            columns.push_back(Columns(sprite));
+            sprites.push_back({sprite.m_Name, " fps=\"" + std::to_string(sprite.m_nFps) + "\" loops=\"" +
+                                                  std::to_string(sprite.m_nLoops) + "\" free_pixels=\"" +
+                                                  (sprite.m_bFreePixels ? "1" : "0") + "\""});
         });
-        description << m_FontLines[library] << "</sprlib>\n";
+        // The library's fonts: a frame a glyph.
+        for (const SFontPicture& font : m_Fonts[library])
+        {
+            CBitmapIO::CImage image;
+            SprBuild::LoadImageFile(m_Options.m_Work + "/" + font.m_Id + ".png", image);
+            SPicture& picture = scratch.emplace_back();
+            picture.m_nWidth = image.m_nWidth;
+            picture.m_nHeight = image.m_nHeight;
+            picture.m_Pixels.assign(image.m_pPixels, image.m_pPixels + size_t(image.m_nWidth) * size_t(image.m_nHeight) * 4);
+            pictures.push_back({font.m_nCellWidth, font.m_nCellHeight, font.m_nGlyphs, 0});
+            drawings.push_back(&picture);
+            columns.push_back(FontBuild::GLYPHS_PER_ROW);
+            sprites.push_back({font.m_Id, ""});
+        }
+        const SSheetLayout layout = Guard(source, [&] { return LayOutSheets(pictures); });
+        const std::vector<SPicture> sheets = PaintSheets(layout, pictures, drawings, columns);
+        std::ostringstream description;
+        description << "<sprlib>\n  <profile name=\"lossless\" image_method=\"6\" alpha_method=\"0\"/>\n";
+        for (size_t s = 0; s < sheets.size(); ++s)
+        {
+            const std::string bitmap = library + "_sheet" + std::to_string(s);
+            WritePng(sheets[s], work + "/" + bitmap + ".png");
+            description << "  <bitmap name=\"" << bitmap << "\" image=\"" << bitmap << ".png\"/>\n";
+        }
+        for (size_t p = 0; p < sprites.size(); ++p)
+        {
+            const SSheetPicture& picture = pictures[p];
+            description << "  <sprite name=\"" << sprites[p].first << "\"" << sprites[p].second << ">\n";
+            for (const SSheetPlace& place : layout.m_Places[p])
+                description << "    <frame width=\"" << picture.m_nWidth << "\" height=\"" << picture.m_nHeight
+                            << "\"><piece bitmap=\"" << library << "_sheet" << place.m_nSheet << "\" left=\""
+                            << place.m_nLeft << "\" top=\"" << place.m_nTop << "\" right=\""
+                            << place.m_nLeft + picture.m_nWidth << "\" bottom=\"" << place.m_nTop + picture.m_nHeight
+                            << "\"/></frame>\n";
+            description << "  </sprite>\n";
+        }
+        description << "</sprlib>\n";
         const std::string path = work + "/" + library + ".xml";
         WriteText(path, description.str());
         fs::create_directories(output + "/spr");
@@ -520,7 +551,12 @@ private:
     std::optional<Paint::CPixelText> m_Text;
     std::vector<LocaleBuild::SFont> m_FontRecords;
     LocaleBuild::SLocaleSource m_Locale;
-    std::map<std::string, std::string> m_FontLines;
+    struct SFontPicture
+    {
+        std::string m_Id;
+        int m_nCellWidth, m_nCellHeight, m_nGlyphs;
+    };
+    std::map<std::string, std::vector<SFontPicture>> m_Fonts;
 };
 
 } // namespace

@@ -53,6 +53,9 @@
 //                          pixel font centred on each frame.
 //                          A library's source may hold paintings too (ScreenPainter.h):
 //                            painting <name> <width> <height> <kind> [frames=n] ... [key=value]
+//                          The frames of a library's pictures and of its fonts are laid out on
+//                          square sheets whose side is a power of two (SheetLayout.h), its
+//                          bitmaps.
 //   lang/spr/<library>.txt the sprites and paintings of a language's "spr/<library>.spr", painted
 //                          once for each language of texts.txt with its strings (the pictures
 //                          with words) into the folder "<output>.<language>", which is packed

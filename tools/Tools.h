@@ -7,8 +7,8 @@
 //    (GameDataBuilder.h), soundbankbuild (SoundBankBuilder.h, with SampleWriter.h), cfgtool
 //    (ConfigText.h), the Zelt effect writer (ZeltWriter.h). Their text sources share
 //    BuilderText.h.
-//  - The sample data set: datagen (DataGenerator.h) draws every picture and drives the builders
-//    over data/game; contentcheck (ContentChecker.h, ContentNames.cpp) lists what the game asks for
+//  - The sample data set: datagen (DataGenerator.h) draws every picture, lays out the sprite
+//    libraries' sheets (SheetLayout.h) and drives the builders over data/game; contentcheck (ContentChecker.h, ContentNames.cpp) lists what the game asks for
 //    that a set lacks.
 //  - Scripts: setup.sh (the Debian packages), bench.sh (the benchmarks of bench/), fuzz.sh (the
 //    fuzz targets of tests/fuzz), includegraph.sh (which folder includes which), and the builders'

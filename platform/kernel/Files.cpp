@@ -266,17 +266,32 @@ DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer)
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer)
 {
-    const std::string runtime = Platform::GetUserFolder(Platform::EUserFolder::Runtime);
-    if (runtime.empty())
+    // Kept across logins, as the user's temporary folder of Windows is: the desktop shows the
+    // wallpaper written here from this folder at every login. The runtime folder is emptied at
+    // logout.
+    const std::string cache = Platform::GetUserFolder(Platform::EUserFolder::Cache);
+    if (cache.empty())
     {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;
     }
-    const std::string folder = runtime + "/moravel-tmp/";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    std::string folder = cache + "/moravel";
+    for (const char* part : {"", "/tmp"})
     {
-        Platform::SetLastErrorFromErrno(errno);
+        folder += part;
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            Platform::SetLastErrorFromErrno(errno);
+            return 0;
+        }
+    }
+    // Ours alone: a folder of another owner is refused, a widened mode made private again.
+    struct stat status;
+    if (lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid() ||
+        ((status.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0))
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
-    return CopyOut(folder, size, buffer);
+    return CopyOut(folder + "/", size, buffer);
 }

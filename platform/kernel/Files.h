@@ -82,8 +82,11 @@ DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
 // A per-user temporary folder with a trailing '/', created with mode 0700 when missing:
-// "moravel-tmp/" in the user's runtime folder (see GetUserFolder), never the shared /tmp itself.
-// Length and size rules as GetCurrentDirectoryA.
+// "moravel/tmp/" in the user's cache folder (see GetUserFolder), never the shared /tmp itself. Like
+// the temporary folder of Windows it lasts across logins (the runtime folder does not): the desktop
+// wallpaper is written here. A folder there of another owner is refused (0,
+// ERROR_ACCESS_DENIED); a widened mode is made 0700 again. Length and size rules as
+// GetCurrentDirectoryA.
 DWORD GetTempPathA(DWORD size, LPSTR buffer);
 
 // With unique 0: creates a new empty file in `path` (mode 0600, never an existing file or link)

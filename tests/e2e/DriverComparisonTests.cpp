@@ -9,24 +9,22 @@
 // blend on different paths (the software rasteriser's fixed-point spans, Mesa behind the OpenGL and
 // Direct3D 8 drivers), which moves a blended channel by a step or two: 8 of 255 allows that and
 // still catches a wrong colour, a missing blend or swapped channels, which move a channel by far
-// more. The hardware drivers also upload a picture whose sides are not powers of two resampled to
-// power-of-two sides (the Direct3D 8 driver to a square, the OpenGL driver each side by itself)
-// and filter it back to its size on the screen, while the software driver draws the picture's own
-// pixels: one-pixel lines and the pixel font's strokes come out softer on the hardware drivers,
-// differently on each, and those pixels differ by up to half the range. They are the edges of
-// text and thin frames only. On the menu and the book page, mostly wide pictures and flat colour,
-// they stay under 0.5 % of the compared pixels (MENU_SHARE: 1 %); on the play screen, where the
-// field is masked and the heads-up display's bars full of small text and button frames are what
-// is left, under 2.3 % (PLAY_SHARE: 3 %). A picture missing, misplaced or drawn in a wrong colour
-// adds its whole area to the softened edges that are always there: the tool bar's background is
-// 15 % of the play screen's compared pixels and one tool button's picture 2.8 %; the main dialog's
-// panel is near 20 % of the menu's.
+// more. Every sprite library lies on square sheets whose side is a power of two, which both
+// hardware drivers upload as they are: all three drivers draw the sheets' own pixels, and the idle
+// menu and the book page come out alike to the channel tolerance (no pixel of them differs;
+// MENU_SHARE: 0.1 %). Before the sheets, the hardware drivers resampled every picture whose sides
+// were not powers of two and the edges of text and thin frames came out softer: 0.5 to 0.9 % of
+// the menu's compared pixels and 0.8 % of the page's differed. On the play screen what differs lies at the edge of the field, whose deal
+// is random (near 1.1 %; PLAY_SHARE: 3 %). A picture missing, misplaced or drawn in a wrong
+// colour adds its whole area: the tool bar's background is 15 % of the play screen's compared
+// pixels and one tool button's picture 2.8 %; the main dialog's panel is near 20 % of the menu's.
 #include "tests/e2e/DriverComparison.h"
 #include "tests/e2e/FlowSteps.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iostream>
 #include <map>
 
 namespace E2E
@@ -38,7 +36,7 @@ namespace
 constexpr int FLOW_TYPICAL_SECONDS = 120;
 
 constexpr int CHANNEL_TOLERANCE = 8;
-constexpr double MENU_SHARE = 0.01;
+constexpr double MENU_SHARE = 0.001;
 constexpr double PLAY_SHARE = 0.03;
 
 // The driver's name in the log line of its start.
@@ -89,6 +87,9 @@ void ExpectAlike(const std::array<CLogicalPicture, 3>& pictures, const CMask& ma
             SCOPED_TRACE(screen + ": " + DRIVERS[a] + " against " + DRIVERS[b]);
             ASSERT_FALSE(pictures[a].IsEmpty() || pictures[b].IsEmpty());
             const SDifference difference = Compare(pictures[a], pictures[b], mask, CHANNEL_TOLERANCE);
+            // The figures of a passing run too, for the tolerance's bounds.
+            std::cout << screen << ": " << DRIVERS[a] << " against " << DRIVERS[b] << ": "
+                      << Describe(difference, pictures[a], pictures[b]) << std::endl;
             EXPECT_LE(difference.Share(), share) << Describe(difference, pictures[a], pictures[b]);
             // The mask leaves a good part of the screen to compare.
             EXPECT_GT(difference.compared, CLogicalPicture::WIDTH * CLogicalPicture::HEIGHT / 8);

@@ -137,8 +137,8 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper)
     {
         g_Report = std::string(run) + "/report.txt";
         g_Manifest = std::string(run) + "/manifest.txt";
-        // The temporary folder lies in the runtime folder; the desktop's setting goes to a
-        // stand-in that notes its arguments.
+        // A private runtime folder, which is emptied at logout and must not hold the wallpaper;
+        // the desktop's setting goes to a stand-in that notes its arguments.
         const std::string runtime = std::string(run) + "/runtime";
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
@@ -180,8 +180,10 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper)
     // The wallpaper's pixels stayed in memory after the upload: the frame became a bitmap file.
     EXPECT_NE(report.find("wallpaper 1\n"), std::string::npos) << report << log;
     EXPECT_EQ(log.find("SetWallpaperFromSprite(...) : FAILED"), std::string::npos) << log;
-    const std::string picture = folder.Path() + "/runtime/moravel-tmp/moravel0.bmp";
+    // The picture lasts beyond the login: it lies in the user's cache, not in the runtime folder.
+    const std::string picture = folder.Path() + "/cache-home/moravel/tmp/moravel0.bmp";
     EXPECT_EQ(Tests::CTestFolder::Read(picture).compare(0, 2, "BM"), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/runtime/moravel-tmp"));
     EXPECT_NE(Tests::CTestFolder::Read(folder.Path() + "/gsettings.txt").find(picture), std::string::npos);
 }
 

@@ -20,6 +20,7 @@
 #include "game/screens/PuzzleButton.h"
 #include "placesdk/PlaceLayer.h"
 #include "placesdk/PlaceObject.h"
+#include "tests/animsdk/SprTestSupport.h"
 #include "tests/support/TestFolder.h"
 #include "tests/tools/DrawnPictures.h"
 #include "tests/tools/ShippedTips.h"
@@ -32,6 +33,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -339,7 +341,12 @@ TEST_F(DataSet, BrokenRulesAreReported)
          {{"place/history.place", Place("history", [](const std::string& s) { return Replaced(s, "color=255,255,255,128", "color=255,255,255,0"); })}},
          "place/history.place: rule ''book_fade_end' alpha > 0'"},
         {"wallpapers",
-         {{"spr/mainmenu.spr", Library("mainmenu", [](const std::string& s) { return Replaced(s, "height=\"300\" count=\"6\"", "height=\"300\" count=\"5\""); })}},
+         {{"spr/mainmenu.spr", Library("mainmenu", [](std::string s) {
+               // The sprite's first frame taken out.
+               const size_t frame = s.find("<frame ", s.find("<sprite name=\"wallpapers\""));
+               EXPECT_NE(frame, std::string::npos);
+               return frame == std::string::npos ? s : s.erase(frame, s.find("</frame>", frame) + 8 - frame);
+           })}},
          "spr/mainmenu.spr: rule 'at least 6 'wallpapers' frames'"},
         {"page frames",
          {{"xml/levels.xml", Replaced(levels, "<page>8</page>", "<page>9</page>")}},
@@ -1176,6 +1183,49 @@ TEST_F(DataSet, TheTipsCapitalsStandAsTallAsTheTopBarsLabels)
     }
     // The labels are no smaller than the pixel font.
     EXPECT_GE(measured, 7);
+}
+
+// Every sprite library of the sets and of their languages lies on square sheets whose side is a
+// power of two: neither hardware driver resamples a sheet, and Direct3D 8, which squares a
+// texture's sides, pays for one no more than OpenGL, which rounds each side up to a power of two.
+// The frames fill at least 40% of a library's sheets: a picture of the screen's size (800 x 600)
+// alone on the smallest sheet that holds it (1024 x 1024) fills 46%, which no layout can better,
+// so a library that fills less wastes more than its largest pictures force. Libraries whose sheets
+// take 256 x 256 pixels in all or less are not held to it.
+TEST_F(DataSet, EveryLibraryLiesOnSquarePowerOfTwoSheetsThatItsFramesFill)
+{
+    int libraries = 0;
+    for (bool test : {false, true})
+        for (const std::string& folder : {Folder(test), Folder(test) + ".EN", Folder(test) + ".DE"})
+            for (const auto& entry : std::filesystem::directory_iterator(folder + "/spr"))
+            {
+                const std::string name = entry.path().string();
+                const std::string bytes = ReadFile(name);
+                SprTest::CByteStream stream(SprTest::Bytes(bytes.begin(), bytes.end()));
+                AnimSDK::CAnimFile document;
+                SprTest::ReadLibrary(stream, document);
+                int64_t sheets = 0, frames = 0;
+                for (int b = 0; b < document.GetBitmapCount(); ++b)
+                {
+                    AnimSDK::CAnimBitmap& bitmap = *document.GetBitmap(b);
+                    bitmap.LoadImageFromSprFile(stream.File());
+                    const int side = bitmap.GetImage().m_nWidth;
+                    EXPECT_TRUE(side == bitmap.GetImage().m_nHeight && side > 0 && (side & (side - 1)) == 0)
+                        << name << ": bitmap " << b << " is " << side << " x " << bitmap.GetImage().m_nHeight;
+                    sheets += int64_t(side) * side;
+                }
+                for (int s = 0; s < document.GetSpriteCount(); ++s)
+                    for (const AnimSDK::CAnimFrame& frame : document.GetSprite(s)->m_Frames)
+                        for (const AnimSDK::CAnimFramePiece& piece : frame.m_Pieces)
+                            frames += int64_t(piece.m_nRight - piece.m_nLeft) * (piece.m_nBottom - piece.m_nTop);
+                if (sheets > 256 * 256)
+                {
+                    EXPECT_GE(double(frames), 0.4 * double(sheets))
+                        << name << ": " << frames << " pixels of frames on " << sheets << " of sheets";
+                }
+                ++libraries;
+            }
+    EXPECT_GT(libraries, 20);
 }
 
 // The colour of a pixel of frame `frame` of a drawn sprite, as r, g, b, a.

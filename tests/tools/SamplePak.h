@@ -76,6 +76,7 @@ inline void WriteGame(const std::string& root, bool testVariant, int timerMultip
 {
     setenv("XDG_DATA_HOME", (root + "/data-home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/config-home").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache-home").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Platform::ShutdownUserInterface();
     setenv("SDL_VIDEODRIVER", "dummy", 1);

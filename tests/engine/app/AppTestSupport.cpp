@@ -475,6 +475,7 @@ void CAppFixture::SetUp()
 {
     m_Data = std::make_unique<Tests::CScopedEnvironment>("XDG_DATA_HOME", (m_Folder / "data-home").c_str());
     m_Config = std::make_unique<Tests::CScopedEnvironment>("XDG_CONFIG_HOME", (m_Folder / "config-home").c_str());
+    m_Cache = std::make_unique<Tests::CScopedEnvironment>("XDG_CACHE_HOME", (m_Folder / "cache-home").c_str());
     m_Folder.MakeFolder("runtime");
     // The runtime folder counts only when it is private to the user.
     std::filesystem::permissions(m_Folder / "runtime", std::filesystem::perms::owner_all);

@@ -353,6 +353,7 @@ protected:
     bool m_bVideo;
     std::unique_ptr<Tests::CScopedEnvironment> m_Data;
     std::unique_ptr<Tests::CScopedEnvironment> m_Config;
+    std::unique_ptr<Tests::CScopedEnvironment> m_Cache;
     std::unique_ptr<Tests::CScopedEnvironment> m_Runtime;
 };
 

@@ -96,7 +96,8 @@ TEST_F(Desktop, TheWallpaperIsResampledToTheDesktopAndWrittenIntoTheUsersTempora
     Engine::ref_ptr<Engine::Graphics::CBitmap> bitmap = Picture(16, 16, 0xFF0000FF);
     EXPECT_TRUE(m_App.SetWallpaper(*bitmap, "moravel1", true));
     const std::string path = TempFolder() + "moravel1.bmp";
-    EXPECT_EQ(path.compare(0, (m_Folder / "runtime").size(), m_Folder / "runtime"), 0) << path;
+    // In the user's cache, which lasts beyond the login, not in the runtime folder emptied at logout.
+    EXPECT_EQ(path, m_Folder / "cache-home/moravel/tmp/moravel1.bmp");
     const std::string bytes = Tests::CTestFolder::Read(path);
     EXPECT_EQ(BitmapSize(bytes), std::make_pair(64, 48));
     // Blue-green-red rows: the red picture's first pixel.

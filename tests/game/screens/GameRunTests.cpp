@@ -246,6 +246,7 @@ protected:
             setenv("XDG_DATA_HOME", (folder + "/data-home").c_str(), 1);
             setenv("XDG_CONFIG_HOME", (folder + "/config-home").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (folder + "/cache-home").c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             Platform::ShutdownUserInterface();
             setenv("SDL_VIDEODRIVER", "dummy", 1);

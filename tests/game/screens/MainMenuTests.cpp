@@ -321,9 +321,7 @@ TEST_F(MainMenu, SettingTheWallpaperHandsTheChosenFrameToTheDesktop)
     m_Folder.Write("bin/gsettings", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + (m_Folder / "gsettings.txt") + "\"\n");
     std::filesystem::permissions(m_Folder / "bin/gsettings", std::filesystem::perms::owner_all);
     Tests::CScopedEnvironment path("PATH", (m_Folder / "bin").c_str());
-    std::filesystem::create_directories(m_Folder / "runtime");
-    std::filesystem::permissions(m_Folder / "runtime", std::filesystem::perms::owner_all);
-    Tests::CScopedEnvironment runtime("XDG_RUNTIME_DIR", (m_Folder / "runtime").c_str());
+    Tests::CScopedEnvironment cache("XDG_CACHE_HOME", (m_Folder / "cache").c_str());
     char folder[MAX_PATH] = {};
     ASSERT_GT(GetTempPathA(sizeof(folder), folder), 0u);
     const std::string picture = std::string(folder) + "moravel5.bmp";

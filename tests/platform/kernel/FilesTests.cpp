@@ -202,7 +202,7 @@ TEST(UserFolders, RuntimeFolderMustBeOursAloneElseTheCacheIsUsed)
     EXPECT_EQ(Mode(fallback), 0700u);
 }
 
-TEST(TempPath, IsAPrivateFolderOfTheUserWithATrailingSeparator)
+TEST(TempPath, IsAPrivateFolderOfTheUserThatOutlastsTheLoginWithATrailingSeparator)
 {
     Tests::CTestFolder folder;
     Tests::CScopedEnvironment cache("XDG_CACHE_HOME", (folder / "cache").c_str());
@@ -210,31 +210,33 @@ TEST(TempPath, IsAPrivateFolderOfTheUserWithATrailingSeparator)
     chmod((folder / "runtime").c_str(), 0700);
     folder.MakeFolder("shared");
     chmod((folder / "shared").c_str(), 0777);
-    struct SCase
+    // The runtime folder is emptied at logout, and a wallpaper written there is gone at the next
+    // login: whether there is a private runtime folder or none, the folder is in the cache.
+    for (const char* runtimeFolder : {"runtime", "shared", ""})
     {
-        const char* runtime;
-        const char* expected;
-    };
-    const SCase cases[] = {
-        {"runtime", "runtime/moravel-tmp/"},
-        {"shared", "cache/moravel/runtime/moravel-tmp/"},
-    };
-    for (const SCase& c : cases)
-    {
-        Tests::CScopedEnvironment runtime("XDG_RUNTIME_DIR", (folder / c.runtime).c_str());
+        const std::string runtimePath = folder / runtimeFolder;
+        Tests::CScopedEnvironment runtime("XDG_RUNTIME_DIR", *runtimeFolder ? runtimePath.c_str() : nullptr);
         char path[MAX_PATH];
         const DWORD length = GetTempPathA(sizeof path, path);
-        ASSERT_GT(length, 0u) << c.runtime;
-        EXPECT_EQ(std::string(path, length), folder / c.expected);
+        ASSERT_GT(length, 0u) << runtimeFolder;
+        EXPECT_EQ(std::string(path, length), folder / "cache/moravel/tmp/") << runtimeFolder;
         EXPECT_EQ(path[length - 1], '/');
         EXPECT_TRUE(std::filesystem::is_directory(path));
         EXPECT_EQ(Mode(path), 0700u);
         EXPECT_EQ(GetTempPathA(0, nullptr), length + 1);
     }
-    // Whatever the environment holds, never the shared /tmp itself.
+    EXPECT_FALSE(std::filesystem::exists(folder / "runtime/moravel-tmp"));
+    // A mode widened since is made private again; a link in its place is not followed.
+    const std::string made = folder / "cache/moravel/tmp";
+    chmod(made.c_str(), 0755);
     char path[MAX_PATH];
     ASSERT_GT(GetTempPathA(sizeof path, path), 0u);
-    EXPECT_NE(std::string(path), "/tmp/");
+    EXPECT_EQ(Mode(made), 0700u);
+    std::filesystem::remove(made);
+    std::filesystem::create_directory_symlink(folder / "shared", made);
+    SetLastError(0);
+    EXPECT_EQ(GetTempPathA(sizeof path, path), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
 }
 
 TEST(TempFileName, MakesANewPrivateFileOfItsOwnNameNeverAnExistingOne)
