@@ -41,6 +41,8 @@ constexpr int MOUSE_Y = 200;
 constexpr int MAX_FRAMES = 600;
 
 std::string g_ReportPath;
+// How long the frame in which the splash ends stalls, in milliseconds (0: it does not).
+int g_nStallMilliseconds = 0;
 
 // The game with a report: what the first frame set up, the screens it went through, whether the
 // cursor sprite stood where the mouse is.
@@ -100,10 +102,8 @@ public:
                 m_Report["menu_frame"] = std::to_string(m_nFrames);
                 m_Report["packs"] = std::to_string(m_LevelPacks.size());
             }
-            // A few frames of the menu once it has come in (its first tick hides the cursor, the
-            // end of its coming in shows it again), then the player quits.
-            if (!menu->m_bShowCursor)
-                m_Report["menu_coming_in"] = "1";
+            // A few frames of the menu once it has come in (its first tick hides the cursor, see
+            // OnTick; the end of its coming in shows it again), then the player quits.
             if (menu->m_bShowCursor && m_Report.count("menu_coming_in") && m_Report.count("menu_ready_frame") == 0)
                 m_Report["menu_ready_frame"] = std::to_string(m_nFrames);
             if (m_Report.count("menu_ready_frame") && m_nFrames - std::atoi(m_Report["menu_ready_frame"].c_str()) >= 5)
@@ -111,6 +111,30 @@ public:
         }
         if (m_nFrames >= MAX_FRAMES)
             PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+    }
+
+    // Notes each tick whether the menu hides the cursor, as its first tick does. A frame runs up to
+    // a hundred ticks, so one slow frame can hold the menu's whole coming in: the frames before
+    // and after it both see the cursor shown.
+    void OnTick(double time, double step) override
+    {
+        CGameApplication::OnTick(time, step);
+        auto* menu = dynamic_cast<CPartMainMenu*>(GetCurrentPart().Get());
+        if (menu && !menu->m_bShowCursor)
+            m_Report["menu_coming_in"] = "1";
+    }
+
+    // The frame in which the splash has ended stalls when the test asks, as a frame may on a
+    // loaded machine: the next one, which builds the menu, runs the most ticks a frame runs.
+    void OnAfterTicks(double time, double step) override
+    {
+        CGameApplication::OnAfterTicks(time, step);
+        auto* splash = dynamic_cast<CPartSplash*>(GetCurrentPart().Get());
+        if (g_nStallMilliseconds > 0 && !m_bStalled && splash && splash->m_nExitCode == 1)
+        {
+            m_bStalled = true;
+            usleep(static_cast<useconds_t>(g_nStallMilliseconds) * 1000);
+        }
     }
 
     void OnDestroyGame() override
@@ -146,6 +170,7 @@ private:
 
     Report m_Report;
     int m_nFrames = 0;
+    bool m_bStalled = false;
 };
 
 Engine::CStdApplication* MakeRunApplication()
@@ -175,6 +200,7 @@ class GameRun : public ::testing::Test
 protected:
     void SetUp() override
     {
+        g_nStallMilliseconds = 0;
         m_Game = m_Folder / "game";
         const std::string data = m_Game + "/data";
         m_Folder.MakeFolder("game/data");
@@ -293,31 +319,39 @@ protected:
     std::string m_ReportPath;
 };
 
+// The run as it goes, and with the frame in which the splash ends stalled: 150 ms are 7.5 s of
+// the game's time at its timer rate of 50, so the menu's first frame runs the most ticks a frame
+// runs and the menu comes in within that one frame.
 TEST_F(GameRun, TheGameStartsShowsItsScreensAndStopsInOrder)
 {
-    Report report;
-    std::string log;
-    ASSERT_EQ(Run(report, log), 0) << log;
-    EXPECT_EQ(report["first_screen"], "splash");
-    EXPECT_EQ(report["settings"], "0.250000");
-    EXPECT_EQ(report["scroll_bar_width"], "0");
-    EXPECT_EQ(report["arrow_size"], "0");
-    EXPECT_EQ(report["list_selection"], "FF441D0A");
-    EXPECT_EQ(report["focus_frame"], "FFFFFFFF");
-    EXPECT_EQ(report["builder_locale"], "1");
-    EXPECT_EQ(report["field_mouse"], "1");
-    EXPECT_EQ(report["system_cursor"], "0");
-    EXPECT_EQ(report["packs"], "2") << "the level packs are read once the menu exists";
-    EXPECT_EQ(report["cursor_on_splash"], "0");
-    EXPECT_EQ(report["cursor_on_menu"], "1");
-    EXPECT_LT(std::atoi(report["frames"].c_str()), MAX_FRAMES) << "the menu's quit ended the run";
-
-    size_t at = 0;
-    for (const char* line : {"OnCreateFrame", "[CApplication::ReportResources() begin]", "OnCreateDestroy"})
+    for (int stall : {0, 150})
     {
-        const size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << log;
-        at = found;
+        SCOPED_TRACE(stall);
+        g_nStallMilliseconds = stall;
+        Report report;
+        std::string log;
+        ASSERT_EQ(Run(report, log), 0) << log;
+        EXPECT_EQ(report["first_screen"], "splash");
+        EXPECT_EQ(report["settings"], "0.250000");
+        EXPECT_EQ(report["scroll_bar_width"], "0");
+        EXPECT_EQ(report["arrow_size"], "0");
+        EXPECT_EQ(report["list_selection"], "FF441D0A");
+        EXPECT_EQ(report["focus_frame"], "FFFFFFFF");
+        EXPECT_EQ(report["builder_locale"], "1");
+        EXPECT_EQ(report["field_mouse"], "1");
+        EXPECT_EQ(report["system_cursor"], "0");
+        EXPECT_EQ(report["packs"], "2") << "the level packs are read once the menu exists";
+        EXPECT_EQ(report["cursor_on_splash"], "0");
+        EXPECT_EQ(report["cursor_on_menu"], "1");
+        EXPECT_LT(std::atoi(report["frames"].c_str()), MAX_FRAMES) << "the menu's quit ended the run";
+
+        size_t at = 0;
+        for (const char* line : {"OnCreateFrame", "[CApplication::ReportResources() begin]", "OnCreateDestroy"})
+        {
+            const size_t found = log.find(line, at);
+            ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+            at = found;
+        }
     }
 }
 

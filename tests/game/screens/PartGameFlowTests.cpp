@@ -32,11 +32,21 @@ protected:
         ASSERT_TRUE(TickUntil([&] { return m_pScreen->m_bReadyDone; }, 10.0));
     }
     // Ticks until nothing moves on the field any more (the first pieces leave and the columns
-    // above them fall in the first ticks of play).
+    // above them fall in the first ticks of play): until the field is idle and still idle after
+    // one more tick. A column that has just landed leaves the field idle until the next tick
+    // matches the runs the landing made, and their items leave and the columns above them fall.
     void UntilIdle()
     {
         TickFor(1.0);
-        ASSERT_TRUE(TickUntil([&] { return m_pScreen->IsFieldIdle(); }, 10.0));
+        bool wasIdle = false;
+        ASSERT_TRUE(TickUntil(
+            [&] {
+                const bool idle = m_pScreen->IsFieldIdle();
+                const bool rests = wasIdle && idle;
+                wasIdle = idle;
+                return rests;
+            },
+            10.0));
     }
     // A level of 300 s played until the field rests, the mouse the field reads scripted by the
     // test (`m_pMouse`).

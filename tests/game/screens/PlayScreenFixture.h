@@ -4,10 +4,12 @@
 // field tests' library, the layouts the screen and the record read written by the place builder,
 // effect files of the effect writer, a locale with the screen's fonts and texts, and a sound part
 // that records what it is asked to play. The engine timer and the screen's clock run on the test's
-// clock; every tick also runs the controls, as the application's frame does.
+// clock, the random generator from the test's seed; every tick also runs the controls, as the
+// application's frame does.
 
 #include "engine/app/InputDrivers.h"
 #include "engine/app/InputManager.h"
+#include "engine/core/Random.h"
 #include "engine/scene/TimeObjects.h"
 #include "engine/sound/SampleBank.h"
 #include "game/field/GameState.h"
@@ -92,6 +94,10 @@ protected:
         for (const auto& [name, value] : ScreenSettings())
             m_App.m_Settings.InsertFloat(name.c_str(), value);
         m_App.m_Settings.InsertInt("fall_new_items", 2);
+        // The field's figures and the ones that fall in come from the process-wide generator,
+        // seeded from the clock on first use and drawn on by whatever ran before: the test's own
+        // seed deals each test the same field, alone or after others.
+        Engine::CRandom::GetInstance().Seed(BoardTest::BOARD_SEED);
     }
     void TearDown() override
     {
