@@ -96,7 +96,8 @@ void CLevelPackDesc::Load(const Engine::CXMLElement& element)
 
 void LogLevelValueRefusal(const char* where, const Engine::CString& what, const Engine::CException& error)
 {
-    const Engine::CString fault = what + " : " + error.GetMessage();
+    const Engine::CString fault =
+        Engine::CString::Format("%s : %s", what.GetString(), error.GetMessage().GetString());
     Engine::CFileManager::GetInstance().LogRefusal(where, CLevelPackDesc::FILE_NAME, fault.GetString());
 }
 
