@@ -69,12 +69,36 @@ Engine::Geometry::CVector2 Centre(const Engine::Geometry::CRectF& rect)
     return Engine::Geometry::CVector2((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
 }
 
-// The cell's item shows at the mouse: no dialog (the heads-up display's bars among them) covers
-// its centre.
+// The cell can be clicked: its centre lies on the screen, and no dialog (the heads-up display's
+// bars among them) covers it. The view's range takes a cell with a single pixel on the screen.
 bool IsReachable(const CGameState& state, const CCell& cell)
 {
     const Engine::Geometry::CVector2 centre = Centre(state.GetStaticItemRectAt(cell));
-    return !state.IsDialogAt(centre.x, centre.y);
+    return centre.x >= 0.0f && centre.x < CGameState::SCREEN_WIDTH && centre.y >= 0.0f &&
+           centre.y < CGameState::SCREEN_HEIGHT && !state.IsDialogAt(centre.x, centre.y);
+}
+
+// The cell of the test the player can click nearest the view's middle, as the field's own search
+// of the visible cells chooses among those it may click; (-1, -1) for none.
+CCell NearestReachableCell(const CGameState& state, CCellPredicate test)
+{
+    const Engine::Geometry::CRect view = state.GetVisibleCells();
+    const int middleX = (view.left + view.right) / 2;
+    const int middleY = (view.top + view.bottom) / 2;
+    CCell best(-1, -1);
+    int bestDistance = -1;
+    for (int y = view.top; y < view.bottom; ++y)
+        for (int x = view.left; x < view.right; ++x)
+        {
+            const int distance = (x - middleX) * (x - middleX) + (y - middleY) * (y - middleY);
+            if ((bestDistance < 0 || distance < bestDistance) && test(state, CCell(x, y), 0) &&
+                IsReachable(state, CCell(x, y)))
+            {
+                best = CCell(x, y);
+                bestDistance = distance;
+            }
+        }
+    return best;
 }
 
 // The item kinds whose runs fill the slots of the tools the walkers wait for and do not have.
@@ -397,10 +421,12 @@ bool CFieldPlayer::PlanTool(const CGameState& state)
             (tried != m_TriedTools.end() && m_nFrame - tried->second < RETRY_FRAMES))
             continue;
         const CCellPredicate test = TargetTest(tool->m_nKind);
-        CCell target(-1, -1);
-        CCell fire(-1, -1);
-        if (!test || state.FindNearestVisibleCell(target, test, 0).x < 0 ||
-            (tool->m_nKind == TOOL_MATCH_STICK && state.FindNearestVisibleCell(fire, &CGameState::IsFireCell, 0).x < 0))
+        if (!test)
+            continue;
+        const CCell target = NearestReachableCell(state, test);
+        const CCell fire =
+            tool->m_nKind == TOOL_MATCH_STICK ? NearestReachableCell(state, &CGameState::IsFireCell) : CCell(-1, -1);
+        if (target.x < 0 || (tool->m_nKind == TOOL_MATCH_STICK && fire.x < 0))
             continue;
         m_TriedTools[tool.Get()] = m_nFrame;
         // The tool in the bar (its picture, or the button of the slot that made it), then its
@@ -448,6 +474,7 @@ bool CFieldPlayer::PlanSwap(const CGameState& state)
     SMouse release = over;
     release.m_bLeft = false;
     m_Gesture.insert(m_Gesture.end(), {at, press, press, over, release, release});
+    Rest(m_nSwapRest);
     ++m_nMoves;
     return true;
 }

@@ -26,7 +26,8 @@ typedef Tests::SSwapChoice SSwap;
 typedef Tests::SSwapWishes SWishes;
 
 // The move search (Tests::RankSwaps) over the exchanges the field takes between neighbours the
-// view shows, the ground left read from the field: the best one. False, the swap untouched, when
+// view shows whose centres the player can click (on the screen, under no dialog), the ground left
+// read from the field: the best one. False, the swap untouched, when
 // no visible exchange makes a run.
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap);
 
@@ -62,6 +63,9 @@ public:
 
     // A new level (or a new attempt): the counts start again.
     void StartLevel();
+    // The frames the player rests after each swap before looking for the next move (0 by default:
+    // the next move once the field is at rest).
+    void SetSwapRest(int frames) { m_nSwapRest = frames; }
     // The mouse for this frame; false when the player has nothing to do (the mouse stays).
     bool Play(const CGameState& state, const SScreen& screen, SMouse& mouse);
     // The gestures made since the level started: swaps, clicks on bonuses, tools and their
@@ -85,6 +89,7 @@ private:
     std::deque<SMouse> m_Gesture;
     SMouse m_Last;
     int m_nMoves = 0;
+    int m_nSwapRest = 0;
     // The frames played in this level.
     int m_nFrame = 0;
     // Tools clicked in this level (by their object) with the frame of the last try: a tool the

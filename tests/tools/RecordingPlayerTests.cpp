@@ -1,6 +1,6 @@
-// The recording player's move search on small boards: the swaps it takes lie in the view, those
-// that clear "locks" ground come first when the level needs clearing, the bonuses a waiting walker
-// needs come next, and a board without a swap gives none. Its note on a tool it clicked that the
+// The recording player's move search on small boards: the swaps it takes lie in the view with both
+// centres on the screen, those that clear "locks" ground come first when the level needs clearing,
+// the bonuses a waiting walker needs come next, and a board without a swap gives none. Its note on a tool it clicked that the
 // game did not take.
 #include "tests/game/field/BoardFixture.h"
 #include "tests/tools/RecordingPlayer.h"
@@ -24,8 +24,9 @@ struct SSwapCase
 {
     const char* m_pName;
     std::vector<std::string> m_Rows;
-    // The view's left edge in cells (the field scrolled by that many cells).
-    int m_nViewLeft;
+    // The view's left edge in cells (the field scrolled by that many cells, a part of a cell
+    // leaving a sliver of the column on the screen).
+    float m_fViewLeft;
     // Cells with ground left to clear.
     std::vector<CCell> m_Locks;
     RecordingPlay::SWishes m_Wishes;
@@ -42,7 +43,7 @@ TEST_P(RecordingPlayerSwaps, TakesTheSwapTheViewShowsAndTheLevelNeeds)
 {
     const SSwapCase& test = GetParam();
     Board(test.m_Rows);
-    m_pState->scrollOffset = Engine::Geometry::CVector2(-BoardTest::CELL_WIDTH * test.m_nViewLeft, 0.0f);
+    m_pState->scrollOffset = Engine::Geometry::CVector2(-BoardTest::CELL_WIDTH * test.m_fViewLeft, 0.0f);
     for (const CCell& cell : test.m_Locks)
         Ground(cell.x, cell.y).m_nClearCount = 1;
     RecordingPlay::SSwap swap;
@@ -140,6 +141,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{1, 1}}, false, {ITEM_BONUS_FIRST}, CCell(1, 1)},
                   CCell(10, 0),
                   CCell(10, 1)},
+        // The view's range takes column 0 with one pixel on the screen: the lower run, swapped
+        // in that column, would be dragged from a point off the screen; the run above is taken.
+        SSwapCase{"CentreOffTheLeftEdge",
+                  {".r..................", "rbr.................", "r...................",
+                   "brr................."},
+                  39.0f / BoardTest::CELL_WIDTH,
+                  {},
+                  {},
+                  CCell(1, 0),
+                  CCell(1, 1)},
+        // Column 20 shows one pixel at the right edge: the run of four its swap makes is left for
+        // the run of three the screen shows whole.
+        SSwapCase{"CentreOffTheRightEdge",
+                  {".r..................r.", "rbr...............rrbr"},
+                  1.0f / BoardTest::CELL_WIDTH,
+                  {},
+                  {},
+                  CCell(1, 0),
+                  CCell(1, 1)},
         // Pairs that no swap lines up into three.
         SSwapCase{"NoMove", {"rb.rb.", "br.br."}, 0, {}, {{}, true, {}}, CCell(-1, -1), CCell(-1, -1)}),
     [](const ::testing::TestParamInfo<SSwapCase>& info) { return std::string(info.param.m_pName); });
