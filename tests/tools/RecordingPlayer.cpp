@@ -69,13 +69,19 @@ Engine::Geometry::CVector2 Centre(const Engine::Geometry::CRectF& rect)
     return Engine::Geometry::CVector2((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
 }
 
-// The cell can be clicked: its centre lies on the screen, and no dialog (the heads-up display's
-// bars among them) covers it. The view's range takes a cell with a single pixel on the screen.
+// The part of the screen where the field shows: between the heads-up display's top bar and the
+// bottom bar, both drawn over it (the pictures "top_menu_bg" and "bottom_menu" of the play
+// screen's layout, place/game.txt).
+constexpr float TOP_BAR_HEIGHT = 64.0f;
+constexpr float BOTTOM_BAR_HEIGHT = 64.0f;
+
+// The cell can be seen and clicked: its centre lies on the screen where the field shows, and no
+// dialog covers it. The view's range takes a cell with a single pixel on the screen.
 bool IsReachable(const CGameState& state, const CCell& cell)
 {
     const Engine::Geometry::CVector2 centre = Centre(state.GetStaticItemRectAt(cell));
-    return centre.x >= 0.0f && centre.x < CGameState::SCREEN_WIDTH && centre.y >= 0.0f &&
-           centre.y < CGameState::SCREEN_HEIGHT && !state.IsDialogAt(centre.x, centre.y);
+    return centre.x >= 0.0f && centre.x < CGameState::SCREEN_WIDTH && centre.y >= TOP_BAR_HEIGHT &&
+           centre.y < CGameState::SCREEN_HEIGHT - BOTTOM_BAR_HEIGHT && !state.IsDialogAt(centre.x, centre.y);
 }
 
 // The cell of the test the player can click nearest the view's middle, as the field's own search

@@ -20,6 +20,10 @@ namespace
 
 using RecordingPlay::CCell;
 
+// The screen row of the boards' top edge: the field shows between the heads-up display's bar (64
+// pixels) and the bottom bar (from 536 down).
+constexpr float FIELD_TOP = 100.0f;
+
 struct SSwapCase
 {
     const char* m_pName;
@@ -33,6 +37,9 @@ struct SSwapCase
     // The two cells of the swap expected; none for (-1, -1).
     CCell m_ExpectedA;
     CCell m_ExpectedB;
+    // Where the field's top edge lies on the screen: below the heads-up display's bar unless a
+    // case moves it.
+    float m_fFieldTop = FIELD_TOP;
 };
 
 class RecordingPlayerSwaps : public BoardTest::BoardFixture, public ::testing::WithParamInterface<SSwapCase>
@@ -43,7 +50,7 @@ TEST_P(RecordingPlayerSwaps, TakesTheSwapTheViewShowsAndTheLevelNeeds)
 {
     const SSwapCase& test = GetParam();
     Board(test.m_Rows);
-    m_pState->scrollOffset = Engine::Geometry::CVector2(-BoardTest::CELL_WIDTH * test.m_fViewLeft, 0.0f);
+    m_pState->scrollOffset = Engine::Geometry::CVector2(-BoardTest::CELL_WIDTH * test.m_fViewLeft, test.m_fFieldTop);
     for (const CCell& cell : test.m_Locks)
         Ground(cell.x, cell.y).m_nClearCount = 1;
     RecordingPlay::SSwap swap;
@@ -160,6 +167,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   CCell(1, 0),
                   CCell(1, 1)},
+        // The lower run's swap would start from a cell whose centre lies under the bottom bar: the
+        // run above is taken.
+        SSwapCase{"CentreUnderTheBottomBar",
+                  {".r......", "rbr.....", "....r...", "...rbr.."},
+                  0.0f,
+                  {},
+                  {},
+                  CCell(1, 0),
+                  CCell(1, 1),
+                  470.0f},
+        // The run of four would take a cell under the heads-up display's bar: the run of three
+        // below it is taken.
+        SSwapCase{"CentreUnderTheTopBar",
+                  {"....r....", "...rbrr..", ".r.......", "rbr......"},
+                  0.0f,
+                  {},
+                  {},
+                  CCell(1, 2),
+                  CCell(1, 3),
+                  40.0f},
         // Pairs that no swap lines up into three.
         SSwapCase{"NoMove", {"rb.rb.", "br.br."}, 0, {}, {{}, true, {}}, CCell(-1, -1), CCell(-1, -1)}),
     [](const ::testing::TestParamInfo<SSwapCase>& info) { return std::string(info.param.m_pName); });
@@ -193,6 +220,7 @@ TEST_F(RecordingPlayerTools, NotesAClickedToolOnlyWhenTheGameLeftItInTheBar)
         Board({"rb..", "....", "...."});
         Ground(2, 1).m_bStone = true;
         CGameState& state = *m_pState;
+        state.scrollOffset = Engine::Geometry::CVector2(0.0f, FIELD_TOP);
         Engine::ref_ptr<CCollectedTool> tool = new CCollectedTool(nullptr, &state, TOOL_PLAIN, 0, 400.0f, 10.0f, 400.0f, 10.0f);
         tool->m_bArrived = true;
         tool->m_bPointerHidden = false;
