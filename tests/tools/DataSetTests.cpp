@@ -467,6 +467,21 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
          {prefix + "'ground where the view shows it' (level 1-1 (27, 0))"}},
         {"ground to clear near the walker on a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
          {"...........x..................", ".S-A-A-a-F...................."}, true, {}},
+        // A field of 20 by 14 cells fits the screen, but the view centred at her start shows its
+        // rows down to the tenth between the heads-up display's bars, and she never walks down.
+        {"ground to clear under the bottom bar", "1-1", {"x background=ground figures=figures_area locks=lock1"},
+         {"....................", "....................", ".S-A-A-a-F..........", "....................",
+          "....................", "....................", "....................", "....................",
+          "....................", "....................", "....................", ".....x..............",
+          "....................", "...................."},
+         true,
+         {prefix + "'ground where the view shows it' (level 1-1 (5, 11))"}},
+        {"ground to clear above the bottom bar", "1-1", {"x background=ground figures=figures_area locks=lock1"},
+         {"....................", "....................", ".S-A-A-a-F..........", "....................",
+          "....................", "....................", "....................", "....................",
+          "....................", "....................", ".....x..............", "....................",
+          "....................", "...................."},
+         true, {}},
     };
     for (const auto& c : cases)
     {
