@@ -102,6 +102,8 @@ uint32_t RunSeed() { return NumberFromEnvironment(SEED_VARIABLE, RUN_SEED); }
 
 // The frames (a minute of play) the player waits for a walker who does not move on.
 constexpr int GIVE_UP_FRAMES = 600;
+// How many swaps ahead the search for a way on looks when the player gives up.
+constexpr int SEARCH_DEPTH = 3;
 // The frames (ten minutes of play, twice the longest level's clock) after which the player leaves
 // an attempt that has neither been won nor lost through the game menu.
 constexpr int LEVEL_FRAMES = 6000;
@@ -573,7 +575,8 @@ private:
         {
             m_bWaiting = true;
             m_Notes << "player gives up at " << level << " " << m_nFrames << std::endl
-                    << RecordingPlay::DescribeField(state) << std::flush;
+                    << RecordingPlay::DescribeField(state) << RecordingPlay::SearchWayOn(state, SEARCH_DEPTH)
+                    << std::flush;
         }
         if (m_bWaiting)
         {

@@ -137,9 +137,13 @@ SWishes CurrentWishes(const CGameState& state)
 {
     SWishes wishes;
     wishes.m_bPreferLocks = state.levelDesc && state.levelDesc->m_bNeedClear;
-    // The walker stops before ground: the next cells of her way that still have it.
+    // The walker stops before ground: the next cells of her way that still have it. One who waits
+    // at an obstacle for its tool stops there, not at the ground beyond it.
     constexpr size_t WAY_AHEAD = 6;
     for (const CWalker& walker : state.walkers)
+    {
+        const bool waitsForTool = std::any_of(std::begin(WALKER_WAITS), std::end(WALKER_WAITS),
+                                              [&](const SWalkerWait& wait) { return walker.*wait.m_pFlag; });
         for (size_t k = size_t(walker.m_nCurrentStep + 1);
              k < walker.m_Steps.size() && k <= size_t(walker.m_nCurrentStep) + WAY_AHEAD; ++k)
         {
@@ -147,9 +151,10 @@ SWishes CurrentWishes(const CGameState& state)
             if (!HasLocks(state, cell))
                 continue;
             wishes.m_Urgent.insert({cell.x, cell.y});
-            if (wishes.m_Hold.x < 0)
+            if (wishes.m_Hold.x < 0 && !waitsForTool)
                 wishes.m_Hold = cell;
         }
+    }
     // A level that needs its ground cleared holds on the ground left once the way is clear: the
     // lowest such cell the view shows.
     if (wishes.m_bPreferLocks && wishes.m_Hold.x < 0)
@@ -164,32 +169,66 @@ SWishes CurrentWishes(const CGameState& state)
     return wishes;
 }
 
+namespace
+{
+
+// The field as the move search reads it: the kinds that run, the cells with ground left, and every
+// exchange the field takes between two neighbours the player can click (the field's own move
+// search leaves out the bonuses, whose runs fill the tool slots).
+struct SBoard
+{
+    explicit SBoard(const CGameState& state) : m_Kinds(state.fieldWidth, state.fieldHeight)
+    {
+        for (int y = 0; y < state.fieldHeight; ++y)
+            for (int x = 0; x < state.fieldWidth; ++x)
+            {
+                m_Kinds[CCell(x, y)] = RunKind(state, CCell(x, y));
+                if (HasLocks(state, CCell(x, y)))
+                    m_Locks.insert({x, y});
+            }
+        const Engine::Geometry::CRect view = state.GetVisibleCells();
+        for (int y = view.top; y < view.bottom; ++y)
+            for (int x = view.left; x < view.right; ++x)
+                for (const CCell& other : {CCell(x + 1, y), CCell(x, y + 1)})
+                    if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other) &&
+                        IsReachable(state, CCell(x, y)) && IsReachable(state, other))
+                        m_Exchanges.emplace_back(CCell(x, y), other);
+    }
+
+    Tests::CKindBoard m_Kinds;
+    Tests::CBoardCells m_Locks;
+    Tests::CExchanges m_Exchanges;
+};
+
+} // namespace
+
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
 {
-    const Engine::Geometry::CRect view = state.GetVisibleCells();
-    Tests::CKindBoard kinds(state.fieldWidth, state.fieldHeight);
-    Tests::CBoardCells locks;
-    for (int y = 0; y < state.fieldHeight; ++y)
-        for (int x = 0; x < state.fieldWidth; ++x)
-        {
-            kinds[CCell(x, y)] = RunKind(state, CCell(x, y));
-            if (HasLocks(state, CCell(x, y)))
-                locks.insert({x, y});
-        }
-    // Every exchange the field takes between two neighbours the view shows (the field's own move
-    // search leaves out the bonuses, whose runs fill the tool slots).
-    Tests::CExchanges exchanges;
-    for (int y = view.top; y < view.bottom; ++y)
-        for (int x = view.left; x < view.right; ++x)
-            for (const CCell& other : {CCell(x + 1, y), CCell(x, y + 1)})
-                if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other) && IsReachable(state, CCell(x, y)) &&
-                    IsReachable(state, other))
-                    exchanges.emplace_back(CCell(x, y), other);
-    const std::vector<SSwap> ranked = Tests::RankSwaps(kinds, exchanges, locks, wishes);
+    const SBoard board(state);
+    const std::vector<SSwap> ranked = Tests::RankSwaps(board.m_Kinds, board.m_Exchanges, board.m_Locks, wishes);
     if (ranked.empty())
         return false;
     swap = ranked.front();
     return true;
+}
+
+std::string SearchWayOn(const CGameState& state, int depth)
+{
+    const SWishes wishes = CurrentWishes(state);
+    if (wishes.m_Hold.x < 0 && wishes.m_WantedKinds.empty())
+        return "nothing to reach\n";
+    const SBoard board(state);
+    const Tests::CExchanges sequence = Tests::SearchSequence(board.m_Kinds, board.m_Exchanges, wishes, depth);
+    std::ostringstream text;
+    if (sequence.empty())
+        text << "no sequence of up to " << depth << " swaps over the items known reaches ";
+    else
+        text << sequence.size() << " swaps reach ";
+    text << (wishes.m_WantedKinds.empty() ? "the holding ground" : "a run of a wanted kind");
+    for (const auto& [from, to] : sequence)
+        text << " " << from.x << "," << from.y << "-" << to.x << "," << to.y;
+    text << "\n";
+    return text.str();
 }
 
 std::string DescribeField(const CGameState& state)
@@ -239,7 +278,8 @@ std::string DescribeField(const CGameState& state)
         text << "swap " << swap.m_From.x << "," << swap.m_From.y << " - " << swap.m_To.x << "," << swap.m_To.y
              << " wanted " << swap.m_nWanted << " hold " << swap.m_bHold << " sets up " << swap.m_bSetsUpHold
              << " urgent " << swap.m_nUrgent << " locks " << swap.m_nLocks << " near "
-             << swap.m_nNear << " cells " << swap.m_nCells << " (hold " << wishes.m_Hold.x << "," << wishes.m_Hold.y
+             << swap.m_nNear << " near wanted " << swap.m_nNearWanted << " sets up wanted " << swap.m_bSetsUpWanted
+             << " cells " << swap.m_nCells << " (hold " << wishes.m_Hold.x << "," << wishes.m_Hold.y
              << ")\n";
     else
         text << "no swap\n";

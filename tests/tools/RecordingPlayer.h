@@ -36,6 +36,12 @@ bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap);
 // that holds the walker up.
 SWishes CurrentWishes(const CGameState& state);
 
+// The search for a way on from the field as it stands (Tests::SearchSequence over the cells the
+// player can click): the shortest sequence of up to `depth` swaps over the items known whose last
+// makes a run of a kind the walkers' tools need or over the ground that holds the walker up, as a
+// line for a report.
+std::string SearchWayOn(const CGameState& state, int depth);
+
 // Where the walkers stand and what holds them up, the tools in the bar and the slots' fill, the
 // view: a few lines for a report.
 std::string DescribeField(const CGameState& state);
