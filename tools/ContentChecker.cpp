@@ -643,8 +643,8 @@ private:
     // tool found on the way to use); for every obstacle on the way its tool: the slot's bonus
     // dealt on the field (three times as many cells as the slot takes), or the tool that only the
     // way gives lying on it before the obstacle, or the lever whose stone rolls over a block of
-    // stone; and the ground to clear where the view shows it when the player must clear it, between
-    // the heads-up display's bars.
+    // stone; and the ground the player must clear in the part of the field where the walker starts,
+    // and where the view shows it, between the heads-up display's bars.
     void Winnable(const std::string& name, const std::string& where, const Engine::CXMLElement& level,
                   CLayers& layers)
     {
@@ -915,6 +915,46 @@ private:
         if (moves < 3)
             Rule(name, "three moves of the player's before the last relic piece", where);
 
+        // The ground to clear in one part of the field, the cells with figures joined through
+        // their side neighbours: items fall in their columns and a run takes cells in a line, so a
+        // match changes only the part it is made in. A part apart from the one the walker starts
+        // in that is left without a move stays so whatever the player does, and its ground can
+        // never be cleared.
+        const bool needClear = std::atoi(Attribute(&level, "need_clear").c_str()) > 0;
+        {
+            std::vector<int> part(size_t(width) * size_t(height), -1);
+            int parts = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    if (!matchable(x, y) || part[size_t(y * width + x)] >= 0)
+                        continue;
+                    std::vector<std::pair<int, int>> members = {{x, y}};
+                    part[size_t(y * width + x)] = parts;
+                    for (size_t i = 0; i < members.size(); ++i)
+                        for (const auto& step : {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1), std::pair(0, -1)})
+                        {
+                            const int nx = members[i].first + step.first, ny = members[i].second + step.second;
+                            if (nx >= 0 && ny >= 0 && nx < width && ny < height && matchable(nx, ny) &&
+                                part[size_t(ny * width + nx)] < 0)
+                            {
+                                part[size_t(ny * width + nx)] = parts;
+                                members.emplace_back(nx, ny);
+                            }
+                        }
+                    ++parts;
+                }
+            const int startPart = part[size_t(startY * width + startX)];
+            for (int y = 0; y < height && startPart >= 0; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const auto on = std::find(path.begin(), path.end(), std::make_pair(x, y));
+                    const bool toClear = needClear || (on != path.end() && size_t(on - path.begin()) <= lastPiece);
+                    if (layersOf(x, y) > 0 && toClear && matchable(x, y) && part[size_t(y * width + x)] != startPart)
+                        Rule(name, "the ground to clear in one part of the field", where + " " + cell(x, y));
+                }
+        }
+
         // The ground the player must clear where the view shows it, when it must be cleared: the
         // ground of the way ahead of a cell where the walker waits (up to the last relic piece),
         // and on a level that needs its ground cleared every cell of it in the view of one of her
@@ -936,7 +976,6 @@ private:
             const float centreY = (float(y) + 0.5f) * float(cellHeight) + views[stop].second;
             return centreX >= 0 && centreX < SCREEN_WIDTH && centreY >= top->m_fRect[3] && centreY < bottom->m_fRect[1];
         };
-        const bool needClear = std::atoi(Attribute(&level, "need_clear").c_str()) > 0;
         std::vector<size_t> stops = {0, path.size() - 1};
         for (size_t i = 1; i < path.size(); ++i)
         {
