@@ -6,7 +6,7 @@
 // needs, then her holding ground, then a swap whose runs and fall set up one that makes such a run
 // or reaches that ground, then the ground on her way, then any ground when the level must be
 // cleared, then what shakes up the holding ground's neighbourhood, then that of the items of the
-// kinds she needs, then the longest runs, then the lowest. SearchSequence looks further ahead: the
+// kinds she needs, then the runs closest to that ground, then the longest runs, then the lowest. SearchSequence looks further ahead: the
 // shortest sequence of swaps over the items known that gets there.
 
 #include "engine/core/GeometryTypes.h"
@@ -152,6 +152,11 @@ struct SSwapChoice
     bool m_bSetsUpWanted = false;
     // Cells of the runs whose clearing moves the items of the wanted kinds or those beside them.
     int m_nNearWanted = 0;
+    // How many columns the runs' nearest cell lies from the holding ground's (without one, from
+    // the nearest item of a wanted kind), negated; 0 with neither: when no run moves the items
+    // around it, the runs closest to it bring that chance nearer (the items fall in their
+    // columns, and a run made there later may reach over).
+    int m_nCloseness = 0;
     // The cells of the runs.
     CBoardCells m_Cells;
 };
@@ -184,7 +189,8 @@ inline bool HoldsWanted(CKindBoard& kinds, const CBoardCell& from, const CBoardC
 // (a person looks one move further when no swap makes a run of a wanted kind, or none reaches the
 // holding ground), then the most urgent cells, then the most cells of `locks` (ground left) when
 // preferred, then the most cells near the holding ground, then near the items of a wanted kind,
-// then the most cells, then the lowest row.
+// then the runs closest to the holding ground's column (or a wanted item's), then the most cells,
+// then the lowest row.
 inline std::vector<SSwapChoice> RankSwaps(const CKindBoard& board, const CExchanges& exchanges,
                                           const CBoardCells& locks, const SSwapWishes& wishes)
 {
@@ -221,6 +227,17 @@ inline std::vector<SSwapChoice> RankSwaps(const CKindBoard& board, const CExchan
                                            : 0;
             candidate.m_bHold = candidate.m_bHold || CBoardCell(x, y) == wishes.m_Hold;
         }
+        // The columns the runs should come close to: the holding ground's, else those of the items
+        // of the wanted kinds.
+        const std::vector<CBoardCell> targets =
+            wishes.m_Hold.x >= 0 ? std::vector<CBoardCell>{wishes.m_Hold} : wantedItems;
+        if (!targets.empty())
+        {
+            candidate.m_nCloseness = -board.Width();
+            for (const auto& [x, y] : cells)
+                for (const CBoardCell& target : targets)
+                    candidate.m_nCloseness = std::max(candidate.m_nCloseness, -std::abs(x - target.x));
+        }
         kinds.Exchange(from, to);
         candidate.m_Cells = std::move(cells);
         holdReached = holdReached || candidate.m_bHold;
@@ -247,7 +264,7 @@ inline std::vector<SSwapChoice> RankSwaps(const CKindBoard& board, const CExchan
         return std::make_tuple(candidate.m_nWanted, int(candidate.m_bHold), int(candidate.m_bSetsUpWanted),
                                int(candidate.m_bSetsUpHold), candidate.m_nUrgent,
                                wishes.m_bPreferLocks ? candidate.m_nLocks : 0, candidate.m_nNear,
-                               candidate.m_nNearWanted, candidate.m_nCells,
+                               candidate.m_nNearWanted, candidate.m_nCloseness, candidate.m_nCells,
                                std::max(candidate.m_From.y, candidate.m_To.y));
     };
     std::stable_sort(candidates.begin(), candidates.end(),

@@ -25,6 +25,10 @@ bool InRect(const Engine::Geometry::CRect& rect, const CCell& cell)
     return cell.x >= rect.left && cell.x < rect.right && cell.y >= rect.top && cell.y < rect.bottom;
 }
 
+// How many swaps ahead the player looks for a run the walker waits for when no swap makes or sets
+// one up.
+constexpr int LOOK_AHEAD = 3;
+
 // The tool kind a tool slot makes: slot q gives kind 46 + q and is filled by bonus kind 2000 + q.
 constexpr int TOOL_SLOT_FIRST_KIND = TOOL_MACHETE;
 
@@ -209,6 +213,18 @@ bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
     if (ranked.empty())
         return false;
     swap = ranked.front();
+    // No swap makes or sets up the run the walker waits for: a person looks further ahead, and
+    // starts the shortest sequence of swaps over the items known that gets there.
+    const bool holdOpen = wishes.m_Hold.x >= 0 && !swap.m_bHold && !swap.m_bSetsUpHold;
+    const bool wantedOpen = !wishes.m_WantedKinds.empty() && swap.m_nWanted == 0 && !swap.m_bSetsUpWanted;
+    if (!holdOpen && !wantedOpen)
+        return true;
+    const Tests::CExchanges sequence = Tests::SearchSequence(board.m_Kinds, board.m_Exchanges, wishes, LOOK_AHEAD);
+    if (sequence.empty())
+        return true;
+    for (const SSwap& candidate : ranked)
+        if (candidate.m_From == sequence.front().first && candidate.m_To == sequence.front().second)
+            swap = candidate;
     return true;
 }
 
@@ -278,7 +294,7 @@ std::string DescribeField(const CGameState& state)
         text << "swap " << swap.m_From.x << "," << swap.m_From.y << " - " << swap.m_To.x << "," << swap.m_To.y
              << " wanted " << swap.m_nWanted << " hold " << swap.m_bHold << " sets up " << swap.m_bSetsUpHold
              << " urgent " << swap.m_nUrgent << " locks " << swap.m_nLocks << " near "
-             << swap.m_nNear << " near wanted " << swap.m_nNearWanted << " sets up wanted " << swap.m_bSetsUpWanted
+             << swap.m_nNear << " near wanted " << swap.m_nNearWanted << " closeness " << swap.m_nCloseness << " sets up wanted " << swap.m_bSetsUpWanted
              << " cells " << swap.m_nCells << " (hold " << wishes.m_Hold.x << "," << wishes.m_Hold.y
              << ")\n";
     else
