@@ -215,9 +215,8 @@ bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
     swap = ranked.front();
     // No swap makes or sets up the run the walker waits for: a person looks further ahead, and
     // starts the shortest sequence of swaps over the items known that gets there.
-    const bool holdOpen = wishes.m_Hold.x >= 0 && !swap.m_bHold && !swap.m_bSetsUpHold;
-    const bool wantedOpen = !wishes.m_WantedKinds.empty() && swap.m_nWanted == 0 && !swap.m_bSetsUpWanted;
-    if (!holdOpen && !wantedOpen)
+    const bool sought = wishes.m_Hold.x >= 0 || !wishes.m_WantedKinds.empty();
+    if (!sought || swap.m_nWanted > 0 || swap.m_bHold || swap.m_bSetsUpWanted || swap.m_bSetsUpHold)
         return true;
     const Tests::CExchanges sequence = Tests::SearchSequence(board.m_Kinds, board.m_Exchanges, wishes, LOOK_AHEAD);
     if (sequence.empty())

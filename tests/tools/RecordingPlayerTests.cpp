@@ -1,7 +1,7 @@
 // The recording player's move search on small boards: the swaps it takes lie in the view with both
 // centres on the screen, those that clear "locks" ground come first when the level needs clearing,
-// the bonuses a waiting walker needs come next, and a board without a swap gives none. Its note on a tool it clicked that the
-// game did not take.
+// the bonuses a waiting walker needs come next, and a board without a swap gives none. Its search
+// for a way on over the items known. Its note on a tool it clicked that the game did not take.
 #include "tests/game/field/BoardFixture.h"
 #include "tests/tools/RecordingPlayer.h"
 
@@ -139,6 +139,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{5, 4}}, false, {}, CCell(5, 4)},
                   CCell(6, 3),
                   CCell(7, 3)},
+        // No swap lines up the bonus the walker's tool needs: the run in row 2 lets the "B" above
+        // it fall to (5, 2), from where the next swap makes "BBB" in row 3; it goes before the run
+        // of four.
+        SSwapCase{"SetsUpTheWantedBonus",
+                  {"..........r..", ".....Br..rbrr", "....rrb......", "...BBb.......", "............."},
+                  0,
+                  {},
+                  {{}, false, {ITEM_BONUS_FIRST}},
+                  CCell(6, 1),
+                  CCell(6, 2)},
+        // Nothing reaches the ground that holds the walker, nor moves the items around it: the run
+        // closest to its column goes before the longer one farther off.
+        SSwapCase{"ClosestToTheHoldingGround",
+                  {".r......r.....", "rbrr...rbr....", "..............", "............b."},
+                  0,
+                  {CCell(12, 3)},
+                  {{{12, 3}}, false, {}, CCell(12, 3)},
+                  CCell(8, 0),
+                  CCell(8, 1)},
         // A run of the bonus whose tool the waiting walker lacks goes before one over the ground
         // ahead of her: she cannot reach that ground before the tool has cleared her obstacle.
         SSwapCase{"WantedBonusBeforeWayGround",
@@ -190,6 +209,62 @@ INSTANTIATE_TEST_SUITE_P(
         // Pairs that no swap lines up into three.
         SSwapCase{"NoMove", {"rb.rb.", "br.br."}, 0, {}, {{}, true, {}}, CCell(-1, -1), CCell(-1, -1)}),
     [](const ::testing::TestParamInfo<SSwapCase>& info) { return std::string(info.param.m_pName); });
+
+// The search for a way on looks over the items known, a swap and the fall of the items above its
+// runs at a time: the shortest sequence that makes the run wanted, within the depth given.
+TEST(RecordingPlayerSearch, FindsTheShortestSequenceOverTheItemsKnown)
+{
+    const auto board = [](const std::vector<std::string>& rows)
+    {
+        Tests::CKindBoard kinds(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < rows[y].size(); ++x)
+                kinds[Tests::CBoardCell(static_cast<int>(x), static_cast<int>(y))] = BoardTest::BoardFixture::KindOf(rows[y][x]);
+        return kinds;
+    };
+    const auto exchanges = [](const Tests::CKindBoard& kinds)
+    {
+        Tests::CExchanges all;
+        for (int y = 0; y < kinds.Height(); ++y)
+            for (int x = 0; x < kinds.Width(); ++x)
+                for (const Tests::CBoardCell other : {Tests::CBoardCell(x + 1, y), Tests::CBoardCell(x, y + 1)})
+                    if (kinds.At(x, y) >= 0 && kinds.At(other.x, other.y) >= 0)
+                        all.emplace_back(Tests::CBoardCell(x, y), other);
+        return all;
+    };
+    Tests::SSwapWishes bonus;
+    bonus.m_WantedKinds = {ITEM_BONUS_FIRST};
+    Tests::SSwapWishes ground;
+    ground.m_Hold = Tests::CBoardCell(5, 4);
+    typedef std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> CSequence;
+    const struct
+    {
+        const char* m_pName;
+        std::vector<std::string> m_Rows;
+        Tests::SSwapWishes m_Wishes;
+        int m_nDepth;
+        CSequence m_Expected;
+    } cases[] = {
+        // The run in row 2 brings the "B" down beside the two in row 3, the next swap lines them up.
+        {"bonus in two", {"..........r..", ".....Br..rbrr", "....rrb......", "...BBb.......", "............."}, bonus, 3,
+         {{{6, 1}, {6, 2}}, {{5, 2}, {5, 3}}}},
+        {"bonus beyond one", {"..........r..", ".....Br..rbrr", "....rrb......", "...BBb.......", "............."}, bonus,
+         1, {}},
+        // The run that lets the "b" above (6, 3) fall beside the two over the holding ground.
+        {"ground in two", {"rbrr......", ".r........", "......b...", "....rrBr..", "....bbC...", ".........."}, ground, 2,
+         {{{6, 3}, {7, 3}}, {{6, 3}, {6, 4}}}},
+        // Pairs that no swap lines up: nothing, however deep.
+        {"nothing", {"rb.rb.", "br.br."}, bonus, 3, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const Tests::CKindBoard kinds = board(c.m_Rows);
+        CSequence found;
+        for (const auto& [from, to] : Tests::SearchSequence(kinds, exchanges(kinds), c.m_Wishes, c.m_nDepth))
+            found.push_back({{from.x, from.y}, {to.x, to.y}});
+        EXPECT_EQ(found, c.m_Expected) << c.m_pName;
+    }
+}
 
 // A tool clicked in the bar and then on its target: the player notes it when the game left it in
 // the bar, and only then. The game starts a chosen tool on a valid target as soon as the mouse
