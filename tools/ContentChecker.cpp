@@ -700,18 +700,7 @@ private:
                 {
                     if (group[size_t(y * width + x)] != -1 || tile("background", x, y) == ".")
                         continue;
-                    std::vector<std::pair<int, int>> members = {{x, y}};
-                    group[size_t(y * width + x)] = id;
-                    for (size_t i = 0; i < members.size(); ++i)
-                        for (const auto& step : {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1), std::pair(0, -1)})
-                        {
-                            const int nx = members[i].first + step.first, ny = members[i].second + step.second;
-                            if (joins(nx, ny) && group[size_t(ny * width + nx)] == -1)
-                            {
-                                group[size_t(ny * width + nx)] = id;
-                                members.emplace_back(nx, ny);
-                            }
-                        }
+                    std::vector<std::pair<int, int>> members = Flood(x, y, width, group, id, joins);
                     if (members.size() < 4)
                     {
                         for (const auto& [mx, my] : members)
@@ -929,20 +918,8 @@ private:
                 {
                     if (!matchable(x, y) || part[size_t(y * width + x)] >= 0)
                         continue;
-                    std::vector<std::pair<int, int>> members = {{x, y}};
-                    part[size_t(y * width + x)] = parts;
-                    for (size_t i = 0; i < members.size(); ++i)
-                        for (const auto& step : {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1), std::pair(0, -1)})
-                        {
-                            const int nx = members[i].first + step.first, ny = members[i].second + step.second;
-                            if (nx >= 0 && ny >= 0 && nx < width && ny < height && matchable(nx, ny) &&
-                                part[size_t(ny * width + nx)] < 0)
-                            {
-                                part[size_t(ny * width + nx)] = parts;
-                                members.emplace_back(nx, ny);
-                            }
-                        }
-                    ++parts;
+                    Flood(x, y, width, part, parts++, [&](int nx, int ny)
+                          { return nx >= 0 && ny >= 0 && nx < width && ny < height && matchable(nx, ny); });
                 }
             const int startPart = part[size_t(startY * width + startX)];
             for (int y = 0; y < height && startPart >= 0; ++y)
@@ -991,6 +968,27 @@ private:
                 if (layersOf(x, y) > 0 && std::find(path.begin(), path.end(), std::make_pair(x, y)) == path.end() &&
                     std::none_of(stops.begin(), stops.end(), [&](size_t stop) { return shows(x, y, stop); }))
                     Rule(name, "ground where the view shows it", where + " " + cell(x, y));
+    }
+
+    // The cells reached from (x, y) through side neighbours that `joins` takes (the first whatever
+    // it says), in the order reached; each is marked `mark` in `marks` (row by row, -1 for none),
+    // and a cell marked already is left out.
+    static std::vector<std::pair<int, int>> Flood(int x, int y, int width, std::vector<int>& marks, int mark,
+                                                  const std::function<bool(int, int)>& joins)
+    {
+        std::vector<std::pair<int, int>> members = {{x, y}};
+        marks[size_t(y * width + x)] = mark;
+        for (size_t i = 0; i < members.size(); ++i)
+            for (const auto& step : {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1), std::pair(0, -1)})
+            {
+                const int nx = members[i].first + step.first, ny = members[i].second + step.second;
+                if (joins(nx, ny) && marks[size_t(ny * width + nx)] == -1)
+                {
+                    marks[size_t(ny * width + nx)] = mark;
+                    members.emplace_back(nx, ny);
+                }
+            }
+        return members;
     }
 
     // The object of the layout's layer; null when the layout or the object is missing (the check

@@ -55,19 +55,6 @@ bool HasLocks(const CGameState& state, const CCell& cell)
     return ground && ground->m_nClearCount > 0;
 }
 
-// The test of the cells a tool kind the player clicks works on: the tools found on the way, which
-// nothing else chooses. The slots' tools are left to the walker's wait, which chooses them for
-// her obstacle (a machete clicked onto grass off her way stays at work for good).
-CCellPredicate TargetTest(int kind)
-{
-    switch (kind)
-    {
-    case TOOL_PLAIN: return &CGameState::IsStoneCell;
-    case TOOL_MATCH_STICK: return &CGameState::IsDynamiteCell;
-    default: return nullptr;
-    }
-}
-
 Engine::Geometry::CVector2 Centre(const Engine::Geometry::CRectF& rect)
 {
     return Engine::Geometry::CVector2((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
@@ -88,27 +75,24 @@ bool IsReachable(const CGameState& state, const CCell& cell)
            centre.y < CGameState::SCREEN_HEIGHT - BOTTOM_BAR_HEIGHT && !state.IsDialogAt(centre.x, centre.y);
 }
 
-// The cell of the test the player can click nearest the view's middle, as the field's own search
-// of the visible cells chooses among those it may click; (-1, -1) for none.
-CCell NearestReachableCell(const CGameState& state, CCellPredicate test)
+// The cell test, of a cell the player can click: the field's search of the visible cells for the
+// nearest one (CGameState::FindNearestVisibleCell) takes only those.
+template <CCellPredicate CELL_TEST> bool IsReachableCell(const CGameState& state, const CCell& cell, int extra)
 {
-    const Engine::Geometry::CRect view = state.GetVisibleCells();
-    const int middleX = (view.left + view.right) / 2;
-    const int middleY = (view.top + view.bottom) / 2;
-    CCell best(-1, -1);
-    int bestDistance = -1;
-    for (int y = view.top; y < view.bottom; ++y)
-        for (int x = view.left; x < view.right; ++x)
-        {
-            const int distance = (x - middleX) * (x - middleX) + (y - middleY) * (y - middleY);
-            if ((bestDistance < 0 || distance < bestDistance) && test(state, CCell(x, y), 0) &&
-                IsReachable(state, CCell(x, y)))
-            {
-                best = CCell(x, y);
-                bestDistance = distance;
-            }
-        }
-    return best;
+    return CELL_TEST(state, cell, extra) && IsReachable(state, cell);
+}
+
+// The test of the cells a tool kind the player clicks works on: the tools found on the way, which
+// nothing else chooses. The slots' tools are left to the walker's wait, which chooses them for
+// her obstacle (a machete clicked onto grass off her way stays at work for good).
+CCellPredicate TargetTest(int kind)
+{
+    switch (kind)
+    {
+    case TOOL_PLAIN: return &IsReachableCell<&CGameState::IsStoneCell>;
+    case TOOL_MATCH_STICK: return &IsReachableCell<&CGameState::IsDynamiteCell>;
+    default: return nullptr;
+    }
 }
 
 // The item kinds whose runs fill the slots of the tools the walkers wait for and do not have.
@@ -482,12 +466,11 @@ bool CFieldPlayer::PlanTool(const CGameState& state)
             (tried != m_TriedTools.end() && m_nFrame - tried->second < RETRY_FRAMES))
             continue;
         const CCellPredicate test = TargetTest(tool->m_nKind);
-        if (!test)
-            continue;
-        const CCell target = NearestReachableCell(state, test);
-        const CCell fire =
-            tool->m_nKind == TOOL_MATCH_STICK ? NearestReachableCell(state, &CGameState::IsFireCell) : CCell(-1, -1);
-        if (target.x < 0 || (tool->m_nKind == TOOL_MATCH_STICK && fire.x < 0))
+        CCell target(-1, -1);
+        CCell fire(-1, -1);
+        if (!test || state.FindNearestVisibleCell(target, test, 0).x < 0 ||
+            (tool->m_nKind == TOOL_MATCH_STICK &&
+             state.FindNearestVisibleCell(fire, &IsReachableCell<&CGameState::IsFireCell>, 0).x < 0))
             continue;
         m_TriedTools[tool.Get()] = m_nFrame;
         // The tool in the bar (its picture, or the button of the slot that made it), then its
