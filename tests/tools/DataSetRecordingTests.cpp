@@ -13,8 +13,11 @@
 // (RecordingPlayer.h): every level of every pack won, the first level lost once by a time-out. The
 // runs go on fixed ticks from a fixed seed: the game's clock is a counter that each frame moves on
 // by the same step, whatever the machine's speed (the run through every level seeds each level's
-// attempt anew). Between them the runs must ask for every name of the checker's table that a
-// lookup tells.
+// attempt anew). For a trial of other deals and paces the environment may name another seed
+// ("MORAVEL_RECORDING_SEED"), the frames the player rests after each swap
+// ("MORAVEL_RECORDING_SWAP_REST", 0 by default) and a file each run's report is added to
+// ("MORAVEL_RECORDING_REPORT"). Between them the runs must ask for every name of the checker's
+// table that a lookup tells.
 #include "engine/app/SystemTimer.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"

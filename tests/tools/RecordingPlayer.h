@@ -26,9 +26,11 @@ typedef Tests::SSwapChoice SSwap;
 typedef Tests::SSwapWishes SWishes;
 
 // The move search (Tests::RankSwaps) over the exchanges the field takes between neighbours the
-// view shows whose centres the player can click (on the screen, under no dialog), the ground left
-// read from the field: the best one. False, the swap untouched, when
-// no visible exchange makes a run.
+// view shows whose centres the player can see and click (on the screen between the heads-up
+// display's bars, under no dialog), the ground left read from the field: the best one; when none
+// makes or sets up the run the walker waits for, the first swap of the shortest sequence that gets
+// there (Tests::SearchSequence, three swaps deep). False, the swap untouched, when no visible
+// exchange makes a run.
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap);
 
 // The wishes of the level as it stands: the walkers' way ahead with ground left, the level's
