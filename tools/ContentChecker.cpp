@@ -18,6 +18,7 @@
 #include "placesdk/PlaceDoc.h"
 #include "placesdk/PlaceGroupObject.h"
 #include "placesdk/PlaceLayer.h"
+#include "placesdk/PlaceRect.h"
 #include "placesdk/PlaceSpriteObject.h"
 #include "placesdk/PlaceZeltObject.h"
 #include "placesdk/ZeltLibrary.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,13 +44,8 @@ namespace
 // The folder the game's sound bank reads its samples from.
 constexpr const char* SOUND_FOLDER = "ogg/";
 
-// The play screen: its width, the height between the heads-up display and the bottom bar, and
-// how far the view reaches beyond the walker at the least (the margins of its inner rectangle,
-// inside which it keeps her).
-constexpr int SCREEN_WIDTH = 800;
-constexpr int PLAY_HEIGHT = 472;
-constexpr int VIEW_MARGIN_X = 200;
-constexpr int VIEW_MARGIN_Y = 100;
+// The play screen's width.
+constexpr float SCREEN_WIDTH = 800;
 
 // The neighbour masks of the field's 13 base border tiles, digit k for neighbour k.
 const char* const CORNER_MASKS[] = {"10000000", "10100000", "10010000", "01010000", "10001000",
@@ -110,6 +107,8 @@ struct SObject
     std::string m_Name;
     bool m_bSprite = false;
     float m_fAlpha = 1;
+    // The rectangle on the screen: left, top, right, bottom (the pivot and the scale applied).
+    float m_fRect[4] = {0, 0, 0, 0};
     // Custom string values: "class", "id" (as text), "text_id", "zelt_file", "zelt_emitter",
     // "visible" ("true" or "false").
     std::map<std::string, std::string> m_Values;
@@ -142,6 +141,13 @@ void ReadObject(const PlaceSDK::CPlaceObject& object, SPlace& place, std::vector
     entry.m_Name = object.m_Name.GetString();
     entry.m_bSprite = object.GetKind() == PlaceSDK::KIND_SPRITE;
     entry.m_fAlpha = object.m_Color.a;
+    const PlaceSDK::CPlaceRect& rect = object.GetRect();
+    const float width = rect.m_Size.x * rect.m_Scale.x;
+    const float height = rect.m_Size.y * rect.m_Scale.y;
+    entry.m_fRect[0] = rect.m_Position.x - width * rect.m_Pivot.x;
+    entry.m_fRect[1] = rect.m_Position.y - height * rect.m_Pivot.y;
+    entry.m_fRect[2] = entry.m_fRect[0] + width;
+    entry.m_fRect[3] = entry.m_fRect[1] + height;
     const PlaceSDK::CCustomPropertyValues& values = object.GetPropertyValues();
     for (const char* name : {"class", "text_id", "zelt_file", "zelt_emitter"})
         if (const auto* value = values.FindValue<Engine::CString>(name))
@@ -639,8 +645,8 @@ private:
     // tool found on the way to use); for every obstacle on the way its tool: the slot's bonus
     // dealt on the field (three times as many cells as the slot takes), or the tool that only the
     // way gives lying on it before the obstacle, or the lever whose stone rolls over a block of
-    // stone; and on a field larger than the view, the ground to clear near where the walker
-    // waits, so that the view shows it.
+    // stone; and the ground the player must clear in the part of the field where the walker starts,
+    // and where the view shows it, between the heads-up display's bars.
     void Winnable(const std::string& name, const std::string& where, const Engine::CXMLElement& level,
                   CLayers& layers)
     {
@@ -696,18 +702,7 @@ private:
                 {
                     if (group[size_t(y * width + x)] != -1 || tile("background", x, y) == ".")
                         continue;
-                    std::vector<std::pair<int, int>> members = {{x, y}};
-                    group[size_t(y * width + x)] = id;
-                    for (size_t i = 0; i < members.size(); ++i)
-                        for (const auto& step : {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1), std::pair(0, -1)})
-                        {
-                            const int nx = members[i].first + step.first, ny = members[i].second + step.second;
-                            if (joins(nx, ny) && group[size_t(ny * width + nx)] == -1)
-                            {
-                                group[size_t(ny * width + nx)] = id;
-                                members.emplace_back(nx, ny);
-                            }
-                        }
+                    std::vector<std::pair<int, int>> members = Flood(x, y, width, group, id, joins);
                     if (members.size() < 4)
                     {
                         for (const auto& [mx, my] : members)
@@ -862,15 +857,12 @@ private:
             return false;
         };
         int moves = 0;
-        std::set<std::pair<int, int>> waits = {path.back()};
         std::set<std::pair<int, int>> doors;
         for (size_t i = 0; i < path.size(); ++i)
         {
             const auto [x, y] = path[i];
             const int ground = layersOf(x, y);
             const EObstacle kind = obstacle(x, y);
-            if ((ground > 0 || kind != OBSTACLE_NONE) && i > 0)
-                waits.insert(path[i - 1]);
             if (i <= lastPiece)
                 moves += ground;
             if (kind == OBSTACLE_NONE)
@@ -914,31 +906,149 @@ private:
         if (moves < 3)
             Rule(name, "three moves of the player's before the last relic piece", where);
 
-        // On a field larger than the view, which follows the walker, the ground to clear lies near
-        // a cell where she waits. The view shows the play area between the heads-up display and
-        // the bottom bar; around the walker at least the cells between her and the margins of the
-        // view's inner rectangle.
+        // The ground to clear in one part of the field, the cells with figures joined through
+        // their side neighbours: items fall in their columns and a run takes cells in a line, so a
+        // match changes only the part it is made in. A part apart from the one the walker starts
+        // in that is left without a move stays so whatever the player does, and its ground can
+        // never be cleared.
+        const bool needClear = std::atoi(Attribute(&level, "need_clear").c_str()) > 0;
+        {
+            std::vector<int> part(size_t(width) * size_t(height), -1);
+            int parts = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    if (!matchable(x, y) || part[size_t(y * width + x)] >= 0)
+                        continue;
+                    Flood(x, y, width, part, parts++, [&](int nx, int ny)
+                          { return nx >= 0 && ny >= 0 && nx < width && ny < height && matchable(nx, ny); });
+                }
+            const int startPart = part[size_t(startY * width + startX)];
+            for (int y = 0; y < height && startPart >= 0; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const auto on = std::find(path.begin(), path.end(), std::make_pair(x, y));
+                    const bool toClear = needClear || (on != path.end() && size_t(on - path.begin()) <= lastPiece);
+                    if (layersOf(x, y) > 0 && toClear && matchable(x, y) && part[size_t(y * width + x)] != startPart)
+                        Rule(name, "the ground to clear in one part of the field", where + " " + cell(x, y));
+                }
+        }
+
+        // The ground the player must clear where the view shows it, when it must be cleared: the
+        // ground of the way ahead of a cell where the walker waits (up to the last relic piece),
+        // and on a level that needs its ground cleared every cell of it in the view of one of her
+        // stops (her start, the cells where she waits, her finish).
         const int cellWidth = std::max(1, CellSize(name, true));
         const int cellHeight = std::max(1, CellSize(name, false));
-        if (width * cellWidth <= SCREEN_WIDTH && height * cellHeight <= PLAY_HEIGHT)
+        const std::vector<std::pair<float, float>> views =
+            Views(path, width, height, cellWidth, cellHeight, [&](int x, int y) { return tile("background", x, y) != "."; });
+        if (views.empty())
             return;
-        const bool needClear = std::atoi(Attribute(&level, "need_clear").c_str()) > 0;
-        const int reachX = VIEW_MARGIN_X / cellWidth;
-        const int reachY = VIEW_MARGIN_Y / cellHeight;
-        for (int y = 0; y < height; ++y)
+        const SObject* top = PlaceObject("place/game.place", "top_menu", "top_menu_bg");
+        const SObject* bottom = PlaceObject("place/game.place", "bottom_menu", "bottom_menu");
+        if (!top || !bottom)
+            return;
+        // The cell's centre lies between the heads-up display's bar and the bottom bar, both drawn
+        // over the field, on the screen.
+        const auto shows = [&](int x, int y, size_t stop) {
+            const float centreX = (float(x) + 0.5f) * float(cellWidth) + views[stop].first;
+            const float centreY = (float(y) + 0.5f) * float(cellHeight) + views[stop].second;
+            return centreX >= 0 && centreX < SCREEN_WIDTH && centreY >= top->m_fRect[3] && centreY < bottom->m_fRect[1];
+        };
+        std::vector<size_t> stops = {0, path.size() - 1};
+        for (size_t i = 1; i < path.size(); ++i)
+        {
+            const auto [x, y] = path[i];
+            if (layersOf(x, y) == 0 && obstacle(x, y) == OBSTACLE_NONE)
+                continue;
+            stops.push_back(i - 1);
+            if (layersOf(x, y) > 0 && (needClear || i <= lastPiece) && !shows(x, y, i - 1))
+                Rule(name, "ground where the view shows it", where + " " + cell(x, y) + " from " + cell(path[i - 1].first, path[i - 1].second));
+        }
+        for (int y = 0; y < height && needClear; ++y)
             for (int x = 0; x < width; ++x)
-            {
-                if (tile("locks", x, y) == ".")
-                    continue;
-                const auto on = std::find(path.begin(), path.end(), std::make_pair(x, y));
-                if (!needClear && (on == path.end() || size_t(on - path.begin()) > lastPiece))
-                    continue;
-                const bool seen = std::any_of(waits.begin(), waits.end(), [&](const std::pair<int, int>& wait) {
-                    return std::abs(wait.first - x) <= reachX && std::abs(wait.second - y) <= reachY;
-                });
-                if (!seen)
+                if (layersOf(x, y) > 0 && std::find(path.begin(), path.end(), std::make_pair(x, y)) == path.end() &&
+                    std::none_of(stops.begin(), stops.end(), [&](size_t stop) { return shows(x, y, stop); }))
                     Rule(name, "ground where the view shows it", where + " " + cell(x, y));
+    }
+
+    // The cells reached from (x, y) through side neighbours that `joins` takes (the first whatever
+    // it says), in the order reached; each is marked `mark` in `marks` (row by row, -1 for none),
+    // and a cell marked already is left out.
+    static std::vector<std::pair<int, int>> Flood(int x, int y, int width, std::vector<int>& marks, int mark,
+                                                  const std::function<bool(int, int)>& joins)
+    {
+        std::vector<std::pair<int, int>> members = {{x, y}};
+        marks[size_t(y * width + x)] = mark;
+        for (size_t i = 0; i < members.size(); ++i)
+            for (const auto& step : {std::pair(1, 0), std::pair(-1, 0), std::pair(0, 1), std::pair(0, -1)})
+            {
+                const int nx = members[i].first + step.first, ny = members[i].second + step.second;
+                if (joins(nx, ny) && marks[size_t(ny * width + nx)] == -1)
+                {
+                    marks[size_t(ny * width + nx)] = mark;
+                    members.emplace_back(nx, ny);
+                }
             }
+        return members;
+    }
+
+    // The object of the layout's layer; null when the layout or the object is missing (the check
+    // of the names reports it).
+    const SObject* PlaceObject(const std::string& file, const std::string& layer, const std::string& object)
+    {
+        const SPlace* place = Place(file);
+        if (!place)
+            return nullptr;
+        const auto found = place->m_Layers.find(layer);
+        return found == place->m_Layers.end() ? nullptr : FindObject(found->second, object);
+    }
+
+    // The view's scroll offset while the walker stands on each cell of her path, as the level
+    // build centres the view at her start and the view follows her: the screen position of the
+    // field's top-left corner. The level build centres on the window of the outer view rectangle's
+    // size in cells around her start that holds the most cells of the field, the first one in rows
+    // from the top and columns from the left (one with a smaller sum of its offsets from her start
+    // than every window before it wins); as she walks, the view moves just enough to keep her foot
+    // (the cell's lower left corner) inside the inner view rectangle. Empty without the layout's
+    // rectangles.
+    std::vector<std::pair<float, float>> Views(const std::vector<std::pair<int, int>>& path, int width, int height,
+                                               int cellWidth, int cellHeight, const std::function<bool(int, int)>& inField)
+    {
+        const SObject* inner = PlaceObject("place/game.place", "scroll", "inner_scroll");
+        const SObject* outer = PlaceObject("place/game.place", "scroll", "outer_scroll");
+        if (!inner || !outer || path.empty())
+            return {};
+        const int halfX = int(std::floor((outer->m_fRect[2] - outer->m_fRect[0]) / float(cellWidth) + 0.5f)) / 2;
+        const int halfY = int(std::floor((outer->m_fRect[3] - outer->m_fRect[1]) / float(cellHeight) + 0.5f)) / 2;
+        const auto [startX, startY] = path.front();
+        int best = 0, bestSum = 1000000, bestX = 0, bestY = 0;
+        for (int dy = -halfY; dy <= halfY; ++dy)
+            for (int dx = -halfX; dx <= halfX; ++dx)
+            {
+                int count = 0;
+                for (int y = startY + dy - halfY; y <= startY + dy + halfY; ++y)
+                    for (int x = startX + dx - halfX; x <= startX + dx + halfX; ++x)
+                        count += x >= 0 && y >= 0 && x < width && y < height && inField(x, y);
+                if (count > best)
+                    best = count, bestX = dx, bestY = dy;
+                if (count >= best && dx + dy < bestSum)
+                    bestSum = dx + dy, bestX = dx, bestY = dy;
+            }
+        float scrollX = std::floor((inner->m_fRect[0] + inner->m_fRect[2]) * 0.5f -
+                                   (float(startX + bestX) + 0.5f) * float(cellWidth));
+        float scrollY = std::floor((inner->m_fRect[1] + inner->m_fRect[3]) * 0.5f -
+                                   (float(startY + bestY) + 0.5f) * float(cellHeight));
+        std::vector<std::pair<float, float>> views;
+        for (const auto& [x, y] : path)
+        {
+            const float footX = std::floor(float(x * cellWidth) + 0.5f);
+            const float footY = std::floor(float(y * cellHeight + cellHeight) + 0.5f);
+            scrollX = std::floor(std::clamp(footX + scrollX, inner->m_fRect[0], inner->m_fRect[2]) - footX);
+            scrollY = std::floor(std::clamp(footY + scrollY, inner->m_fRect[1], inner->m_fRect[3]) - footY);
+            views.emplace_back(scrollX, scrollY);
+        }
+        return views;
     }
 
     // The cell size of the level map's first layer.

@@ -3,14 +3,17 @@
 // (the game's state, or the figures told apart on a capture of the screen): the exchanges of two
 // neighbours whose runs of three or more clear the most of what the player wants, ranked as a
 // player at the screen ranks them (RankSwaps): the kinds whose runs fill the tool a waiting walker
-// needs, then her holding ground, then a swap whose runs and fall set up one that reaches it, then
-// the ground on her way, then any ground when the level must be cleared, then what shakes up the
-// holding ground's neighbourhood, then the longest runs, then the lowest.
+// needs, then her holding ground, then a swap whose runs and fall set up one that makes such a run
+// or reaches that ground, then the ground on her way, then any ground when the level must be
+// cleared, then what shakes up the holding ground's neighbourhood, then that of the items of the
+// kinds she needs, then the runs closest to that ground, then the longest runs, then the lowest. SearchSequence looks further ahead: the
+// shortest sequence of swaps over the items known that gets there.
 
 #include "engine/core/GeometryTypes.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -145,6 +148,15 @@ struct SSwapChoice
     // After this swap's runs have gone and the items above have fallen, another swap's runs would
     // cover that ground.
     bool m_bSetsUpHold = false;
+    // After this swap's runs and fall, another swap would make a run with an item of a wanted kind.
+    bool m_bSetsUpWanted = false;
+    // Cells of the runs whose clearing moves the items of the wanted kinds or those beside them.
+    int m_nNearWanted = 0;
+    // How many columns the runs' nearest cell lies from the holding ground's (without one, from
+    // the nearest item of a wanted kind), negated; 0 with neither: when no run moves the items
+    // around it, the runs closest to it bring that chance nearer (the items fall in their
+    // columns, and a run made there later may reach over).
+    int m_nCloseness = 0;
     // The cells of the runs.
     CBoardCells m_Cells;
 };
@@ -159,17 +171,39 @@ inline bool IsNearHold(const CBoardCell& hold, int x, int y)
     return hold.x >= 0 && std::abs(x - hold.x) <= REACH && y >= hold.y - REACH;
 }
 
+// The items of the runs the exchange would make on `kinds` hold one of a wanted kind.
+inline bool HoldsWanted(CKindBoard& kinds, const CBoardCell& from, const CBoardCell& to, const CBoardCells& cells,
+                        const SSwapWishes& wishes)
+{
+    if (wishes.m_WantedKinds.empty())
+        return false;
+    kinds.Exchange(from, to);
+    const bool found = std::any_of(cells.begin(), cells.end(), [&](const std::pair<int, int>& cell)
+                                   { return wishes.m_WantedKinds.count(kinds.At(cell.first, cell.second)) != 0; });
+    kinds.Exchange(from, to);
+    return found;
+}
+
 // The exchanges of `exchanges` that make a run on `kinds`, best first (the order of `exchanges`
 // among equals): the most items of the wanted kinds, then the holding ground covered, then set up
-// (a person looks one move further when no swap reaches it), then the most urgent cells, then the
-// most cells of `locks` (ground left) when preferred, then the most cells near the holding ground,
-// then the most cells, then the lowest row.
+// (a person looks one move further when no swap makes a run of a wanted kind, or none reaches the
+// holding ground), then the most urgent cells, then the most cells of `locks` (ground left) when
+// preferred, then the most cells near the holding ground, then near the items of a wanted kind,
+// then the runs closest to the holding ground's column (or a wanted item's), then the most cells,
+// then the lowest row.
 inline std::vector<SSwapChoice> RankSwaps(const CKindBoard& board, const CExchanges& exchanges,
                                           const CBoardCells& locks, const SSwapWishes& wishes)
 {
     CKindBoard kinds = board;
     std::vector<SSwapChoice> candidates;
     bool holdReached = false;
+    bool wantedReached = false;
+    // The items of the wanted kinds on the board.
+    std::vector<CBoardCell> wantedItems;
+    for (int y = 0; y < kinds.Height() && !wishes.m_WantedKinds.empty(); ++y)
+        for (int x = 0; x < kinds.Width(); ++x)
+            if (wishes.m_WantedKinds.count(kinds.At(x, y)))
+                wantedItems.emplace_back(x, y);
     for (const auto& [from, to] : exchanges)
     {
         CBoardCells cells = kinds.RunsAfter(from, to);
@@ -187,32 +221,87 @@ inline std::vector<SSwapChoice> RankSwaps(const CKindBoard& board, const CExchan
             candidate.m_nWanted += wishes.m_WantedKinds.count(kinds.At(x, y)) ? 1 : 0;
             candidate.m_nUrgent += wishes.m_Urgent.count({x, y}) ? 1 : 0;
             candidate.m_nNear += IsNearHold(wishes.m_Hold, x, y) ? 1 : 0;
+            candidate.m_nNearWanted += std::any_of(wantedItems.begin(), wantedItems.end(),
+                                                   [&](const CBoardCell& item) { return IsNearHold(item, x, y); })
+                                           ? 1
+                                           : 0;
             candidate.m_bHold = candidate.m_bHold || CBoardCell(x, y) == wishes.m_Hold;
+        }
+        // The columns the runs should come close to: the holding ground's, else those of the items
+        // of the wanted kinds.
+        const std::vector<CBoardCell> targets =
+            wishes.m_Hold.x >= 0 ? std::vector<CBoardCell>{wishes.m_Hold} : wantedItems;
+        if (!targets.empty())
+        {
+            candidate.m_nCloseness = -board.Width();
+            for (const auto& [x, y] : cells)
+                for (const CBoardCell& target : targets)
+                    candidate.m_nCloseness = std::max(candidate.m_nCloseness, -std::abs(x - target.x));
         }
         kinds.Exchange(from, to);
         candidate.m_Cells = std::move(cells);
         holdReached = holdReached || candidate.m_bHold;
+        wantedReached = wantedReached || candidate.m_nWanted > 0;
         candidates.push_back(std::move(candidate));
     }
-    if (wishes.m_Hold.x >= 0 && !holdReached)
+    const bool seekHold = wishes.m_Hold.x >= 0 && !holdReached;
+    const bool seekWanted = !wishes.m_WantedKinds.empty() && !wantedReached;
+    if (seekHold || seekWanted)
         for (SSwapChoice& candidate : candidates)
         {
             CKindBoard next = kinds.AfterFall(candidate.m_From, candidate.m_To, candidate.m_Cells);
             for (const auto& [from, to] : exchanges)
-                if (next.RunsAfter(from, to).count({wishes.m_Hold.x, wishes.m_Hold.y}))
-                {
-                    candidate.m_bSetsUpHold = true;
+            {
+                if (candidate.m_bSetsUpHold == seekHold && candidate.m_bSetsUpWanted == seekWanted)
                     break;
-                }
+                const CBoardCells runs = next.RunsAfter(from, to);
+                candidate.m_bSetsUpHold = candidate.m_bSetsUpHold || (seekHold && runs.count({wishes.m_Hold.x, wishes.m_Hold.y}));
+                candidate.m_bSetsUpWanted =
+                    candidate.m_bSetsUpWanted || (seekWanted && HoldsWanted(next, from, to, runs, wishes));
+            }
         }
     const auto rank = [&](const SSwapChoice& candidate) {
-        return std::make_tuple(candidate.m_nWanted, int(candidate.m_bHold), int(candidate.m_bSetsUpHold),
-                               candidate.m_nUrgent, wishes.m_bPreferLocks ? candidate.m_nLocks : 0, candidate.m_nNear,
-                               candidate.m_nCells, std::max(candidate.m_From.y, candidate.m_To.y));
+        return std::make_tuple(candidate.m_nWanted, int(candidate.m_bHold), int(candidate.m_bSetsUpWanted),
+                               int(candidate.m_bSetsUpHold), candidate.m_nUrgent,
+                               wishes.m_bPreferLocks ? candidate.m_nLocks : 0, candidate.m_nNear,
+                               candidate.m_nNearWanted, candidate.m_nCloseness, candidate.m_nCells,
+                               std::max(candidate.m_From.y, candidate.m_To.y));
     };
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](const SSwapChoice& a, const SSwapChoice& b) { return rank(a) > rank(b); });
     return candidates;
+}
+
+// The shortest sequence of at most `depth` exchanges of `exchanges`, each making a run, whose last
+// one's runs cover the holding ground or hold an item of a wanted kind, the known items falling
+// after each (the cells left at the top take unknown items, which make no run): a search over the
+// board as it stands, for what a player could still reach without the luck of new items. Empty
+// when there is none.
+inline CExchanges SearchSequence(const CKindBoard& board, const CExchanges& exchanges, const SSwapWishes& wishes,
+                                 int depth)
+{
+    CExchanges sequence;
+    const std::function<bool(const CKindBoard&, int)> search = [&](const CKindBoard& kinds, int left)
+    {
+        CKindBoard work = kinds;
+        for (const auto& [from, to] : exchanges)
+        {
+            const CBoardCells cells = work.RunsAfter(from, to);
+            if (cells.empty())
+                continue;
+            sequence.emplace_back(from, to);
+            if (cells.count({wishes.m_Hold.x, wishes.m_Hold.y}) || HoldsWanted(work, from, to, cells, wishes))
+                return true;
+            if (left > 1 && search(work.AfterFall(from, to, cells), left - 1))
+                return true;
+            sequence.pop_back();
+        }
+        return false;
+    };
+    for (int limit = 1; limit <= depth; ++limit)
+        if (search(board, limit))
+            return sequence;
+    return {};
 }
 
 } // namespace Tests

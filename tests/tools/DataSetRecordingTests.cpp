@@ -13,8 +13,11 @@
 // (RecordingPlayer.h): every level of every pack won, the first level lost once by a time-out. The
 // runs go on fixed ticks from a fixed seed: the game's clock is a counter that each frame moves on
 // by the same step, whatever the machine's speed (the run through every level seeds each level's
-// attempt anew). Between them the runs must ask for every name of the checker's table that a
-// lookup tells.
+// attempt anew). For a trial of other deals and paces the environment may name another seed
+// ("MORAVEL_RECORDING_SEED"), the frames the player rests after each swap
+// ("MORAVEL_RECORDING_SWAP_REST", 0 by default) and a file each run's report is added to
+// ("MORAVEL_RECORDING_REPORT"). Between them the runs must ask for every name of the checker's
+// table that a lookup tells.
 #include "engine/app/SystemTimer.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
@@ -74,9 +77,37 @@ constexpr int TIMER_MULTIPLIER = 4;
 // ticks a frame, within the frame loop's limit).
 constexpr DWORD FRAME_MILLISECONDS = 25;
 constexpr DWORD WAITING_FRAME_MILLISECONDS = 500;
+// The runs' seed, unless the environment names another (a deal's trial over other seeds).
 constexpr uint32_t RUN_SEED = 56;
+const char* const SEED_VARIABLE = "MORAVEL_RECORDING_SEED";
+// The frames the player rests after each swap in the run through every level, unless the
+// environment names another count (a slower player's pace).
+const char* const SWAP_REST_VARIABLE = "MORAVEL_RECORDING_SWAP_REST";
+// A file the report of each run is copied to, when the environment names one.
+const char* const REPORT_VARIABLE = "MORAVEL_RECORDING_REPORT";
+// A whole number from the environment variable, or `fallback` when it is unset; a value that is no
+// whole number from 0 to 1,000,000 fails the test that reads it.
+uint32_t NumberFromEnvironment(const char* variable, uint32_t fallback)
+{
+    const char* text = getenv(variable);
+    if (!text)
+        return fallback;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*text < '0' || *text > '9' || *end != '\0' || value > 1000000ul)
+    {
+        ADD_FAILURE() << variable << "=" << text << " is no whole number from 0 to 1000000";
+        return fallback;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+uint32_t RunSeed() { return NumberFromEnvironment(SEED_VARIABLE, RUN_SEED); }
+
 // The frames (a minute of play) the player waits for a walker who does not move on.
 constexpr int GIVE_UP_FRAMES = 600;
+// How many swaps ahead the search for a way on looks when the player gives up.
+constexpr int SEARCH_DEPTH = 3;
 // The frames (ten minutes of play, twice the longest level's clock) after which the player leaves
 // an attempt that has neither been won nor lost through the game menu.
 constexpr int LEVEL_FRAMES = 6000;
@@ -145,7 +176,8 @@ public:
         SetTitle(("Moravel Recording Run " + std::to_string(getpid())).c_str());
         SetCompany("Vantaro");
         Engine::CSystemTimer::SetClock(&FixedClock);
-        Engine::CRandom::GetInstance().Seed(RUN_SEED);
+        Engine::CRandom::GetInstance().Seed(RunSeed());
+        m_Player.SetSwapRest(static_cast<int>(NumberFromEnvironment(SWAP_REST_VARIABLE, 0)));
         if (g_Run == RUN_TEST_VARIANT)
             GameOverScript();
         else if (g_Run == RUN_LEVEL_WON)
@@ -246,7 +278,7 @@ private:
         const auto attempts = m_Attempts.find(level);
         const uint32_t tries = attempts == m_Attempts.end() ? 0u : static_cast<uint32_t>(attempts->second);
         Engine::CRandom::GetInstance().Seed(
-            RUN_SEED + 7919u * static_cast<uint32_t>(profile->GetPackIndex() * 16 + profile->GetLevelIndex()) +
+            RunSeed() + 7919u * static_cast<uint32_t>(profile->GetPackIndex() * 16 + profile->GetLevelIndex()) +
             104729u * tries);
     }
 
@@ -547,7 +579,8 @@ private:
         {
             m_bWaiting = true;
             m_Notes << "player gives up at " << level << " " << m_nFrames << std::endl
-                    << RecordingPlay::DescribeField(state) << std::flush;
+                    << RecordingPlay::DescribeField(state) << RecordingPlay::SearchWayOn(state, SEARCH_DEPTH)
+                    << std::flush;
         }
         if (m_bWaiting)
         {
@@ -1035,6 +1068,8 @@ SRun RunGame(ERun kind)
         DialogTest::RunTestInCopy(std::string(test->test_suite_name()) + "." + test->name(),
                                   {{RUN_VARIABLE, folder.Path()}, {VARIANT_VARIABLE, std::to_string(int(kind))}});
     run.m_Report = Tests::CTestFolder::Read(folder.Path() + "/report.txt");
+    if (const char* copy = getenv(REPORT_VARIABLE))
+        std::ofstream(copy, std::ios::app) << "run " << test->name() << " seed " << RunSeed() << "\n" << run.m_Report;
     run.m_Log = SampleRun::ReadLog(folder.Path());
     std::istringstream names(Tests::CTestFolder::Read(folder.Path() + "/names.txt"));
     for (std::string line; std::getline(names, line);)
@@ -1201,6 +1236,7 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
         Engine::SetNameObserver(&g_Names);
         SampleRun::RunGame(folder, &MakeRecordingRun);
     }
+    SCOPED_TRACE("seed " + std::to_string(RunSeed()));
     const SRun run = RunGame(GetParam());
     ASSERT_EQ(run.m_nStatus, 0) << run.m_Report << run.m_Log;
     EXPECT_EQ(run.m_Log.find("EXCEPTION"), std::string::npos) << run.m_Log;

@@ -394,7 +394,8 @@ TEST_F(DataSet, BrokenRulesAreReported)
 }
 
 // The map of a small level built from its board: level 1-1's attributes, four kinds, the legend's
-// characters and the way's pieces ('-', '|', ...) on the floor.
+// characters and the way's pieces ('-', '|', ...) on the floor, without figures (a row of figures
+// beside a one-row way joins its parts).
 std::string LevelMap(const std::vector<std::string>& legend, const std::vector<std::string>& rows)
 {
     std::string board = "library spr/figures.spr\ncell 40 30\nfloor ground\n"
@@ -442,7 +443,7 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
         {"the walker alone", "1-1", {"f background=ground figures=figures_area way=way_left_right way_key_points=way_finish items=relic1-1"},
          {".S------f."}, false,
          {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
-        {"two layers of ground only", "1-1", {"f background=ground figures=figures_area way=way_left_right way_key_points=way_finish items=relic1-1"}, {".S--A---f."}, false,
+        {"two layers of ground only", "1-1", {"f background=ground figures=figures_area way=way_left_right way_key_points=way_finish items=relic1-1"}, {".S--A---f.", ".........."}, false,
          {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
         {"ground behind the last piece only", "1-1", {"p background=ground figures=figures_area way=way_left_right items=relic1-1",
                                               "f background=ground figures=figures_area way=way_left_right way_key_points=way_finish locks=lock2"},
@@ -459,12 +460,12 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
          {"W background=ground way=way_left_right items=web", "b background=ground figures=figures_area bonus6=bonus6"},
          {"bbbbbbbbb.", ".S-A-W-aF.", ".........."}, false, {}},
         {"a block of stone with nothing to break it", "1-1", {"O background=ground way=way_left_right items=stone"},
-         {".S-A-O-aF."}, false,
+         {".S-A-O-aF.", ".........."}, false,
          {prefix + "'a tool for every obstacle on the way' (level 1-1 (5, 0))"}},
         {"a block of stone behind the stone breaker", "3-1",
          {"O background=ground way=way_left_right items=stone",
           "t background=ground figures=figures_area way=way_left_right items=relic3-24"},
-         {".StA-O-aF."}, false, {}},
+         {".StA-O-aF.", ".........."}, false, {}},
         {"a block of stone that a lever's stone crushes", "1-1",
          {"O background=ground way=way_top_bottom items=stone", "s background=ground figures=figures_area way=way_start_bottom way_key_points=way_start",
           "v background=ground figures=figures_area way=lever_right", "R background=ground figures=figures_area items=stone1_right",
@@ -479,13 +480,13 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
         {"a door without a key, its frame without dynamite", "3-1",
          {"D background=ground way=way_left_right items=door", "E background=ground way=way_left_right", "d background=ground",
           "m background=ground figures=figures_area way=way_left_right items=relic3-25", "x background=ground items=fire"},
-         {"x....dd...", ".SmA-DE-aF"}, false,
+         {"x....dd...", ".SmA-DE-aF", ".........."}, false,
          {prefix3 + "'a tool for every obstacle on the way' (level 3-1 (5, 1))"}},
         {"a door blown open with the match stick", "3-1",
          {"D background=ground way=way_left_right items=door", "E background=ground way=way_left_right", "d background=ground",
           "m background=ground figures=figures_area way=way_left_right items=relic3-25", "x background=ground items=fire",
           "X background=ground items=dynamite"},
-         {"x....dX...", ".SmA-DE-aF"}, false, {}},
+         {"x....dX...", ".SmA-DE-aF", ".........."}, false, {}},
         // The level build joins a cell with the ground cells it reaches through ground into a
         // group, and the field clears a group of four or more by itself.
         {"a plain way cell that joins ground on both sides into four cells", "1-1", {},
@@ -504,6 +505,30 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
          {prefix + "'ground where the view shows it' (level 1-1 (27, 0))"}},
         {"ground to clear near the walker on a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
          {"...........x..................", ".S-A-A-a-F...................."}, true, {}},
+        // A column of holes with a way cell without figures parts the field: the ground beyond it
+        // lies in a part that no match on the walker's side changes.
+        {"ground in a part apart", "1-1", {"E background=ground way=way_left_right"},
+         {"....#.....", ".S-AEa-A-F", "....#....."}, false,
+         {prefix + "'the ground to clear in one part of the field' (level 1-1 (5, 1))",
+          prefix + "'the ground to clear in one part of the field' (level 1-1 (7, 1))",
+          prefix + "'the ground to clear in one part of the field' (level 1-1 (9, 1))"}},
+        {"ground in a part joined below the way", "1-1", {"E background=ground way=way_left_right"},
+         {"....#.....", ".S-AEa-A-F", ".........."}, false, {}},
+        // A field of 20 by 14 cells fits the screen, but the view centred at her start shows its
+        // rows down to the tenth between the heads-up display's bars, and she never walks down.
+        {"ground to clear under the bottom bar", "1-1", {"x background=ground figures=figures_area locks=lock1"},
+         {"....................", "....................", ".S-A-A-a-F..........", "....................",
+          "....................", "....................", "....................", "....................",
+          "....................", "....................", "....................", ".....x..............",
+          "....................", "...................."},
+         true,
+         {prefix + "'ground where the view shows it' (level 1-1 (5, 11))"}},
+        {"ground to clear above the bottom bar", "1-1", {"x background=ground figures=figures_area locks=lock1"},
+         {"....................", "....................", ".S-A-A-a-F..........", "....................",
+          "....................", "....................", "....................", "....................",
+          "....................", "....................", ".....x..............", "....................",
+          "....................", "...................."},
+         true, {}},
     };
     for (const auto& c : cases)
     {

@@ -25,6 +25,10 @@ bool InRect(const Engine::Geometry::CRect& rect, const CCell& cell)
     return cell.x >= rect.left && cell.x < rect.right && cell.y >= rect.top && cell.y < rect.bottom;
 }
 
+// How many swaps ahead the player looks for a run the walker waits for when no swap makes or sets
+// one up.
+constexpr int LOOK_AHEAD = 3;
+
 // The tool kind a tool slot makes: slot q gives kind 46 + q and is filled by bonus kind 2000 + q.
 constexpr int TOOL_SLOT_FIRST_KIND = TOOL_MACHETE;
 
@@ -51,6 +55,33 @@ bool HasLocks(const CGameState& state, const CCell& cell)
     return ground && ground->m_nClearCount > 0;
 }
 
+Engine::Geometry::CVector2 Centre(const Engine::Geometry::CRectF& rect)
+{
+    return Engine::Geometry::CVector2((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
+}
+
+// The part of the screen where the field shows: between the heads-up display's top bar and the
+// bottom bar, both drawn over it (the pictures "top_menu_bg" and "bottom_menu" of the play
+// screen's layout, place/game.txt).
+constexpr float TOP_BAR_HEIGHT = 64.0f;
+constexpr float BOTTOM_BAR_HEIGHT = 64.0f;
+
+// The cell can be seen and clicked: its centre lies on the screen where the field shows, and no
+// dialog covers it. The view's range takes a cell with a single pixel on the screen.
+bool IsReachable(const CGameState& state, const CCell& cell)
+{
+    const Engine::Geometry::CVector2 centre = Centre(state.GetStaticItemRectAt(cell));
+    return centre.x >= 0.0f && centre.x < CGameState::SCREEN_WIDTH && centre.y >= TOP_BAR_HEIGHT &&
+           centre.y < CGameState::SCREEN_HEIGHT - BOTTOM_BAR_HEIGHT && !state.IsDialogAt(centre.x, centre.y);
+}
+
+// The cell test, of a cell the player can click: the field's search of the visible cells for the
+// nearest one (CGameState::FindNearestVisibleCell) takes only those.
+template <CCellPredicate CELL_TEST> bool IsReachableCell(const CGameState& state, const CCell& cell, int extra)
+{
+    return CELL_TEST(state, cell, extra) && IsReachable(state, cell);
+}
+
 // The test of the cells a tool kind the player clicks works on: the tools found on the way, which
 // nothing else chooses. The slots' tools are left to the walker's wait, which chooses them for
 // her obstacle (a machete clicked onto grass off her way stays at work for good).
@@ -58,23 +89,10 @@ CCellPredicate TargetTest(int kind)
 {
     switch (kind)
     {
-    case TOOL_PLAIN: return &CGameState::IsStoneCell;
-    case TOOL_MATCH_STICK: return &CGameState::IsDynamiteCell;
+    case TOOL_PLAIN: return &IsReachableCell<&CGameState::IsStoneCell>;
+    case TOOL_MATCH_STICK: return &IsReachableCell<&CGameState::IsDynamiteCell>;
     default: return nullptr;
     }
-}
-
-Engine::Geometry::CVector2 Centre(const Engine::Geometry::CRectF& rect)
-{
-    return Engine::Geometry::CVector2((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
-}
-
-// The cell's item shows at the mouse: no dialog (the heads-up display's bars among them) covers
-// its centre.
-bool IsReachable(const CGameState& state, const CCell& cell)
-{
-    const Engine::Geometry::CVector2 centre = Centre(state.GetStaticItemRectAt(cell));
-    return !state.IsDialogAt(centre.x, centre.y);
 }
 
 // The item kinds whose runs fill the slots of the tools the walkers wait for and do not have.
@@ -107,9 +125,13 @@ SWishes CurrentWishes(const CGameState& state)
 {
     SWishes wishes;
     wishes.m_bPreferLocks = state.levelDesc && state.levelDesc->m_bNeedClear;
-    // The walker stops before ground: the next cells of her way that still have it.
+    // The walker stops before ground: the next cells of her way that still have it. One who waits
+    // at an obstacle for its tool stops there, not at the ground beyond it.
     constexpr size_t WAY_AHEAD = 6;
     for (const CWalker& walker : state.walkers)
+    {
+        const bool waitsForTool = std::any_of(std::begin(WALKER_WAITS), std::end(WALKER_WAITS),
+                                              [&](const SWalkerWait& wait) { return walker.*wait.m_pFlag; });
         for (size_t k = size_t(walker.m_nCurrentStep + 1);
              k < walker.m_Steps.size() && k <= size_t(walker.m_nCurrentStep) + WAY_AHEAD; ++k)
         {
@@ -117,9 +139,10 @@ SWishes CurrentWishes(const CGameState& state)
             if (!HasLocks(state, cell))
                 continue;
             wishes.m_Urgent.insert({cell.x, cell.y});
-            if (wishes.m_Hold.x < 0)
+            if (wishes.m_Hold.x < 0 && !waitsForTool)
                 wishes.m_Hold = cell;
         }
+    }
     // A level that needs its ground cleared holds on the ground left once the way is clear: the
     // lowest such cell the view shows.
     if (wishes.m_bPreferLocks && wishes.m_Hold.x < 0)
@@ -134,32 +157,77 @@ SWishes CurrentWishes(const CGameState& state)
     return wishes;
 }
 
+namespace
+{
+
+// The field as the move search reads it: the kinds that run, the cells with ground left, and every
+// exchange the field takes between two neighbours the player can click (the field's own move
+// search leaves out the bonuses, whose runs fill the tool slots).
+struct SBoard
+{
+    explicit SBoard(const CGameState& state) : m_Kinds(state.fieldWidth, state.fieldHeight)
+    {
+        for (int y = 0; y < state.fieldHeight; ++y)
+            for (int x = 0; x < state.fieldWidth; ++x)
+            {
+                m_Kinds[CCell(x, y)] = RunKind(state, CCell(x, y));
+                if (HasLocks(state, CCell(x, y)))
+                    m_Locks.insert({x, y});
+            }
+        const Engine::Geometry::CRect view = state.GetVisibleCells();
+        for (int y = view.top; y < view.bottom; ++y)
+            for (int x = view.left; x < view.right; ++x)
+                for (const CCell& other : {CCell(x + 1, y), CCell(x, y + 1)})
+                    if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other) &&
+                        IsReachable(state, CCell(x, y)) && IsReachable(state, other))
+                        m_Exchanges.emplace_back(CCell(x, y), other);
+    }
+
+    Tests::CKindBoard m_Kinds;
+    Tests::CBoardCells m_Locks;
+    Tests::CExchanges m_Exchanges;
+};
+
+} // namespace
+
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap)
 {
-    const Engine::Geometry::CRect view = state.GetVisibleCells();
-    Tests::CKindBoard kinds(state.fieldWidth, state.fieldHeight);
-    Tests::CBoardCells locks;
-    for (int y = 0; y < state.fieldHeight; ++y)
-        for (int x = 0; x < state.fieldWidth; ++x)
-        {
-            kinds[CCell(x, y)] = RunKind(state, CCell(x, y));
-            if (HasLocks(state, CCell(x, y)))
-                locks.insert({x, y});
-        }
-    // Every exchange the field takes between two neighbours the view shows (the field's own move
-    // search leaves out the bonuses, whose runs fill the tool slots).
-    Tests::CExchanges exchanges;
-    for (int y = view.top; y < view.bottom; ++y)
-        for (int x = view.left; x < view.right; ++x)
-            for (const CCell& other : {CCell(x + 1, y), CCell(x, y + 1)})
-                if (InRect(view, other) && state.IsSwapPartner(CCell(x, y), other) && IsReachable(state, CCell(x, y)) &&
-                    IsReachable(state, other))
-                    exchanges.emplace_back(CCell(x, y), other);
-    const std::vector<SSwap> ranked = Tests::RankSwaps(kinds, exchanges, locks, wishes);
+    const SBoard board(state);
+    const std::vector<SSwap> ranked = Tests::RankSwaps(board.m_Kinds, board.m_Exchanges, board.m_Locks, wishes);
     if (ranked.empty())
         return false;
     swap = ranked.front();
+    // No swap makes or sets up the run the walker waits for: a person looks further ahead, and
+    // starts the shortest sequence of swaps over the items known that gets there.
+    const bool sought = wishes.m_Hold.x >= 0 || !wishes.m_WantedKinds.empty();
+    if (!sought || swap.m_nWanted > 0 || swap.m_bHold || swap.m_bSetsUpWanted || swap.m_bSetsUpHold)
+        return true;
+    const Tests::CExchanges sequence = Tests::SearchSequence(board.m_Kinds, board.m_Exchanges, wishes, LOOK_AHEAD);
+    if (sequence.empty())
+        return true;
+    for (const SSwap& candidate : ranked)
+        if (candidate.m_From == sequence.front().first && candidate.m_To == sequence.front().second)
+            swap = candidate;
     return true;
+}
+
+std::string SearchWayOn(const CGameState& state, int depth)
+{
+    const SWishes wishes = CurrentWishes(state);
+    if (wishes.m_Hold.x < 0 && wishes.m_WantedKinds.empty())
+        return "nothing to reach\n";
+    const SBoard board(state);
+    const Tests::CExchanges sequence = Tests::SearchSequence(board.m_Kinds, board.m_Exchanges, wishes, depth);
+    std::ostringstream text;
+    if (sequence.empty())
+        text << "no sequence of up to " << depth << " swaps over the items known reaches ";
+    else
+        text << sequence.size() << " swaps reach ";
+    text << (wishes.m_WantedKinds.empty() ? "the holding ground" : "a run of a wanted kind");
+    for (const auto& [from, to] : sequence)
+        text << " " << from.x << "," << from.y << "-" << to.x << "," << to.y;
+    text << "\n";
+    return text.str();
 }
 
 std::string DescribeField(const CGameState& state)
@@ -209,7 +277,8 @@ std::string DescribeField(const CGameState& state)
         text << "swap " << swap.m_From.x << "," << swap.m_From.y << " - " << swap.m_To.x << "," << swap.m_To.y
              << " wanted " << swap.m_nWanted << " hold " << swap.m_bHold << " sets up " << swap.m_bSetsUpHold
              << " urgent " << swap.m_nUrgent << " locks " << swap.m_nLocks << " near "
-             << swap.m_nNear << " cells " << swap.m_nCells << " (hold " << wishes.m_Hold.x << "," << wishes.m_Hold.y
+             << swap.m_nNear << " near wanted " << swap.m_nNearWanted << " closeness " << swap.m_nCloseness << " sets up wanted " << swap.m_bSetsUpWanted
+             << " cells " << swap.m_nCells << " (hold " << wishes.m_Hold.x << "," << wishes.m_Hold.y
              << ")\n";
     else
         text << "no swap\n";
@@ -400,7 +469,8 @@ bool CFieldPlayer::PlanTool(const CGameState& state)
         CCell target(-1, -1);
         CCell fire(-1, -1);
         if (!test || state.FindNearestVisibleCell(target, test, 0).x < 0 ||
-            (tool->m_nKind == TOOL_MATCH_STICK && state.FindNearestVisibleCell(fire, &CGameState::IsFireCell, 0).x < 0))
+            (tool->m_nKind == TOOL_MATCH_STICK &&
+             state.FindNearestVisibleCell(fire, &IsReachableCell<&CGameState::IsFireCell>, 0).x < 0))
             continue;
         m_TriedTools[tool.Get()] = m_nFrame;
         // The tool in the bar (its picture, or the button of the slot that made it), then its
@@ -448,6 +518,7 @@ bool CFieldPlayer::PlanSwap(const CGameState& state)
     SMouse release = over;
     release.m_bLeft = false;
     m_Gesture.insert(m_Gesture.end(), {at, press, press, over, release, release});
+    Rest(m_nSwapRest);
     ++m_nMoves;
     return true;
 }

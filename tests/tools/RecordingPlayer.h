@@ -26,14 +26,23 @@ typedef Tests::SSwapChoice SSwap;
 typedef Tests::SSwapWishes SWishes;
 
 // The move search (Tests::RankSwaps) over the exchanges the field takes between neighbours the
-// view shows, the ground left read from the field: the best one. False, the swap untouched, when
-// no visible exchange makes a run.
+// view shows whose centres the player can see and click (on the screen between the heads-up
+// display's bars, under no dialog), the ground left read from the field: the best one; when none
+// makes or sets up the run the walker waits for, the first swap of the shortest sequence that gets
+// there (Tests::SearchSequence, three swaps deep). False, the swap untouched, when no visible
+// exchange makes a run.
 bool FindSwap(const CGameState& state, const SWishes& wishes, SSwap& swap);
 
 // The wishes of the level as it stands: the walkers' way ahead with ground left, the level's
 // "need_clear", the bonus kinds of the tools the walkers wait for and do not have, the ground
 // that holds the walker up.
 SWishes CurrentWishes(const CGameState& state);
+
+// The search for a way on from the field as it stands (Tests::SearchSequence over the cells the
+// player can click): the shortest sequence of up to `depth` swaps over the items known whose last
+// makes a run of a kind the walkers' tools need or over the ground that holds the walker up, as a
+// line for a report.
+std::string SearchWayOn(const CGameState& state, int depth);
 
 // Where the walkers stand and what holds them up, the tools in the bar and the slots' fill, the
 // view: a few lines for a report.
@@ -62,6 +71,9 @@ public:
 
     // A new level (or a new attempt): the counts start again.
     void StartLevel();
+    // The frames the player rests after each swap before looking for the next move (0 by default:
+    // the next move once the field is at rest).
+    void SetSwapRest(int frames) { m_nSwapRest = frames; }
     // The mouse for this frame; false when the player has nothing to do (the mouse stays).
     bool Play(const CGameState& state, const SScreen& screen, SMouse& mouse);
     // The gestures made since the level started: swaps, clicks on bonuses, tools and their
@@ -85,6 +97,7 @@ private:
     std::deque<SMouse> m_Gesture;
     SMouse m_Last;
     int m_nMoves = 0;
+    int m_nSwapRest = 0;
     // The frames played in this level.
     int m_nFrame = 0;
     // Tools clicked in this level (by their object) with the frame of the last try: a tool the

@@ -1,7 +1,7 @@
-// The recording player's move search on small boards: the swaps it takes lie in the view, those
-// that clear "locks" ground come first when the level needs clearing, the bonuses a waiting walker
-// needs come next, and a board without a swap gives none. Its note on a tool it clicked that the
-// game did not take.
+// The recording player's move search on small boards: the swaps it takes lie in the view with both
+// centres on the screen, those that clear "locks" ground come first when the level needs clearing,
+// the bonuses a waiting walker needs come next, and a board without a swap gives none. Its search
+// for a way on over the items known. Its note on a tool it clicked that the game did not take.
 #include "tests/game/field/BoardFixture.h"
 #include "tests/tools/RecordingPlayer.h"
 
@@ -20,18 +20,26 @@ namespace
 
 using RecordingPlay::CCell;
 
+// The screen row of the boards' top edge: the field shows between the heads-up display's bar (64
+// pixels) and the bottom bar (from 536 down).
+constexpr float FIELD_TOP = 100.0f;
+
 struct SSwapCase
 {
     const char* m_pName;
     std::vector<std::string> m_Rows;
-    // The view's left edge in cells (the field scrolled by that many cells).
-    int m_nViewLeft;
+    // The view's left edge in cells (the field scrolled by that many cells, a part of a cell
+    // leaving a sliver of the column on the screen).
+    float m_fViewLeft;
     // Cells with ground left to clear.
     std::vector<CCell> m_Locks;
     RecordingPlay::SWishes m_Wishes;
     // The two cells of the swap expected; none for (-1, -1).
     CCell m_ExpectedA;
     CCell m_ExpectedB;
+    // Where the field's top edge lies on the screen: below the heads-up display's bar unless a
+    // case moves it.
+    float m_fFieldTop = FIELD_TOP;
 };
 
 class RecordingPlayerSwaps : public BoardTest::BoardFixture, public ::testing::WithParamInterface<SSwapCase>
@@ -42,7 +50,7 @@ TEST_P(RecordingPlayerSwaps, TakesTheSwapTheViewShowsAndTheLevelNeeds)
 {
     const SSwapCase& test = GetParam();
     Board(test.m_Rows);
-    m_pState->scrollOffset = Engine::Geometry::CVector2(-BoardTest::CELL_WIDTH * test.m_nViewLeft, 0.0f);
+    m_pState->scrollOffset = Engine::Geometry::CVector2(-BoardTest::CELL_WIDTH * test.m_fViewLeft, test.m_fFieldTop);
     for (const CCell& cell : test.m_Locks)
         Ground(cell.x, cell.y).m_nClearCount = 1;
     RecordingPlay::SSwap swap;
@@ -131,6 +139,25 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{5, 4}}, false, {}, CCell(5, 4)},
                   CCell(6, 3),
                   CCell(7, 3)},
+        // No swap lines up the bonus the walker's tool needs: the run in row 2 lets the "B" above
+        // it fall to (5, 2), from where the next swap makes "BBB" in row 3; it goes before the run
+        // of four.
+        SSwapCase{"SetsUpTheWantedBonus",
+                  {"..........r..", ".....Br..rbrr", "....rrb......", "...BBb.......", "............."},
+                  0,
+                  {},
+                  {{}, false, {ITEM_BONUS_FIRST}},
+                  CCell(6, 1),
+                  CCell(6, 2)},
+        // Nothing reaches the ground that holds the walker, nor moves the items around it: the run
+        // closest to its column goes before the longer one farther off.
+        SSwapCase{"ClosestToTheHoldingGround",
+                  {".r......r.....", "rbrr...rbr....", "..............", "............b."},
+                  0,
+                  {CCell(12, 3)},
+                  {{{12, 3}}, false, {}, CCell(12, 3)},
+                  CCell(8, 0),
+                  CCell(8, 1)},
         // A run of the bonus whose tool the waiting walker lacks goes before one over the ground
         // ahead of her: she cannot reach that ground before the tool has cleared her obstacle.
         SSwapCase{"WantedBonusBeforeWayGround",
@@ -140,9 +167,104 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{1, 1}}, false, {ITEM_BONUS_FIRST}, CCell(1, 1)},
                   CCell(10, 0),
                   CCell(10, 1)},
+        // The view's range takes column 0 with one pixel on the screen: the lower run, swapped
+        // in that column, would be dragged from a point off the screen; the run above is taken.
+        SSwapCase{"CentreOffTheLeftEdge",
+                  {".r..................", "rbr.................", "r...................",
+                   "brr................."},
+                  39.0f / BoardTest::CELL_WIDTH,
+                  {},
+                  {},
+                  CCell(1, 0),
+                  CCell(1, 1)},
+        // Column 20 shows one pixel at the right edge: the run of four its swap makes is left for
+        // the run of three the screen shows whole.
+        SSwapCase{"CentreOffTheRightEdge",
+                  {".r..................r.", "rbr...............rrbr"},
+                  1.0f / BoardTest::CELL_WIDTH,
+                  {},
+                  {},
+                  CCell(1, 0),
+                  CCell(1, 1)},
+        // The lower run's swap would start from a cell whose centre lies under the bottom bar: the
+        // run above is taken.
+        SSwapCase{"CentreUnderTheBottomBar",
+                  {".r......", "rbr.....", "....r...", "...rbr.."},
+                  0.0f,
+                  {},
+                  {},
+                  CCell(1, 0),
+                  CCell(1, 1),
+                  470.0f},
+        // The run of four would take a cell under the heads-up display's bar: the run of three
+        // below it is taken.
+        SSwapCase{"CentreUnderTheTopBar",
+                  {"....r....", "...rbrr..", ".r.......", "rbr......"},
+                  0.0f,
+                  {},
+                  {},
+                  CCell(1, 2),
+                  CCell(1, 3),
+                  40.0f},
         // Pairs that no swap lines up into three.
         SSwapCase{"NoMove", {"rb.rb.", "br.br."}, 0, {}, {{}, true, {}}, CCell(-1, -1), CCell(-1, -1)}),
     [](const ::testing::TestParamInfo<SSwapCase>& info) { return std::string(info.param.m_pName); });
+
+// The search for a way on looks over the items known, a swap and the fall of the items above its
+// runs at a time: the shortest sequence that makes the run wanted, within the depth given.
+TEST(RecordingPlayerSearch, FindsTheShortestSequenceOverTheItemsKnown)
+{
+    const auto board = [](const std::vector<std::string>& rows)
+    {
+        Tests::CKindBoard kinds(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < rows[y].size(); ++x)
+                kinds[Tests::CBoardCell(static_cast<int>(x), static_cast<int>(y))] = BoardTest::BoardFixture::KindOf(rows[y][x]);
+        return kinds;
+    };
+    const auto exchanges = [](const Tests::CKindBoard& kinds)
+    {
+        Tests::CExchanges all;
+        for (int y = 0; y < kinds.Height(); ++y)
+            for (int x = 0; x < kinds.Width(); ++x)
+                for (const Tests::CBoardCell other : {Tests::CBoardCell(x + 1, y), Tests::CBoardCell(x, y + 1)})
+                    if (kinds.At(x, y) >= 0 && kinds.At(other.x, other.y) >= 0)
+                        all.emplace_back(Tests::CBoardCell(x, y), other);
+        return all;
+    };
+    Tests::SSwapWishes bonus;
+    bonus.m_WantedKinds = {ITEM_BONUS_FIRST};
+    Tests::SSwapWishes ground;
+    ground.m_Hold = Tests::CBoardCell(5, 4);
+    typedef std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> CSequence;
+    const struct
+    {
+        const char* m_pName;
+        std::vector<std::string> m_Rows;
+        Tests::SSwapWishes m_Wishes;
+        int m_nDepth;
+        CSequence m_Expected;
+    } cases[] = {
+        // The run in row 2 brings the "B" down beside the two in row 3, the next swap lines them up.
+        {"bonus in two", {"..........r..", ".....Br..rbrr", "....rrb......", "...BBb.......", "............."}, bonus, 3,
+         {{{6, 1}, {6, 2}}, {{5, 2}, {5, 3}}}},
+        {"bonus beyond one", {"..........r..", ".....Br..rbrr", "....rrb......", "...BBb.......", "............."}, bonus,
+         1, {}},
+        // The run that lets the "b" above (6, 3) fall beside the two over the holding ground.
+        {"ground in two", {"rbrr......", ".r........", "......b...", "....rrBr..", "....bbC...", ".........."}, ground, 2,
+         {{{6, 3}, {7, 3}}, {{6, 3}, {6, 4}}}},
+        // Pairs that no swap lines up: nothing, however deep.
+        {"nothing", {"rb.rb.", "br.br."}, bonus, 3, {}},
+    };
+    for (const auto& c : cases)
+    {
+        const Tests::CKindBoard kinds = board(c.m_Rows);
+        CSequence found;
+        for (const auto& [from, to] : Tests::SearchSequence(kinds, exchanges(kinds), c.m_Wishes, c.m_nDepth))
+            found.push_back({{from.x, from.y}, {to.x, to.y}});
+        EXPECT_EQ(found, c.m_Expected) << c.m_pName;
+    }
+}
 
 // A tool clicked in the bar and then on its target: the player notes it when the game left it in
 // the bar, and only then. The game starts a chosen tool on a valid target as soon as the mouse
@@ -173,6 +295,7 @@ TEST_F(RecordingPlayerTools, NotesAClickedToolOnlyWhenTheGameLeftItInTheBar)
         Board({"rb..", "....", "...."});
         Ground(2, 1).m_bStone = true;
         CGameState& state = *m_pState;
+        state.scrollOffset = Engine::Geometry::CVector2(0.0f, FIELD_TOP);
         Engine::ref_ptr<CCollectedTool> tool = new CCollectedTool(nullptr, &state, TOOL_PLAIN, 0, 400.0f, 10.0f, 400.0f, 10.0f);
         tool->m_bArrived = true;
         tool->m_bPointerHidden = false;
