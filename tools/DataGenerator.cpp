@@ -181,29 +181,31 @@ private:
         if (at == std::string::npos)
             throw CException("text.font: no font 'text_font'");
         BuildText::ForEachStatement(Read("fonts.txt"), [&](const std::vector<std::string>& words, int line) {
-            BuildText::Arguments(words, 2, 4, line);
+            BuildText::Arguments(words, 2, 5, line);
             if (words[0] != "font")
                 throw CException("fonts.txt: line %d: unknown statement '%s'", line, words[0].c_str());
-            std::string source = m_PixelFont;
-            source.replace(at, header.size(), "font " + words[1] + " ");
-            FontBuild::ParsePixelFonts(source, words[1], fonts);
-            // A big font: its glyphs scaled, with an outline; its lines `height` pixels apart.
-            int scale = 1, outline = 0, height = 0;
+            // A big font: its glyphs scaled, with an outline; lines spaced wider by the leading,
+            // half of it above the glyphs and half below.
+            int scale = 1, outline = 0, leading = 0;
             for (size_t i = 3; i < words.size(); ++i)
             {
                 const size_t equals = words[i].find('=');
                 const std::string key = words[i].substr(0, equals == std::string::npos ? 0 : equals);
-                if (key != "scale" && key != "outline" && key != "height")
-                    throw CException("fonts.txt: line %d: '%s' is none of scale=n, outline=n and height=n", line,
+                if (key != "scale" && key != "outline" && key != "leading")
+                    throw CException("fonts.txt: line %d: '%s' is neither scale=n, outline=n nor leading=n", line,
                                      words[i].c_str());
-                (key == "scale" ? scale : key == "outline" ? outline : height) =
-                    int(BuildText::Number(words[i].substr(equals + 1), line, key == "outline" ? 0 : 1,
-                                          key == "height" ? 256 : 16, key.c_str()));
+                (key == "scale" ? scale : key == "outline" ? outline : leading) =
+                    int(BuildText::Number(words[i].substr(equals + 1), line, key == "scale" ? 1 : 0, 16, key.c_str()));
             }
+            std::string source = m_PixelFont;
+            std::string paddings;
+            if (leading > 0)
+                paddings = "letter_padding_top=" + std::to_string(leading - leading / 2) +
+                           " letter_padding_bottom=" + std::to_string(leading / 2) + " ";
+            source.replace(at, header.size(), "font " + words[1] + " " + paddings);
+            FontBuild::ParsePixelFonts(source, words[1], fonts);
             if (scale != 1 || outline != 0)
                 fonts.back() = FontBuild::Scaled(fonts.back(), scale, outline);
-            if (height > 0)
-                fonts.back().m_Metrics.m_nHeight = height;
             libraries[words[1]] = words[2];
         });
         FontBuild::ParsePixelFonts(ReadText(m_Options.m_Fonts + "/symbols.font"), "symbols.font", fonts);

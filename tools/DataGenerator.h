@@ -9,7 +9,8 @@
 //                                   [color=rrggbb] [edge=rrggbb] [lit=rrggbb] [label=TEXT] [fps=n]
 //                                   [loops=n] [free_pixels=0|1] [shade=flat|soft|ball]
 //                                   [outline=px] [shadow=0|1] [anim=<anim>] [cover=ice|chain]
-//                                   [ends=lrtb] [pose=<pose>] [piece=n] [mask=dddddddd]
+//                                   [ends=lrtb] [pose=<pose>] [piece=n] [parts=n] [tool=<tool>]
+//                                   [mask=dddddddd]
 //                          Every edge is anti-aliased and every shape lit from the top left
 //                          (lighter there, a lit and a shaded rim); shade=flat leaves it one
 //                          colour, shade=ball adds a gloss spot and edges it in a darker shade of
@@ -31,7 +32,12 @@
 //                          tiling) glass lever valve spring block (a stone cell cracking over its
 //                          frames) planks (a bridge's planks, the second half of the frames the
 //                          gap) steps logs; path (a way cell open to the sides of ends=) flag;
-//                          relic (a medallion, piece=1..3 a third of it, lit= its gem); statue
+//                          relic (a medallion, lit= its gem; piece=k of parts=n, 3 by default, the
+//                          k-th sector of it); breaker (the stone breaker found on the way) match
+//                          (the match stick found on the way); slot (a tool slot of the heads-up
+//                          display showing tool=<tool>: four frames, empty, filled in the colour,
+//                          pressed, full; two clear rows at the top and bottom); fill_line (the
+//                          slot's fill level, clear at the ends); statue
 //                          and idol (a seated figure of the colour's stone, the idol breathing in
 //                          a halo of the lit colour); walker (a girl in a dress of the colour,
 //                          pose= left right up down happy idle idle2 idle3 lever valve); clock
@@ -43,7 +49,7 @@
 //                          edged on the sides of ends=); sky (full-screen scenery from the colour
 //                          at the top to the lit colour at the horizon, the edge colour's hills);
 //                          hills (the main menu's front hill); mural (a room's picture,
-//                          piece=1..3 its view); butterfly (its wings beating).
+//                          piece=1..6 its view); butterfly (its wings beating).
 //                          anim=: turn, pulse, bounce (the first frame is the plain picture),
 //                          glow (a halo of the edge colour, no gloss), spin, sway, still.
 //                          cover=: the picture frozen in ice or bound in chains, breaking over
@@ -62,10 +68,10 @@
 //                          into the language's archive ("MoravelEN.pak" for "Moravel.pak"); a
 //                          sprite's label names the string it writes
 //   fonts.txt              the locale's fonts: "font <id> <library> [scale=n] [outline=n]
-//                          [height=n]", each drawn from the pixel font data/fonts/text.font into
-//                          the library's pictures (scaled, with a black outline; its lines n
-//                          pixels apart); the controls' symbol font (data/fonts/symbols.font)
-//                          goes into "spr/fonts.spr"
+//                          [leading=n]", each drawn from the pixel font data/fonts/text.font into
+//                          the library's pictures (scaled, with a black outline, its lines n
+//                          glyph pixels further apart); the controls' symbol font
+//                          (data/fonts/symbols.font) goes into "spr/fonts.spr"
 //   place/<name>.txt       placebuild descriptions of "place/<name>.place"
 //   levels/<name>.txt      levelbuild boards of "map/levels/<name>.map"
 //   game.txt, levels.txt   gamedatabuild sources of "xml/game.xml" and "xml/levels.xml"

@@ -345,38 +345,72 @@ void Stop(CCanvas& canvas, bool current)
     canvas.Ellipse(c, c, r * 0.35f, r * 0.35f, Solid(Hex(0x6a4018)));
 }
 
-void Hud(CCanvas& canvas, const SStatement& statement, const CPixelText& text)
+// A bar of the play screen: grained wood with a gold rim along the edge that faces the field (the
+// bottom of the top bar, the top of the bottom bar), labels over the gauges, clear holes for what
+// is drawn beneath and dark niches for what is drawn over it.
+void Bar(CCanvas& canvas, const SStatement& statement, const CPixelText& text, bool top)
 {
     const float w = float(canvas.Width()), h = float(canvas.Height());
-    canvas.Rectangle(0, 0, w, h - 4, [h](float x, float y) {
-        const float grain = Noise(x * 0.2f, y * 3.0f, 5.0f, 51);
-        return Shade(Mix(Hex(0x5a3e26), Hex(0x3a2616), y / h), 0.9f + 0.2f * grain);
+    // The wood lies between the outer edge and the rim: y0 .. y1, the rim beyond y1 (top bar) or
+    // before y0 (bottom bar).
+    const float y0 = top ? 0 : 6, y1 = top ? h - 4 : h;
+    canvas.Rectangle(0, y0, w, y1, [h, top](float x, float y) {
+        const float grain = Noise(x * 0.2f, y * 3.0f, 5.0f, top ? 51 : 52);
+        const float depth = top ? y / h : 1 - y / h;
+        return Shade(Mix(Hex(0x5a3e26), Hex(0x3a2616), depth), 0.9f + 0.2f * grain);
     });
-    canvas.Rectangle(0, 0, w, 2, Solid(Hex(0x8a6a44)));
-    canvas.Rectangle(0, h - 6, w, h - 3, Vertical(h - 6, Hex(0xf0d070), h - 3, Hex(0xa07828)));
-    canvas.Rectangle(0, h - 3, w, h, Solid(Hex(0x1a0e06, 0.8f)));
-    for (const std::string& item : statement.List("labels"))
+    if (top)
+    {
+        canvas.Rectangle(0, 0, w, 2, Solid(Hex(0x8a6a44)));
+        canvas.Rectangle(0, h - 6, w, h - 3, Vertical(h - 6, Hex(0xf0d070), h - 3, Hex(0xa07828)));
+        canvas.Rectangle(0, h - 3, w, h, Solid(Hex(0x1a0e06, 0.8f)));
+    }
+    else
+    {
+        canvas.Rectangle(0, 0, w, 3, Solid(Hex(0x1a0e06, 0.8f)));
+        canvas.Rectangle(0, 3, w, 6, Vertical(3, Hex(0xf0d070), 6, Hex(0xa07828)));
+        canvas.Rectangle(0, h - 2, w, h, Solid(Hex(0x2a1a10)));
+    }
+    const float gaugeBottom = top ? h - 8 : h - 2;
+    // Each list may be left out.
+    auto list = [&](const char* key) { return statement.m_Keys.count(key) ? statement.List(key) : std::vector<std::string>(); };
+    // Rectangles on the screen, the picture's top-left corner at at=x,y.
+    auto rect = [&](const std::string& text) {
+        SRect box = statement.Rect(text);
+        box.x -= statement.m_At.x;
+        box.y -= statement.m_At.y;
+        return box;
+    };
+    for (const std::string& item : list("labels"))
     {
         const size_t at = item.find('@');
         if (at == std::string::npos)
             statement.Fail("a label is written ID@x,y,w,h");
-        const SRect box = statement.Rect(item.substr(at + 1));
+        const SRect box = rect(item.substr(at + 1));
         const auto found = statement.m_pStrings->find(item.substr(0, at));
         if (found == statement.m_pStrings->end())
             statement.Fail("no string '" + item.substr(0, at) + "'");
         const std::string& words = found->second;
         // The gauge's recess from the label down to the bar's rim, the label on top.
-        canvas.RoundedRectangle(box.x - 2, box.y - 1, box.x + box.w + 2, h - 8, 5, Solid(Hex(0x1a1008, 0.55f)));
-        canvas.RoundedRectangle(box.x - 1, box.y, box.x + box.w + 1, h - 9, 4, Vertical(box.y, Hex(0x2a1a10), h, Hex(0x3a281a)));
+        canvas.RoundedRectangle(box.x - 2, box.y - 1, box.x + box.w + 2, gaugeBottom, 5, Solid(Hex(0x1a1008, 0.55f)));
+        canvas.RoundedRectangle(box.x - 1, box.y, box.x + box.w + 1, gaugeBottom - 1, 4,
+                                Vertical(box.y, Hex(0x2a1a10), h, Hex(0x3a281a)));
         const float scale = std::min({2.0f, box.w / std::max(1.0f, text.Width(words, 1.0f)), box.h / float(text.CellHeight())});
         if (scale < 1.0f || !text.Covers(words))
             statement.Fail("the label '" + words + "' does not fit its rectangle or lacks glyphs");
         text.DrawCentred(canvas, words, box.x + box.w / 2, box.y + (box.h - 7 * scale) / 2, scale, Hex(0xf8d868), 1.0f,
                          Hex(0x1a0e06));
     }
-    for (const std::string& item : statement.List("holes"))
+    for (const std::string& item : list("niches"))
     {
-        const SRect box = statement.Rect(item);
+        const SRect box = rect(item);
+        canvas.RoundedRectangle(box.x - 3, box.y - 3, box.x + box.w + 3, box.y + box.h + 3, 6, Solid(Hex(0xd8b050)));
+        canvas.RoundedRectangle(box.x, box.y, box.x + box.w, box.y + box.h, 4,
+                                Radial(box.x + box.w / 2, box.y + box.h / 2, box.w * 0.7f, Hex(0x3a2818), Hex(0x140a04)));
+    }
+    for (const std::string& item : list("holes"))
+    {
+        const SRect box = rect(item);
         canvas.RoundedRectangle(box.x - 3, box.y - 3, box.x + box.w + 3, box.y + box.h + 3, 5, Solid(Hex(0xd8b050)));
         canvas.Erase(box.x, box.y, box.x + box.w, box.y + box.h);
     }
@@ -500,7 +534,7 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
         statement.m_At = {at[0], at[1]};
     }
     static const char* const kinds[] = {"book", "pages",      "map",       "path",      "stop",        "stop_current", "hud",
-                                        "clock", "clock_low", "clock_fill", "clock_spark", "relic_gauge", "wallpapers"};
+                                        "bottom_bar", "clock", "clock_low", "clock_fill", "clock_spark", "relic_gauge", "wallpapers"};
     if (std::find(std::begin(kinds), std::end(kinds), statement.m_Kind) == std::end(kinds))
         statement.Fail("unknown kind '" + statement.m_Kind + "'");
 
@@ -522,8 +556,8 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
             Path(canvas, statement, frame);
         else if (kind == "stop" || kind == "stop_current")
             Stop(canvas, kind == "stop_current");
-        else if (kind == "hud")
-            Hud(canvas, statement, text);
+        else if (kind == "hud" || kind == "bottom_bar")
+            Bar(canvas, statement, text, kind == "hud");
         else if (kind == "relic_gauge")
             RelicGauge(canvas, frame);
         else if (kind == "wallpapers")

@@ -19,8 +19,9 @@
 //   path                   the path of one pack between its stops: points=x,y;x,y;... on the screen
 //                          with at=x,y; frame k shows it drawn k/(frames-1) of its length
 //   stop, stop_current     a stop of the map, drawn centred on it; the current one stands out
-//   hud                    the play screen's top bar: clear holes=x,y,w,h;... for what is drawn
-//                          beneath it, and labels=ID@x,y,w,h;... painted into their rectangles
+//   hud, bottom_bar        the play screen's top and bottom bars: clear holes=x,y,w,h;... for
+//                          what is drawn beneath, dark niches=x,y,w,h;... for what is drawn over
+//                          it, and labels=ID@x,y,w,h;... painted into their rectangles
 //   clock, clock_low       the clock's glass tube around fill=x,y,w,h (in the picture); the first
 //                          frames sweep a glint over it, the low clock pulses red
 //   clock_fill             the clock's fill in the same tube

@@ -23,6 +23,7 @@ const char* const SHADES[] = {"flat", "soft", "ball"};
 const char* const ANIMS[] = {"turn", "pulse", "bounce", "glow", "spin", "sway", "still"};
 const char* const COVERS[] = {"ice", "chain"};
 const char* const POSES[] = {"left", "right", "up", "down", "happy", "idle", "idle2", "idle3", "lever", "valve"};
+const char* const TOOLS[] = {"machete", "key", "raft", "bridge", "extinguisher", "torch", "stairs", "pickaxe", "hammer", "lightning", "joker"};
 
 template <size_t N> bool Among(const char* const (&names)[N], const std::string& name)
 {
@@ -83,8 +84,12 @@ SSpriteStatement ParseSprite(const std::vector<std::string>& words, int line)
             sprite.m_Mask = value;
         else if (key == "piece")
             sprite.m_nPiece = int(BuildText::Number(value, line, 0, 9, "piece"));
+        else if (key == "parts")
+            sprite.m_nParts = int(BuildText::Number(value, line, 1, 9, "parts"));
+        else if (key == "tool" && Among(TOOLS, value))
+            sprite.m_Tool = value;
         else if (key == "shade" || key == "anim" || key == "cover" || key == "ends" || key == "pose" ||
-                 key == "mask")
+                 key == "mask" || key == "tool")
             throw CException("line %d: unknown %s '%s'", line, key.c_str(), value.c_str());
         else
             throw CException("line %d: unknown key '%s'", line, key.c_str());
@@ -92,8 +97,10 @@ SSpriteStatement ParseSprite(const std::vector<std::string>& words, int line)
     const std::vector<std::string>& pictures = PictureShapes();
     if (!Among(SHAPES, sprite.m_Shape) && std::find(pictures.begin(), pictures.end(), sprite.m_Shape) == pictures.end())
         throw CException("line %d: unknown shape '%s'", line, sprite.m_Shape.c_str());
-    if (sprite.m_Shape == "button" || sprite.m_Shape == "toggle")
+    if (sprite.m_Shape == "button" || sprite.m_Shape == "toggle" || sprite.m_Shape == "slot")
         sprite.m_nFrames = 4;
+    if (sprite.m_Shape == "slot" && sprite.m_Tool.empty())
+        throw CException("line %d: a slot names its tool", line);
     return sprite;
 }
 
@@ -257,24 +264,27 @@ SStyle StyleOf(const SSpriteStatement& sprite, const SColour& colour)
     return style;
 }
 
-// A toggle's lamp at the left end of the frame: hollow and dark while off, filled bright and
-// glowing while on.
+// A toggle's box at the left end of the frame: sunk, dark and empty while off; while on, white
+// with a bold tick in a dark shade of the lit colour. The face round the box keeps its own colour.
 void DrawLamp(CCanvas& canvas, const SSpriteStatement& sprite, bool on, const SColour& face)
 {
     const float px = 1.0f / canvas.Unit();
     const float size = float(std::max(4, std::min(sprite.m_nHeight - 12, 16))) * px;
-    const float x = -canvas.HalfWidth() + 8 * px + size * 0.5f;
-    const Shape lamp = Box(x, 0, size * 0.5f, size * 0.5f, 3 * px);
-    const SColour bright = {std::min(1.0f, face.r * 1.8f + 0.35f), std::min(1.0f, face.g * 1.8f + 0.35f),
-                            std::min(1.0f, face.b * 1.8f + 0.35f)};
-    if (on)
-        canvas.Glow(lamp, bright, 4 * px * canvas.Unit(), 0.5f);
+    const float half = size * 0.5f;
+    const float x = -canvas.HalfWidth() + 8 * px + half;
+    const Shape box = Box(x, 0, half, half, 3 * px);
     SStyle style;
-    style.m_Colour = on ? bright : Shade(face, 0.25f);
+    style.m_Colour = on ? SColour{0.97f, 0.97f, 0.9f} : Shade(face, 0.25f);
     style.m_fOutline = 2;
     style.m_Edge = sprite.m_Edge;
-    style.m_fBevel = on ? 0.3f : -0.3f;
-    canvas.Fill(lamp, style);
+    style.m_fBevel = on ? 0.3f : -0.45f;
+    canvas.Fill(box, style);
+    if (!on)
+        return;
+    const float w = std::max(1.5f * px, 0.14f * size);
+    const Shape tick = Union({Segment(x - 0.55f * half, 0.0f, x - 0.12f * half, 0.45f * half, w),
+                              Segment(x - 0.12f * half, 0.45f * half, x + 0.6f * half, -0.55f * half, w)});
+    canvas.Fill(tick, Shade(sprite.m_Lit, 0.55f));
 }
 
 // A plain statement's frame: its shape lit from the top left with its edge as outline; buttons

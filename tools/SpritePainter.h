@@ -48,6 +48,10 @@ struct SSpriteStatement
     // The walker's pose, and which of a set a picture is (a relic's piece, a mural's view).
     std::string m_Pose;
     int m_nPiece = 0;
+    // The pieces a whole relic is made of (a relic's piece is one of them).
+    int m_nParts = 3;
+    // The tool a slot of the heads-up display holds.
+    std::string m_Tool;
     // A field border's neighbours: digit k set when neighbour k (left, top left, top, top right,
     // right, bottom right, bottom, bottom left) belongs to the field.
     std::string m_Mask;

@@ -212,14 +212,9 @@ void Joker(const SFrame& f)
     f.Part(Polygon(star, 0.02f), WHITE, 0, 0.2f);
 }
 
-// A tool picture, on its round badge in the statement's colour when `badge`.
-void Tool(const SFrame& f, const std::string& tool, bool badge)
+// The tool's parts about the centre, without outline or shadow.
+void ToolParts(const SFrame& f, const std::string& tool)
 {
-    if (badge)
-    {
-        f.canvas.Fill(Circle(0, 0, 0.9f), Lit(f.sprite.m_Colour, 0.4f, 0.35f, 3, 0.35f));
-        f.canvas.Fill(Ring(0, 0, 0.86f, 0.08f), Shade(f.sprite.m_Colour, 1.35f), 0.7f);
-    }
     if (tool == "machete")
         Machete(f);
     else if (tool == "key")
@@ -242,7 +237,67 @@ void Tool(const SFrame& f, const std::string& tool, bool badge)
         Lightning(f);
     else if (tool == "joker")
         Joker(f);
+}
+
+// A tool picture, on its round badge in the statement's colour when `badge`.
+void Tool(const SFrame& f, const std::string& tool, bool badge)
+{
+    if (badge)
+    {
+        f.canvas.Fill(Circle(0, 0, 0.9f), Lit(f.sprite.m_Colour, 0.4f, 0.35f, 3, 0.35f));
+        f.canvas.Fill(Ring(0, 0, 0.86f, 0.08f), Shade(f.sprite.m_Colour, 1.35f), 0.7f);
+    }
+    ToolParts(f, tool);
     f.Finish(1.0f, true);
+}
+
+// A tool slot of the heads-up display: a well in a bronze rim with its tool inside. Frame 0 is
+// the slot empty (the well dark, the tool a dim shadow in it), frame 1 filled (the well bright in
+// the statement's colour, the tool in its own colours), frame 2 the same pressed, frame 3 full
+// (lit brighter in a glowing golden rim). The display shows the empty frame above the fill level
+// and the filled one below it: every frame has the same outline, and the two rows at the top and
+// at the bottom are left clear.
+void Slot(const SFrame& f)
+{
+    const int state = f.index;
+    const bool filled = state > 0;
+    const float margin = 2 * f.px;
+    const Shape well = Box(0, 0, f.hw - f.px, f.hh - margin - f.px, 6 * f.px);
+    const Shape inside = Grown(well, -3 * f.px);
+    const SColour bronze = {0.72f, 0.54f, 0.26f};
+    if (state == 3)
+        f.canvas.Glow(well, {1, 0.9f, 0.45f}, 3, 0.8f);
+    f.canvas.Fill(well, Edged(Lit(state == 3 ? GOLD : bronze, 0.3f, 0.45f, 2), 1, INK));
+    const SColour colour = f.sprite.m_Colour;
+    if (!filled)
+        f.canvas.Fill(inside, Lit({0.1f, 0.08f, 0.07f}, -0.2f, -0.3f, 2));
+    else
+        f.canvas.Fill(inside, Lit(state == 3 ? Mix(colour, WHITE, 0.3f) : state == 2 ? Shade(colour, 0.75f) : colour,
+                                  0.35f, -0.2f, 2, 0.3f));
+    // The tool on a canvas of its own: outlined when the slot holds it, a dim shadow when not.
+    CCanvas tool = CCanvas::Frame(f.canvas.Width(), f.canvas.Height());
+    tool.SetView(0, 0.8f, 0, 0);
+    const SFrame t{tool, f.sprite, 0, 0.0f, f.px, f.hw, f.hh};
+    ToolParts(t, f.sprite.m_Tool);
+    if (filled)
+        tool.Behind(INK, 1, 1.0f);
+    else
+        tool.Light([](float, float) { return 0.3f; });
+    f.canvas.Draw(tool, 0, 0);
+    const float w = float(f.canvas.Width()), h = float(f.canvas.Height());
+    f.canvas.Erase(0, 0, w, 2);
+    f.canvas.Erase(0, h - 2, w, h);
+}
+
+// The fill level of a tool slot: a bright line with a soft glow, clear at its ends where the
+// display lays it over the slot's rim (it spans the slot's width and two columns on each side).
+void FillLine(const SFrame& f)
+{
+    // Five columns clear on the left, four on the right: the display draws the picture from two
+    // columns left of the slot and leaves out its columns 41 to 41 + (width - 45).
+    const Shape line = Box(0.5f * f.px, 0, f.hw - 4.5f * f.px, std::max(f.px, f.hh * 0.3f), f.px);
+    f.canvas.Glow(line, {1, 0.95f, 0.7f}, 2, 0.7f);
+    f.canvas.Fill(line, Lit({1, 0.97f, 0.85f}, 0.2f, 0, 1));
 }
 
 // ---- obstacles ----
@@ -496,53 +551,120 @@ void Flag(const SFrame& f)
     f.Finish(1.0f, true);
 }
 
-// A field border piece of a cell outside the field: a rail along each side that borders a field
-// cell and a post at each corner that touches one diagonally.
+// A field border piece of a cell outside the field: a pair of stones along each side that
+// borders a field cell and a pebble at each corner that touches one diagonally. The field turns a
+// piece by quarter turns about the cell's centre to serve the other sides, so a cell's wider sides
+// take the place of its narrower ones: every stone lies where a turn keeps it at its edge. Across
+// a side the stones reach the frame's wider half side (turned onto a narrower side, the part
+// beyond the cell lies under the field cell there, which is drawn over the piece); along a side
+// and at the corners they keep within the frame's narrower half side, so that no turn carries
+// them past the cell into the outside cells beside it.
 void Border(const SFrame& f)
 {
     const std::string& mask = f.sprite.m_Mask;
     auto on = [&](int k) { return mask.size() == 8 && mask[size_t(k)] == '1'; };
-    const float t = 0.26f;
-    std::vector<Shape> parts;
+    const float narrow = std::min(f.hw, f.hh), wide = std::max(f.hw, f.hh);
+    const float across = 0.4f * narrow, along = 0.43f * narrow;
+    const float reach = wide - across, spacing = 0.5f * narrow;
+    std::vector<Shape> stones;
+    // A side by its outward direction.
+    auto side = [&](float nx, float ny) {
+        for (float t : {-spacing, spacing})
+        {
+            const float x = nx != 0 ? nx * reach : t, y = ny != 0 ? ny * reach : t;
+            const float hx = nx != 0 ? across : along, hy = nx != 0 ? along : across;
+            stones.push_back(Box(x, y, hx, hy, 0.8f * across));
+        }
+    };
     if (on(0))
-        parts.push_back(Box(-f.hw + t * 0.5f, 0, t * 0.5f, f.hh + t));
+        side(-1, 0);
     if (on(4))
-        parts.push_back(Box(f.hw - t * 0.5f, 0, t * 0.5f, f.hh + t));
+        side(1, 0);
     if (on(2))
-        parts.push_back(Box(0, -f.hh + t * 0.5f, f.hw + t, t * 0.5f));
+        side(0, -1);
     if (on(6))
-        parts.push_back(Box(0, f.hh - t * 0.5f, f.hw + t, t * 0.5f));
-    const float corners[4][2] = {{-f.hw, -f.hh}, {f.hw, -f.hh}, {f.hw, f.hh}, {-f.hw, f.hh}};
+        side(0, 1);
+    const float corner = narrow - 0.35f * narrow;
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int c = 0; c < 4; ++c)
         if (on(1 + 2 * c))
-            parts.push_back(Circle(corners[c][0], corners[c][1], t * 1.1f));
-    if (parts.empty())
+            stones.push_back(Circle(signs[c][0] * corner, signs[c][1] * corner, 0.33f * narrow));
+    if (stones.empty())
         return;
-    f.canvas.Fill(Intersection(Union(parts), Box(0, 0, f.hw, f.hh)),
-                  Edged(Lit(f.sprite.m_Colour, 0, 0.5f, 2), 1, f.sprite.m_bEdge ? f.sprite.m_Edge : Shade(f.sprite.m_Colour, 0.5f)));
+    f.canvas.Fill(Intersection(Union(stones), Box(0, 0, f.hw, f.hh)),
+                  Edged(Lit(f.sprite.m_Colour, 0.35f, 0.5f, 2, 0.2f), 1,
+                        f.sprite.m_bEdge ? f.sprite.m_Edge : Shade(f.sprite.m_Colour, 0.5f)));
 }
 
 // ---- relics, statues and the idle figure ----
 
 void Relic(const SFrame& f)
 {
-    // A medallion, or the third of it a piece number chooses.
-    const int third = f.sprite.m_nPiece > 0 ? (f.sprite.m_nPiece - 1) % 3 : -1;
+    // A medallion, or the part of it a piece number chooses when it is made of parts: a sector
+    // turned as it lies in the whole, moved to the middle of the frame and grown to fill it.
+    const int parts = std::max(1, f.sprite.m_nParts);
+    const int part = f.sprite.m_nPiece > 0 ? (f.sprite.m_nPiece - 1) % parts : -1;
     const float r = 0.86f;
     Shape disc = Circle(0, 0, r);
-    if (third >= 0)
+    if (part >= 0 && parts > 1)
     {
-        const float a0 = float(third) * 2 * PI / 3 - PI / 2, a1 = a0 + 2 * PI / 3;
+        const float a0 = float(part) * 2 * PI / float(parts) - PI / 2, a1 = a0 + 2 * PI / float(parts);
         const float gap = 0.04f;
-        disc = Intersection(disc, Polygon({gap * std::cos((a0 + a1) / 2), gap * std::sin((a0 + a1) / 2), 2 * std::cos(a0),
-                                           2 * std::sin(a0), 2 * std::cos((a0 + a1) / 2), 2 * std::sin((a0 + a1) / 2),
-                                           2 * std::cos(a1), 2 * std::sin(a1)}));
+        std::vector<float> points = {gap * std::cos((a0 + a1) / 2), gap * std::sin((a0 + a1) / 2)};
+        float left = points[0], right = points[0], top = points[1], bottom = points[1];
+        for (int k = 0; k <= 16; ++k)
+        {
+            const float a = a0 + (a1 - a0) * float(k) / 16;
+            left = std::min(left, r * std::cos(a));
+            right = std::max(right, r * std::cos(a));
+            top = std::min(top, r * std::sin(a));
+            bottom = std::max(bottom, r * std::sin(a));
+            if (k % 4 == 0)
+            {
+                points.push_back(2 * std::cos(a));
+                points.push_back(2 * std::sin(a));
+            }
+        }
+        disc = Intersection(disc, Polygon(points));
+        const float grow = std::min(1.5f * f.hw / (right - left), 1.5f * f.hh / (bottom - top));
+        f.canvas.SetView(0, grow, -grow * (left + right) / 2, -grow * (top + bottom) / 2);
     }
     f.canvas.Fill(disc, Lit(f.sprite.m_Colour, 0.35f, 0.5f, std::max(2.0f, f.canvas.Unit() * 0.12f), 0.4f));
     const Shape inner = Intersection(disc, Ring(0, 0, 0.58f, 0.06f));
     f.Flat(inner, Shade(f.sprite.m_Colour, 0.6f), 0.8f);
     const SColour gem = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.2f, 0.75f, 0.6f};
     f.Part(Intersection(disc, Polygon({0, -0.3f, 0.26f, 0, 0, 0.3f, -0.26f, 0})), gem, 0.7f);
+    f.Finish(1.0f, true);
+    // A relic of two frames shows the first in flight, haloed, and rests on the second.
+    if (f.sprite.m_nFrames > 1 && f.index == 0)
+        f.canvas.Behind(Mix(f.sprite.m_Colour, WHITE, 0.6f), 0.7f, 3.0f, 0, 0, 2);
+}
+
+// The stone breaker found on the way: a sledgehammer over the chips of a broken stone.
+void Breaker(const SFrame& f)
+{
+    const SColour stone = f.sprite.m_Colour;
+    for (const auto& chip : {std::pair<float, float>{-0.55f, 0.62f}, {0.5f, 0.66f}, {0.1f, 0.72f}})
+        f.Part(Polygon({chip.first - 0.16f, chip.second + 0.1f, chip.first - 0.06f, chip.second - 0.12f,
+                        chip.first + 0.15f, chip.second - 0.05f, chip.first + 0.12f, chip.second + 0.12f},
+                       0.02f),
+               stone, 0.1f);
+    f.Part(Segment(-0.62f, 0.5f, 0.3f, -0.42f, 0.08f), WOOD);
+    f.Part(Turned(Box(0.34f, -0.46f, 0.42f, 0.22f, 0.05f), 0.34f, -0.46f, -PI / 4), IRON, 0.5f);
+    f.Part(Turned(Union({Box(0.34f - 0.42f, -0.46f, 0.06f, 0.24f, 0.03f), Box(0.34f + 0.42f, -0.46f, 0.06f, 0.24f, 0.03f)}),
+                  0.34f, -0.46f, -PI / 4),
+           STEEL, 0.6f);
+    f.Finish(1.0f, true);
+}
+
+// The match stick found on the way: a stick with its red head alight.
+void Match(const SFrame& f)
+{
+    const float flicker = 0.05f * f.Wave();
+    f.Part(Segment(-0.6f, 0.62f, 0.32f, -0.3f, 0.07f), {0.9f, 0.78f, 0.55f});
+    f.Part(Circle(0.36f, -0.34f, 0.13f), {0.75f, 0.12f, 0.08f}, 0.4f);
+    f.Part(Flame(0.42f, -0.5f, 0.16f, 0.06f + flicker), {1, 0.55f, 0.1f}, 0, 0.2f);
+    f.Part(Flame(0.42f, -0.48f, 0.08f, 0.04f + flicker), {1, 0.92f, 0.4f}, 0, 0);
     f.Finish(1.0f, true);
 }
 
@@ -790,7 +912,8 @@ void Mural(const SFrame& f)
     const SColour ground = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.55f, 0.42f, 0.25f};
     f.canvas.Gradient(sky, Mix(sky, WHITE, 0.55f), 0, 0.6f);
     const int variant = std::max(1, f.sprite.m_nPiece);
-    f.Part(Circle(variant == 2 ? -0.55f : 0.55f, -0.55f, 0.2f), variant == 2 ? SColour{0.92f, 0.92f, 1} : SColour{1, 0.85f, 0.3f}, 0.3f);
+    const bool night = variant == 2 || variant == 6;
+    f.Part(Circle(night ? -0.55f : 0.55f, -0.55f, 0.2f), night ? SColour{0.92f, 0.92f, 1} : SColour{1, 0.85f, 0.3f}, 0.3f);
     f.Part(Box(0, 0.75f, 1, 0.28f), ground, 0, 0.2f);
     if (variant == 1)
         f.Part(Polygon({-0.85f, 0.5f, -0.6f, 0.5f, -0.6f, 0.3f, -0.38f, 0.3f, -0.38f, 0.1f, -0.16f, 0.1f, -0.16f, -0.1f,
@@ -799,12 +922,40 @@ void Mural(const SFrame& f)
     else if (variant == 2)
         f.Part(Polygon({-0.9f, 0.5f, -0.2f, -0.35f, 0.1f, 0.0f, 0.35f, -0.2f, 0.95f, 0.5f}, 0.02f), {0.45f, 0.45f, 0.55f},
                0.1f);
-    else
+    else if (variant == 3)
     {
         f.Part(Box(-0.4f, 0.15f, 0.06f, 0.4f), DARK_WOOD);
         f.Part(Union({Circle(-0.4f, -0.3f, 0.3f), Circle(-0.62f, -0.12f, 0.2f), Circle(-0.18f, -0.1f, 0.2f)}),
                {0.2f, 0.55f, 0.2f}, 0.2f);
         f.Part(Polygon({0.1f, 1, 0.35f, 0.5f, 0.7f, 0.5f, 0.95f, 1}), {0.3f, 0.55f, 0.85f}, 0.3f);
+    }
+    else if (variant == 4)
+    {
+        // A sailing boat on the sea.
+        f.Part(Box(0, 0.62f, 1, 0.16f), {0.25f, 0.5f, 0.8f}, 0.3f);
+        f.Part(Polygon({-0.45f, 0.42f, 0.45f, 0.42f, 0.32f, 0.58f, -0.32f, 0.58f}, 0.02f), DARK_WOOD);
+        f.Part(Segment(0, 0.42f, 0, -0.45f, 0.025f), WOOD);
+        f.Part(Polygon({0.04f, -0.42f, 0.4f, 0.32f, 0.04f, 0.32f}, 0.01f), {0.95f, 0.92f, 0.85f}, 0.2f);
+        f.Part(Polygon({-0.04f, -0.3f, -0.04f, 0.32f, -0.32f, 0.32f}, 0.01f), {0.9f, 0.85f, 0.75f}, 0.2f);
+    }
+    else if (variant == 5)
+    {
+        // A castle's tower with its battlements and a flag.
+        const SColour stone = {0.7f, 0.66f, 0.6f};
+        f.Part(Union({Box(0, 0.15f, 0.26f, 0.45f), Box(-0.2f, -0.34f, 0.06f, 0.06f), Box(0, -0.34f, 0.06f, 0.06f),
+                      Box(0.2f, -0.34f, 0.06f, 0.06f)}),
+               stone, 0.1f);
+        f.Flat(Union({Box(0, 0.42f, 0.09f, 0.18f, 0.08f), Box(0, -0.05f, 0.05f, 0.08f, 0.04f)}), {0.15f, 0.1f, 0.08f});
+        f.Part(Segment(0.2f, -0.4f, 0.2f, -0.75f, 0.02f), DARK_WOOD);
+        f.Part(Polygon({0.22f, -0.75f, 0.5f, -0.66f, 0.22f, -0.57f}), {0.85f, 0.2f, 0.2f}, 0.2f);
+    }
+    else
+    {
+        // Stars over tents on a hill.
+        for (const auto& star : {std::pair<float, float>{0.1f, -0.7f}, {0.45f, -0.5f}, {0.75f, -0.75f}, {-0.2f, -0.45f}})
+            f.Flat(Circle(star.first, star.second, 0.035f), {1, 1, 0.85f});
+        for (float x : {-0.4f, 0.25f})
+            f.Part(Polygon({x - 0.28f, 0.5f, x, 0.05f, x + 0.28f, 0.5f}, 0.02f), {0.85f, 0.6f, 0.3f}, 0.2f);
     }
     f.Flat(Difference(Box(0, 0, 1, 1), Box(0, 0, 1 - 3 * f.px, 1 - 3 * f.px)), Shade(ground, 0.6f));
 }
@@ -876,6 +1027,8 @@ const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
         {"path", Path},
         {"flag", Flag},
         {"relic", Relic},
+        {"breaker", Breaker},
+        {"match", Match},
         {"statue", [](const SFrame& f) { Statue(f, false); }},
         {"idol", [](const SFrame& f) { Statue(f, true); }},
         {"walker",
@@ -884,6 +1037,8 @@ const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
              f.Finish(0, false);
          }},
         {"clock", Clock},
+        {"slot", Slot},
+        {"fill_line", FillLine},
         {"border", Border},
         {"panel", Panel},
         {"bubble", Bubble},

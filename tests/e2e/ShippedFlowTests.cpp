@@ -4,11 +4,16 @@
 // differ where their pictures do.
 #include "tests/e2e/FieldReader.h"
 #include "tests/e2e/FlowSteps.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <iostream>
+#include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,11 +52,16 @@ bool CloseTip(CFlow& flow, const CFieldReader& field, const CScreenShot& shot)
     return true;
 }
 
+// Sees every capture a step takes while it waits on the screen (null: none).
+typedef std::function<void(const CScreenShot&)> Watch;
+
 // The field read twice alike, the figures at rest; false at `seconds`.
-bool FieldAtRest(CFlow& flow, CFieldReader& field, double seconds)
+bool FieldAtRest(CFlow& flow, CFieldReader& field, double seconds, const Watch& watch = nullptr)
 {
     std::string previous;
     return flow.WaitForScreen([&](const CScreenShot& shot) {
+        if (watch)
+            watch(shot);
         if (flow.ShowsSignature(shot, "stat_dlg"))
             return true;
         const std::string now = field.Read(shot) ? field.Text() : std::string();
@@ -80,7 +90,8 @@ struct SSwapMade
 // selected (a click beside a selected cell exchanges with that cell). Waits until the field reads
 // otherwise than before the clicks (or SWAP_START_SECONDS have passed) and then twice alike;
 // `rest` is the last capture (the statistics, when they came).
-SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dropSelection, CScreenShot& rest)
+SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dropSelection, CScreenShot& rest,
+                   const Watch& watch = nullptr)
 {
     const int fromX = field.CentreX(swap.m_From.x), fromY = field.CentreY(swap.m_From.y);
     const int toX = field.CentreX(swap.m_To.x), toY = field.CentreY(swap.m_To.y);
@@ -95,6 +106,8 @@ SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dro
     bool changed = false;
     std::string previous;
     const bool settled = flow.WaitForScreen([&](const CScreenShot& shot) {
+        if (watch)
+            watch(shot);
         rest = shot;
         if (flow.ShowsSignature(shot, "stat_dlg"))
             return true;
@@ -120,6 +133,103 @@ SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dro
 std::string OneProfile(int pack, int level, int lives, int score = 0)
 {
     return "fullscreen 0\n" + ProfileText("MIRA", pack, level, lives, score) + "current 0\n";
+}
+
+// What came of playing by swaps.
+struct SPlay
+{
+    int m_nTips = 0;
+    int m_nSwaps = 0;
+    int m_nMade = 0;
+    // A line a swap, for a report.
+    std::string m_Played;
+    CScreenShot m_FirstTip;
+};
+
+// Plays the level on the screen like a player: closes the tips, makes the swap the field reader
+// chooses, and again, until the statistics show, `done` holds after the capture it last saw (it
+// sees every capture the play takes), the game ends or the flow's limit has passed. The first tip
+// is kept as `firstTipName` (if one is given) as it comes, whatever comes of the level.
+SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(const CScreenShot&)>& done,
+                  const std::string& firstTipName = std::string())
+{
+    SPlay play;
+    bool selected = false, finished = false;
+    const Watch watch = [&](const CScreenShot& seen) { finished = done(seen) || finished; };
+    CScreenShot shot;
+    while (!flow.TimedOut() && flow.IsRunning())
+    {
+        if (shot.IsEmpty())
+        {
+            shot = flow.Capture();
+            watch(shot);
+        }
+        if (flow.ShowsSignature(shot, "stat_dlg") || finished)
+            break;
+        if (CloseTip(flow, field, shot))
+        {
+            if (play.m_nTips++ == 0)
+            {
+                play.m_FirstTip = shot;
+                if (!firstTipName.empty())
+                    flow.Keep(shot, firstTipName);
+            }
+            shot = CScreenShot();
+            continue;
+        }
+        SSwap swap;
+        if (!field.Read(shot) || !field.ChooseSwap(swap))
+        {
+            FieldAtRest(flow, field, CLICK_EFFECT_SECONDS, watch);
+            shot = CScreenShot();
+            continue;
+        }
+        const double start = flow.Elapsed();
+        const std::string chosenOn = field.Text();
+        const SSwapMade result = MakeSwap(flow, field, swap, selected, shot, watch);
+        const bool made = result.m_bMade;
+        selected = !result.m_bSeen;
+        ++play.m_nSwaps;
+        play.m_nMade += made ? 1 : 0;
+        std::ostringstream line;
+        line << int(start) << " s: " << swap.m_From.x << "," << swap.m_From.y << "-" << swap.m_To.x << ","
+             << swap.m_To.y
+             << (swap.m_bHold         ? " over the holding ground"
+                 : swap.m_bSetsUpHold ? " setting up the holding ground"
+                 : swap.m_nUrgent > 0 ? " over the way's ground"
+                                      : "")
+             << (made ? "" : " (not made)") << ", " << int(flow.Elapsed() - start) << " s\n";
+        if (!made)
+            line << "  chosen on\n" << chosenOn << "  then\n" << field.Text();
+        play.m_Played += line.str();
+        std::cout << line.str() << std::flush;
+    }
+    return play;
+}
+
+// The rectangle of an object of the play screen's layout source (data/game/place/game.txt).
+SRect LayoutRect(const std::string& object)
+{
+    const std::string source = Tests::CTestFolder::Read(CFlow::SourceFolder() + "/data/game/place/game.txt");
+    std::smatch match;
+    if (!std::regex_search(source, match,
+                           std::regex("object (?:sprite|point) " + object + " at=([0-9]+),([0-9]+) size=([0-9]+),([0-9]+)")))
+        throw std::runtime_error("place/game.txt has no object " + object);
+    return SRect{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+}
+
+// The mean brightness of a rectangle of the logical screen in a capture.
+double Brightness(const CScreenShot& shot, const SRect& rect)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = rect.y; y < rect.y + rect.h; ++y)
+        for (int x = rect.x; x < rect.x + rect.w; ++x, ++count)
+        {
+            const uint32_t colour = shot.LogicalPixel(x, y);
+            sum += 0.3 * double(colour >> 16 & 0xFF) + 0.59 * double(colour >> 8 & 0xFF) + 0.11 * double(colour & 0xFF);
+        }
+    return count > 0 ? sum / count : 0;
 }
 
 } // namespace
@@ -162,54 +272,9 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
     EXPECT_GT(Difference(flow, play, map, page), PAGE_DIFFERENT);
 
     const double playing = flow.Elapsed();
-    int tips = 0, swaps = 0, made = 0;
-    bool selected = false;
-    std::string played;
-    CScreenShot tip, shot;
-    while (!flow.TimedOut() && flow.IsRunning())
-    {
-        if (shot.IsEmpty())
-            shot = flow.Capture();
-        if (flow.ShowsSignature(shot, "stat_dlg"))
-            break;
-        if (CloseTip(flow, field, shot))
-        {
-            // The first tip is kept as it came, whatever comes of the level.
-            if (tips++ == 0)
-            {
-                tip = shot;
-                flow.Keep(tip, "ShippedTip");
-            }
-            shot = CScreenShot();
-            continue;
-        }
-        SSwap swap;
-        if (!field.Read(shot) || !field.ChooseSwap(swap))
-        {
-            FieldAtRest(flow, field, CLICK_EFFECT_SECONDS);
-            shot = CScreenShot();
-            continue;
-        }
-        const double start = flow.Elapsed();
-        const std::string chosenOn = field.Text();
-        const SSwapMade result = MakeSwap(flow, field, swap, selected, shot);
-        const bool done = result.m_bMade;
-        selected = !result.m_bSeen;
-        ++swaps;
-        made += done ? 1 : 0;
-        std::ostringstream line;
-        line << int(start) << " s: " << swap.m_From.x << "," << swap.m_From.y << "-" << swap.m_To.x << ","
-             << swap.m_To.y
-             << (swap.m_bHold         ? " over the holding ground"
-                 : swap.m_bSetsUpHold ? " setting up the holding ground"
-                 : swap.m_nUrgent > 0 ? " over the way's ground"
-                                      : "")
-             << (done ? "" : " (not made)") << ", " << int(flow.Elapsed() - start) << " s\n";
-        if (!done)
-            line << "  chosen on\n" << chosenOn << "  then\n" << field.Text();
-        played += line.str();
-        std::cout << line.str() << std::flush;
-    }
+    const SPlay play1 = PlayBySwaps(flow, field, [](const CScreenShot&) { return false; }, "ShippedTip");
+    const int swaps = play1.m_nSwaps, made = play1.m_nMade, tips = play1.m_nTips;
+    const std::string& played = play1.m_Played;
     ASSERT_TRUE(flow.ShowsSignature("stat_dlg")) << swaps << " swaps\n" << played << field.Text() << flow.Report();
     std::cout << "level 1-1 won " << int(flow.Elapsed() - playing) << " s after its start, by " << swaps
               << " swaps (" << made << " made)" << std::endl;
@@ -227,6 +292,62 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
     EXPECT_EQ(config.profiles[0].name, "MIRA");
     EXPECT_EQ(config.profiles[0].pack, 0);
     EXPECT_EQ(config.profiles[0].lives, 3) << config.text;
+    flow.Kill();
+}
+
+// 1-5 played by input from a profile there, the heads-up display watched: the pickaxe bonuses
+// that the falls line up fill the pickaxe's slot (its well shows the slot's colour from the bottom
+// up), and the walker finds the first of the relic's three pieces, whose relic then waits for the
+// others in the bottom bar's niche, clear of every gauge. The captures of the display are kept:
+// at the start, with the slot filling, with the relic found.
+TEST(Flow, ShippedHeadsUpDisplayShowsAFillingSlotAndAFoundRelicPiece)
+{
+    CFlow flow(FlowLimit(180), EDataSet::Shipped);
+    flow.WriteConfig(OneProfile(0, 4, 3, 40));
+    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 5);
+    flow.Start();
+    ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
+    ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
+    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) { return field.Read(shot); })) << flow.Report();
+    const CScreenShot start = flow.Capture();
+    flow.Keep(start, "ShippedHud-start");
+
+    // The bottom of the pickaxe slot's well, dark while the slot is empty and in the slot's colour
+    // once it fills; the rim below it, which turns from bronze to gold when the slot is full; and
+    // the middle of the niche. Captures with a tip open are passed over: the tip may cover them.
+    const SRect slot = LayoutRect("bonus8");
+    const SRect well{slot.x + 8, slot.y + slot.h - 14, slot.w - 16, 6};
+    const SRect rim{slot.x + 10, slot.y + slot.h - 6, slot.w - 20, 2};
+    const SRect pos = LayoutRect("tool_pos");
+    const SRect niche{pos.CentreX() - 12, pos.CentreY() - 12, 24, 24};
+    const double empty = Brightness(start, well), bronze = Brightness(start, rim), bare = Brightness(start, niche);
+    CScreenShot filling, found;
+    const SPlay play = PlayBySwaps(flow, field, [&](const CScreenShot& shot) {
+        int x = 0, y = 0;
+        if (!flow.ShowsSignature(shot, "game") || field.FindTipButton(shot, x, y))
+            return false;
+        if (filling.IsEmpty() && Brightness(shot, well) > empty + 40 && Brightness(shot, rim) < bronze + 25)
+            filling = shot;
+        if (found.IsEmpty() && Brightness(shot, niche) > bare + 50)
+            found = shot;
+        return !filling.IsEmpty() && !found.IsEmpty();
+    });
+    if (!filling.IsEmpty())
+        flow.Keep(filling, "ShippedHud-filling");
+    if (!found.IsEmpty())
+        flow.Keep(found, "ShippedHud-relic");
+    EXPECT_FALSE(filling.IsEmpty()) << "the pickaxe's slot never showed its fill; " << play.m_nSwaps << " swaps\n"
+                                    << play.m_Played << flow.Report();
+    EXPECT_FALSE(found.IsEmpty()) << "no relic waited in the niche; " << play.m_nSwaps << " swaps\n" << play.m_Played
+                                  << flow.Report();
+    // The machete's slot stays empty meanwhile (no machete is dealt): what changed in the pickaxe's
+    // is its own fill.
+    const SRect machete = LayoutRect("bonus1");
+    const SRect other{machete.x + 8, machete.y + machete.h - 14, machete.w - 16, 6};
+    if (!filling.IsEmpty())
+    {
+        EXPECT_LT(Brightness(filling, other), Brightness(start, other) + 20);
+    }
     flow.Kill();
 }
 

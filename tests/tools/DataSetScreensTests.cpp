@@ -437,6 +437,275 @@ TEST_F(DataSetScreens, TheSixWallpapersAreSixPictures)
             EXPECT_GT(wallpapers.Difference(wallpapers, a, b, 400, 300, 0, 0, 400, 300), 12.0) << a << " and " << b;
 }
 
+namespace
+{
+
+bool Overlap(const SBox& a, const SBox& b)
+{
+    return a.m_nLeft < b.Right() && b.m_nLeft < a.Right() && a.m_nTop < b.Bottom() && b.m_nTop < a.Bottom();
+}
+
+// The rectangles "x,y,w,h" listed under a key of a painting statement (labels: "ID@x,y,w,h").
+std::vector<SBox> PaintedBoxes(const std::string& source, const std::string& painting, const std::string& key)
+{
+    std::vector<SBox> boxes;
+    const size_t line = source.find("painting " + painting + " ");
+    if (line == std::string::npos)
+        return boxes;
+    const std::string statement = source.substr(line, source.find('\n', line) - line);
+    std::smatch list;
+    if (!std::regex_search(statement, list, std::regex(" " + key + "=([^ ]+)")))
+        return boxes;
+    const std::string items = list[1];
+    const std::regex box("(?:^|[;@])(-?[0-9]+),(-?[0-9]+),([0-9]+),([0-9]+)");
+    for (auto match = std::sregex_iterator(items.begin(), items.end(), box); match != std::sregex_iterator(); ++match)
+        boxes.push_back({std::stoi((*match)[1]), std::stoi((*match)[2]), std::stoi((*match)[3]), std::stoi((*match)[4])});
+    return boxes;
+}
+
+double Luminance(const uint8_t* pixel)
+{
+    return 0.3 * pixel[0] + 0.59 * pixel[1] + 0.11 * pixel[2];
+}
+
+} // namespace
+
+TEST_F(DataSetScreens, TheToolSlotsLieSideBySideInTheBarsFrameAndTheFillLineOverEachSlot)
+{
+    const std::map<std::string, SLayoutObject> game = Layout(Files() + "/place/game.place");
+    const std::map<std::string, DrawnPictures::SStatement> figures = DrawnPictures::Statements(Source("spr/figures.txt"));
+    // The bar's frame is the hole of the top bar's picture over "bonus_bg".
+    const SBox frame = game.at("top_menu/bonus_bg").m_Box;
+    const std::vector<SBox> holes = PaintedBoxes(Source("lang/spr/locale.txt"), "hud", "holes");
+    ASSERT_FALSE(holes.empty());
+    EXPECT_TRUE(holes[0].m_nLeft == frame.m_nLeft && holes[0].m_nTop == frame.m_nTop &&
+                holes[0].m_nWidth == frame.m_nWidth && holes[0].m_nHeight == frame.m_nHeight)
+        << holes[0] << " and " << frame;
+    EXPECT_LE(frame.Bottom(), 64 - 6) << "the frame reaches the bar's rim";
+    // Slot q's picture "bonus_b<q>" is drawn at the top-left of its place "bonus<q+1>" in its own
+    // size, and so is the full slot's picture at "bonus<q+1>_a"; the super bonuses rest in the
+    // places "bonus9" and "bonus10".
+    std::vector<std::pair<std::string, SBox>> places;
+    const DrawnPictures::SStatement line = figures.at("bonus_b_line");
+    const SDrawn linePicture = Drawing(Work() + "/figures_bonus_b_line.png");
+    for (int q = 0; q < 10; ++q)
+    {
+        const std::string sprite = "bonus_b" + std::to_string(q);
+        ASSERT_TRUE(figures.count(sprite)) << sprite;
+        const DrawnPictures::SStatement picture = figures.at(sprite);
+        for (const std::string suffix : {"", "_a"})
+        {
+            const std::string name = "bonus" + std::to_string(q + 1) + suffix;
+            const SLayoutObject& place = game.at("top_menu/" + name);
+            EXPECT_EQ(place.m_Sprite, "spr/figures.spr:" + sprite) << name;
+            EXPECT_TRUE(place.m_Box.m_nWidth == picture.m_nWidth && place.m_Box.m_nHeight == picture.m_nHeight)
+                << name << " " << place.m_Box << " shows " << sprite << " of " << picture.m_nWidth << "x"
+                << picture.m_nHeight;
+            EXPECT_TRUE(place.m_Box.m_nLeft >= frame.m_nLeft && place.m_Box.m_nTop >= frame.m_nTop &&
+                        place.m_Box.Right() <= frame.Right() && place.m_Box.Bottom() <= frame.Bottom())
+                << name << " at " << place.m_Box << " leaves the frame " << frame;
+        }
+        places.emplace_back(sprite, game.at("top_menu/bonus" + std::to_string(q + 1)).m_Box);
+        if (q >= 8)
+            continue;
+        // The fill line of a slot: its columns 0 to 40 from two columns left of x0 = left +
+        // width / 2 - 20, its last two columns from x0 + 39; every column it shows lies over the
+        // slot.
+        const SBox slot = places.back().second;
+        const int x0 = slot.m_nLeft + picture.m_nWidth / 2 - 20;
+        for (int c = 0; c < line.m_nWidth; ++c)
+        {
+            int x = x0 - 2 + c;
+            if (c > 40 && c < line.m_nWidth - 2)
+                continue;
+            if (c > 40)
+                x = x0 + 39 + (c - (line.m_nWidth - 2));
+            for (int y = 0; y < line.m_nHeight; ++y)
+                if (linePicture.At(0, line.m_nWidth, line.m_nHeight, c, y)[3] > 16)
+                {
+                    EXPECT_TRUE(x >= slot.m_nLeft && x < slot.Right()) << sprite << ": the fill line's column " << c
+                                                                       << " at " << x << " beside " << slot;
+                    break;
+                }
+        }
+    }
+    for (size_t a = 0; a < places.size(); ++a)
+        for (size_t b = a + 1; b < places.size(); ++b)
+            EXPECT_FALSE(Overlap(places[a].second, places[b].second))
+                << places[a].first << " at " << places[a].second << " and " << places[b].first << " at " << places[b].second;
+}
+
+TEST_F(DataSetScreens, AToolSlotShowsHowFullItIs)
+{
+    // The display shows a slot's empty frame above its fill level and the filled frame (the full
+    // one once the tool is made) below it: the frames share their clear top and bottom rows, the
+    // filled inside is far brighter than the empty one, and the full slot stands out again.
+    const std::map<std::string, DrawnPictures::SStatement> figures = DrawnPictures::Statements(Source("spr/figures.txt"));
+    for (int q = 0; q < 8; ++q)
+    {
+        const std::string sprite = "bonus_b" + std::to_string(q);
+        const int w = figures.at(sprite).m_nWidth, h = figures.at(sprite).m_nHeight;
+        const SDrawn slot = Drawing(Work() + "/figures_" + sprite + ".png");
+        for (int frame : {0, 1, 3})
+            for (int y : {0, 1, h - 2, h - 1})
+                for (int x = 0; x < w; ++x)
+                    EXPECT_LT(slot.At(frame, w, h, x, y)[3], 8) << sprite << " frame " << frame << " row " << y;
+        auto inside = [&](int frame) {
+            double sum = 0;
+            int count = 0;
+            for (int y = 8; y < h - 8; ++y)
+                for (int x = 6; x < w - 6; ++x, ++count)
+                    sum += Luminance(slot.At(frame, w, h, x, y));
+            return sum / count;
+        };
+        EXPECT_GT(inside(1), inside(0) + 60) << sprite << ": filled " << inside(1) << ", empty " << inside(0);
+        EXPECT_GT(slot.Difference(slot, 3, 1, w, h, 0, 2, w, h - 2), 8.0) << sprite << ": full looks filling";
+    }
+}
+
+TEST_F(DataSetScreens, TheWaitingRelicAndThePacksRelicsCoverNoGauge)
+{
+    const std::map<std::string, SLayoutObject> game = Layout(Files() + "/place/game.place");
+    // What the relic and its pieces must leave uncovered: the top bar's gauges and their labels,
+    // the tool bar, the statue, and the menu of the bottom bar.
+    std::vector<std::pair<std::string, SBox>> gauges;
+    for (const char* name : {"bonus_bg", "life", "life_count", "tool_indicator", "tool_indicator_percent",
+                             "time_indicator", "level_title", "level_number_area", "score_title", "score_area", "budda"})
+        gauges.emplace_back(name, game.at(std::string("top_menu/") + name).m_Box);
+    for (const SBox& label : PaintedBoxes(Source("lang/spr/locale.txt"), "hud", "labels"))
+        gauges.emplace_back("a label", label);
+    gauges.emplace_back("the menu", game.at("top_menu_dlg/top_menu_dlg").m_Box);
+    // The relic waits for its last piece centred on "tool_pos", where the pieces fly.
+    const SBox pos = game.at("top_menu/tool_pos").m_Box;
+    const int cx = pos.m_nLeft + pos.m_nWidth / 2, cy = pos.m_nTop + pos.m_nHeight / 2;
+    const std::vector<SBox> windows = PaintedBoxes(Source("spr/game.txt"), "bottom_menu", "holes");
+    const SDrawn bottom = Drawing(Work() + "/game_bottom_menu.png");
+    const SBox bar = game.at("bottom_menu/bottom_menu").m_Box;
+    for (int pack = 1; pack <= 3; ++pack)
+    {
+        const std::string library = "spr/level" + std::to_string(pack) + ".txt";
+        const std::map<std::string, DrawnPictures::SStatement> relics = DrawnPictures::Statements(Source(library));
+        const std::map<std::string, SLayoutObject> level = Layout(Files() + "/place/level" + std::to_string(pack) + ".place");
+        for (const auto& [name, object] : level)
+        {
+            if (name.rfind("relic_tiles/", 0) != 0)
+                continue;
+            const std::string relic = name.substr(12);
+            ASSERT_TRUE(relics.count(relic)) << library << " " << relic;
+            const DrawnPictures::SStatement& picture = relics.at(relic);
+            // A relic flies on its first frame and rests on its second.
+            EXPECT_GE(picture.m_nFrames, 2) << library << " " << relic;
+            const SBox waiting{cx - picture.m_nWidth / 2, cy - picture.m_nHeight / 2, picture.m_nWidth, picture.m_nHeight};
+            const SBox resting = object.m_Box;
+            for (const auto& [what, box] : {std::make_pair("waiting", waiting), std::make_pair("resting", resting)})
+            {
+                EXPECT_TRUE(box.InsideScreen()) << library << " " << relic << " " << what << " at " << box;
+                for (const auto& [gauge, place] : gauges)
+                    EXPECT_FALSE(Overlap(box, place))
+                        << library << " " << relic << " " << what << " at " << box << " covers " << gauge << " at " << place;
+            }
+            // The bottom bar is laid over the field and the relics resting in their places: a
+            // window of it shows each.
+            const int x = resting.m_nLeft + resting.m_nWidth / 2 - bar.m_nLeft, y = resting.m_nTop + resting.m_nHeight / 2 - bar.m_nTop;
+            ASSERT_TRUE(x >= 0 && y >= 0 && x < bottom.m_nWidth && y < bottom.m_nHeight) << relic << " at " << resting;
+            EXPECT_EQ(bottom.At(0, bottom.m_nWidth, bottom.m_nHeight, x, y)[3], 0)
+                << library << " " << relic << ": the bottom bar covers its place " << resting;
+        }
+    }
+    EXPECT_FALSE(windows.empty());
+}
+
+TEST_F(DataSetScreens, NoPictureOfThePlayScreenIsALabelledStandIn)
+{
+    // The field's, the play screen's and the packs' pictures are drawn as what they show: none is
+    // a plain shape with letters on it, every relic is drawn as a relic (the tools found on the way
+    // as themselves) and every room as a picture.
+    for (const char* library : {"spr/figures.txt", "spr/game.txt", "spr/level1.txt", "spr/level2.txt", "spr/level3.txt",
+                                "test/spr/level1.txt"})
+    {
+        std::istringstream lines(Source(library));
+        for (std::string line; std::getline(lines, line);)
+        {
+            std::istringstream in(line);
+            std::string keyword, name;
+            in >> keyword >> name;
+            if (keyword != "sprite")
+                continue;
+            std::string shape;
+            for (std::string word; in >> word;)
+            {
+                if (word.rfind("label=", 0) == 0)
+                {
+                    EXPECT_EQ(word, "label=_") << library << ": " << line;
+                }
+                if (word.rfind("shape=", 0) == 0)
+                    shape = word.substr(6);
+            }
+            if (name.rfind("relic", 0) == 0)
+            {
+                EXPECT_TRUE(shape == "relic" || shape == "breaker" || shape == "match") << library << ": " << line;
+            }
+            if (name.rfind("room_tiles", 0) == 0)
+            {
+                EXPECT_EQ(shape, "mural") << library << ": " << line;
+            }
+        }
+    }
+}
+
+TEST_F(DataSetScreens, EveryBorderPieceStaysOnItsCellWhenTheFieldTurnsIt)
+{
+    // The level build serves a border mask by a base piece turned by n quarter turns (clockwise on
+    // the screen) about the cell's centre, the mask rotated right by 2n bits being the base's. On a
+    // cell wider than high a turned piece reaches past the cell: there it may only lie under a
+    // field cell, which is drawn over it.
+    const std::map<std::string, DrawnPictures::SStatement> figures = DrawnPictures::Statements(Source("spr/figures.txt"));
+    int pieces = 0;
+    for (const auto& [name, statement] : figures)
+    {
+        if (name.rfind("corner_1_", 0) != 0)
+            continue;
+        ++pieces;
+        const std::string digits = name.substr(9);
+        int base = 0;
+        for (int k = 0; k < 8; ++k)
+            base |= digits[size_t(k)] == '1' ? 1 << k : 0;
+        const int w = statement.m_nWidth, h = statement.m_nHeight;
+        const SDrawn piece = Drawing(Work() + "/figures_" + name + ".png");
+        // The neighbours by their offset: left, up-left, up, up-right, right, down-right, down,
+        // down-left.
+        const int offsets[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}};
+        for (int n = 0; n < 4; ++n)
+        {
+            const int mask = ((base << (2 * n)) | (base >> (8 - 2 * n))) & 0xFF;
+            int stray = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    if (piece.At(0, w, h, x, y)[3] < 32)
+                        continue;
+                    float u = float(x) + 0.5f - float(w) / 2, v = float(y) + 0.5f - float(h) / 2;
+                    for (int turn = 0; turn < n; ++turn)
+                    {
+                        const float t = u;
+                        u = -v;
+                        v = t;
+                    }
+                    const int dx = u < -float(w) / 2 ? -1 : u > float(w) / 2 ? 1 : 0;
+                    const int dy = v < -float(h) / 2 ? -1 : v > float(h) / 2 ? 1 : 0;
+                    if (dx == 0 && dy == 0)
+                        continue;
+                    for (int k = 0; k < 8; ++k)
+                        if (offsets[k][0] == dx && offsets[k][1] == dy && !(mask & (1 << k)))
+                            ++stray;
+                }
+            EXPECT_EQ(stray, 0) << name << " turned " << n << " times shows " << stray
+                                << " pixels on cells outside the field";
+        }
+    }
+    EXPECT_EQ(pieces, 13);
+}
+
 TEST(ScreenPainter, APaintingWhoseWordsDoNotFitOrAreMissingIsRefused)
 {
     const std::string font = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");

@@ -20,6 +20,7 @@
 #include "game/screens/PuzzleButton.h"
 #include "placesdk/PlaceLayer.h"
 #include "placesdk/PlaceObject.h"
+#include "placesdk/PlaceRect.h"
 #include "tests/animsdk/SprTestSupport.h"
 #include "tests/support/TestFolder.h"
 #include "tests/tools/DrawnPictures.h"
@@ -38,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -679,28 +681,127 @@ TEST_F(DataSet, TheStoryBookOpensToFullOpacity)
     EXPECT_EQ(last.substr(last.rfind(',') + 1), "100") << last;
 }
 
-TEST_F(DataSet, TheGameMenuLabelsEachButtonWithWhatItDoes)
+// A layer's objects of a generated layout: name, class, id, text id, whether it shows a sprite, and
+// its rectangle.
+struct SDialogObject
 {
-    // The play screen reads 1001 as the confirmation and 1002 as the cancel; it shows 1003 when the
-    // menu asks about the room's action and 1004 when it asks about leaving the level.
-    const std::map<int, std::string> expected = {
-        {1001, "OK"}, {1002, "CANCEL"}, {1003, "GAME_MENU_END_ROOM"}, {1004, "GAME_MENU_QUIT"}};
-    std::map<int, std::string> labels;
-    const std::string game = SampleFile("place/game.place");
-    PlaceBuild::VisitPlace(std::vector<uint8_t>(game.begin(), game.end()),
+    std::string m_Name, m_Class, m_TextId;
+    int m_nId = -1;
+    bool m_bSprite = false;
+    float m_fLeft = 0, m_fTop = 0, m_fWidth = 0, m_fHeight = 0;
+};
+
+std::vector<SDialogObject> DialogObjects(const std::string& place, const std::string& dialog)
+{
+    std::vector<SDialogObject> objects;
+    PlaceBuild::VisitPlace(std::vector<uint8_t>(place.begin(), place.end()),
                            [&](const PlaceSDK::CPlaceDoc& document, const Engine::Scene::CScene&) {
                                for (const PlaceSDK::CPlaceLayer* layer : document.GetLayers())
-                                   if (layer->m_Name == "gamemenu_dlg")
+                                   if (layer->m_Name == dialog.c_str())
                                        for (const PlaceSDK::CPlaceObject* object : layer->GetObjects())
                                        {
                                            const PlaceSDK::CCustomPropertyValues& values = object->GetPropertyValues();
-                                           const auto* id = values.FindValue<int>("id");
-                                           const auto* text = values.FindValue<Engine::CString>("text_id");
-                                           if (id && text)
-                                               labels[id->GetValue()] = text->GetValue().GetString();
+                                           SDialogObject entry;
+                                           entry.m_Name = object->m_Name.GetString();
+                                           if (const auto* type = values.FindValue<Engine::CString>("class"))
+                                               entry.m_Class = type->GetValue().GetString();
+                                           if (const auto* id = values.FindValue<int>("id"))
+                                               entry.m_nId = id->GetValue();
+                                           if (const auto* text = values.FindValue<Engine::CString>("text_id"))
+                                               entry.m_TextId = text->GetValue().GetString();
+                                           entry.m_bSprite = object->GetKind() == PlaceSDK::KIND_SPRITE;
+                                           const PlaceSDK::CPlaceRect& rect = object->GetRect();
+                                           entry.m_fLeft = rect.m_Position.x;
+                                           entry.m_fTop = rect.m_Position.y;
+                                           entry.m_fWidth = rect.m_Size.x;
+                                           entry.m_fHeight = rect.m_Size.y;
+                                           objects.push_back(entry);
                                        }
                            });
+    return objects;
+}
+
+TEST_F(DataSet, TheGameMenuAsksItsQuestionAsTextAboveItsAnswers)
+{
+    // The play screen reads 1001 as the confirmation and 1002 as the cancel; it shows 1003 when the
+    // menu asks about the room's action and 1004 when it asks about leaving the level, one of them
+    // at a time: the questions are text in one place, above the answers, which are buttons.
+    const std::map<int, std::string> expected = {
+        {1001, "OK"}, {1002, "CANCEL"}, {1003, "GAME_MENU_END_ROOM"}, {1004, "GAME_MENU_QUIT"}};
+    std::map<int, std::string> labels;
+    std::map<int, SDialogObject> controls;
+    for (const SDialogObject& object : DialogObjects(SampleFile("place/game.place"), "gamemenu_dlg"))
+        if (object.m_nId > 0)
+        {
+            labels[object.m_nId] = object.m_TextId;
+            controls[object.m_nId] = object;
+        }
     EXPECT_EQ(labels, expected);
+    ASSERT_EQ(controls.size(), 4u);
+    for (int question : {1003, 1004})
+    {
+        const SDialogObject& text = controls[question];
+        EXPECT_EQ(text.m_Class, "CPuzzleStatic") << question;
+        EXPECT_FALSE(text.m_bSprite) << question << " is drawn on a picture";
+        EXPECT_TRUE(text.m_fLeft == controls[1003].m_fLeft && text.m_fTop == controls[1003].m_fTop) << question;
+        for (int answer : {1001, 1002})
+        {
+            EXPECT_EQ(controls[answer].m_Class, "CPuzzleButton") << answer;
+            EXPECT_LE(text.m_fTop + text.m_fHeight, controls[answer].m_fTop) << question << " below " << answer;
+        }
+    }
+}
+
+TEST_F(DataSet, TheContinueDialogLabelsTheScoreAndTheLevel)
+{
+    // The screen writes the total score into 1011 and the level into 1012: each has a label on its
+    // row, before it, in both languages.
+    const std::vector<SDialogObject> objects = DialogObjects(SampleFile("place/mainmenu.place"), "continue_dlg");
+    const std::string locale = SampleFile("Locale.xml");
+    for (int value : {1011, 1012})
+    {
+        const auto number = std::find_if(objects.begin(), objects.end(), [&](const SDialogObject& o) { return o.m_nId == value; });
+        ASSERT_NE(number, objects.end()) << value;
+        const auto label = std::find_if(objects.begin(), objects.end(), [&](const SDialogObject& o) {
+            return o.m_nId < 0 && o.m_Class == "CPuzzleStatic" && !o.m_TextId.empty() && o.m_fTop == number->m_fTop &&
+                   o.m_fLeft + o.m_fWidth <= number->m_fLeft;
+        });
+        ASSERT_NE(label, objects.end()) << value << " has no label";
+        for (const char* language : {"EN", "DE"})
+        {
+            const size_t start = locale.find("<locale lang=\"" + std::string(language) + "\"");
+            ASSERT_NE(start, std::string::npos) << language;
+            const size_t end = locale.find("</locale>", start);
+            EXPECT_NE(locale.substr(start, end - start).find("<string id=\"" + label->m_TextId + "\">"), std::string::npos)
+                << label->m_TextId << " in " << language;
+        }
+    }
+}
+
+TEST_F(DataSet, ThePlayersListShowsEveryPlayerOnARowOfItsOwn)
+{
+    // A row of the list is as high as a line of the menu's font: the glyph cell of the pixel font
+    // and the letter paddings above and below. Rows stand apart when the glyphs have room above
+    // and below them, and the four players fit the list.
+    const std::string font = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
+    std::smatch cell;
+    ASSERT_TRUE(std::regex_search(font, cell, std::regex("cell=([0-9]+)x([0-9]+)")));
+    const int glyphs = std::stoi(cell[2]);
+    const std::string locale = SampleFile("Locale.xml");
+    std::smatch record;
+    ASSERT_TRUE(std::regex_search(locale, record, std::regex("<font id=\"main_menu_font\"[^>]*>")));
+    auto padding = [&](const std::string& side) {
+        std::smatch value;
+        const std::string text = record[0];
+        return std::regex_search(text, value, std::regex("letter_padding_" + side + "=\"([0-9]+)\"")) ? std::stoi(value[1]) : 0;
+    };
+    const int top = padding("top"), bottom = padding("bottom");
+    EXPECT_GE(top, 2);
+    EXPECT_GE(bottom, 2);
+    const std::vector<SDialogObject> objects = DialogObjects(SampleFile("place/mainmenu.place"), "players_dlg");
+    const auto list = std::find_if(objects.begin(), objects.end(), [](const SDialogObject& o) { return o.m_Class == "CPlayersList"; });
+    ASSERT_NE(list, objects.end());
+    EXPECT_LE(4 * (glyphs + top + bottom), int(list->m_fHeight)) << "four players do not fit the list";
 }
 
 TEST_F(DataSet, TheJourneysStopsLieOnTheStoryBooksMap)
@@ -957,6 +1058,41 @@ TEST_F(DataSet, AHoveredFigureRestsOnItsPlainLookAndTheMoveHintLooksUnlikeTheSel
     EXPECT_EQ(hints, 6);
 }
 
+TEST_F(DataSet, TheBonusesLookUnlikeTheFigures)
+{
+    // A bonus on the field reads as a tool on a badge, never as a figure: the mean colour of each
+    // bonus's picture lies far from that of every figure kind (the red extinguisher on a pale
+    // badge against the red figure, the lit torch on a dark one against the orange figure).
+    const std::map<std::string, std::pair<int, int>> sprites = SpriteStatements(Source("spr/figures.txt"));
+    // Over the solid pixels, leaving out the soft edges and the shadow.
+    auto mean = [&](const std::string& name) {
+        const std::vector<uint8_t> frame = Drawn(Work(), "figures_" + name).Frame(0, sprites.at(name).first);
+        double sum[3] = {0, 0, 0};
+        int count = 0;
+        for (size_t i = 0; i + 3 < frame.size(); i += 4)
+            if (frame[i + 3] >= 200)
+            {
+                for (size_t c = 0; c < 3; ++c)
+                    sum[c] += double(frame[i + c]);
+                ++count;
+            }
+        for (double& channel : sum)
+            channel /= double(std::max(1, count));
+        return std::vector<double>(sum, sum + 3);
+    };
+    for (int bonus = 1; bonus <= 8; ++bonus)
+    {
+        const std::vector<double> tool = mean("bonus" + std::to_string(bonus));
+        for (const char* figure : {"red", "blue", "green", "yellow", "purple", "orange"})
+        {
+            const std::vector<double> kind = mean(figure);
+            const double distance = std::sqrt((tool[0] - kind[0]) * (tool[0] - kind[0]) + (tool[1] - kind[1]) * (tool[1] - kind[1]) +
+                                              (tool[2] - kind[2]) * (tool[2] - kind[2]));
+            EXPECT_GT(distance, 60.0) << "bonus" << bonus << " looks like the " << figure << " figure";
+        }
+    }
+}
+
 TEST_F(DataSet, TheOptionsDecideTheScreenModeAndTheirTogglesShowOnApartFromOff)
 {
     // The shipped settings name no screen mode, so the one saved from the options opens; they keep
@@ -1009,6 +1145,25 @@ TEST_F(DataSet, TheOptionsDecideTheScreenModeAndTheirTogglesShowOnApartFromOff)
             uint32_t(pressed[pushFace]) << 16 | uint32_t(pressed[pushFace + 1]) << 8 | pressed[pushFace + 2];
         EXPECT_FALSE(Near(onFace, offFace, 24)) << toggle;
         EXPECT_FALSE(Near(onFace, pressedFace, 24)) << toggle << " looks like a pressed button when on";
+        // The box at the left end: empty and dark while off, ticked while on (a dark tick on a
+        // light ground).
+        const int height = DrawnPictures::Statements(Source("spr/common.txt")).at(sprite).m_nHeight;
+        const int box = std::max(4, std::min(height - 12, 16));
+        auto light = [&](const std::vector<uint8_t>& frame, int x, int y) {
+            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+            return 0.3 * frame[at] + 0.59 * frame[at + 1] + 0.11 * frame[at + 2];
+        };
+        int offLight = 0, onLight = 0, onDark = 0;
+        for (int y = (height - box) / 2 + 3; y < (height + box) / 2 - 3; ++y)
+            for (int x = 8 + 3; x < 8 + box - 3; ++x)
+            {
+                offLight += light(off, x, y) > 120 ? 1 : 0;
+                onLight += light(on, x, y) > 200 ? 1 : 0;
+                onDark += light(on, x, y) < 110 ? 1 : 0;
+            }
+        EXPECT_EQ(offLight, 0) << toggle << ": the box is not empty while off";
+        EXPECT_GT(onLight, 4) << toggle << ": the box is not lit while on";
+        EXPECT_GT(onDark, 4) << toggle << ": the box shows no tick while on";
     }
 }
 
