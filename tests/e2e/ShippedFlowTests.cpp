@@ -2,6 +2,7 @@
 // the map, level 1-1 started, its tip closed and won by the flow's own swaps; a level of the first
 // pack running out of time; the closing chapter with its finish. The captures of the screens must
 // differ where their pictures do.
+#include "game/field/PlayerProfile.h"
 #include "tests/e2e/FieldReader.h"
 #include "tests/e2e/FlowSteps.h"
 #include "tests/support/TestFolder.h"
@@ -130,9 +131,19 @@ SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dro
     return made;
 }
 
-std::string OneProfile(int pack, int level, int lives, int score = 0)
+// One player, MIRA, at `level` of `pack`, in a window. With `tipsSeen` every tip is marked as shown,
+// as for a player who has met them all: none opens over what the flow watches.
+std::string OneProfile(int pack, int level, int lives, int score = 0, bool tipsSeen = false)
 {
-    return "fullscreen 0\n" + ProfileText("MIRA", pack, level, lives, score) + "current 0\n";
+    std::string hints;
+    if (tipsSeen)
+    {
+        hints = "  hints";
+        for (int id = 0; id < CPlayerProfile::HINT_COUNT; ++id)
+            hints += " " + std::to_string(id);
+        hints += "\n";
+    }
+    return "fullscreen 0\n" + ProfileText("MIRA", pack, level, lives, score) + hints + "current 0\n";
 }
 
 // What came of playing by swaps.
@@ -295,7 +306,8 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
     flow.Kill();
 }
 
-// 1-5 played by input from a profile there, the heads-up display watched: the pickaxe bonuses
+// 1-5 played by input from a profile there that has met every tip (the bubbles open where the
+// display changes, over the gauges and the slots), the heads-up display watched: the pickaxe bonuses
 // that the falls line up fill the pickaxe's slot (its well shows the slot's colour from the bottom
 // up), and the walker finds the first of the relic's three pieces, whose relic then waits for the
 // others in the bottom bar's niche, clear of every gauge. The captures of the display are kept:
@@ -303,7 +315,7 @@ TEST(Flow, ShippedStoryBookMapAndFirstWinByInput)
 TEST(Flow, ShippedHeadsUpDisplayShowsAFillingSlotAndAFoundRelicPiece)
 {
     CFlow flow(FlowLimit(180), EDataSet::Shipped);
-    flow.WriteConfig(OneProfile(0, 4, 3, 40));
+    flow.WriteConfig(OneProfile(0, 4, 3, 40, true));
     CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 5);
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
@@ -351,15 +363,16 @@ TEST(Flow, ShippedHeadsUpDisplayShowsAFillingSlotAndAFoundRelicPiece)
     flow.Kill();
 }
 
-// 1-2's clock runs out while the flow only closes tips: the game's timer runs four times as fast
-// ("timer_multiplier" of the flow's own "Settings.xml"; the shipped level is as it is), so the retry
-// that follows has 75 seconds of its clock for the flow to open the game menu in. The quit through
-// the game menu saves the profile a life lower.
+// 1-2's clock runs out while the flow only watches, for a player who has met every tip (a tip's
+// bubble, fading in over the lives, would read as another number): the game's timer runs four
+// times as fast ("timer_multiplier" of the flow's own "Settings.xml"; the shipped level is as it
+// is), so the retry that follows has 75 seconds of its clock for the flow to open the game menu in.
+// The quit through the game menu saves the profile a life lower.
 TEST(Flow, ShippedLevelTimesOut)
 {
     CFlow flow(FlowLimit(90), EDataSet::Shipped);
     flow.WriteSettings(CFlow::DefaultGraphics(), "timer_multiplier=\"4\"");
-    flow.WriteConfig(OneProfile(0, 1, 3, 40));
+    flow.WriteConfig(OneProfile(0, 1, 3, 40, true));
     CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 2);
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();

@@ -783,6 +783,7 @@ private:
                     hint = dialog.Get();
         if (!hint)
         {
+            m_pHint.Reset();
             if (m_bHintClick)
             {
                 m_nClick = 0;
@@ -791,7 +792,7 @@ private:
             }
             return false;
         }
-        if (hint != m_pHint)
+        if (hint != m_pHint.Get())
         {
             m_pHint = hint;
             m_nHintFrame = m_nFrames;
@@ -908,7 +909,9 @@ private:
     bool m_bRightButton = false;
     int m_nClick = 0;
     int m_nWaited = 0;
-    CBaseControl* m_pHint = nullptr;
+    // The tip last seen, held so that the next one, made after it is gone, cannot take its place in
+    // memory and pass for it.
+    Engine::ref_ptr<CBaseControl> m_pHint;
     bool m_bHintClick = false;
     int m_nHintFrame = 0;
     const char* m_pScreen = nullptr;
