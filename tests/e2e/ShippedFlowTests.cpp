@@ -166,6 +166,7 @@ SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(con
 {
     SPlay play;
     bool selected = false, finished = false;
+    double quietSince = flow.Elapsed();
     const Watch watch = [&](const CScreenShot& seen) { finished = done(seen) || finished; };
     CScreenShot shot;
     while (!flow.TimedOut() && flow.IsRunning())
@@ -189,8 +190,20 @@ SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(con
             continue;
         }
         SSwap swap;
-        if (!field.Read(shot) || !field.ChooseSwap(swap))
+        const bool read = field.Read(shot);
+        if (!read || !field.ChooseSwap(swap))
         {
+            // A wait without a swap is told every ten seconds, so that a report shows where the
+            // time went.
+            if (flow.Elapsed() >= quietSince + 10.0)
+            {
+                std::ostringstream line;
+                line << int(flow.Elapsed()) << " s: " << (read ? "no swap to choose" : "no field read") << " since "
+                     << int(quietSince) << " s\n";
+                play.m_Played += line.str();
+                std::cout << line.str() << std::flush;
+                quietSince = flow.Elapsed();
+            }
             FieldAtRest(flow, field, CLICK_EFFECT_SECONDS, watch);
             shot = CScreenShot();
             continue;
@@ -198,6 +211,7 @@ SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(con
         const double start = flow.Elapsed();
         const std::string chosenOn = field.Text();
         const SSwapMade result = MakeSwap(flow, field, swap, selected, shot, watch);
+        quietSince = flow.Elapsed();
         const bool made = result.m_bMade;
         selected = !result.m_bSeen;
         ++play.m_nSwaps;
