@@ -2,6 +2,7 @@
 #include "platform/wgl/GLDriverLoad.h"
 
 #include "platform/wgl/Wgl.h"
+#include "platform/windows/WindowObject.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,9 @@ bool CGLDriverLoad::Start()
     // process-wide lists take their locks (the default of current Xlib; an older one needs the
     // call before its first connection, which this is).
     initThreads();
+    // The thread's Xlib and GL driver read the environment all along, so it changes before the
+    // thread starts and after it has ended, never while the video starts meanwhile.
+    m_pBusAutolaunchOff = std::make_unique<CBusAutolaunchOff>();
     m_Thread = std::thread([this] { Load(); });
     return true;
 }
@@ -66,6 +70,8 @@ void CGLDriverLoad::Load()
     const auto open = Look<OpenDisplayFunction>(m_pX11, "XOpenDisplay");
     const auto defaultScreen = Look<DefaultScreenFunction>(m_pX11, "XDefaultScreen");
     const auto queryExtensions = Look<QueryExtensionsFunction>(m_pGL, "glXQueryExtensionsString");
+    // The window of a GL class made meanwhile waits for the screen made here (GLScreenLock).
+    std::lock_guard<std::mutex> screen(GLScreenLock());
     m_pDisplay = open && defaultScreen ? open(nullptr) : nullptr;
     if (!m_pDisplay)
         return;
@@ -86,6 +92,7 @@ void CGLDriverLoad::Finish()
             close(m_pDisplay);
         m_pDisplay = nullptr;
     }
+    m_pBusAutolaunchOff.reset();
     if (m_pGL)
         dlclose(m_pGL);
     if (m_pX11)

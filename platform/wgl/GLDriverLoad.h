@@ -6,9 +6,15 @@
 // files' read-ahead): it opens a display connection of its own and asks GLX for the extensions of
 // the display's screen, which makes the GL vendor library load the screen's rendering driver. The
 // window and the context are still made on the main thread as before; they find the driver
-// loaded. Only on SDL's X11 video: without DISPLAY, with another video driver asked for, or
-// without Xlib or GL in the process nothing is touched. Part of platform/wgl (Wgl.h).
+// loaded, and a window of a GL class made while the thread loads waits for the thread's screen
+// (GLScreenLock, platform/windows/WindowObject.h). The environment is not changed while the thread runs: what the video start sets for
+// itself is set before the thread starts. Only on SDL's X11 video: without DISPLAY, with another
+// video driver asked for, or without Xlib or GL in the process nothing is touched. Part of
+// platform/wgl (Wgl.h).
 
+#include "platform/windows/BusAutolaunch.h"
+
+#include <memory>
 #include <thread>
 
 namespace Platform
@@ -39,6 +45,9 @@ public:
 private:
     void Load();
 
+    // The session bus address SDL's video start needs, set before the thread starts
+    // (platform/windows/BusAutolaunch.h).
+    std::unique_ptr<CBusAutolaunchOff> m_pBusAutolaunchOff;
     std::thread m_Thread;
     void* m_pX11 = nullptr;
     void* m_pGL = nullptr;

@@ -24,6 +24,12 @@ void SetGLWindowAttributes()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
 }
 
+std::mutex& GLScreenLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 namespace
 {
 constexpr int DefaultWidth = 640;
@@ -110,8 +116,11 @@ HWND Create(DWORD exStyle, const std::string& className, const std::string& titl
             return nullptr;
         }
         Uint32 flags = SDL_WINDOW_HIDDEN;
+        // A GL window's creation loads the GL library and makes the display's GL screen.
+        std::unique_lock<std::mutex> screen(GLScreenLock(), std::defer_lock);
         if (windowClass->openGL)
         {
+            screen.lock();
             flags |= SDL_WINDOW_OPENGL;
             SetGLWindowAttributes();
         }
@@ -122,6 +131,8 @@ HWND Create(DWORD exStyle, const std::string& className, const std::string& titl
         const int left = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : x;
         const int top = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : y;
         window->m_sdlWindow = SDL_CreateWindow(title.c_str(), left, top, clientWidth, clientHeight, flags);
+        if (screen.owns_lock())
+            screen.unlock();
         if (!window->m_sdlWindow)
         {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);

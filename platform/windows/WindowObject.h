@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,13 @@ public:
 
 // The registered class of that name (compared without case), or null.
 std::shared_ptr<SWindowClass> FindWindowClass(const std::string& name);
+
+// Mesa's rendering driver keeps the program's path (for its configuration) in process-wide data
+// that it sets without a lock when the first GL screen is made; two threads making GL screens at
+// once race on it, and one path is lost (a leak under the sanitizers). Every GL screen of the
+// program is made under this lock: a window of a GL class when it is created, the GL driver
+// load's own (platform/wgl/GLDriverLoad.h) while it loads.
+std::mutex& GLScreenLock();
 
 // Starts SDL's video subsystem (once until ShutdownUserInterface); false when no driver starts.
 bool EnsureVideo();

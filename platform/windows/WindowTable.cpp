@@ -1,6 +1,7 @@
 // The table of live windows, SDL's video start and shutdown, whether there is a screen, focus and
 // the foreground override.
 #include "platform/kernel/Kernel.h"
+#include "platform/windows/BusAutolaunch.h"
 #include "platform/windows/WindowObject.h"
 
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 
 namespace Platform
 {
@@ -35,38 +35,6 @@ bool s_eventsRunning = false;
 
 std::atomic<HWND> s_focus{nullptr};
 std::atomic<bool> s_foregroundForced{false};
-
-// SDL's X11 video asks the session bus for input methods. With no bus address and no bus socket of
-// the user's, libdbus would fork the whole program to run "dbus-launch --autolaunch" and wait for
-// it, which costs the start a process creation (and, where that program exists, leaves a bus of
-// its own behind). While SDL's video starts, the address "disabled:" makes that connection fail
-// at once instead; SDL does not try again, and the environment is left as it was.
-class CBusAutolaunchOff
-{
-public:
-    CBusAutolaunchOff()
-    {
-        const char* address = getenv(ADDRESS);
-        if (address && *address)
-            return;
-        const char* runtime = getenv("XDG_RUNTIME_DIR");
-        struct stat socket;
-        if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &socket) == 0)
-            return;
-        m_set = setenv(ADDRESS, "disabled:", 1) == 0;
-    }
-    ~CBusAutolaunchOff()
-    {
-        if (m_set)
-            unsetenv(ADDRESS);
-    }
-    CBusAutolaunchOff(const CBusAutolaunchOff&) = delete;
-    CBusAutolaunchOff& operator=(const CBusAutolaunchOff&) = delete;
-
-private:
-    static constexpr const char* ADDRESS = "DBUS_SESSION_BUS_ADDRESS";
-    bool m_set = false;
-};
 }
 
 bool EnsureVideo()

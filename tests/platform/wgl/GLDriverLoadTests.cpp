@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace PlatformTest
 {
@@ -120,6 +122,41 @@ TEST_F(GLDriverLoadX11, AWindowAndContextMadeWhileTheDriverLoadsDrawAndTheDriver
     wglDeleteContext(context);
     ReleaseDC(window, dc);
     DestroyWindow(window);
+}
+
+// The bus address as the environment has it, or "(none)".
+std::string BusAddress()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address ? address : "(none)";
+}
+
+// Xlib and the GL driver read the environment on the loading thread, and setenv may move the table
+// getenv walks: the address the video start sets for itself is set before the thread starts and
+// removed after it ends, so the video started meanwhile changes nothing. An address the user has is
+// left alone throughout.
+TEST_F(GLDriverLoadX11, TheEnvironmentDoesNotChangeWhileTheDriverLoads)
+{
+    CTestFolder runtime; // no "bus" socket in it
+    const std::string unreachable = "unix:path=" + (runtime / "nothing");
+    CScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    for (const char* address : {static_cast<const char*>(nullptr), unreachable.c_str()})
+    {
+        SCOPED_TRACE(address ? address : "no address");
+        Platform::ShutdownUserInterface();
+        CScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", address);
+        Platform::CGLDriverLoad load;
+        ASSERT_TRUE(load.Start());
+        EXPECT_EQ(BusAddress(), address ? address : "disabled:");
+        char** const table = environ;
+        // The video starts while the driver loads, as the game's first window does.
+        ASSERT_STREQ(Platform::GetVideoDriverName(), "x11");
+        EXPECT_EQ(environ, table);
+        EXPECT_EQ(BusAddress(), address ? address : "disabled:");
+        load.Finish();
+        EXPECT_EQ(BusAddress(), address ? address : "(none)");
+    }
+    Platform::ShutdownUserInterface();
 }
 
 } // namespace
