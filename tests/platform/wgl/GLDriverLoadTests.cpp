@@ -124,13 +124,6 @@ TEST_F(GLDriverLoadX11, AWindowAndContextMadeWhileTheDriverLoadsDrawAndTheDriver
     DestroyWindow(window);
 }
 
-// The bus address as the environment has it, or "(none)".
-std::string BusAddress()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    return address ? address : "(none)";
-}
-
 // Xlib and the GL driver read the environment on the loading thread, and setenv may move the table
 // getenv walks: the address the video start sets for itself is set before the thread starts and
 // removed after it ends, so the video started meanwhile changes nothing. An address the user has is

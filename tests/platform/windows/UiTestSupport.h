@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
@@ -38,6 +39,14 @@ namespace PlatformTest
 using Tests::CScopedEnvironment;
 using Tests::CTestFolder;
 using Tests::CXvfb;
+
+// The session bus address as the environment has it, or "(none)".
+inline std::string BusAddress()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address ? address : "(none)";
+}
+
 struct SMessage
 {
     UINT message;

@@ -295,13 +295,6 @@ bool ShowAWindow()
     return true;
 }
 
-// The bus address as the environment has it, or "(none)".
-std::string BusAddress()
-{
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    return address ? address : "(none)";
-}
-
 // Without a session bus the video starts, and a window shows, with the bus address in the
 // environment as it was before: none stays none, an address stays that address.
 TEST_F(XvfbTest, StartingTheVideoLeavesTheBusAddressAsItWas)
