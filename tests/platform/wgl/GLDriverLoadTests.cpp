@@ -130,14 +130,7 @@ TEST_F(GLDriverLoadX11, AWindowAndContextMadeWhileTheDriverLoadsDrawAndTheDriver
 // left alone throughout.
 TEST_F(GLDriverLoadX11, TheEnvironmentDoesNotChangeWhileTheDriverLoads)
 {
-    CTestFolder runtime; // no "bus" socket in it
-    const std::string unreachable = "unix:path=" + (runtime / "nothing");
-    CScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
-    for (const char* address : {static_cast<const char*>(nullptr), unreachable.c_str()})
-    {
-        SCOPED_TRACE(address ? address : "no address");
-        Platform::ShutdownUserInterface();
-        CScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", address);
+    ForEachBusAddressWithoutABus([](const char* address) {
         Platform::CGLDriverLoad load;
         ASSERT_TRUE(load.Start());
         EXPECT_EQ(BusAddress(), address ? address : "disabled:");
@@ -148,8 +141,7 @@ TEST_F(GLDriverLoadX11, TheEnvironmentDoesNotChangeWhileTheDriverLoads)
         EXPECT_EQ(BusAddress(), address ? address : "disabled:");
         load.Finish();
         EXPECT_EQ(BusAddress(), address ? address : "(none)");
-    }
-    Platform::ShutdownUserInterface();
+    });
 }
 
 } // namespace

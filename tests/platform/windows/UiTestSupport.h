@@ -47,6 +47,28 @@ inline std::string BusAddress()
     return address ? address : "(none)";
 }
 
+// Runs the body once with no bus address and once with an address nobody listens on, each time
+// with the user interface shut down and no bus socket under XDG_RUNTIME_DIR; the environment is
+// restored afterwards. The body gets the address (null for none); a fatal failure in it ends the
+// runs.
+template <class Body>
+void ForEachBusAddressWithoutABus(Body body)
+{
+    CTestFolder runtime; // no "bus" socket in it
+    const std::string unreachable = "unix:path=" + (runtime / "nothing");
+    CScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    for (const char* address : {static_cast<const char*>(nullptr), unreachable.c_str()})
+    {
+        SCOPED_TRACE(address ? address : "no address");
+        Platform::ShutdownUserInterface();
+        CScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", address);
+        body(address);
+        if (::testing::Test::HasFatalFailure())
+            break;
+    }
+    Platform::ShutdownUserInterface();
+}
+
 struct SMessage
 {
     UINT message;

@@ -299,19 +299,11 @@ bool ShowAWindow()
 // environment as it was before: none stays none, an address stays that address.
 TEST_F(XvfbTest, StartingTheVideoLeavesTheBusAddressAsItWas)
 {
-    CTestFolder runtime; // no "bus" socket in it
-    const std::string unreachable = "unix:path=" + (runtime / "nothing");
-    CScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
-    for (const char* address : {static_cast<const char*>(nullptr), unreachable.c_str()})
-    {
-        SCOPED_TRACE(address ? address : "no address");
-        Platform::ShutdownUserInterface();
-        CScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", address);
+    ForEachBusAddressWithoutABus([](const char* address) {
         ASSERT_STREQ(Platform::GetVideoDriverName(), "x11") << SDL_GetError();
         ASSERT_TRUE(ShowAWindow());
         EXPECT_EQ(BusAddress(), address ? address : "(none)");
-    }
-    Platform::ShutdownUserInterface();
+    });
 }
 
 // SDL looks for the session bus once per process, at its first video start: what that start does
