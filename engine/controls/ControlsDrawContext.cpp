@@ -17,10 +17,9 @@ constexpr float TAB_WIDTH = 16.0f;
 } // namespace
 
 CControlsDrawContext::CControlsDrawContext(Graphics::CGraphics* graphics, CControlsManager* manager)
-    : m_pGraphics(graphics), m_pManager(manager), m_Batch(graphics), m_TextRenderer(&m_Batch), m_LineDrawer(graphics),
-      m_pSolid(new Graphics::CPlainSprite(graphics)), m_bClip(false)
+    : m_pGraphics(graphics), m_pManager(manager), m_Batch(graphics, Graphics::BATCH_IN_ORDER), m_TextRenderer(&m_Batch),
+      m_LineDrawer(graphics), m_pSolid(new Graphics::CPlainSprite(graphics)), m_bClip(false)
 {
-    m_Batch.SetSort(false);
 }
 
 CControlsDrawContext::~CControlsDrawContext()

@@ -22,6 +22,11 @@ CSpriteBatch::CSpriteBatch(CGraphics* graphics)
 {
 }
 
+CSpriteBatch::CSpriteBatch(CGraphics* graphics, EBatchOrder order) : CSpriteBatch(graphics)
+{
+    m_bSort = order == BATCH_SORTED;
+}
+
 CSpriteBatch::~CSpriteBatch()
 {
     FlushIfBatching();

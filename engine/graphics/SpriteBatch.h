@@ -16,10 +16,24 @@ namespace Graphics
 class CGraphics;
 class ISpriteSource;
 
+// How a flush orders what was queued.
+enum EBatchOrder
+{
+    // By texture and states: a draw call per texture and blend mode. For sprites that do not
+    // overlap, or whose overlaps do not change the picture.
+    BATCH_SORTED,
+    // As queued, each over the ones before it: for layers whose order makes the picture. The
+    // sheets of one library, and the opaque and blended pieces of one sheet, would otherwise be
+    // drawn in the order of their textures and states.
+    BATCH_IN_ORDER,
+};
+
 class CSpriteBatch
 {
 public:
+    // Sorted.
     explicit CSpriteBatch(CGraphics* graphics);
+    CSpriteBatch(CGraphics* graphics, EBatchOrder order);
     // Flushes what is queued.
     ~CSpriteBatch();
     CSpriteBatch(const CSpriteBatch&) = delete;

@@ -237,7 +237,8 @@ void CCollectedBonus::Draw(bool animate)
         return;
     const CGameState& state = *m_pOwner;
     Engine::Graphics::CSprite& sprite = *m_pItem->m_pSprite;
-    Engine::Graphics::CSpriteBatch batch(graphics);
+    // The bonus over its rays, whose frames may lie on other sheets.
+    Engine::Graphics::CSpriteBatch batch(graphics, Engine::Graphics::BATCH_IN_ORDER);
     const uint32_t white = FieldColor(1.0f);
     auto* activation = dynamic_cast<CTimeObject*>(m_pLink.Get());
     if (IsLive(m_pLink) && activation && m_pItem->m_nKind == BONUS_LIGHTNING)

@@ -18,7 +18,7 @@ CFieldStaticItem::CFieldStaticItem(CGameState* owner, Engine::Graphics::SprFile:
 
 CFieldStaticItem::~CFieldStaticItem() = default;
 
-void CFieldStaticItem::Draw(CSpriteBatch& batch)
+void CFieldStaticItem::Draw(CSpriteBatch& batch, ELayer layers)
 {
     if (m_nClearCount == 0)
     {
@@ -31,11 +31,11 @@ void CFieldStaticItem::Draw(CSpriteBatch& batch)
     const uint32_t color = FieldColor(m_fAlpha);
     const float x = m_pOwner->scrollOffset.x + m_fPosX;
     const float y = m_pOwner->scrollOffset.y + m_fPosY;
-    if (m_pUnder != nullptr)
+    if (m_pUnder != nullptr && (layers & LAYER_UNDER))
         batch.DrawColoredWithFlags(color, m_pUnder, x, y, Engine::Graphics::DRAW_SMOOTH);
     // The count is the layers of ground left: the untouched ground shows its last frame, each
     // clearing one frame less, a cleared cell none.
-    if (m_pGround != nullptr && m_nClearCount > 0)
+    if (m_pGround != nullptr && m_nClearCount > 0 && (layers & LAYER_GROUND))
     {
         m_pGround->SetFrame(std::min(m_nClearCount, m_pGround->GetFrameCount()) - 1);
         batch.DrawColoredWithFlags(color, m_pGround, x, y, Engine::Graphics::DRAW_SMOOTH);

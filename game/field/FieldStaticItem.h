@@ -67,9 +67,17 @@ public:
     CFieldStaticItem(CGameState* owner, Engine::Graphics::SprFile::CSprFile* sprites, CSprite* ground, CSprite* under);
     ~CFieldStaticItem() override;
 
+    // The cell's two layers, the under tile below the ground.
+    enum ELayer
+    {
+        LAYER_UNDER = 1,
+        LAYER_GROUND = 2,
+        LAYER_BOTH = LAYER_UNDER | LAYER_GROUND,
+    };
+
     // The under tile and the ground at its clearing stage (frame m_nClearCount - 1, none once
-    // cleared); nothing on a cleared way cell, whose path pieces show instead.
-    void Draw(Engine::Graphics::CSpriteBatch& batch);
+    // cleared), or one of them; nothing on a cleared way cell, whose path pieces show instead.
+    void Draw(Engine::Graphics::CSpriteBatch& batch, ELayer layers = LAYER_BOTH);
     // The corner entry's sprite, turned and mirrored, when there is one.
     void DrawOverlay(Engine::Graphics::CSpriteBatch& batch);
     // The two pieces of way record k; the first only when it is not the walker's current sprite.

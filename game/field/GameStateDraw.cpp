@@ -1,5 +1,8 @@
 // The drawing of the play area: the room view's layers, or the field's passes in their stacking
-// order, each pass flushed before the next.
+// order, each pass flushed before the next. A pass of one cell-sized sprite a cell is sorted by
+// texture; a pass whose sprites overlap (two layers on a cell, pieces larger than their cell, a
+// walker over her raft) keeps the order it queues them in, since the sheets and the opaque and
+// blended pieces of one sheet would otherwise stack by texture and state.
 
 #include "engine/app/InputManager.h"
 #include "engine/app/SystemTimer.h"
@@ -332,15 +335,20 @@ void CGameState::DrawField(Engine::Graphics::CGraphics* graphics)
     }
 
     CBatch batch(graphics);
+    CBatch layered(graphics, Engine::Graphics::BATCH_IN_ORDER);
     // 1.
     for (const Engine::ref_ptr<CCollectedRelic>& relic : assembledRelics)
         if (relic && relic->m_bArrived && relic->m_bVisible)
             relic->Draw();
     // 2.
     DrawStaticOverlays();
-    // 3.
-    ForEachVisibleCell([&](int, int, CFieldStaticItem& ground) { ground.Draw(batch); });
-    batch.FlushIfBatching();
+    // 3. The under tiles, then the ground over them: each of the cell's size, so that a layer at a
+    // time stacks them as a cell at a time would.
+    for (CFieldStaticItem::ELayer layer : {CFieldStaticItem::LAYER_UNDER, CFieldStaticItem::LAYER_GROUND})
+    {
+        ForEachVisibleCell([&](int, int, CFieldStaticItem& ground) { ground.Draw(batch, layer); });
+        batch.FlushIfBatching();
+    }
     // 4.
     DrawStatues(batch);
     batch.FlushIfBatching();
@@ -369,12 +377,12 @@ void CGameState::DrawField(Engine::Graphics::CGraphics* graphics)
         ForEachVisibleCell([&](int x, int y, CFieldStaticItem& ground) {
             const CWayCell& way = GetWayCell(y, x, static_cast<int>(k));
             if (ground.m_nClearCount == 0 && !way.m_bHidden && !way.m_bBridge && !way.m_bStairs)
-                ground.DrawWay(static_cast<int>(k), walkerSprite, batch);
+                ground.DrawWay(static_cast<int>(k), walkerSprite, layered);
         });
-        batch.FlushIfBatching();
+        layered.FlushIfBatching();
     }
     // 8 - 10.
-    DrawWaysAndPieces(batch);
+    DrawWaysAndPieces(layered);
     // 11.
     if (cellSelected && swapCellA.y >= 0 && selectionSprite)
     {
@@ -384,9 +392,9 @@ void CGameState::DrawField(Engine::Graphics::CGraphics* graphics)
         batch.FlushIfBatching();
     }
     // 12.
-    DrawDoorLeaves(batch);
+    DrawDoorLeaves(layered);
     // 13 - 18.
-    DrawCellContents(batch);
+    DrawCellContents(layered);
     // 19 - 20.
     DrawItems(batch, ITEM_SPECIAL_FIRST, ITEM_GLASS_LAST, true);
     DrawItems(batch, ITEM_SPECIAL_FIRST, ITEM_BONUS_LAST, false);
@@ -397,12 +405,12 @@ void CGameState::DrawField(Engine::Graphics::CGraphics* graphics)
                 item->Draw(batch);
     batch.FlushIfBatching();
     // 22.
-    DrawCollectedTools(batch, 0);
-    batch.FlushIfBatching();
+    DrawCollectedTools(layered, 0);
+    layered.FlushIfBatching();
     // 23.
     for (CWalker& walker : walkers)
-        walker.Draw(batch);
-    batch.FlushIfBatching();
+        walker.Draw(layered);
+    layered.FlushIfBatching();
     // 24.
     for (const Engine::ref_ptr<CStone>& stone : stones)
         if (stone)

@@ -229,7 +229,8 @@ void CGameState::DrawHud()
         bottom->Draw(0.0f, 0.0f, 1.0f);
     // 8, 9.
     {
-        Engine::Graphics::CSpriteBatch batch(graphics);
+        // A tool under its glow; the removed items over one another as they go.
+        Engine::Graphics::CSpriteBatch batch(graphics, Engine::Graphics::BATCH_IN_ORDER);
         DrawCollectedTools(batch, 1);
         batch.FlushIfBatching();
         for (const Engine::ref_ptr<CFieldItem>& item : destroyingItems)

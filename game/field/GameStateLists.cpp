@@ -156,7 +156,8 @@ void CGameState::DrawFlyingScores()
 {
     if (!application || !application->m_pGraphics)
         return;
-    Engine::Graphics::CSpriteBatch batch(application->m_pGraphics);
+    // Scores rising from one match overlap: each over the ones before it.
+    Engine::Graphics::CSpriteBatch batch(application->m_pGraphics, Engine::Graphics::BATCH_IN_ORDER);
     for (const ref_ptr<CFlyingScore>& score : flyingScores)
     {
         if (IsLive(score))

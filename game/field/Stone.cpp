@@ -158,7 +158,8 @@ void CStone::Draw()
         m_pSprite->SetFrameWrapped(static_cast<int>((1.0f - t / static_cast<float>(m_nRunLength)) * 14.0f));
     else
         m_pSprite->SetFrame(0);
-    Engine::Graphics::CSpriteBatch batch(graphics);
+    // The stone rolls over its spring.
+    Engine::Graphics::CSpriteBatch batch(graphics, Engine::Graphics::BATCH_IN_ORDER);
     auto alphaAt = [&](int x, int y) {
         ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(CGameState::CCell(x, y));
         return IsLive(ground) ? ground->m_fAlpha : 1.0f;

@@ -125,7 +125,8 @@ void CGameReadyDlg::Draw(Engine::Controls::CControlsDrawContext& context)
         context.EnableAlphaBlend();
         // Screen coordinates: a batch of its own, after what the context holds.
         context.Flush();
-        Engine::Graphics::CSpriteBatch batch(context.GetGraphics());
+        // The letters overlap as they slide in: each over the one before it.
+        Engine::Graphics::CSpriteBatch batch(context.GetGraphics(), Engine::Graphics::BATCH_IN_ORDER);
         const Engine::CWideString& word = LookUpWord(READY_TEXT);
         const char16_t* text = word.GetString();
         float width = 0.0f;
@@ -166,7 +167,8 @@ void DrawPictures(const std::vector<CPlaceSpriteObject*>& objects, float a, cons
     context.EnableAlphaBlend();
     // Screen coordinates: a batch of its own, after what the context holds.
     context.Flush();
-    Engine::Graphics::CSpriteBatch batch(context.GetGraphics());
+    // The pictures overlap as they fly in: each over the one before it.
+    Engine::Graphics::CSpriteBatch batch(context.GetGraphics(), Engine::Graphics::BATCH_IN_ORDER);
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const float s = scaleOf(i);

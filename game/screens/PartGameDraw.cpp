@@ -149,7 +149,8 @@ void CPartGame::DrawScenery(double clock)
 {
     Engine::Graphics::CGraphics& graphics = *m_pGraphics;
     const bool software = graphics.UsesDirtyRects();
-    Engine::Graphics::CSpriteBatch batch(&graphics);
+    // The clouds overlap: each over the ones before it.
+    Engine::Graphics::CSpriteBatch batch(&graphics, Engine::Graphics::BATCH_IN_ORDER);
     // Water.
     if (CPlaceLayer* water = m_pLevelPlace->FindLayer("water"))
         ForEachSprite(*water, [&](CPlaceSpriteObject& object, int) {

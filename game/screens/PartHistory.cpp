@@ -312,7 +312,8 @@ void CPartHistory::Draw()
         frames.GetTopLeft(left, top);
         left = std::floor(left + 0.5f);
         top = std::floor(top + 0.5f);
-        Engine::Graphics::CSpriteBatch batch(graphics);
+        // The pages cross-fade: the next one over the last, wherever their sheets lie.
+        Engine::Graphics::CSpriteBatch batch(graphics, Engine::Graphics::BATCH_IN_ORDER);
         // The list's last page stands in for the map's place past its end.
         const size_t shown = std::min(static_cast<size_t>(page), pages.size() - 1);
         if (sprite)
@@ -345,7 +346,8 @@ void CPartHistory::DrawMap(float alpha, bool blink)
     Engine::Graphics::CGraphics* graphics = m_pApplication->GetGraphics();
     graphics->SetBlendPair(Engine::Graphics::BLEND_SRC_ALPHA, Engine::Graphics::BLEND_INV_SRC_ALPHA);
     const uint32_t color = WhiteWithAlpha(alpha);
-    Engine::Graphics::CSpriteBatch batch(graphics);
+    // The map, the paths over it, the stops over them.
+    Engine::Graphics::CSpriteBatch batch(graphics, Engine::Graphics::BATCH_IN_ORDER);
     QueueSprite(batch, m_pPlaceFile->GetLayer("map").GetObject("map").AsSpriteObject().GetSprite(), 0.0f, 0.0f, 1.0f,
                 1.0f, color, 0, false);
     CPlaceLayer& levels = m_pPlaceFile->GetLayer("levels");

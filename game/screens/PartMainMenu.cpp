@@ -656,7 +656,8 @@ void CPartMainMenu::DrawClouds(Engine::Graphics::CGraphics& graphics)
     if (!clouds || graphics.UsesDirtyRects())
         return;
     const double seconds = Engine::CSystemTimer::GetInstance().GetSeconds();
-    Engine::Graphics::CSpriteBatch batch(&graphics);
+    // The clouds overlap: each over the ones before it.
+    Engine::Graphics::CSpriteBatch batch(&graphics, Engine::Graphics::BATCH_IN_ORDER);
     for (PlaceSDK::CPlaceObject* element : clouds->GetLayer()->GetObjects())
     {
         Engine::Graphics::PlaceFile::CPlaceSpriteObject& cloud = CPlaceObject::FromElement(element)->AsSpriteObject();

@@ -173,7 +173,8 @@ void CPuzzleMessageLettersDlg::Draw(Engine::Controls::CControlsDrawContext& cont
             context.EnableAlphaBlend();
             // Screen coordinates: a batch of its own, after what the context holds.
             context.Flush();
-            Engine::Graphics::CSpriteBatch batch(context.GetGraphics());
+            // The letters overlap as they fly in: each over the one before it.
+            Engine::Graphics::CSpriteBatch batch(context.GetGraphics(), Engine::Graphics::BATCH_IN_ORDER);
             const double e = GetElapsed();
             const float a = FlightAlpha(LETTER_ALPHA_RATE * e, LETTER_ALPHA_RATE * (LETTER_ALPHA_END - e));
             const float wordScale = length == 9 ? NINE_LETTERS_SCALE : (length > 9 ? LONG_WORD_SCALE : 1.0f);

@@ -3,6 +3,8 @@
 #include "tests/support/TestFolder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -51,15 +53,22 @@ SRect LayoutRect(const std::string& layout, const std::string& layer, const std:
             continue;
         SRect rect;
         bool at = false, size = false;
+        float pivotX = 0.0f, pivotY = 0.0f;
         for (std::string word; words >> word;)
         {
             if (word.rfind("at=", 0) == 0)
                 at = std::sscanf(word.c_str(), "at=%d,%d", &rect.x, &rect.y) == 2;
             else if (word.rfind("size=", 0) == 0)
                 size = std::sscanf(word.c_str(), "size=%d,%d", &rect.w, &rect.h) == 2;
+            else if (word.rfind("pivot=", 0) == 0 && std::sscanf(word.c_str(), "pivot=%f,%f", &pivotX, &pivotY) != 2)
+                pivotX = pivotY = 0.0f;
         }
         if (at && size)
+        {
+            rect.x -= int(std::lround(pivotX * float(rect.w)));
+            rect.y -= int(std::lround(pivotY * float(rect.h)));
             return rect;
+        }
     }
     throw std::runtime_error(path + " has no object '" + object + "' with a rectangle in layer '" + layer + "'");
 }

@@ -35,8 +35,8 @@ private:
     std::vector<uint32_t> m_Pixels;
 };
 
-// An object's rectangle in a layout source under data/game/place ("game.txt"); std::runtime_error
-// when the layout lacks it.
+// An object's rectangle in a layout source under data/game/place ("game.txt"), its pivot taken
+// off its position; std::runtime_error when the layout lacks it.
 SRect LayoutRect(const std::string& layout, const std::string& layer, const std::string& object);
 SRect Grown(const SRect& rect, int margin);
 

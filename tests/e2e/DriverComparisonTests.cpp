@@ -1,6 +1,7 @@
 // The three graphics drivers named in "Settings.xml" ("D3D8", "OpenGL" and the software driver
 // "SFTW") compared on the same screens of the game: the idle main menu, the story book's first
-// page and the play screen of level 1-2 once its walker has stopped at the web. Each driver runs
+// page, the story book's map before the third pack and the play screen of level 1-2 once its walker
+// has stopped at the web. Each driver runs
 // the game in turn on the flow's Xvfb server from the same "Moravel.cfg"; the pictures are
 // compared pairwise on the logical 800 x 600 screen with what may rightly differ masked.
 //
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <map>
@@ -36,6 +38,8 @@ namespace
 constexpr int FLOW_TYPICAL_SECONDS = 120;
 
 constexpr int CHANNEL_TOLERANCE = 8;
+// The pages of each chapter of the shipped data (data/game/levels.txt).
+constexpr int SHIPPED_CHAPTER_PAGES = 2;
 constexpr double MENU_SHARE = 0.001;
 constexpr double PLAY_SHARE = 0.03;
 
@@ -75,6 +79,38 @@ CLogicalPicture WaitUntilStill(CFlow& flow, const CMask& mask, const std::string
         last = now;
     }
     return CLogicalPicture();
+}
+
+// The pixels of a rectangle of the logical screen that differ between two pictures.
+int DifferingIn(const CLogicalPicture& a, const CLogicalPicture& b, const SRect& rect)
+{
+    int differing = 0;
+    for (int y = std::max(rect.y, 0); y < std::min(rect.y + rect.h, CLogicalPicture::HEIGHT); ++y)
+        for (int x = std::max(rect.x, 0); x < std::min(rect.x + rect.w, CLogicalPicture::WIDTH); ++x)
+            differing += a.Pixel(x, y) != b.Pixel(x, y) ? 1 : 0;
+    return differing;
+}
+
+// Captures the still screen until the blinking rectangle has shown itself otherwise than in `still`
+// and a few captures have passed: every one of them equals `still` outside the mask, so that nothing
+// but what blinks comes and goes from frame to frame.
+void ExpectOnlyTheBlinkChanges(CFlow& flow, const CLogicalPicture& still, const CMask& mask, const SRect& blinking)
+{
+    constexpr int FEWEST_CAPTURES = 6;
+    constexpr double BLINK_WAIT_SECONDS = 20;
+    int captures = 0;
+    bool blinked = false;
+    const bool seen = flow.WaitForScreen([&](const CScreenShot& shot) {
+        const CLogicalPicture now(flow, shot);
+        if (now.IsEmpty())
+            return false;
+        ++captures;
+        const SDifference elsewhere = Compare(still, now, mask, 0);
+        EXPECT_EQ(elsewhere.differing, 0) << "capture " << captures << ": " << Describe(elsewhere, still, now);
+        blinked = blinked || DifferingIn(still, now, blinking) > 0;
+        return blinked && captures >= FEWEST_CAPTURES;
+    }, BLINK_WAIT_SECONDS);
+    EXPECT_TRUE(seen) << (blinked ? "too few captures" : "the blinking part never changed") << "\n" << flow.Report();
 }
 
 // Every pair of drivers within the tolerance.
@@ -129,6 +165,45 @@ TEST(Drivers, IdleMainMenuAndStoryBookPageLookAlike)
     }
     ExpectAlike(menus, menuMask, MENU_SHARE, "the idle main menu");
     ExpectAlike(pages, bookMask, MENU_SHARE, "the story book's first page");
+}
+
+// A player who has finished the second pack: the third pack's chapter ends on the map of the journey
+// so far, the paths of packs 1 and 2 drawn over the map, the stops passed over them and the current
+// stop blinking. The map, the paths and the stops lie on different sheets of the book's library and
+// one batch queues them: every driver stacks them as queued. The current stop is masked from the
+// comparison; on each driver it comes and goes while the rest of the map stands.
+TEST(Drivers, StoryBookMapBeforeTheThirdPackLooksAlikeAndOnlyItsCurrentStopBlinks)
+{
+    // The shipped data: three packs, each with its chapter and path.
+    CFlow flow{FlowLimit(FLOW_TYPICAL_SECONDS), EDataSet::Shipped};
+    const std::string config = ProfileText("ANNA", 2, 0, 3) + "current 0\n";
+    const SRect current = Grown(LayoutRect("history.txt", "points2", "point3"), 2);
+    CMask mask;
+    mask.Add(current, "the current stop, which blinks");
+    mask.AddParkedCursor();
+    std::array<CLogicalPicture, 3> maps;
+    for (int d = 0; d < 3; ++d)
+    {
+        SCOPED_TRACE(DRIVERS[d]);
+        ASSERT_NO_FATAL_FAILURE(StartOn(flow, DRIVERS[d], config));
+        // Play asks whether to continue; the pack's first level opens its chapter.
+        ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1001, "continue_dlg")) << flow.Report();
+        ASSERT_TRUE(ClickUntil(flow, "continue_dlg", 1002, [&] { return flow.WaitForSignature("history", 1); }))
+            << flow.Report();
+        // The chapter's two pages, then the map.
+        std::string why;
+        ASSERT_TRUE(flow.WaitForSignature("pager_dlg")) << flow.Report();
+        CScreenShot page = RestingPage(flow, nullptr, 0, &why);
+        for (int turn = 0; turn < SHIPPED_CHAPTER_PAGES && !page.IsEmpty(); ++turn)
+            page = TurnPage(flow, page, &why);
+        ASSERT_FALSE(page.IsEmpty()) << why << "\n" << flow.Report();
+        // The paths draw themselves one after the other, then the map stands.
+        maps[d] = WaitUntilStill(flow, mask, std::string("map3-") + DRIVERS[d]);
+        ASSERT_FALSE(maps[d].IsEmpty()) << "the map never stood still\n" << flow.Report();
+        ExpectOnlyTheBlinkChanges(flow, maps[d], mask, current);
+        flow.Kill();
+    }
+    ExpectAlike(maps, mask, MENU_SHARE, "the story book's map before the third pack");
 }
 
 TEST(Drivers, PlayScreenOfLevel1_2LooksAlikeOnceItsWalkerWaitsAtTheWeb)

@@ -4,7 +4,8 @@
 //
 // The library: "back" one 40 x 30 frame; "one" and "four" with one and four 4 x 4 frames, frame f
 // showing only the pixel column f, so that the quad drawn from a frame tells which frame it was;
-// "thumb" one 6 x 8 frame.
+// "thumb" one 6 x 8 frame; "spot" one 4 x 4 frame cut from the picture of "back", so that sprites
+// of the two bitmaps take turns on two textures.
 
 #include "tests/animsdk/SprTestSupport.h"
 
@@ -29,6 +30,7 @@ inline SprTest::Bytes DialogLibrary()
     AnimSDK::CAnimBitmap* back =
         SprTest::AddBitmap(document, SprTest::MakeImage(40, 30, [](int, int) { return SprTest::RGBA(5, 6, 7); }), profile);
     SprTest::AddSprite(document, "back", {SprTest::Piece(back, 0, 0, 40, 30)});
+    SprTest::AddSprite(document, "spot", {SprTest::Piece(back, 0, 0, 4, 4)});
     AnimSDK::CAnimBitmap* thumb =
         SprTest::AddBitmap(document, SprTest::MakeImage(6, 8, [](int, int) { return SprTest::RGBA(200, 0, 0); }), profile);
     SprTest::AddSprite(document, "thumb", {SprTest::Piece(thumb, 0, 0, 6, 8)});
@@ -39,7 +41,7 @@ inline SprTest::Bytes DialogLibrary()
 // builder and the controls read.
 inline const char* LayoutHeader()
 {
-    return "file spr/screens.spr\nsprite back\nsprite one\nsprite four\nsprite thumb\n"
+    return "file spr/screens.spr\nsprite back\nsprite one\nsprite four\nsprite thumb\nsprite spot\n"
            "declare class string\ndeclare id int\ndeclare text string\ndeclare visible bool\n"
            "declare child bool\ndeclare disabled bool\ndeclare radio bool\ndeclare check bool\n"
            "declare checked bool\ndeclare top bool\ndeclare bottom bool\ndeclare left bool\n"

@@ -72,12 +72,14 @@ protected:
             layout += Text("object point b%d at=%d,500 size=40,20 pivot=0,0\nvalue class CPuzzleButton\n"
                            "value id %d\nvalue visible true\n",
                            id, (id - 1000) * 50, id);
-        layout += "layer book\nobject sprite book_fade_end at=0,0 size=40,30 pivot=0,0 sprite=back\n"
+        layout += "layer book\nobject sprite book_fade_end at=1,1 size=40,30 pivot=0,0 sprite=back\n"
                   "layer frames\nobject sprite frames at=100,100 size=4,4 pivot=0,0 sprite=four\n"
                   "layer map\nobject sprite map at=0,0 size=40,30 pivot=0,0 sprite=back\n"
                   "layer levels\nobject sprite level0 at=10,10 size=4,4 pivot=0,0 sprite=four\n"
-                  "layer points\nobject sprite point1 at=20,20 size=4,4 pivot=0,0 sprite=one\n"
-                  "layer points2\nobject sprite point2 at=30,30 size=4,4 pivot=0,0 sprite=one\n"
+                  // The stops lie on the map's bitmap, the path on another: the map's layers take
+                  // turns on two textures.
+                  "layer points\nobject sprite point1 at=20,20 size=4,4 pivot=0,0 sprite=spot\n"
+                  "layer points2\nobject sprite point2 at=30,30 size=4,4 pivot=0,0 sprite=spot\n"
                   // The book's opening: one second at the default rate of 5.
                   "scene book 0 5\n";
         Load(layout);
@@ -327,6 +329,35 @@ TEST_F(StoryBook, TheMapAfterTheLastPageAndAChapterWithoutPagesDrawWithoutReadin
     Open({{3}, {0}}, 1);
     SetBookOpacity(1.0f);
     EXPECT_EQ(DrawnQuads(), empty + 1);
+}
+
+// The map, the path of the pack before over it and the stops over both, in that order: the driver
+// sorts what one batch queues by texture and state, and the map's layers lie on two textures, the
+// map opaque at the end of the turn and blended during it.
+TEST_F(StoryBook, TheMapsLayersAreDrawnMapThenPathsThenStopsWhateverTheirTextures)
+{
+    // The path's last frame shows its pixel column 3.
+    const std::string map = "(0,0 40x30)", path = "(13,10 1x4)", stop = "(20,20 4x4)", current = "(30,30 4x4)";
+    for (double position : {1.5, 1.9999999999999989})
+    {
+        SCOPED_TRACE(Text("page position %.16g", position));
+        Open({{0, 1}, {2, 3}}, 1);
+        SetBookOpacity(1.0f);
+        m_pScreen->m_dPagePosition = position;
+        m_pScreen->m_nMapFrame = 100;
+        Drawn();
+        m_pScreen->Draw();
+        std::vector<std::string> layers;
+        for (const std::string& quad : Drawn())
+            for (const std::string& rect : {map, path, stop, current})
+                if (quad.compare(0, rect.size(), rect) == 0)
+                    layers.push_back(rect);
+        // The current stop blinks: it may or may not be drawn in this frame.
+        if (!layers.empty() && layers.back() == current)
+            layers.pop_back();
+        EXPECT_EQ(layers, (std::vector<std::string>{map, path, stop}));
+        m_pScreen->m_pPager->Destroy();
+    }
 }
 
 } // namespace

@@ -51,4 +51,13 @@ TEST_F(D3D8CrossDriver, TheRenderQueuesSpritesMatchTheSoftwareDriversPicture)
     EXPECT_EQ(shown[size_t(70) * CrossDriverScenes::SCENE_WIDTH + 190], 0xCC6633u);
 }
 
+TEST_F(D3D8CrossDriver, OverlappingSpritesOfTwoTexturesStackAsQueued)
+{
+    const std::vector<uint32_t> expected =
+        CrossDriverScenes::SoftwarePicture(&CrossDriverScenes::DrawLayeredQueueScene, true);
+    const std::vector<uint32_t> shown = Direct3DPicture(&CrossDriverScenes::DrawLayeredQueueScene, true);
+    CrossDriverScenes::ExpectPicturesAgree(shown, expected, CrossDriverScenes::LayeredQueueSceneExactAreas());
+    EXPECT_EQ(shown[size_t(55) * CrossDriverScenes::SCENE_WIDTH + 61], 0x2CC85Au);
+}
+
 } // namespace

@@ -159,6 +159,32 @@ inline void DrawQueueScene(CGraphics& graphics, CTexture* texture)
     }
 }
 
+// Layers that overlap and take turns on two textures, through a batch that keeps their order: a
+// plate of the second texture (opaque, drawn without blending), a stripe of the scene's texture
+// over it (blended), and a patch of the second texture over both (opaque). A flush sorted by texture
+// and state would draw both opaque quads of the second texture before or after the stripe.
+inline void DrawLayeredQueueScene(CGraphics& graphics, CTexture* texture)
+{
+    graphics.Set2DProjection(float(SCENE_WIDTH), float(SCENE_HEIGHT), 0.0f, 1.0f);
+    std::vector<CSpriteVertex> background;
+    AddQuad(background, 0, 0, float(SCENE_WIDTH), float(SCENE_HEIGHT), Colour(graphics, 0xFF, 0x19, 0x33, 0x4C));
+    graphics.SetTextureFromTexture(0, nullptr);
+    graphics.gSwitch(RS_ALPHA_BLEND, false);
+    Draw(graphics, PRIM_QUAD_LIST, background, 1);
+    ref_ptr<CTexture> plate = DriverTest::MakeTexture(
+        graphics, DriverTest::MakeBitmap(32, 16, [](int x, int) { return DriverTest::Argb(255, uint32_t(40 + x * 4), 200, 90); }).Get(),
+        true);
+    ref_ptr<CPlainSprite> lower = new CPlainSprite(&graphics, plate.Get());
+    ref_ptr<CPlainSprite> stripe = new CPlainSprite(&graphics, texture);
+    {
+        CSpriteBatch batch(&graphics, BATCH_IN_ORDER);
+        const uint32_t white = Engine::CColor::PackRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+        batch.DrawColoredScaled(white, lower.Get(), 20, 20, 4, 6);
+        batch.DrawColoredScaled(Engine::CColor::PackRGBA(1.0f, 1.0f, 1.0f, 0.75f), stripe.Get(), 40, 40, 3, 2);
+        batch.DrawColored(white, lower.Get(), 60, 50);
+        batch.FlushIfBatching();
+    }
+}
 
 // The cell grid drawn over the whole logical screen, one opaque quad a cell, and presented.
 inline void DrawCellGrid(CGraphics& graphics, const Tests::SCellGrid& grid)
@@ -260,6 +286,12 @@ inline const std::vector<SArea>& QueueSceneExactAreas()
 {
     static const std::vector<SArea> areas = {
         {0, 140, 100, 150}, {160, 0, 200, 8}, {4, 4, 36, 20}, {44, 4, 76, 20}, {110, 10, 142, 26}};
+    return areas;
+}
+inline const std::vector<SArea>& LayeredQueueSceneExactAreas()
+{
+    // The patch over the stripe, the stripe over the plate, the plate alone.
+    static const std::vector<SArea> areas = {{60, 50, 92, 66}, {40, 40, 136, 50}, {20, 20, 40, 116}};
     return areas;
 }
 

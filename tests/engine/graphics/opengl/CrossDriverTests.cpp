@@ -48,4 +48,13 @@ TEST_F(CrossDriver, TheRenderQueuesSpritesMatchTheSoftwareDriversPicture)
     EXPECT_NE(shown[size_t(60) * SCENE_WIDTH + 10], clear);
 }
 
+TEST_F(CrossDriver, OverlappingSpritesOfTwoTexturesStackAsQueued)
+{
+    const std::vector<uint32_t> expected = SoftwarePicture(&DrawLayeredQueueScene, true);
+    const std::vector<uint32_t> shown = OpenGLPicture(&DrawLayeredQueueScene, true);
+    ExpectPicturesAgree(shown, expected, LayeredQueueSceneExactAreas());
+    // The patch lies on top: its plate colour, not the stripe's texels.
+    EXPECT_EQ(shown[size_t(55) * SCENE_WIDTH + 61], 0x2CC85Au);
+}
+
 } // namespace
