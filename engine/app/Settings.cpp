@@ -1,11 +1,14 @@
 // "Settings.xml": the hand-edited start-up settings and their number readers.
 #include "engine/app/StdApplication.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextScan.h"
 #include "engine/core/XMLFile.h"
 #include "platform/kernel/Runtime.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Engine
 {
@@ -33,30 +36,59 @@ void ReadSwitch(const CXMLAttrList& attributes, const char* name, int& value)
                                          name, text);
 }
 
-// True when the attribute was there and held a number.
-bool ReadInt(const CXMLAttrList& attributes, const char* name, int& value)
+// Whether only whitespace follows the number that ends at `position`: the attribute keeps the
+// blanks the file has around its value, and a number may be followed by them.
+bool EndsAfterNumber(const CString& text, int position)
+{
+    SkipWhitespace(text, position);
+    return position >= text.GetLength();
+}
+
+// The number of the attribute `name` into `number`: true for a number alone, an int can hold
+// (an optional "-", digits, then at most whitespace). A text without digits, a number beyond an
+// int and a number followed by other characters are logged and give false, so that the caller
+// keeps its default; nothing wraps.
+bool ReadInt(const CXMLAttrList& attributes, const char* name, int& number)
 {
     const int index = attributes.FindAttribute(name);
     if (index < 0)
         return false;
+    const CString& value = attributes.GetAt(index).GetValue();
+    const char* text = value.GetString();
     int position = 0;
-    return ParseDecimalInt(attributes.GetAt(index).GetValue().GetString(), position, value);
+    bool outOfRange = false;
+    const char* fault = nullptr;
+    if (!ParseDecimalInt(text, position, number, &outOfRange))
+        fault = "not a number";
+    else if (outOfRange)
+        fault = "outside an int's range";
+    else if (!EndsAfterNumber(value, position))
+        fault = "characters after the number";
+    if (!fault)
+        return true;
+    CLog::GetInstance().WriteWarning("Settings.xml : %s '%s' refused (%s) : the default is kept", name, text, fault);
+    return false;
 }
 
-// Root attribute "timer_multiplier": a finite number above 0, held to its range.
+// Root attribute "timer_multiplier": a finite number above 0, alone, held to its range.
 void ReadTimerMultiplier(const CXMLAttrList& attributes, double& multiplier)
 {
     const int index = attributes.FindAttribute("timer_multiplier");
     if (index < 0)
         return;
-    const char* text = attributes.GetAt(index).GetValue().GetString();
+    const CString& written = attributes.GetAt(index).GetValue();
+    const char* text = written.GetString();
     int position = 0;
     double value = 0.0;
     CLog& log = CLog::GetInstance();
+    const char* fault = nullptr;
     if (!ParseDecimalDouble(text, position, value) || !std::isfinite(value) || value <= 0.0)
+        fault = "not a finite number above 0";
+    else if (!EndsAfterNumber(written, position))
+        fault = "characters after the number";
+    if (fault)
     {
-        log.WriteWarning("Settings.xml : timer_multiplier '%s' refused (not a finite number above 0) : %g kept", text,
-                         multiplier);
+        log.WriteWarning("Settings.xml : timer_multiplier '%s' refused (%s) : %g kept", text, fault, multiplier);
         return;
     }
     if (value < MIN_TIMER_MULTIPLIER || value > MAX_TIMER_MULTIPLIER)
@@ -73,8 +105,10 @@ void ReadTimerMultiplier(const CXMLAttrList& attributes, double& multiplier)
 // ignore, and said so.
 void ReadMinFps(const CXMLAttrList& attributes, int& fps)
 {
-    if (!ReadInt(attributes, "min_fps", fps))
+    int number = 0;
+    if (!ReadInt(attributes, "min_fps", number))
         return;
+    fps = number;
     CLog& log = CLog::GetInstance();
     if (fps <= 0)
         log.WriteWarning("Settings.xml : min_fps %d ignored (not above 0)", fps);
@@ -85,28 +119,22 @@ void ReadMinFps(const CXMLAttrList& attributes, int& fps)
     }
 }
 
-// A number of `name` in [minimum, maximum]; a text that is not a number and a number outside the
-// range alike leave the value as it was (the default), and are logged.
+// A number of `name` in [minimum, maximum]; a text that is not a number alone (ReadInt) and a
+// number outside the range alike leave the value as it was (the default), and are logged.
 void ReadBoundedInt(const CXMLAttrList& attributes, const char* name, int minimum, int maximum, int& value)
 {
-    const int index = attributes.FindAttribute(name);
-    if (index < 0)
-        return;
-    const char* text = attributes.GetAt(index).GetValue().GetString();
-    int position = 0;
     int number = 0;
-    CLog& log = CLog::GetInstance();
-    if (!ParseDecimalInt(text, position, number))
-        log.WriteWarning("Settings.xml : %s '%s' refused (not a number) : the default is kept", name, text);
-    else if (number < minimum || number > maximum)
-        log.WriteWarning("Settings.xml : %s %d out of range [%d, %d] : the default is kept", name, number, minimum,
-                         maximum);
+    if (!ReadInt(attributes, name, number))
+        return;
+    if (number < minimum || number > maximum)
+        CLog::GetInstance().WriteWarning("Settings.xml : %s %d out of range [%d, %d] : the default is kept", name,
+                                         number, minimum, maximum);
     else
         value = number;
 }
 } // namespace
 
-bool ParseDecimalInt(const char* text, int& position, int& value)
+bool ParseDecimalInt(const char* text, int& position, int& value, bool* outOfRange)
 {
     const int start = position;
     bool negative = false;
@@ -120,14 +148,20 @@ bool ParseDecimalInt(const char* text, int& position, int& value)
         position = start;
         return false;
     }
-    // Unsigned, so that too many digits wrap instead of overflowing.
-    uint32_t magnitude = 0;
+    // The magnitude stops growing once it is beyond every int, so that no number of digits wraps.
+    constexpr int64_t BEYOND = int64_t(INT_MAX) + 2;
+    int64_t magnitude = 0;
     while (IsDigit(text[position]))
     {
-        magnitude = magnitude * 10u + static_cast<uint32_t>(text[position] - '0');
+        if (magnitude < BEYOND)
+            magnitude = magnitude * 10 + (text[position] - '0');
         ++position;
     }
-    value = static_cast<int>(negative ? 0u - magnitude : magnitude);
+    const int64_t number = negative ? -magnitude : magnitude;
+    const bool beyond = number < INT_MIN || number > INT_MAX;
+    value = beyond ? (negative ? INT_MIN : INT_MAX) : static_cast<int>(number);
+    if (outOfRange)
+        *outOfRange = beyond;
     return true;
 }
 
@@ -162,6 +196,9 @@ bool ParseDecimalDouble(const char* text, int& position, double& value)
     }
     if (!integerDigits && !fractionDigits)
         return false;
+    // Beyond the largest double the value is infinite (the conversion alone would be undefined).
+    if (number > static_cast<long double>(std::numeric_limits<double>::max()))
+        number = std::numeric_limits<long double>::infinity();
     value = static_cast<double>(negative ? -number : number);
     position = cursor;
     return true;

@@ -55,14 +55,16 @@ constexpr int STANDARD_SERVICES_WITH_CURSOR = 0xFB1B;
 
 // "Settings.xml" readers. Both parse from `position` and leave it after the number.
 // An optional "-" and at least one digit; false (value unchanged, position back on a lone "-")
-// without digits. Computed in unsigned arithmetic, so any number of digits is defined (it wraps).
-bool ParseDecimalInt(const char* text, int& position, int& value);
+// without digits. A number beyond an int is held to INT_MIN or INT_MAX (nothing wraps) and, given
+// `outOfRange`, says so there; every digit is passed over.
+bool ParseDecimalInt(const char* text, int& position, int& value, bool* outOfRange = nullptr);
 // An optional "-", digits, and optionally "." with fraction digits; a "." needs a digit before or
-// after it. False (value unchanged) when there is no number.
+// after it. False (value unchanged) when there is no number; one beyond a double is infinite.
 bool ParseDecimalDouble(const char* text, int& position, double& value);
 // Reads the document into the settings (nothing when it does not parse) and lets the application
 // read its own root attributes. What it ignores or bounds is logged: a document that does not
-// parse, a driver no record has, and the clock values below.
+// parse, a driver no record has, a number that is not alone in its attribute (whitespace aside)
+// or that its type cannot hold (the default is kept), and the clock values below.
 void ParseSettings(CAbstractFile& file, CApplication& application, CApplication::CSettings& settings);
 
 // The ranges of the clock values of "Settings.xml". A timer multiplier that is not a finite number

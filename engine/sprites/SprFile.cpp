@@ -37,6 +37,9 @@ void EmptyDecodedImage(CBitmap& bitmap)
     CBitmapIO::CImage none;
     bitmap.TakePixels(none);
 }
+
+// The sprites a refused bitmap's line names; beyond them it counts the others.
+constexpr size_t NAMED_SPRITES = 3;
 } // namespace
 
 CAnimSDKBitmap::CAnimSDKBitmap(AnimSDK::CAnimFile* owner) : AnimSDK::CAnimBitmap(owner), m_pDecodedImage(new CBitmap())
@@ -125,8 +128,24 @@ int CSprFile::GetDecodeWorkers(int bitmaps)
 
 bool CSprFile::CreateTextures(CArchive& archive, CSprFileReadAhead::CEntry* readAhead)
 {
-    CScopedLogSection section("CSprFile::CreateTextures(...)");
-    CLog::GetInstance().WriteLine("File : %s", GetResourceName().GetString());
+    // The bitmap whose packs are taken or whose texture is made. A failure is named once the log
+    // section has closed, so that its line is the last before the exception's.
+    int current = -1;
+    try
+    {
+        CScopedLogSection section("CSprFile::CreateTextures(...)");
+        CLog::GetInstance().WriteLine("File : %s", GetResourceName().GetString());
+        return MakeTextures(archive, readAhead, current);
+    }
+    catch (const CException& error)
+    {
+        LogBitmapRefusal("CSprFile::CreateTextures(...)", current, error);
+        throw;
+    }
+}
+
+bool CSprFile::MakeTextures(CArchive& archive, CSprFileReadAhead::CEntry* readAhead, int& current)
+{
     const int count = GetBitmapCount();
     std::vector<AnimSDK::CAnimBitmap::CPacks> packs;
     std::unique_ptr<CBitmapDecodeQueue> ownQueue;
@@ -177,6 +196,7 @@ bool CSprFile::CreateTextures(CArchive& archive, CSprFileReadAhead::CEntry* read
     bool all = true;
     for (int i = 0; i < count; ++i)
     {
+        current = i;
         CAnimSDKBitmap& bitmap = *GetBitmap(i);
         EmptyDecodedImage(*bitmap.m_pDecodedImage);
         if (i == readable)
@@ -194,8 +214,37 @@ void CSprFile::ReloadImage(int index, CAbstractFile& file)
 {
     CAnimSDKBitmap& bitmap = *GetBitmap(index);
     EmptyDecodedImage(*bitmap.m_pDecodedImage);
-    bitmap.LoadImageFromSprFile(file);
+    try
+    {
+        bitmap.LoadImageFromSprFile(file);
+    }
+    catch (const CException& error)
+    {
+        LogBitmapRefusal("CSprFile::ReloadImage(...)", index, error);
+        throw;
+    }
     MoveDecodedPixels(bitmap);
+}
+
+void CSprFile::LogBitmapRefusal(const char* reader, int index, const CException& error) const
+{
+    const CString message = error.GetMessage().IsEmpty() ? CString("no message") : error.GetMessage();
+    if (index < 0 || index >= GetBitmapCount())
+    {
+        CFileManager::GetInstance().LogRefusal(reader, GetResourceName().GetString(), message.GetString());
+        return;
+    }
+    const CAnimSDKBitmap& bitmap = *GetBitmap(index);
+    CString users;
+    const std::vector<const AnimSDK::CAnimSprite*> sprites = GetSpritesUsing(&bitmap);
+    for (size_t s = 0; s < sprites.size() && s < NAMED_SPRITES; ++s)
+        users += CString::Format("%s'%s'", s == 0 ? "" : ", ", sprites[s]->GetName().GetString());
+    if (sprites.size() > NAMED_SPRITES)
+        users += CString::Format(" and %d more", static_cast<int>(sprites.size() - NAMED_SPRITES));
+    const CString fault =
+        CString::Format("bitmap %d (image pack at offset %d, cut by %s) : %s", index, bitmap.GetImagePackOffset(),
+                        sprites.empty() ? "no sprite" : users.GetString(), message.GetString());
+    CFileManager::GetInstance().LogRefusal(reader, GetResourceName().GetString(), fault.GetString());
 }
 
 void CSprFile::MoveDecodedPixels(CAnimSDKBitmap& bitmap)
@@ -207,10 +256,9 @@ void CSprFile::MoveDecodedPixels(CAnimSDKBitmap& bitmap)
     bitmap.m_pDecodedImage->TakePixels(image);
 }
 
-void CSprFile::GetTextureOptions(const AnimSDK::CAnimBitmap* bitmap, bool& freePixels, bool& mipmaps) const
+std::vector<const AnimSDK::CAnimSprite*> CSprFile::GetSpritesUsing(const AnimSDK::CAnimBitmap* bitmap) const
 {
-    freePixels = true;
-    mipmaps = false;
+    std::vector<const AnimSDK::CAnimSprite*> users;
     for (int s = 0; s < m_pDocument->GetSpriteCount(); ++s)
     {
         const AnimSDK::CAnimSprite& sprite = *m_pDocument->GetSprite(s);
@@ -222,10 +270,20 @@ void CSprFile::GetTextureOptions(const AnimSDK::CAnimBitmap* bitmap, bool& freeP
             if (uses)
                 break;
         }
-        if (!uses)
-            continue;
-        freePixels = freePixels && sprite.m_bFreePixels;
-        mipmaps = mipmaps || sprite.m_bMipmaps;
+        if (uses)
+            users.push_back(&sprite);
+    }
+    return users;
+}
+
+void CSprFile::GetTextureOptions(const AnimSDK::CAnimBitmap* bitmap, bool& freePixels, bool& mipmaps) const
+{
+    freePixels = true;
+    mipmaps = false;
+    for (const AnimSDK::CAnimSprite* sprite : GetSpritesUsing(bitmap))
+    {
+        freePixels = freePixels && sprite->m_bFreePixels;
+        mipmaps = mipmaps || sprite->m_bMipmaps;
     }
 }
 

@@ -26,6 +26,7 @@ namespace Engine
 {
 class CAbstractFile;
 class CArchive;
+class CException;
 
 namespace Graphics
 {
@@ -99,6 +100,7 @@ public:
     // on this thread in document order, and a bitmap that fails throws after those before it
     // were made, as one by one. With the file's read-ahead (SprFileReadAhead.h), when its bitmaps
     // lie where the document says, the packs it decoded are taken instead of reading them again.
+    // A failure is logged after the section, naming the library and the bitmap (LogBitmapRefusal).
     bool CreateTextures(CArchive& archive, CSprFileReadAhead::CEntry* readAhead = nullptr);
     // The worker threads CreateTextures decodes with: -1 (the default) picks by the processor,
     // 0 decodes on the calling thread only.
@@ -111,7 +113,7 @@ public:
     // dithering come from the bitmap's profile. True when the texture lives.
     bool UpdateTexture(int bitmap);
     // Empties the bitmap's decoded image, decodes its packs from the open file and moves the
-    // pixels in.
+    // pixels in. A bitmap that cannot be read or decoded is logged as CreateTextures logs it.
     void ReloadImage(int bitmap, CAbstractFile& file);
     // After a lost device: opens the file again ("Unable to open .spr file '%s'"), and for every
     // bitmap calls the callback (context, first + index), decodes the packs again when the pixels
@@ -151,6 +153,15 @@ public:
     CTextureList& GetTextures() { return m_Textures; }
 
 private:
+    // CreateTextures inside its log section; `current` follows the bitmap being taken.
+    bool MakeTextures(CArchive& archive, CSprFileReadAhead::CEntry* readAhead, int& current);
+    // The line before the exception that stopped bitmap `index`, in CFileManager::LogRefusal's
+    // form: "<reader> : FAILED : <the library, where it was found> : bitmap <index> (image pack at
+    // offset <offset>, cut by <its first sprites' names>) : <message>" (without the bitmap for an
+    // index the document does not hold).
+    void LogBitmapRefusal(const char* reader, int index, const CException& error) const;
+    // The sprites with a piece cut from the bitmap, in document order.
+    std::vector<const AnimSDK::CAnimSprite*> GetSpritesUsing(const AnimSDK::CAnimBitmap* bitmap) const;
     // What the sprites cutting from the bitmap ask of its texture.
     void GetTextureOptions(const AnimSDK::CAnimBitmap* bitmap, bool& freePixels, bool& mipmaps) const;
     // Moves a bitmap's decoded pixels into its decoded image.

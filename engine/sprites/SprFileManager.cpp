@@ -44,8 +44,6 @@ ref_ptr<CSprFile> CSprFileManager::LoadSprFile(const char* path, bool delayed)
         try
         {
             loaded->Read(archive);
-            if (!delayed)
-                loaded->CreateTextures(archive, readAhead.get());
         }
         catch (const CException&)
         {
@@ -54,6 +52,9 @@ ref_ptr<CSprFile> CSprFileManager::LoadSprFile(const char* path, bool delayed)
             PlaceSDK::LogReadFailure("CSprFileManager::LoadSprFile(...)", name, file.Tell());
             throw;
         }
+        // Names the library and the bitmap of its failure itself.
+        if (!delayed)
+            loaded->CreateTextures(archive, readAhead.get());
         return loaded;
     });
 }

@@ -12,8 +12,8 @@ namespace
 
 // Any finite float: a time or a rate beyond it would never end or never start.
 constexpr double FINITE = std::numeric_limits<float>::max();
-// The shortest time the game divides by: under a tick, so what lasts it ends at its first tick, as
-// one of no time at all would.
+// The least value of a setting that must stay above 0 (a divisor, the shown score's step): for a
+// time, under a tick, so what lasts it ends at its first tick, as one of no time at all would.
 constexpr double SHORTEST_DIVISOR = 0.001;
 
 // Every setting the game reads. Durations and start times of the curves: not negative (a curve
@@ -47,12 +47,11 @@ const SSettingRange RANGES[] = {
     // at the level's start the time since its diagonal began over it.
     {"item_destroy_time", false, SHORTEST_DIVISOR, FINITE},
     {"row_appear_time", false, SHORTEST_DIVISOR, FINITE},
-    // Pixels a second squared: a fall lasts sqrt(2 x distance / acceleration), so it must be
-    // above 0; one pixel a second squared drops a cell of 50 pixels in ten seconds.
-    {"fall_acceleration", false, 1.0, FINITE},
+    // Pixels a second squared, divided by: a fall lasts sqrt(2 x distance / acceleration).
+    {"fall_acceleration", false, SHORTEST_DIVISOR, FINITE},
     // Points the shown score moves a tick towards the score: at none, or backwards, it never
-    // gets there.
-    {"level_score_update_speed", false, 1.0, FINITE},
+    // gets there; any step above 0 does, fractions of a point too.
+    {"level_score_update_speed", false, SHORTEST_DIVISOR, FINITE},
     // Frames a second: not negative, and low enough that the frame number (the rate times the
     // seconds since the animation began, a 32-bit integer) holds for weeks of an idle field.
     {"level_move_highlight_fps", false, 0.0, 1000.0},

@@ -25,30 +25,46 @@ TEST(ParseDecimalInt, ReadsAnOptionalSignAndDigitsAndStopsAfterThem)
         bool m_bResult;
         int m_nValue;
         int m_nEnd;
+        bool m_bOutOfRange;
     } cases[] = {
-        {"42", 0, true, 42, 2},
-        {"-5", 0, true, -5, 2},
-        {"x12y", 1, true, 12, 3},
-        {"007", 0, true, 7, 3},
-        {"-", 0, false, 99, 0},
-        {"-x", 0, false, 99, 0},
-        {"abc", 0, false, 99, 0},
-        {"", 0, false, 99, 0},
-        {"+3", 0, false, 99, 0},
-        {"2147483647", 0, true, INT_MAX, 10},
-        {"-2147483648", 0, true, INT_MIN, 11},
-        // Too many digits wrap instead of overflowing: 2^32 + 5.
-        {"4294967301", 0, true, 5, 10},
-        {"99999999999999999999", 0, true, 1661992959, 20}, // 10^20 - 1 modulo 2^32
+        {"42", 0, true, 42, 2, false},
+        {"-5", 0, true, -5, 2, false},
+        {"x12y", 1, true, 12, 3, false},
+        {"007", 0, true, 7, 3, false},
+        {"-", 0, false, 99, 0, false},
+        {"-x", 0, false, 99, 0, false},
+        {"abc", 0, false, 99, 0, false},
+        {"", 0, false, 99, 0, false},
+        {"+3", 0, false, 99, 0, false},
+        {"2147483647", 0, true, INT_MAX, 10, false},
+        {"-2147483648", 0, true, INT_MIN, 11, false},
+        {"0000000000002147483647 ", 0, true, INT_MAX, 22, false},
+        // Beyond an int the value is held to its end and said so; nothing wraps (2^32 + 5 would
+        // wrap to 5, 10^20 - 1 to 1661992959).
+        {"2147483648", 0, true, INT_MAX, 10, true},
+        {"-2147483649", 0, true, INT_MIN, 11, true},
+        {"4294967301", 0, true, INT_MAX, 10, true},
+        {"99999999999999999999x", 0, true, INT_MAX, 20, true},
+        {"-99999999999999999999", 0, true, INT_MIN, 21, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_pText);
         int position = c.m_nStart;
         int value = 99;
-        EXPECT_EQ(Engine::ParseDecimalInt(c.m_pText, position, value), c.m_bResult);
+        bool outOfRange = !c.m_bOutOfRange;
+        EXPECT_EQ(Engine::ParseDecimalInt(c.m_pText, position, value, &outOfRange), c.m_bResult);
         EXPECT_EQ(value, c.m_nValue);
         EXPECT_EQ(position, c.m_nEnd);
+        if (c.m_bResult)
+        {
+            EXPECT_EQ(outOfRange, c.m_bOutOfRange);
+        }
+        // Without the flag the value is the same.
+        position = c.m_nStart;
+        value = 99;
+        EXPECT_EQ(Engine::ParseDecimalInt(c.m_pText, position, value), c.m_bResult);
+        EXPECT_EQ(value, c.m_nValue);
     }
 }
 
@@ -126,7 +142,7 @@ TEST_F(SettingsFile, ValuesAndTheirEffectsOnTheStart)
          "min_fps=\"-5\" max_fps=\"abc\" window_width=\"640\"/></settings>",
          "D3D8", 30, 0, 800, 600, true, 16, true, true, 1.0},
         {"a number with a tail", "<s><graphics min_fps=\"45fps\" window_width=\"0\" window_height=\"480\"/></s>",
-         "D3D8", 45, 0, 800, 600, true, 16, true, true, 1.0},
+         "D3D8", 30, 0, 800, 600, true, 16, true, true, 1.0},
         {"names are matched with case",
          "<s><Graphics fullscreen=\"off\"/><graphics FullScreen=\"off\" vsynch=\"on\" driver=\"sftw\"/></s>", "SFTW",
          30, 0, 800, 600, true, 16, true, true, 1.0},
@@ -261,6 +277,70 @@ TEST_F(SettingsFile, WindowSizeAndMaxFpsOutOfRangeFallBackLikeWordsAndTheLogSays
         EXPECT_FALSE(log.Contains("bpp32")) << log.Text();
         EXPECT_TRUE(graphics->m_CreateParams.m_bFullScreen);
         application.Done();
+    }
+}
+
+TEST_F(SettingsFile, ANumberItsTypeCannotHoldOrWithATailKeepsTheDefaultAndTheLogSaysSo)
+{
+    const std::string huge(400, '9'); // beyond the range of a double
+    const struct
+    {
+        std::string m_Xml;
+        int m_nMinFps;
+        int m_nMaxFps;
+        int m_nWidth;
+        int m_nHeight;
+        double m_fMultiplier;
+        std::vector<std::string> m_Logged; // empty: nothing said
+    } cases[] = {
+        // Numbers that wrapped into an int or stopped before a tail.
+        {"<s><graphics window_width=\"99999999999999999999\" window_height=\"1e400\" max_fps=\"4294967356\"/></s>", 30,
+         0, 800, 600, 1.0,
+         {"Settings.xml : window_width '99999999999999999999' refused (outside an int's range) : the default is kept",
+          "Settings.xml : window_height '1e400' refused (characters after the number) : the default is kept",
+          "Settings.xml : max_fps '4294967356' refused (outside an int's range) : the default is kept"}},
+        {"<s><graphics min_fps=\"4294967326\" window_width=\"-4294966272\" window_height=\"768px\"/></s>", 30, 0,
+         800, 600, 1.0,
+         {"Settings.xml : min_fps '4294967326' refused (outside an int's range) : the default is kept",
+          "Settings.xml : window_width '-4294966272' refused (outside an int's range) : the default is kept",
+          "Settings.xml : window_height '768px' refused (characters after the number) : the default is kept"}},
+        {"<s timer_multiplier=\"1e400\"><graphics min_fps=\"60.5\" max_fps=\"2 0\"/></s>", 30, 0, 800, 600, 1.0,
+         {"Settings.xml : timer_multiplier '1e400' refused (characters after the number) : 1 kept",
+          "Settings.xml : min_fps '60.5' refused (characters after the number) : the default is kept",
+          "Settings.xml : max_fps '2 0' refused (characters after the number) : the default is kept"}},
+        {"<s timer_multiplier=\"" + huge + ".5x\"/>", 30, 0, 800, 600, 1.0,
+         {"refused (not a finite number above 0) : 1 kept"}},
+        // A sign and the whitespace the attribute keeps after the number (a line break in the
+        // file arrives as a blank, a character reference as itself) are legal.
+        {"<s timer_multiplier=\"2.5 \"><graphics min_fps=\"60&#9;\" max_fps=\"120\n\" window_width=\"1024&#13;&#10;\" "
+         "window_height=\"0768  \"/></s>",
+         60, 120, 1024, 768, 2.5, {}},
+        {"<s><graphics min_fps=\"-2147483648\" window_width=\"2147483647\"/></s>", 30, 0, 800, 600, 1.0,
+         {"Settings.xml : min_fps -2147483648 ignored (not above 0)",
+          "Settings.xml : window_width 2147483647 out of range [1, 8192] : the default is kept"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_Xml.substr(0, 100));
+        WriteSettings(c.m_Xml);
+        Tests::CLogCapture log;
+        CTestApplication application;
+        application.Init();
+        CFakeGraphics* graphics = LastFakeGraphics();
+        ASSERT_NE(graphics, nullptr);
+        EXPECT_EQ(application.GetMinFps(), c.m_nMinFps);
+        EXPECT_EQ(application.GetMaxFps(), c.m_nMaxFps);
+        EXPECT_EQ(graphics->m_CreateParams.m_nWidth, c.m_nWidth);
+        EXPECT_EQ(graphics->m_CreateParams.m_nHeight, c.m_nHeight);
+        EXPECT_NEAR(Engine::CSystemTimer::GetInstance().GetMultiplier(), c.m_fMultiplier, 1e-7);
+        for (const std::string& line : c.m_Logged)
+            EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
+        size_t said = 0;
+        for (const std::string& line : log.Lines())
+            said += line.find("Settings.xml") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(said, c.m_Logged.size()) << log.Text();
+        application.Done();
+        Engine::CSystemTimer::GetInstance().SetMultiplier(1.0);
     }
 }
 

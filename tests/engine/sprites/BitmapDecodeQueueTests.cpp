@@ -2,7 +2,9 @@
 // same pixels as when the loading thread decodes alone, and a damaged bitmap among them fails as
 // it does then, after the textures of the bitmaps before it. The same holds for a library read
 // ahead before its load (SprFileReadAhead.h), whose load also logs what it logs without; a file
-// missing, damaged or changed since it was read ahead loads as without a read-ahead.
+// missing, damaged or changed since it was read ahead loads as without a read-ahead. However it
+// is decoded, at once or by the delayed loader, a damaged bitmap's line names the library, where
+// it was found and the bitmap, just before its exception.
 #include "tests/engine/sprites/SprFileFixture.h"
 
 #include "engine/core/Exception.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -181,6 +184,86 @@ TEST_F(BitmapDecodeQueue, ADamagedBitmapFailsAfterTheTexturesBeforeIt)
                 EXPECT_EQ(threaded.log, alone.log);
             }
         EXPECT_EQ(m_pSprFiles->GetObjectCount(), 0);
+    }
+}
+
+// One bitmap cut by five sprites, one cut by none.
+SprTest::Bytes SharedBitmapLibrary()
+{
+    AnimSDK::CAnimFile document;
+    AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(document);
+    AnimSDK::CAnimBitmap* shared = SprTest::AddBitmap(document, SprTest::SmoothPicture(8, 8), profile);
+    SprTest::AddBitmap(document, SprTest::SmoothPicture(4, 4), profile);
+    for (const char* name : {"s0", "s1", "s2", "s3", "s4"})
+        SprTest::AddSprite(document, name, {SprTest::Piece(shared, 0, 0, 4, 4)});
+    return SprTest::WriteLibrary(document);
+}
+
+TEST_F(BitmapDecodeQueue, ADamagedBitmapIsNamedWithItsLibraryJustBeforeItsException)
+{
+    const std::string message = "AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error";
+    const struct
+    {
+        SprTest::Bytes m_Library;
+        int m_nDamaged;
+        const char* m_pUsers; // what the line says cuts from the bitmap
+    } cases[] = {
+        {ManyBitmapsLibrary(), 4, "'sprite4'"},
+        {SharedBitmapLibrary(), 0, "'s0', 's1', 's2' and 2 more"},
+        {SharedBitmapLibrary(), 1, "no sprite"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("bitmap ") + std::to_string(c.m_nDamaged) + ", " + c.m_pUsers);
+        const SprTest::Bytes damaged = WithDamagedBitmap(c.m_Library, c.m_nDamaged);
+        WriteData("spr/damaged.spr", damaged);
+        SprTest::CByteStream stream(damaged);
+        AnimSDK::CAnimFile document;
+        SprTest::ReadLibrary(stream, document);
+        const std::string fault = "FAILED : 'spr/damaged.spr' in folder '" + m_Data.GetPath() + "' : bitmap " +
+                                  std::to_string(c.m_nDamaged) + " (image pack at offset " +
+                                  std::to_string(document.GetBitmap(c.m_nDamaged)->GetImagePackOffset()) +
+                                  ", cut by " + c.m_pUsers + ") : " + message;
+
+        // Loaded at once, decoded by the loading thread, by workers or read ahead.
+        for (bool readAhead : {false, true})
+            for (int workers : {0, 1, 3})
+            {
+                SCOPED_TRACE(std::to_string(workers) + (readAhead ? " workers, read ahead" : " workers"));
+                if (readAhead)
+                {
+                    ASSERT_EQ(ReadAhead({"spr/damaged.spr"}, workers), 1);
+                }
+                const CLoadResult loaded = Load("spr/damaged.spr", workers);
+                EXPECT_EQ(loaded.error, message);
+                ASSERT_FALSE(loaded.log.empty());
+                EXPECT_EQ(loaded.log.back(), "CSprFile::CreateTextures(...) : " + fault);
+                EXPECT_EQ(std::count_if(loaded.log.begin(), loaded.log.end(),
+                                        [](const std::string& line) { return line.find("FAILED") != std::string::npos; }),
+                          1);
+            }
+
+        // Loaded delayed, decoded by the delayed loader's items.
+        ref_ptr<CSprFile> delayed = m_pSprFiles->LoadSprFile("spr/damaged.spr", true);
+        ref_ptr<Engine::IDelayedLoader> loader = m_pSprFiles->CreateDelayedLoader();
+        loader->Begin();
+        Tests::CLogCapture log;
+        std::string error;
+        for (int item = 0; item < loader->GetItemCount() && error.empty(); ++item)
+        {
+            try
+            {
+                loader->LoadItem(item);
+            }
+            catch (const Engine::CException& thrown)
+            {
+                error = thrown.GetMessage().GetString();
+            }
+        }
+        loader->End();
+        EXPECT_EQ(error, message);
+        EXPECT_EQ(log.LastLine(), "CSprFile::ReloadImage(...) : " + fault) << log.Text();
+        m_pSprFiles->ReleaseSprFile(delayed.Get());
     }
 }
 

@@ -118,7 +118,7 @@ TEST_F(DataFiles, EveryFloatSettingAtZeroOrMinusOneIsLoggedAndHeldOnlyWhereItsRa
     };
     std::vector<SCase> cases = {
         {"item_destroy_time", divisor, divisor},   {"row_appear_time", divisor, divisor},
-        {"fall_acceleration", 1.0f, 1.0f},         {"level_score_update_speed", 1.0f, 1.0f},
+        {"fall_acceleration", divisor, divisor},   {"level_score_update_speed", divisor, divisor},
         {"level_move_highlight_fps", 0.0f, 0.0f},  {"level_item_hover_fps", 0.0f, 0.0f},
         {"level_fade_alpha", 0.0f, 0.0f},          {"mainmenu_dialog_appear_bg_alpha", 0.0f, 0.0f},
         {"score_fly_distance", 0.0f, -1.0f},       {"level_think_time", 0.0f, 0.0f},
@@ -172,8 +172,13 @@ TEST_F(DataFiles, ACountOrAnEndlessValueOutsideItsRangeIsLoggedWithTheValueReadA
         {"int fall_new_items -5", "-5", "'-5' out of range [1, 128] : 1 used", 1},
         {"int fall_new_items 0", "0", "'0' out of range [1, 128] : 1 used", 1},
         {"int fall_new_items 128", "128", "", 128},
-        {"float fall_acceleration INF", "1.0e999", "'1.0e999' out of range [1, 3.40282e+38] : 3.40282e+38 used",
+        {"float fall_acceleration INF", "1.0e999", "'1.0e999' out of range [0.001, 3.40282e+38] : 3.40282e+38 used",
          std::numeric_limits<float>::max()},
+        // Above 0 is all a fall's acceleration and the shown score's step need, fractions included.
+        {"float fall_acceleration 0.5", "0.5", "", 0.5},
+        {"float level_score_update_speed 0.5", "0.5", "", 0.5},
+        {"float level_score_update_speed INF", "0.0005", "'0.0005' out of range [0.001, 3.40282e+38] : 0.001 used",
+         0.001},
         {"float swapping_time INF", "-1.0e999", "'-1.0e999' out of range [0, 3.40282e+38] : 0 used", 0.0},
         {"float level_fade_alpha 1.5", "1.5", "'1.5' out of range [0, 1] : 1 used", 1.0},
         {"float level_item_hover_fps 2000.0", "2000.0", "'2000.0' out of range [0, 1000] : 1000 used", 1000.0},

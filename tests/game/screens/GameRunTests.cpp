@@ -396,14 +396,11 @@ TEST_F(GameRun, AMissingFileOfTheFirstFrameEndsTheProgram)
 TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameTextures)
 {
     const auto cut = [](size_t size) { return [size](std::string bytes) { return bytes.substr(0, size); }; };
-    // The first picture's width made 0x7fffffff, its header's check value written anew, so the
-    // picture is refused for its size.
-    const auto hugeWidth = [](std::string bytes) {
-        const size_t header = bytes.find("IHDR");
-        const uint8_t width[4] = {0x7f, 0xff, 0xff, 0xff};
-        bytes.replace(header + 4, 4, reinterpret_cast<const char*>(width), 4);
+    // Writes anew the check value of the PNG chunk whose type lies at `type` and whose data is
+    // `length` bytes, so that only what the chunk says is wrong.
+    const auto rewriteCrc = [](std::string& bytes, size_t type, size_t length) {
         uint32_t crc = 0xFFFFFFFFu;
-        for (size_t i = header; i < header + 17; ++i)
+        for (size_t i = type; i < type + 4 + length; ++i)
         {
             crc ^= static_cast<uint8_t>(bytes[i]);
             for (int bit = 0; bit < 8; ++bit)
@@ -411,7 +408,26 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
         }
         crc = ~crc;
         for (int i = 0; i < 4; ++i)
-            bytes[header + 17 + size_t(i)] = static_cast<char>(crc >> (24 - 8 * i));
+            bytes[type + 4 + length + size_t(i)] = static_cast<char>(crc >> (24 - 8 * i));
+    };
+    // The first picture's width made 0x7fffffff, so the picture is refused for its size.
+    const auto hugeWidth = [rewriteCrc](std::string bytes) {
+        const size_t header = bytes.find("IHDR");
+        const uint8_t width[4] = {0x7f, 0xff, 0xff, 0xff};
+        bytes.replace(header + 4, 4, reinterpret_cast<const char*>(width), 4);
+        rewriteCrc(bytes, header, 13);
+        return bytes;
+    };
+    // Up to 64 bytes of the first picture's compressed data overwritten: the library's structure
+    // is whole, the picture does not decode.
+    const auto spoiledPicture = [rewriteCrc](std::string bytes) {
+        const size_t type = bytes.find("IDAT");
+        size_t length = 0;
+        for (size_t i = type - 4; i < type; ++i)
+            length = length << 8 | static_cast<uint8_t>(bytes[i]);
+        for (size_t i = 0; i < length && i < 64; ++i)
+            bytes[type + 4 + i] = static_cast<char>(0xA5 ^ (i * 37));
+        rewriteCrc(bytes, type, length);
         return bytes;
     };
     const auto half = [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); };
@@ -496,8 +512,20 @@ TEST_F(GameRun, DamagedFilesAreNamedWithWhatIsWrongAndAFatalExitLeavesNoGameText
          0,
          {"CGameSettings::Load(...) : WARNING : Setting 'fall_new_items' of 'xml/game.xml' in folder 'data' : "
           "'100000000' out of range [1, 128] : 128 used"}},
+        // A picture that does not decode is named with its library, where it was found and the
+        // picture, whether the library is decoded as it loads or by the delayed loader of the
+        // loading frames. The symbol font goes without it, the game's load of every library
+        // stops at it.
         {"data/spr/fonts.spr", hugeWidth, 255,
-         {"EXCEPTION FOUND: AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error"}},
+         {"CSprFile::CreateTextures(...) : FAILED : 'spr/fonts.spr' in folder 'data' : bitmap 0 (image pack at "
+          "offset ",
+          "CStdApplication::SetUpSymbolFont() : the symbol font 'controls_symbol_font' is left out : "
+          "AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error",
+          "EXCEPTION FOUND: AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error"},
+         "CSprFile::ReloadImage(...) : FAILED : 'spr/fonts.spr' in folder 'data' : bitmap 0 (image pack at offset "},
+        {"data/spr/mainmenu.spr", spoiledPicture, 255,
+         {"EXCEPTION FOUND: AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error"},
+         "CSprFile::ReloadImage(...) : FAILED : 'spr/mainmenu.spr' in folder 'data' : bitmap 0 (image pack at offset "},
         {"data/sound.xml", replaced("id=\"click\"", "id=\"click\" channels=\"abc\""), 255,
          {"EXCEPTION FOUND: CXMLAttr : GetIntValue() : FAILED : Can't parse 'abc' as int value"},
          "Sound::CSampleBank::Load(...) : FAILED : 'sound.xml' in folder 'data' : element 1 <sample> (id 'click') of "
