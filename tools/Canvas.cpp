@@ -640,9 +640,17 @@ CPixelText::CPixelText(const std::string& pixelFont)
     FontBuild::ParsePixelFonts(pixelFont, "text.font", fonts);
     if (fonts.empty())
         return;
-    m_nCellWidth = fonts.front().m_nCellWidth;
-    m_nCellHeight = fonts.front().m_nCellHeight;
-    for (const FontBuild::SGlyph& glyph : fonts.front().m_Glyphs)
+    // The glyphs' pictures less the room around their cells, which a glyph such as a capital
+    // umlaut reaches into.
+    const FontBuild::SPixelFont& font = fonts.front();
+    const Engine::Geometry::CRect& room = font.m_Metrics.m_rcTexturePadding;
+    m_nCellWidth = font.m_nCellWidth - room.left - room.right;
+    m_nCellHeight = font.m_nCellHeight - room.top - room.bottom;
+    m_nRoomLeft = room.left;
+    m_nRoomTop = room.top;
+    m_nRoomRight = room.right;
+    m_nRoomBottom = room.bottom;
+    for (const FontBuild::SGlyph& glyph : font.m_Glyphs)
         m_Glyphs[glyph.m_nChar] = glyph.m_Rows;
 }
 
@@ -714,13 +722,19 @@ void CPixelText::Draw(CCanvas& canvas, const std::string& text, float x, float y
             if (glyph == m_Glyphs.end())
                 continue;
             const std::vector<std::string>& rows = glyph->second;
-            auto set = [&rows](int row, int column) {
+            // Rows and columns of the cell; the picture's room around it lies at negative ones
+            // and beyond the cell.
+            auto set = [&rows, this](int row, int column) {
+                row += m_nRoomTop;
+                column += m_nRoomLeft;
                 return row >= 0 && column >= 0 && size_t(row) < rows.size() && size_t(column) < rows[size_t(row)].size() &&
                        rows[size_t(row)][size_t(column)] == '#';
             };
             const float left = x + float(i * size_t(m_nCellWidth)) * scale;
-            const int x0 = int(std::floor(left - grow)), x1 = int(std::ceil(left + float(m_nCellWidth) * scale + grow));
-            const int y0 = int(std::floor(y - grow)), y1 = int(std::ceil(y + float(m_nCellHeight) * scale + grow));
+            const int x0 = int(std::floor(left - float(m_nRoomLeft) * scale - grow));
+            const int x1 = int(std::ceil(left + float(m_nCellWidth + m_nRoomRight) * scale + grow));
+            const int y0 = int(std::floor(y - float(m_nRoomTop) * scale - grow));
+            const int y1 = int(std::ceil(y + float(m_nCellHeight + m_nRoomBottom) * scale + grow));
             for (int py = y0; py < y1; ++py)
                 for (int px = x0; px < x1; ++px)
                 {

@@ -189,13 +189,14 @@ private:
 };
 
 // Text in the project's pixel font (data/fonts/text.font): UTF-8 text, glyph pixels drawn as squares
-// of `scale` pixels with smooth edges.
+// of `scale` pixels with smooth edges, placed and advanced by the glyphs' cells as the text
+// renderer does (a glyph may reach above its cell, FontBuilder.h).
 class CPixelText
 {
 public:
     explicit CPixelText(const std::string& pixelFont);
 
-    // The advance of one character cell at scale 1 and the glyph height.
+    // The advance of one character cell at scale 1 and the cell's height.
     int CellWidth() const { return m_nCellWidth; }
     int CellHeight() const { return m_nCellHeight; }
     float Width(const std::string& text, float scale) const;
@@ -215,6 +216,8 @@ private:
     std::map<char16_t, std::vector<std::string>> m_Glyphs;
     int m_nCellWidth = 6;
     int m_nCellHeight = 8;
+    // The room of the glyphs' pictures around their cells.
+    int m_nRoomLeft = 0, m_nRoomTop = 0, m_nRoomRight = 0, m_nRoomBottom = 0;
 };
 
 // The characters of UTF-8 text (one 16-bit unit each; no surrogates).

@@ -24,7 +24,7 @@
 //                          label) ground (the bottom third); frames after the first change
 //                          brightness and turn the shape unless anim= names another way.
 //                          composed pictures, outlined in the edge colour: the tools machete key
-//                          raft bridge extinguisher torch stairs pickaxe hammer lightning joker
+//                          raft bridge extinguisher torch stairs pickaxe bomb lightning joker
 //                          (the wildcard) on a round badge of the colour (none with shade=flat);
 //                          obstacles web fire rock boulder (rolling over its frames) dynamite
 //                          lattice grass (soil under the lit colour's grass) soil door (opening

@@ -47,8 +47,8 @@ public:
             words.push_back(word);
         if (words[0] == "font" && words.size() >= 2)
             Font(words);
-        else if (words[0] == "glyph" && words.size() == 2)
-            Glyph(words[1]);
+        else if (words[0] == "glyph" && (words.size() == 2 || words.size() == 3))
+            Glyph(words[1], words.size() == 3 ? words[2] : std::string());
         else
             Fail("is neither font, glyph nor a row of '.' and '#'");
     }
@@ -112,13 +112,16 @@ private:
         }
         if (!font.m_nCellWidth || !ascent)
             Fail("a font needs cell and ascent");
+        // The glyphs' pictures hold the room around the cell.
+        font.m_nCellWidth += texture[0] + texture[2];
+        font.m_nCellHeight += texture[1] + texture[3];
         font.m_Metrics.m_rcTexturePadding = Engine::Geometry::CRect(texture[0], texture[1], texture[2], texture[3]);
         font.m_Metrics.m_rcLetterPadding = Engine::Geometry::CRect(letter[0], letter[1], letter[2], letter[3]);
         font.m_Metrics.m_strSprite = font.m_Id.c_str();
         m_Fonts.push_back(font);
     }
 
-    void Glyph(const std::string& text)
+    void Glyph(const std::string& text, const std::string& attribute)
     {
         if (m_Fonts.empty())
             Fail("a glyph before any font");
@@ -128,6 +131,18 @@ private:
         for (const SGlyph& other : m_Fonts.back().m_Glyphs)
             if (other.m_nChar == glyph.m_nChar)
                 Fail("repeats a glyph of its font");
+        int above = 0;
+        if (!attribute.empty())
+        {
+            if (attribute.compare(0, 6, "above=") != 0)
+                Fail("a glyph takes no attribute but above=n");
+            above = Number(attribute.substr(6), 0);
+        }
+        const int room = m_Fonts.back().m_Metrics.m_rcTexturePadding.top;
+        if (above > room)
+            Fail("the glyph reaches above the room its font's texture_padding_top leaves");
+        // Its rows start in its picture where its cell does, or as far above as it reaches.
+        glyph.m_Rows.assign(size_t(room - above), std::string());
         m_Fonts.back().m_Glyphs.push_back(glyph);
     }
 
@@ -137,9 +152,10 @@ private:
             Fail("a row before any glyph");
         SPixelFont& font = m_Fonts.back();
         SGlyph& glyph = font.m_Glyphs.back();
-        if (int(row.size()) > font.m_nCellWidth || int(glyph.m_Rows.size()) >= font.m_nCellHeight)
+        const int left = font.m_Metrics.m_rcTexturePadding.left;
+        if (left + int(row.size()) > font.m_nCellWidth || int(glyph.m_Rows.size()) >= font.m_nCellHeight)
             Fail("the glyph does not fit its cell");
-        glyph.m_Rows.push_back(row);
+        glyph.m_Rows.push_back(std::string(size_t(left), '.') + row);
     }
 
     std::string m_Name;

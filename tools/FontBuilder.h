@@ -12,6 +12,11 @@
 //   glyph A                a glyph: the character as itself or U+hex; the rows that follow, of
 //   .###.                  '.' (clear) and '#' (set), are its picture from the cell's top-left
 //   #...#                  corner; a glyph without rows (the blank) is clear
+//   glyph U+00C4 above=2   a glyph whose first rows (here two) lie above its cell, such as the
+//                          dots over a capital: at most the font's texture_padding_top
+// The texture paddings are room around the cell in each glyph's picture, which the text renderer
+// sets off again: a glyph may reach into the room above its cell, and text is placed and advanced
+// by the cells alone.
 // Glyphs are white where set and transparent elsewhere, so that text takes the colour it is
 // drawn in; a scaled font (Scaled) may ring them with a black outline, which stays black in any
 // colour.
@@ -27,12 +32,14 @@ namespace FontBuild
 struct SGlyph
 {
     char16_t m_nChar = 0;
+    // From the top-left corner of the glyph's picture.
     std::vector<std::string> m_Rows;
 };
 
 struct SPixelFont
 {
     std::string m_Id;
+    // The size of each glyph's picture: the source's cell grown by the texture paddings.
     int m_nCellWidth = 0;
     int m_nCellHeight = 0;
     // The ascent and paddings as the font records give them.

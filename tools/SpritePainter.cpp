@@ -23,7 +23,7 @@ const char* const SHADES[] = {"flat", "soft", "ball"};
 const char* const ANIMS[] = {"turn", "pulse", "bounce", "glow", "spin", "sway", "still"};
 const char* const COVERS[] = {"ice", "chain"};
 const char* const POSES[] = {"left", "right", "up", "down", "happy", "idle", "idle2", "idle3", "lever", "valve"};
-const char* const TOOLS[] = {"machete", "key", "raft", "bridge", "extinguisher", "torch", "stairs", "pickaxe", "hammer", "lightning", "joker"};
+const char* const TOOLS[] = {"machete", "key", "raft", "bridge", "extinguisher", "torch", "stairs", "pickaxe", "bomb", "lightning", "joker"};
 
 template <size_t N> bool Among(const char* const (&names)[N], const std::string& name)
 {

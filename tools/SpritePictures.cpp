@@ -176,10 +176,25 @@ void Pickaxe(const SFrame& f)
            STEEL, 0.5f);
 }
 
-void Hammer(const SFrame& f)
+// The bomb: a round black shell with a glossy top, a collar to the upper right and a lit fuse
+// curling out of it, its spark turning over the animation.
+void Bomb(const SFrame& f)
 {
-    f.Part(Segment(-0.55f, 0.68f, 0.18f, -0.12f, 0.1f), WOOD);
-    f.Part(Turned(Box(0.24f, -0.3f, 0.46f, 0.2f, 0.05f), 0.24f, -0.3f, -0.75f), IRON, 0.5f);
+    const SColour shell = {0.17f, 0.17f, 0.21f};
+    f.Part(Circle(-0.14f, 0.16f, 0.6f), shell, 0.75f, 0.45f);
+    f.Part(Turned(Box(0.3f, -0.28f, 0.12f, 0.1f, 0.02f), 0.3f, -0.28f, -PI / 4), {0.5f, 0.5f, 0.56f}, 0.4f);
+    f.Part(Union({Segment(0.36f, -0.36f, 0.46f, -0.56f, 0.045f), Segment(0.46f, -0.56f, 0.64f, -0.64f, 0.045f)}),
+           {0.88f, 0.76f, 0.52f}, 0, 0.1f);
+    f.canvas.Glow(Circle(0.68f, -0.66f, 0.07f), {1, 0.7f, 0.2f}, 4, 0.9f);
+    std::vector<float> spark;
+    for (int k = 0; k < 16; ++k)
+    {
+        const float a = f.phase * PI / 2 + float(k) * PI / 8;
+        const float r = k % 2 ? 0.09f : 0.26f;
+        spark.push_back(0.68f + r * std::cos(a));
+        spark.push_back(-0.66f + r * std::sin(a));
+    }
+    f.Flat(Polygon(spark), {1, 0.95f, 0.6f});
 }
 
 void Lightning(const SFrame& f)
@@ -231,8 +246,8 @@ void ToolParts(const SFrame& f, const std::string& tool)
         Stairs(f, {0.72f, 0.68f, 0.62f});
     else if (tool == "pickaxe")
         Pickaxe(f);
-    else if (tool == "hammer")
-        Hammer(f);
+    else if (tool == "bomb")
+        Bomb(f);
     else if (tool == "lightning")
         Lightning(f);
     else if (tool == "joker")
@@ -989,7 +1004,7 @@ const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
         {"torch", tool("torch")},
         {"stairs", tool("stairs")},
         {"pickaxe", tool("pickaxe")},
-        {"hammer", tool("hammer")},
+        {"bomb", tool("bomb")},
         {"lightning", tool("lightning")},
         {"joker", tool("joker")},
         {"web", Web},

@@ -1,6 +1,7 @@
 // The screens of the sample data set as the generator writes them: the story pages are pictures
 // with the story's words that lie only in the languages' archives, the map joins its stops with the
-// packs' paths, each end of a level has its own word in a font big enough to read at a glance, the
+// packs' paths, each end of a level has its own word in a font big enough to read at a glance,
+// every character of each language has its glyph with the capitals as tall as each other, the
 // heads-up display keeps every gauge on the screen and labels them, and the six wallpapers are six
 // pictures.
 #include "tools/Canvas.h"
@@ -13,6 +14,7 @@
 #include "engine/core/MemoryFile.h"
 #include "engine/core/PakFile.h"
 #include "engine/core/PakWriter.h"
+#include "engine/core/XMLFile.h"
 #include "engine/images/Bitmap.h"
 #include "placesdk/PlaceDoc.h"
 #include "placesdk/PlaceLayer.h"
@@ -31,6 +33,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -323,7 +327,9 @@ TEST_F(DataSetScreens, EachWordOverThePlayScreenIsItsOwnAndReadsAtAGlance)
         ++glyphCount;
     const SDrawn glyphs = Drawing(Work() + "/game_start_font.png");
     const int cellWidth = glyphs.m_nWidth / 16;
-    const int glyphHeight = glyphs.m_nHeight / ((glyphCount + 15) / 16);
+    // A glyph's picture less the room above and below its cell, which the renderer sets off.
+    const int glyphHeight = glyphs.m_nHeight / ((glyphCount + 15) / 16) - attribute("texture_padding_top") -
+                            attribute("texture_padding_bottom");
     const Paint::CPixelText text(pixelFont);
     const int advance = cellWidth + attribute("letter_padding_left") + attribute("letter_padding_right");
     const char* const words[] = {"GAME_READY", "GAME_WIN", "GAME_TIMEOUT", "GAME_NO_MOVES", "GAME_OVER"};
@@ -343,6 +349,118 @@ TEST_F(DataSetScreens, EachWordOverThePlayScreenIsItsOwnAndReadsAtAGlance)
             EXPECT_GE(glyphHeight * size * 0.85, 24.0) << language << " '" << word << "' settles too small";
         }
     }
+}
+
+// The rows of a glyph's body: the run of rows holding a lit pixel that ends at the lowest of them,
+// which leaves out the dots apart above a capital umlaut; {-1, -1} when nothing is lit.
+std::pair<int, int> BodyRows(int width, int height, const std::function<bool(int x, int y)>& lit)
+{
+    auto litRow = [&](int y) {
+        for (int x = 0; x < width; ++x)
+            if (lit(x, y))
+                return true;
+        return false;
+    };
+    int bottom = height - 1;
+    while (bottom >= 0 && !litRow(bottom))
+        --bottom;
+    int top = bottom;
+    while (top > 0 && litRow(top - 1))
+        --top;
+    return {top, bottom};
+}
+
+std::string Utf8(char16_t c)
+{
+    if (c < 0x80)
+        return std::string(1, char(c));
+    if (c < 0x800)
+        return {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+    return {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+}
+
+TEST_F(DataSetScreens, EveryCharacterOfEachLanguageHasAGlyphAndItsCapitalsStandAsTallAsEachOther)
+{
+    // The screens write a language's strings in the fonts of its locale; the story pages and the
+    // top bar paint them in the pixel font. Every character of the strings (but the conversions,
+    // which the game fills in) has a glyph in each of them, and every capital stands on the rows
+    // of the others: a capital umlaut is its capital with the dots above, not a small letter.
+    std::string source = ReadFile(Files() + "/Locale.xml");
+    Engine::CMemoryFile memory(source.data(), static_cast<int>(source.size()));
+    Engine::CXMLFile locale;
+    ASSERT_TRUE(locale.Parse(memory));
+    const Paint::CPixelText painted(ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font"));
+    const std::regex conversion("%[-+ #0-9.]*[a-z%]");
+    auto capital = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); };
+    std::set<std::string> languages;
+    for (int l = 0; l < locale.GetRoot()->GetChildCount(); ++l)
+    {
+        const Engine::CXMLElement* language = locale.GetRoot()->GetChild(l);
+        const Engine::CXMLElement* strings = language->FindChild("strings");
+        const Engine::CXMLElement* fonts = language->FindChild("fonts");
+        ASSERT_TRUE(strings && fonts);
+        const std::string name = language->GetAttributes().GetValue("lang").GetString();
+        languages.insert(name);
+        std::set<char16_t> characters;
+        for (int s = 0; s < strings->GetChildCount(); ++s)
+            for (char16_t c : Paint::Decode(std::regex_replace(std::string(strings->GetChild(s)->GetText().GetString()), conversion, "")))
+                characters.insert(c);
+        std::set<char16_t> capitals;
+        std::copy_if(characters.begin(), characters.end(), std::inserter(capitals, capitals.end()), capital);
+        ASSERT_TRUE(capitals.count(u'A')) << name;
+
+        // The locale's fonts: the glyph of character i is frame i of the font's picture, whose
+        // frames lie 16 to a row.
+        int checked = 0;
+        for (int f = 0; f < fonts->GetChildCount(); ++f)
+        {
+            const Engine::CXMLElement* font = fonts->GetChild(f);
+            const std::string id = font->GetAttributes().GetValue("id").GetString();
+            if (id == "controls_symbol_font")
+                continue;
+            std::vector<char16_t> symbols;
+            for (int c = 0; c < font->GetChildCount(); ++c)
+            {
+                const std::u16string symbol = Paint::Decode(font->GetChild(c)->GetAttributes().GetValue("symbol").GetString());
+                symbols.push_back(symbol.empty() ? 0 : symbol[0]);
+            }
+            for (char16_t c : characters)
+                EXPECT_NE(std::find(symbols.begin(), symbols.end(), c), symbols.end())
+                    << name << " " << id << " lacks '" << Utf8(c) << "'";
+            const SDrawn picture = Drawing(Work() + "/" + font->GetAttributes().GetValue("sprite").GetString() + ".png");
+            const int count = int(symbols.size());
+            const int width = picture.m_nWidth / std::min(count, 16), height = picture.m_nHeight / ((count + 15) / 16);
+            auto body = [&](char16_t c) {
+                const int frame = int(std::find(symbols.begin(), symbols.end(), c) - symbols.begin());
+                const int left = frame % 16 * width, top = frame / 16 * height;
+                // The glyph is white; a scaled font's outline is black.
+                return BodyRows(width, height, [&](int x, int y) {
+                    const uint8_t* pixel = &picture.m_Pixels[(size_t(top + y) * size_t(picture.m_nWidth) + size_t(left + x)) * 4];
+                    return pixel[3] > 127 && pixel[0] > 127;
+                });
+            };
+            for (char16_t c : capitals)
+                EXPECT_EQ(body(c), body(u'A')) << name << " " << id << ": '" << Utf8(c) << "' stands on other rows than 'A'";
+            ++checked;
+        }
+        // Every font of fonts.txt.
+        const std::string list = Source("fonts.txt");
+        const std::regex statement("(^|\n)font ");
+        EXPECT_EQ(checked, std::distance(std::sregex_iterator(list.begin(), list.end(), statement), std::sregex_iterator()))
+            << name;
+
+        // The painted words, at the size of the story pages' text.
+        for (char16_t c : characters)
+            EXPECT_TRUE(painted.Covers(Utf8(c))) << name << " the pixel font lacks '" << Utf8(c) << "'";
+        auto paintedBody = [&](char16_t c) {
+            Paint::CCanvas canvas(painted.CellWidth() * 2 + 8, painted.CellHeight() * 4);
+            painted.Draw(canvas, Utf8(c), 4, float(painted.CellHeight()) * 2, 2.0f, Paint::Hex(0xffffff));
+            return BodyRows(canvas.Width(), canvas.Height(), [&](int x, int y) { return canvas.At(x, y).a > 0.5f; });
+        };
+        for (char16_t c : capitals)
+            EXPECT_EQ(paintedBody(c), paintedBody(u'A')) << name << ": the painted '" << Utf8(c) << "' stands on other rows than 'A'";
+    }
+    EXPECT_EQ(languages, (std::set<std::string>{"EN", "DE"}));
 }
 
 TEST_F(DataSetScreens, TheHeadsUpDisplayKeepsEveryGaugeOnTheScreenAndLabelsThem)

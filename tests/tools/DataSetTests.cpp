@@ -1058,7 +1058,7 @@ TEST_F(DataSet, AHoveredFigureRestsOnItsPlainLookAndTheMoveHintLooksUnlikeTheSel
     EXPECT_EQ(hints, 6);
 }
 
-TEST_F(DataSet, TheBonusesLookUnlikeTheFigures)
+TEST_F(DataSet, TheBonusesLookUnlikeTheFiguresAndWhatTheWayHoldsUnlikeEachOther)
 {
     // A bonus on the field reads as a tool on a badge, never as a figure: the mean colour of each
     // bonus's picture lies far from that of every figure kind (the red extinguisher on a pale
@@ -1091,6 +1091,38 @@ TEST_F(DataSet, TheBonusesLookUnlikeTheFigures)
             EXPECT_GT(distance, 60.0) << "bonus" << bonus << " looks like the " << figure << " figure";
         }
     }
+
+    // What the walker picks up from her way in the levels of a pack (relic pieces, the tools found
+    // there, the super bonuses) is told apart at a glance, but the pieces of one relic: laid one
+    // over the other where they match best, no two agree in outline and colour on a quarter of
+    // what they cover.
+    std::map<std::string, std::set<std::string>> packs;
+    const std::regex onTheWay(" items=(relic[^ ]*)| bonus=([^ ]*)"), piece("relic([0-9]+)-([0-9]+)");
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MORAVEL_SOURCE_DIR) + "/data/game/levels"))
+    {
+        const std::string file = entry.path().filename().string();
+        std::istringstream lines(ReadFile(entry.path().string()));
+        for (std::string line; std::getline(lines, line);)
+            for (std::sregex_iterator m(line.begin(), line.end(), onTheWay); m != std::sregex_iterator(); ++m)
+                if (line.rfind("legend ", 0) == 0 && line.find(" way=") != std::string::npos)
+                    packs[file.substr(5, file.find('-') - 5)].insert((*m)[(*m)[1].matched ? 1 : 2]);
+    }
+    ASSERT_FALSE(packs.empty());
+    const auto relic = [&](const std::string& name) {
+        std::smatch m;
+        return std::regex_match(name, m, piece) && std::stoi(m[2]) <= 14 ? m[1].str() : name;
+    };
+    // Each a cell's picture: the frames are of one size.
+    const auto frame = [&](const std::string& name) { return Drawn(Work(), "figures_" + name).Frame(0, 40); };
+    for (const auto& [pack, things] : packs)
+        for (auto a = things.begin(); a != things.end(); ++a)
+            for (auto b = std::next(a); b != things.end(); ++b)
+            {
+                if (relic(*a) == relic(*b))
+                    continue;
+                EXPECT_LT(DrawnPictures::Likeness(frame(*a), frame(*b), 40, 30, 4, 60), 0.25)
+                    << "pack " << pack << ": " << *a << " looks like " << *b;
+            }
 }
 
 TEST_F(DataSet, TheOptionsDecideTheScreenModeAndTheirTogglesShowOnApartFromOff)

@@ -80,6 +80,42 @@ inline SDrawn Drawn(const std::string& path)
     return drawn;
 }
 
+// How alike two frames of a size look (rows of r, g, b, a, as SDrawn::Frame gives them): laid
+// one over the other where they match best, moved by up to `reach` pixels, the share of the
+// pixels that either covers (alpha above half) which both cover in colours no farther apart than
+// `tolerance`. Frames of another size fail the test and count as alike.
+inline double Likeness(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height, int reach,
+                       int tolerance)
+{
+    const size_t size = size_t(width) * size_t(height) * 4;
+    if (a.size() != size || b.size() != size)
+    {
+        ADD_FAILURE() << "frames of " << a.size() << " and " << b.size() << " bytes, not " << width << " x " << height;
+        return 1;
+    }
+    double best = 0;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+        {
+            int both = 0, either = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const uint8_t* p = &a[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                    const bool inside = x + dx >= 0 && x + dx < width && y + dy >= 0 && y + dy < height;
+                    const uint8_t* q = inside ? &b[(size_t(y + dy) * size_t(width) + size_t(x + dx)) * 4] : nullptr;
+                    const bool onA = p[3] > 127, onB = q && q[3] > 127;
+                    either += onA || onB;
+                    int distance = 0;
+                    for (int c = 0; onA && onB && c < 3; ++c)
+                        distance += (int(p[c]) - int(q[c])) * (int(p[c]) - int(q[c]));
+                    both += onA && onB && distance <= tolerance * tolerance;
+                }
+            best = std::max(best, either ? double(both) / double(either) : 0.0);
+        }
+    return best;
+}
+
 struct SStatement
 {
     int m_nWidth = 0;

@@ -1,7 +1,8 @@
 // The locale and font builders: sources written into locale files that the engine's locale
 // manager reads back with every text, font and language as written; the sources they refuse with
 // the line at fault; fonts drawn into a sprite library whose glyph frames and pixels follow the
-// pixel-font source.
+// pixel-font source, glyphs reaching above their cells included.
+#include "tools/Canvas.h"
 #include "tools/FontBuilder.h"
 #include "tools/LocaleBuilder.h"
 
@@ -194,6 +195,10 @@ TEST_F(LocaleBuilder, PixelFontSourcesItRefuseNameTheLine)
         {"font f cell=2 ascent=1\n", "f.font:1: cell is written WIDTHxHEIGHT"},
         {"font f cell=2x2 ascent=1\nglyph U+DFFF\n", "f.font:2: a character of the surrogate range has no form in XML"},
         {"font f cell=2x2 ascent=1\nglyph A\n.x\n", "f.font:3: is neither font, glyph nor a row of '.' and '#'"},
+        {"font f cell=2x2 ascent=1 texture_padding_top=1\nglyph A above=2\n",
+         "f.font:2: the glyph reaches above the room its font's texture_padding_top leaves"},
+        {"font f cell=2x2 ascent=1\nglyph A low=1\n", "f.font:2: a glyph takes no attribute but above=n"},
+        {"font f cell=2x2 ascent=1 texture_padding_top=1\nglyph A above=1\n#\n#\n#\n#\n", "f.font:6: the glyph does not fit its cell"},
     };
     for (const auto& c : cases)
     {
@@ -205,6 +210,42 @@ TEST_F(LocaleBuilder, PixelFontSourcesItRefuseNameTheLine)
 }
 
 } // namespace
+
+TEST(FontBuilder, AGlyphReachesAboveItsCellIntoTheRoomOfItsPictureWhichTextSetsOff)
+{
+    // A capital umlaut's dots above its cell: every glyph's picture holds the room, the record
+    // tells the renderer to set it off, and painted text stands on the cells.
+    const std::string source = "font f cell=4x3 ascent=3 texture_padding_top=2\n"
+                               "glyph A\n.#\n#.#\n###\n"
+                               "glyph \xC3\x84 above=2\n#.#\n.\n.#\n#.#\n###\n";
+    std::vector<FontBuild::SPixelFont> fonts;
+    FontBuild::ParsePixelFonts(source, "f.font", fonts);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_EQ(fonts[0].m_nCellWidth, 4);
+    EXPECT_EQ(fonts[0].m_nCellHeight, 5);
+    EXPECT_EQ(fonts[0].m_Metrics.m_rcTexturePadding.top, 2);
+    EXPECT_EQ(fonts[0].m_Glyphs[0].m_Rows, (std::vector<std::string>{"", "", ".#", "#.#", "###"}));
+    EXPECT_EQ(fonts[0].m_Glyphs[1].m_Rows, (std::vector<std::string>{"#.#", ".", ".#", "#.#", "###"}));
+    const FontBuild::SPixelFont big = FontBuild::Scaled(fonts[0], 2, 1);
+    EXPECT_EQ(big.m_nCellHeight, 5 * 2 + 2);
+    EXPECT_EQ(big.m_Metrics.m_rcTexturePadding.top, 4);
+
+    const Paint::CPixelText text(source);
+    EXPECT_EQ(text.CellWidth(), 4);
+    EXPECT_EQ(text.CellHeight(), 3);
+    Paint::CCanvas canvas(8, 12);
+    text.Draw(canvas, "A\xC3\x84", 0, 6, 1, Paint::Hex(0xffffff));
+    std::vector<std::string> drawn;
+    for (int y = 0; y < 12; ++y)
+    {
+        std::string row;
+        for (int x = 0; x < 8; ++x)
+            row += canvas.At(x, y).a > 0.5f ? '#' : '.';
+        drawn.push_back(row);
+    }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"........", "........", "........", "........", "....#.#.", "........",
+                                               ".#...#..", "#.#.#.#.", "###.###.", "........", "........", "........"}));
+}
 
 TEST(FontBuilder, AScaledFontGrowsItsGlyphsCellAndMetricsAndRingsThemWithItsOutline)
 {

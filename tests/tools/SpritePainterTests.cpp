@@ -168,7 +168,7 @@ TEST(SpritePainter, TheSixFigureKindsAndTheToolsDifferInSilhouette)
 
     // The tools bare (no badge): each its own outline.
     const char* const tools[] = {"machete", "key",     "raft",   "bridge", "extinguisher", "torch",
-                                 "stairs",  "pickaxe", "hammer", "lightning", "joker"};
+                                 "stairs",  "pickaxe", "bomb",   "lightning", "joker"};
     std::vector<std::vector<bool>> masks;
     for (const char* tool : tools)
         masks.push_back(SDrawing("sprite s 40 40 shape=" + std::string(tool) + " color=808080 shade=flat").Mask(0));
