@@ -1,9 +1,9 @@
 // The three graphics drivers named in "Settings.xml" ("D3D8", "OpenGL" and the software driver
 // "SFTW") compared on the same screens of the game: the idle main menu, the story book's first
-// page, the story book's map before the third pack and the play screen of level 1-2 once its walker
-// has stopped at the web. Each driver runs
-// the game in turn on the flow's Xvfb server from the same "Moravel.cfg"; the pictures are
-// compared pairwise on the logical 800 x 600 screen with what may rightly differ masked.
+// page, the story book's map before the third pack, and the play screen of level 1-2 once its walker
+// has stopped at the web, with the game menu over it. Each driver runs the game in turn on the
+// flow's Xvfb server from the same "Moravel.cfg"; the pictures are compared pairwise on the logical
+// 800 x 600 screen with what may rightly differ masked.
 //
 // Tolerance: a pixel differs when one of its channels differs by more than CHANNEL_TOLERANCE; a
 // pair passes while the differing pixels stay within a share of the compared ones. The drivers
@@ -11,14 +11,15 @@
 // Direct3D 8 drivers), which moves a blended channel by a step or two: 8 of 255 allows that and
 // still catches a wrong colour, a missing blend or swapped channels, which move a channel by far
 // more. Every sprite library lies on square sheets whose side is a power of two, which both
-// hardware drivers upload as they are: all three drivers draw the sheets' own pixels, and the idle
-// menu and the book page come out alike to the channel tolerance (no pixel of them differs;
-// MENU_SHARE: 0.1 %). Before the sheets, the hardware drivers resampled every picture whose sides
-// were not powers of two and the edges of text and thin frames came out softer: 0.5 to 0.9 % of
-// the menu's compared pixels and 0.8 % of the page's differed. On the play screen what differs lies at the edge of the field, whose deal
-// is random (near 1.1 %; PLAY_SHARE: 3 %). A picture missing, misplaced or drawn in a wrong
-// colour adds its whole area: the tool bar's background is 15 % of the play screen's compared
-// pixels and one tool button's picture 2.8 %; the main dialog's panel is near 20 % of the menu's.
+// hardware drivers upload as they are: all three drivers draw the sheets' own pixels, and every
+// screen compared comes out alike to the channel tolerance (no pixel of the menu, the page, the map
+// or the play screen differs; SHARE: 0.1 %). Before the sheets, the hardware drivers resampled every
+// picture whose sides were not powers of two and the edges of text and thin frames came out softer:
+// 0.5 to 0.9 % of the menu's compared pixels and 0.8 % of the page's differed. A picture missing,
+// misplaced, drawn in a wrong colour or under what it should lie over adds its whole area: the
+// tool bar's background is 15 % of the play screen's compared pixels and one tool button's picture
+// 2.8 %; the main dialog's panel is near 20 % of the menu's; the stops and paths that the map lost
+// when its sheets were drawn in the order of their textures, 0.4 % of the map's.
 #include "tests/e2e/DriverComparison.h"
 #include "tests/e2e/FlowSteps.h"
 
@@ -40,8 +41,7 @@ constexpr int FLOW_TYPICAL_SECONDS = 120;
 constexpr int CHANNEL_TOLERANCE = 8;
 // The pages of each chapter of the shipped data (data/game/levels.txt).
 constexpr int SHIPPED_CHAPTER_PAGES = 2;
-constexpr double MENU_SHARE = 0.001;
-constexpr double PLAY_SHARE = 0.03;
+constexpr double SHARE = 0.001;
 
 // The driver's name in the log line of its start.
 const std::map<std::string, std::string> LONG_NAMES = {
@@ -163,8 +163,8 @@ TEST(Drivers, IdleMainMenuAndStoryBookPageLookAlike)
         ASSERT_FALSE(pages[d].IsEmpty()) << "the book never stood still\n" << flow.Report();
         flow.Kill();
     }
-    ExpectAlike(menus, menuMask, MENU_SHARE, "the idle main menu");
-    ExpectAlike(pages, bookMask, MENU_SHARE, "the story book's first page");
+    ExpectAlike(menus, menuMask, SHARE, "the idle main menu");
+    ExpectAlike(pages, bookMask, SHARE, "the story book's first page");
 }
 
 // A player who has finished the second pack: the third pack's chapter ends on the map of the journey
@@ -203,18 +203,14 @@ TEST(Drivers, StoryBookMapBeforeTheThirdPackLooksAlikeAndOnlyItsCurrentStopBlink
         ExpectOnlyTheBlinkChanges(flow, maps[d], mask, current);
         flow.Kill();
     }
-    ExpectAlike(maps, mask, MENU_SHARE, "the story book's map before the third pack");
+    ExpectAlike(maps, mask, SHARE, "the story book's map before the third pack");
 }
 
-TEST(Drivers, PlayScreenOfLevel1_2LooksAlikeOnceItsWalkerWaitsAtTheWeb)
+// The masks of the play screen of 1-2 but for its field: what the drivers rightly draw otherwise and
+// what animates.
+void AddPlayScreenMasks(CFlow& flow, CMask& mask)
 {
-    CFlow flow{FlowLimit(FLOW_TYPICAL_SECONDS)};
-    // A player at 1-2.
-    const std::string config = ProfileText("ANNA", 0, 1, 3) + "current 0\n";
-    CMask mask;
     mask.AddManifestRegions(flow.Manifest(), "game", "differs");
-    mask.Add(LayoutRect("game.txt", "scroll", "outer_scroll"),
-             "the field (the deal is random), the walker and her way, the web and its blinking stop");
     // The idle figure is centred on its place and larger than it.
     mask.Add(Grown(LayoutRect("game.txt", "top_menu", "budda"), 8), "the heads-up display's idle figure");
     // The clock's picture turns, the time bar falls with the sand running over it and the time
@@ -227,18 +223,64 @@ TEST(Drivers, PlayScreenOfLevel1_2LooksAlikeOnceItsWalkerWaitsAtTheWeb)
     const SRect fire = LayoutRect("level1.txt", "anim", "fire");
     mask.Add(Grown(fire, 80), "the level's fire");
     mask.AddParkedCursor();
-    std::array<CLogicalPicture, 3> pictures;
+}
+
+// 1-2 of the test data: the walker finds the relic's first piece on her way and stops at the web,
+// which nothing burns; the piece behind the web never comes. The play screen once it stands: over
+// the bottom bar the relic waits in its niche for that piece, the heads-up display shows the relic's
+// gauge half full; the field is masked (its deal is random). Then the game menu over the field: its
+// panel, question and buttons over the dimmed screen, the field around it masked.
+TEST(Drivers, PlayScreenOfLevel1_2WithARelicWaitingInTheBarAndTheGameMenuOverTheFieldLookAlike)
+{
+    CFlow flow{FlowLimit(FLOW_TYPICAL_SECONDS)};
+    // A player at 1-2.
+    const std::string config = ProfileText("ANNA", 0, 1, 3) + "current 0\n";
+    // The field in the view, which follows the walker by a few pixels sideways.
+    constexpr int SLACK = 16;
+    const SRect view = LayoutRect("game.txt", "scroll", "outer_scroll");
+    const SRect field = {view.x - SLACK, view.y, view.w + 2 * SLACK, view.h};
+    CMask play;
+    AddPlayScreenMasks(flow, play);
+    play.Add(field, "the field (the deal is random), the walker and her way, the web and its blinking stop");
+    const SRect menu = LayoutRect("game.txt", "gamemenu_dlg", "gamemenu_dlg");
+    CMask overField;
+    AddPlayScreenMasks(flow, overField);
+    constexpr int CORNER = 12;
+    for (const int x : {menu.x, menu.x + menu.w - CORNER})
+        for (const int y : {menu.y, menu.y + menu.h - CORNER})
+            overField.Add({x, y, CORNER, CORNER}, "the panel's rounded corner over the field");
+    // The field's parts beside and below the panel, whose picture leaves a few pixels of its
+    // rectangle clear at its edges.
+    constexpr int EDGE = 6;
+    overField.Add({field.x, field.y, menu.x + EDGE - field.x, field.h}, "the field left of the game menu");
+    overField.Add({menu.x + menu.w - EDGE, field.y, field.x + field.w - menu.x - menu.w + EDGE, field.h},
+                  "the field right of the game menu");
+    overField.Add({field.x, menu.y + menu.h - EDGE, field.w, field.y + field.h - menu.y - menu.h + EDGE},
+                  "the field below the game menu");
+    // The relic's niche in the bottom bar.
+    const SRect niche = LayoutRect("game.txt", "top_menu", "tool_pos");
+    std::array<CLogicalPicture, 3> plays, menus;
     for (int d = 0; d < 3; ++d)
     {
         SCOPED_TRACE(DRIVERS[d]);
         ASSERT_NO_FATAL_FAILURE(StartOn(flow, DRIVERS[d], config));
         // Play asks whether to continue at 1-2.
         ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
-        pictures[d] = WaitUntilStill(flow, mask, std::string("play-") + DRIVERS[d]);
-        ASSERT_FALSE(pictures[d].IsEmpty()) << "the play screen never stood still\n" << flow.Report();
+        const CLogicalPicture start(flow, flow.Capture());
+        ASSERT_FALSE(start.IsEmpty()) << flow.Report();
+        ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) {
+            const CLogicalPicture now(flow, shot);
+            return !now.IsEmpty() && DifferingIn(start, now, niche) > niche.w * niche.h / 8;
+        })) << "no relic came to the bottom bar\n" << flow.Report();
+        plays[d] = WaitUntilStill(flow, play, std::string("play-") + DRIVERS[d]);
+        ASSERT_FALSE(plays[d].IsEmpty()) << "the play screen never stood still\n" << flow.Report();
+        ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
+        menus[d] = WaitUntilStill(flow, overField, std::string("gamemenu-") + DRIVERS[d]);
+        ASSERT_FALSE(menus[d].IsEmpty()) << "the game menu never stood still\n" << flow.Report();
         flow.Kill();
     }
-    ExpectAlike(pictures, mask, PLAY_SHARE, "the play screen of 1-2");
+    ExpectAlike(plays, play, SHARE, "the play screen of 1-2");
+    ExpectAlike(menus, overField, SHARE, "the game menu over the field of 1-2");
 }
 
 } // namespace

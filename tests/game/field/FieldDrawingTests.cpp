@@ -114,6 +114,45 @@ TEST_F(FieldDrawing, ThePassesStackGroundFiguresBonusesAndGlassInThisOrder)
     EXPECT_LT(first({20, 16}), first({33, 20}));
 }
 
+// A cell's ground lies over its under tile on every driver: the driver sorts what one flush draws by
+// texture and state, and here both pieces lie on one sheet, the under tile opaque (drawn without
+// blending) and the ground blended, which the sort would put first.
+TEST_F(FieldDrawing, TheGroundStaysOverTheUnderTileWhateverTheirStates)
+{
+    // One picture, opaque but for its columns from 40 on: a piece 38 wide is opaque, one 44 wide
+    // is not.
+    const std::string path = "spr/layers.spr";
+    m_Folder.Write(path, PieceLibrary({{"under_tile", 1, 38, 29}, {"ground_tile", 2, 44, 30}}, 64, 64, [](int x, int y) {
+                       return SprTest::RGBA(uint32_t(x * 4), uint32_t(y * 4), 90, x < 40 ? 255 : 128);
+                   }));
+    ref_ptr<Engine::Graphics::SprFile::CSprFile> layers = m_Graphics.GetSprFileManager()->LoadSprFile(path.c_str(), false);
+    ASSERT_TRUE(layers);
+    Board({"..", ".."});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+        {
+            CFieldStaticItem& ground = Ground(x, y);
+            ground.m_pUnder = layers->GetSprite("under_tile");
+            ground.m_pGround = layers->GetSprite("ground_tile");
+            ground.m_nClearCount = 2;
+        }
+    // Each cell's ground after its under tile (the tiles keep to their cells).
+    std::vector<std::pair<float, float>> under, covered;
+    for (const SQuad& quad : Quads([&] { m_pState->DrawField(&m_Graphics); }))
+    {
+        if (quad.Is(38, 29))
+            under.push_back({quad.left, quad.top});
+        else if (quad.Is(44, 30))
+        {
+            EXPECT_NE(std::find(under.begin(), under.end(), std::make_pair(quad.left, quad.top)), under.end())
+                << "the ground at " << quad.left << ", " << quad.top << " came before its under tile";
+            covered.push_back({quad.left, quad.top});
+        }
+    }
+    EXPECT_EQ(under.size(), 4u);
+    EXPECT_EQ(covered.size(), 4u);
+}
+
 TEST_F(FieldDrawing, TheDisplayShowsTheGaugeAndLetsThePointerPictureDecideTheCursor)
 {
     CGameState& state = *m_pState;

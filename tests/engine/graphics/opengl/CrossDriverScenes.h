@@ -130,18 +130,23 @@ inline SComparison Compare(const std::vector<uint32_t>& a, const std::vector<uin
     return result;
 }
 
-// Sprites through the render queue: plain, at half alpha, added, scaled, turned, and filled
-// rectangles; one flush draws them all.
-inline void DrawQueueScene(CGraphics& graphics, CTexture* texture)
+// The projection of the scene and its background as an opaque quad: outside recording mode the
+// software driver's colour clear fills nothing.
+inline void DrawQueueSceneBackground(CGraphics& graphics)
 {
     graphics.Set2DProjection(float(SCENE_WIDTH), float(SCENE_HEIGHT), 0.0f, 1.0f);
-    // The background as an opaque quad: outside recording mode the software driver's colour clear
-    // fills nothing.
     std::vector<CSpriteVertex> background;
     AddQuad(background, 0, 0, float(SCENE_WIDTH), float(SCENE_HEIGHT), Colour(graphics, 0xFF, 0x19, 0x33, 0x4C));
     graphics.SetTextureFromTexture(0, nullptr);
     graphics.gSwitch(RS_ALPHA_BLEND, false);
     Draw(graphics, PRIM_QUAD_LIST, background, 1);
+}
+
+// Sprites through the render queue: plain, at half alpha, added, scaled, turned, and filled
+// rectangles; one flush draws them all.
+inline void DrawQueueScene(CGraphics& graphics, CTexture* texture)
+{
+    DrawQueueSceneBackground(graphics);
     ref_ptr<CPlainSprite> sprite = new CPlainSprite(&graphics, texture);
     ref_ptr<CPlainSprite> fill = new CPlainSprite(&graphics);
     {
@@ -165,12 +170,7 @@ inline void DrawQueueScene(CGraphics& graphics, CTexture* texture)
 // and state would draw both opaque quads of the second texture before or after the stripe.
 inline void DrawLayeredQueueScene(CGraphics& graphics, CTexture* texture)
 {
-    graphics.Set2DProjection(float(SCENE_WIDTH), float(SCENE_HEIGHT), 0.0f, 1.0f);
-    std::vector<CSpriteVertex> background;
-    AddQuad(background, 0, 0, float(SCENE_WIDTH), float(SCENE_HEIGHT), Colour(graphics, 0xFF, 0x19, 0x33, 0x4C));
-    graphics.SetTextureFromTexture(0, nullptr);
-    graphics.gSwitch(RS_ALPHA_BLEND, false);
-    Draw(graphics, PRIM_QUAD_LIST, background, 1);
+    DrawQueueSceneBackground(graphics);
     ref_ptr<CTexture> plate = DriverTest::MakeTexture(
         graphics, DriverTest::MakeBitmap(32, 16, [](int x, int) { return DriverTest::Argb(255, uint32_t(40 + x * 4), 200, 90); }).Get(),
         true);
