@@ -30,6 +30,8 @@ constexpr int BUTTON_MIN_HEIGHT = 16;
 constexpr int CORNER_MARGIN = 20;
 // How far inside a cell's corner its ground is looked at (clear of the selection's rim).
 constexpr int CORNER_INSET = 3;
+// How many times at most the placing moves onto the figures' middles in one reading.
+constexpr int CENTRE_ROUNDS = 3;
 
 std::string Value(const std::string& line, const std::string& key)
 {
@@ -212,9 +214,15 @@ bool CFieldReader::Read(const CScreenShot& shot)
     int cells = 0;
     for (bool field : m_Field)
         cells += field ? 1 : 0;
-    // The field stays where it was found while half its cells show figures there (the walker, a
-    // tip or a falling column may hide the rest) and no placing a cell away shows more (found
-    // while the field came in, the placing may have been off by a cell).
+    // The view glides after the walker as she walks on, and the field with it by any part of a
+    // cell: the placing found follows the figures' middles first (a few pixels off, a cell's
+    // corners fall on a figure that reaches near them, and the figure passes for a region of one
+    // colour). It stays while half its cells show figures there (the walker, a tip or a falling
+    // column may hide the rest) and no placing a cell away shows more (found while the field came
+    // in, or followed onto the next cells' figures after a glide of more than half a cell, it may
+    // be off by a cell).
+    if (m_bPlaced)
+        Centre(shot);
     int bestCount = m_bPlaced ? CountFigures(shot, m_nLeft, m_nTop) : -1;
     for (int dy = -1; dy <= 1 && bestCount >= 0; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -291,9 +299,11 @@ bool CFieldReader::Read(const CScreenShot& shot)
 void CFieldReader::Centre(const CScreenShot& shot)
 {
     // Each figure is drawn in the middle of its cell: the first and last points of its colour on
-    // the cell's middle column and row give how far the placing lies off the cells' middles; the
-    // median over the figures seen moves it there.
-    std::vector<int> offsetsX, offsetsY;
+    // the cell's middle column and row give how far the placing lies off the cells' middles. A
+    // kind's shading shifts its points by a pixel or two (its lit side passes for its colour
+    // farther out than its shaded one), so the placing moves by the median of the kinds' own
+    // medians, whatever mix of kinds the field shows; and again while that moves it (a placing
+    // far off sees only the nearer parts of the figures).
     const auto extent = [&](uint32_t colour, int x, int y, int dx, int dy, int half) {
         int first = half + 1, last = -half - 1;
         for (int k = -half; k <= half; ++k)
@@ -304,22 +314,38 @@ void CFieldReader::Centre(const CScreenShot& shot)
             }
         return first <= last ? (first + last) / 2 : 0;
     };
-    for (int y = 0; y < m_nHeight; ++y)
-        for (int x = 0; x < m_nWidth; ++x)
-        {
-            const int kind = m_Field[size_t(y * m_nWidth + x)] ? Classify(shot, CentreX(x), CentreY(y)) : -1;
-            if (kind < 0)
-                continue;
-            const uint32_t colour = m_Colours[size_t(kind)];
-            offsetsX.push_back(extent(colour, CentreX(x), CentreY(y), 1, 0, m_nCellW / 2 - 1));
-            offsetsY.push_back(extent(colour, CentreX(x), CentreY(y), 0, 1, m_nCellH / 2 - 1));
-        }
-    if (offsetsX.empty())
-        return;
-    std::nth_element(offsetsX.begin(), offsetsX.begin() + long(offsetsX.size() / 2), offsetsX.end());
-    std::nth_element(offsetsY.begin(), offsetsY.begin() + long(offsetsY.size() / 2), offsetsY.end());
-    m_nLeft += offsetsX[offsetsX.size() / 2];
-    m_nTop += offsetsY[offsetsY.size() / 2];
+    const auto median = [](std::vector<int>& values) {
+        std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    for (int round = 0; round < CENTRE_ROUNDS; ++round)
+    {
+        std::vector<std::vector<int>> offsetsX(m_Colours.size()), offsetsY(m_Colours.size());
+        for (int y = 0; y < m_nHeight; ++y)
+            for (int x = 0; x < m_nWidth; ++x)
+            {
+                const int kind = m_Field[size_t(y * m_nWidth + x)] ? Classify(shot, CentreX(x), CentreY(y)) : -1;
+                if (kind < 0)
+                    continue;
+                const uint32_t colour = m_Colours[size_t(kind)];
+                offsetsX[size_t(kind)].push_back(extent(colour, CentreX(x), CentreY(y), 1, 0, m_nCellW / 2 - 1));
+                offsetsY[size_t(kind)].push_back(extent(colour, CentreX(x), CentreY(y), 0, 1, m_nCellH / 2 - 1));
+            }
+        std::vector<int> kindsX, kindsY;
+        for (size_t k = 0; k < m_Colours.size(); ++k)
+            if (!offsetsX[k].empty())
+            {
+                kindsX.push_back(median(offsetsX[k]));
+                kindsY.push_back(median(offsetsY[k]));
+            }
+        if (kindsX.empty())
+            return;
+        const int dx = median(kindsX), dy = median(kindsY);
+        if (dx == 0 && dy == 0)
+            return;
+        m_nLeft += dx;
+        m_nTop += dy;
+    }
 }
 
 void CFieldReader::ReadGround(const CScreenShot& shot)

@@ -32,9 +32,9 @@ public:
     int Height() const { return m_nHeight; }
 
     // Reads a capture: finds where the field lies on the logical screen (the placing under which
-    // most cells show a figure's colour; the last one while it still holds) and the kind in each
-    // cell (-1: none seen, covered or moving), then which ground cells still show ground. False
-    // when too few cells show a figure.
+    // most cells show a figure's colour; the last one, moved onto the figures' middles as the
+    // view glides, while it still holds) and the kind in each cell (-1: none seen, covered or
+    // moving), then which ground cells still show ground. False when too few cells show a figure.
     bool Read(const CScreenShot& shot);
     int Kind(int x, int y) const { return m_Kinds[size_t(y * m_nWidth + x)]; }
     // The cell's ground ("locks" of the board's legend) has not been cleared, as last read.
@@ -64,7 +64,7 @@ private:
     int Classify(const CScreenShot& shot, int cx, int cy) const;
     // How many of the board's cells show a figure under the placing at (left, top).
     int CountFigures(const CScreenShot& shot, int left, int top) const;
-    // Moves the placing found onto the middles of the figures seen.
+    // Moves the placing onto the middles of the figures seen.
     void Centre(const CScreenShot& shot);
     void ReadGround(const CScreenShot& shot);
 
