@@ -32,6 +32,11 @@ constexpr int CORNER_MARGIN = 20;
 constexpr int CORNER_INSET = 3;
 // How many times at most the placing moves onto the figures' middles in one reading.
 constexpr int CENTRE_ROUNDS = 3;
+// A point counts for the move hint's halo within this distance of its colour; a cell shows the
+// halo with this many of its points looked at (every second one of every second row): the halo
+// rings its figure, and no other picture of the field comes near its cyan but in a speck.
+constexpr int HINT_DISTANCE = 50;
+constexpr int HINT_MIN_POINTS = 8;
 
 std::string Value(const std::string& line, const std::string& key)
 {
@@ -95,6 +100,7 @@ CFieldReader::CFieldReader(const std::string& source, int pack, int level)
     m_Kinds.assign(cells, -1);
     m_Field.assign(cells, false);
     m_Ground.assign(cells, false);
+    m_Hinted.assign(cells, false);
     std::vector<bool> way(cells, false);
     Tests::CBoardCell start(-1, -1);
     for (int y = 0; y < m_nHeight; ++y)
@@ -139,16 +145,22 @@ CFieldReader::CFieldReader(const std::string& source, int pack, int level)
             }
     }
 
-    // Each kind's colour, as the generator is told to draw it.
+    // Each kind's colour, as the generator is told to draw it, and the edge its move hint's
+    // frames pulse in (none where a kind has no hint sprite).
     const std::string figures = Tests::CTestFolder::Read(source + "/spr/figures.txt");
+    const auto sprite = [&](const std::string& name) {
+        const size_t at = figures.find("sprite " + name + " ");
+        return at == std::string::npos ? std::string() : figures.substr(at, figures.find('\n', at) - at);
+    };
     for (const std::string& kind : kinds)
     {
-        const size_t at = figures.find("sprite " + kind + " ");
-        const size_t end = figures.find('\n', at);
-        const std::string colour = at == std::string::npos ? "" : Value(figures.substr(at, end - at), "color");
+        const std::string colour = Value(sprite(kind), "color");
         if (colour.empty())
             throw std::runtime_error("spr/figures.txt draws no figure '" + kind + "'");
         m_Colours.push_back(uint32_t(std::stoul(colour, nullptr, 16)));
+        const std::string halo = Value(sprite(kind + "_h"), "edge");
+        if (!halo.empty())
+            m_HintHalos.push_back(uint32_t(std::stoul(halo, nullptr, 16)));
     }
 
     // The tip bubble's face: its middle piece's colour or its edge's, whichever the piece shows.
@@ -293,6 +305,7 @@ bool CFieldReader::Read(const CScreenShot& shot)
                 m_Field[size_t(y * m_nWidth + x)] ? Classify(shot, CentreX(x), CentreY(y)) : -1;
     if (m_bPlaced)
         ReadGround(shot);
+    ReadHint(shot);
     return m_bPlaced;
 }
 
@@ -389,6 +402,29 @@ void CFieldReader::ReadGround(const CScreenShot& shot)
     }
 }
 
+void CFieldReader::ReadHint(const CScreenShot& shot)
+{
+    const auto nearHalo = [&](uint32_t colour) {
+        return std::any_of(m_HintHalos.begin(), m_HintHalos.end(), [&](uint32_t halo) {
+            return Distance2(colour, halo) < HINT_DISTANCE * HINT_DISTANCE;
+        });
+    };
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x)
+        {
+            const size_t at = size_t(y * m_nWidth + x);
+            m_Hinted[at] = false;
+            if (!m_bPlaced || !m_Field[at])
+                continue;
+            int points = 0;
+            const int left = m_nLeft + x * m_nCellW, top = m_nTop + y * m_nCellH;
+            for (int py = top; py < top + m_nCellH; py += 2)
+                for (int px = left; px < left + m_nCellW; px += 2)
+                    points += nearHalo(shot.LogicalPixel(px, py)) ? 1 : 0;
+            m_Hinted[at] = points >= HINT_MIN_POINTS;
+        }
+}
+
 std::string CFieldReader::Text() const
 {
     std::string text;
@@ -442,8 +478,24 @@ std::vector<SSwap> CFieldReader::Swaps() const
 bool CFieldReader::ChooseSwap(SSwap& chosen)
 {
     const std::vector<SSwap> swaps = Swaps();
+    m_bChoseHint = false;
     if (swaps.empty())
+    {
+        // The hint pulses on the two cells of a move, a side apart.
+        for (int y = 0; y < m_nHeight; ++y)
+            for (int x = 0; x < m_nWidth; ++x)
+                for (const Tests::CBoardCell to : {Tests::CBoardCell(x + 1, y), Tests::CBoardCell(x, y + 1)})
+                    if (m_Hinted[size_t(y * m_nWidth + x)] && to.x < m_nWidth && to.y < m_nHeight &&
+                        m_Hinted[size_t(to.y * m_nWidth + to.x)])
+                    {
+                        chosen = SSwap();
+                        chosen.m_From = Tests::CBoardCell(x, y);
+                        chosen.m_To = to;
+                        m_bChoseHint = true;
+                        return true;
+                    }
         return false;
+    }
     const std::string field = Text();
     const auto key = [&](const SSwap& swap) {
         return field + std::to_string(swap.m_From.x) + "," + std::to_string(swap.m_From.y) + "-" +

@@ -30,15 +30,18 @@ constexpr uint32_t BACKDROP = 0x8aaec8;
 constexpr uint32_t HILLS = 0x40a048;
 // The walker's hair, a brown nearer the soil's than the backdrop's.
 constexpr uint32_t HAIR = 0x804020;
+// The halo the move hint's frames pulse in ("_h" sprites of spr/figures.txt).
+constexpr uint32_t HINT_HALO = 0x40e0e0;
 // The kinds of 1-1 ("fig1" to "fig4") as spr/figures.txt draws them: r, b, g, y.
 const std::map<char, uint32_t> FIGURES = {{'r', 0xd03030}, {'b', 0x3050e0}, {'g', 0x30b040}, {'y', 0xe0c020}};
 const std::string WAY_ROW = "S-A-A-a-F.";
 
 // A capture of the 800 x 600 window: seven rows of figures ('.' for none seen), the way's cells
 // whose ground has been cleared, the hills from right below the field's first place down, and the
-// walker; the field's left edge at `left` (the view glides after the walker).
+// walker; the field's left edge at `left` (the view glides after the walker); the move hint's
+// halo behind the figures of the cells `hinted`.
 CScreenShot Paint(const std::vector<std::string>& rows, const std::set<int>& cleared = {}, int walker = -1,
-                  int left = LEFT)
+                  int left = LEFT, const std::set<std::pair<int, int>>& hinted = {})
 {
     std::vector<uint8_t> rgba(size_t(800 * 600 * 4), 0);
     const auto fill = [&](int x0, int y0, int x1, int y1, uint32_t colour) {
@@ -65,6 +68,8 @@ CScreenShot Paint(const std::vector<std::string>& rows, const std::set<int>& cle
             const auto figure = FIGURES.find(kind);
             if (figure == FIGURES.end())
                 continue;
+            if (hinted.count({x, y}))
+                fill(cellLeft + 6, top + 2, cellLeft + 34, top + 28, HINT_HALO);
             if (kind != 'g')
             {
                 fill(cellLeft + 10, top + 7, cellLeft + 30, top + 23, figure->second);
@@ -212,6 +217,31 @@ INSTANTIATE_TEST_SUITE_P(
         // Back to the right, as at the next try.
         SGlideCase{"Back", {LEFT - 31, LEFT - 10, LEFT}}),
     [](const ::testing::TestParamInfo<SGlideCase>& info) { return std::string(info.param.m_pName); });
+
+// When the figures seen line up nothing, the game's move may run through a figure the reading
+// cannot tell (frozen in ice, under the walker): the swap its hint shows is made, as a player who
+// sees no move takes it. On this board the one move takes the green at (4, 2) right, under the
+// unseen green at (5, 1) and the green at (5, 0). The hint goes unheeded while a swap shows.
+TEST(FieldReader, HintTakenWhenNoSwapShows)
+{
+    const std::vector<std::string> rows = {"grbyygrgbb", "brgbr.yggy", "bbgygbrybr", "gyrrybgryr",
+                                           "rbrggrybbg", "ygybyrrygg", "ggybgygbby"};
+    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    ASSERT_TRUE(field.Read(Paint(rows)));
+    SSwap swap;
+    EXPECT_FALSE(field.ChooseSwap(swap)) << field.Text();
+    ASSERT_TRUE(field.Read(Paint(rows, {}, -1, LEFT, {{4, 2}, {5, 2}})));
+    ASSERT_TRUE(field.ChooseSwap(swap)) << field.Text();
+    EXPECT_TRUE(field.ChoseHint());
+    EXPECT_EQ(Cells(swap), CSwapCells({4, 2}, {5, 2}));
+
+    const std::vector<std::string> swappable = {"rbgyrbgyrb", "gygbgyrbgy", "rbgyrbgyrb", "g.bgbggbgy",
+                                                "rbryrbgyrb", "gyrbgyrbgy", "rrgrrbgyrb"};
+    ASSERT_TRUE(field.Read(Paint(swappable, {}, -1, LEFT, {{0, 0}, {1, 0}})));
+    ASSERT_TRUE(field.ChooseSwap(swap)) << field.Text();
+    EXPECT_FALSE(field.ChoseHint());
+    EXPECT_EQ(Cells(swap), CSwapCells({2, 3}, {3, 3}));
+}
 
 // The field is where its cells show figures, not where a region of one colour fills more cells:
 // with a tip over the top row's right half, a placing lower down would see more cells of the

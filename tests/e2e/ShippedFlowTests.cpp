@@ -219,6 +219,7 @@ SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(con
         }
         const double start = flow.Elapsed();
         const std::string chosenOn = field.Text();
+        const bool hinted = field.ChoseHint();
         const SSwapMade result = MakeSwap(flow, field, swap, selected, shot, watch);
         quietSince = flow.Elapsed();
         waitShown = false;
@@ -229,10 +230,11 @@ SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(con
         std::ostringstream line;
         line << int(start) << " s: " << swap.m_From.x << "," << swap.m_From.y << "-" << swap.m_To.x << ","
              << swap.m_To.y
-             << (swap.m_bHold         ? " over the holding ground"
-                 : swap.m_bSetsUpHold ? " setting up the holding ground"
-                 : swap.m_nUrgent > 0 ? " over the way's ground"
-                                      : "")
+             << (hinted                 ? " shown by the game's hint"
+                 : swap.m_bHold         ? " over the holding ground"
+                 : swap.m_bSetsUpHold   ? " setting up the holding ground"
+                 : swap.m_nUrgent > 0   ? " over the way's ground"
+                                        : "")
              << (made ? "" : " (not made)") << ", " << int(flow.Elapsed() - start) << " s\n";
         if (!made)
             line << "  chosen on\n" << chosenOn << "  then\n" << field.Text();
