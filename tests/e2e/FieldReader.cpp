@@ -30,6 +30,13 @@ constexpr int BUTTON_MIN_HEIGHT = 16;
 constexpr int CORNER_MARGIN = 20;
 // How far inside a cell's corner its ground is looked at (clear of the selection's rim).
 constexpr int CORNER_INSET = 3;
+// How many times at most the placing moves onto the figures' middles in one reading.
+constexpr int CENTRE_ROUNDS = 3;
+// A point counts for the move hint's halo within this distance of its colour; a cell shows the
+// halo with this many of its points looked at (every second one of every second row): the halo
+// rings its figure, and no other picture of the field comes near its cyan but in a speck.
+constexpr int HINT_DISTANCE = 50;
+constexpr int HINT_MIN_POINTS = 8;
 
 std::string Value(const std::string& line, const std::string& key)
 {
@@ -93,6 +100,7 @@ CFieldReader::CFieldReader(const std::string& source, int pack, int level)
     m_Kinds.assign(cells, -1);
     m_Field.assign(cells, false);
     m_Ground.assign(cells, false);
+    m_Hinted.assign(cells, false);
     std::vector<bool> way(cells, false);
     Tests::CBoardCell start(-1, -1);
     for (int y = 0; y < m_nHeight; ++y)
@@ -137,16 +145,22 @@ CFieldReader::CFieldReader(const std::string& source, int pack, int level)
             }
     }
 
-    // Each kind's colour, as the generator is told to draw it.
+    // Each kind's colour, as the generator is told to draw it, and the edge its move hint's
+    // frames pulse in (none where a kind has no hint sprite).
     const std::string figures = Tests::CTestFolder::Read(source + "/spr/figures.txt");
+    const auto sprite = [&](const std::string& name) {
+        const size_t at = figures.find("sprite " + name + " ");
+        return at == std::string::npos ? std::string() : figures.substr(at, figures.find('\n', at) - at);
+    };
     for (const std::string& kind : kinds)
     {
-        const size_t at = figures.find("sprite " + kind + " ");
-        const size_t end = figures.find('\n', at);
-        const std::string colour = at == std::string::npos ? "" : Value(figures.substr(at, end - at), "color");
+        const std::string colour = Value(sprite(kind), "color");
         if (colour.empty())
             throw std::runtime_error("spr/figures.txt draws no figure '" + kind + "'");
         m_Colours.push_back(uint32_t(std::stoul(colour, nullptr, 16)));
+        const std::string halo = Value(sprite(kind + "_h"), "edge");
+        if (!halo.empty())
+            m_HintHalos.push_back(uint32_t(std::stoul(halo, nullptr, 16)));
     }
 
     // The tip bubble's face: its middle piece's colour or its edge's, whichever the piece shows.
@@ -212,9 +226,15 @@ bool CFieldReader::Read(const CScreenShot& shot)
     int cells = 0;
     for (bool field : m_Field)
         cells += field ? 1 : 0;
-    // The field stays where it was found while half its cells show figures there (the walker, a
-    // tip or a falling column may hide the rest) and no placing a cell away shows more (found
-    // while the field came in, the placing may have been off by a cell).
+    // The view glides after the walker as she walks on, and the field with it by any part of a
+    // cell: the placing found follows the figures' middles first (a few pixels off, a cell's
+    // corners fall on a figure that reaches near them, and the figure passes for a region of one
+    // colour). It stays while half its cells show figures there (the walker, a tip or a falling
+    // column may hide the rest) and no placing a cell away shows more (found while the field came
+    // in, or followed onto the next cells' figures after a glide of more than half a cell, it may
+    // be off by a cell).
+    if (m_bPlaced)
+        Centre(shot);
     int bestCount = m_bPlaced ? CountFigures(shot, m_nLeft, m_nTop) : -1;
     for (int dy = -1; dy <= 1 && bestCount >= 0; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -285,15 +305,18 @@ bool CFieldReader::Read(const CScreenShot& shot)
                 m_Field[size_t(y * m_nWidth + x)] ? Classify(shot, CentreX(x), CentreY(y)) : -1;
     if (m_bPlaced)
         ReadGround(shot);
+    ReadHint(shot);
     return m_bPlaced;
 }
 
 void CFieldReader::Centre(const CScreenShot& shot)
 {
     // Each figure is drawn in the middle of its cell: the first and last points of its colour on
-    // the cell's middle column and row give how far the placing lies off the cells' middles; the
-    // median over the figures seen moves it there.
-    std::vector<int> offsetsX, offsetsY;
+    // the cell's middle column and row give how far the placing lies off the cells' middles. A
+    // kind's shading shifts its points by a pixel or two (its lit side passes for its colour
+    // farther out than its shaded one), so the placing moves by the median of the kinds' own
+    // medians, whatever mix of kinds the field shows; and again while that moves it (a placing
+    // far off sees only the nearer parts of the figures).
     const auto extent = [&](uint32_t colour, int x, int y, int dx, int dy, int half) {
         int first = half + 1, last = -half - 1;
         for (int k = -half; k <= half; ++k)
@@ -304,22 +327,38 @@ void CFieldReader::Centre(const CScreenShot& shot)
             }
         return first <= last ? (first + last) / 2 : 0;
     };
-    for (int y = 0; y < m_nHeight; ++y)
-        for (int x = 0; x < m_nWidth; ++x)
-        {
-            const int kind = m_Field[size_t(y * m_nWidth + x)] ? Classify(shot, CentreX(x), CentreY(y)) : -1;
-            if (kind < 0)
-                continue;
-            const uint32_t colour = m_Colours[size_t(kind)];
-            offsetsX.push_back(extent(colour, CentreX(x), CentreY(y), 1, 0, m_nCellW / 2 - 1));
-            offsetsY.push_back(extent(colour, CentreX(x), CentreY(y), 0, 1, m_nCellH / 2 - 1));
-        }
-    if (offsetsX.empty())
-        return;
-    std::nth_element(offsetsX.begin(), offsetsX.begin() + long(offsetsX.size() / 2), offsetsX.end());
-    std::nth_element(offsetsY.begin(), offsetsY.begin() + long(offsetsY.size() / 2), offsetsY.end());
-    m_nLeft += offsetsX[offsetsX.size() / 2];
-    m_nTop += offsetsY[offsetsY.size() / 2];
+    const auto median = [](std::vector<int>& values) {
+        std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    for (int round = 0; round < CENTRE_ROUNDS; ++round)
+    {
+        std::vector<std::vector<int>> offsetsX(m_Colours.size()), offsetsY(m_Colours.size());
+        for (int y = 0; y < m_nHeight; ++y)
+            for (int x = 0; x < m_nWidth; ++x)
+            {
+                const int kind = m_Field[size_t(y * m_nWidth + x)] ? Classify(shot, CentreX(x), CentreY(y)) : -1;
+                if (kind < 0)
+                    continue;
+                const uint32_t colour = m_Colours[size_t(kind)];
+                offsetsX[size_t(kind)].push_back(extent(colour, CentreX(x), CentreY(y), 1, 0, m_nCellW / 2 - 1));
+                offsetsY[size_t(kind)].push_back(extent(colour, CentreX(x), CentreY(y), 0, 1, m_nCellH / 2 - 1));
+            }
+        std::vector<int> kindsX, kindsY;
+        for (size_t k = 0; k < m_Colours.size(); ++k)
+            if (!offsetsX[k].empty())
+            {
+                kindsX.push_back(median(offsetsX[k]));
+                kindsY.push_back(median(offsetsY[k]));
+            }
+        if (kindsX.empty())
+            return;
+        const int dx = median(kindsX), dy = median(kindsY);
+        if (dx == 0 && dy == 0)
+            return;
+        m_nLeft += dx;
+        m_nTop += dy;
+    }
 }
 
 void CFieldReader::ReadGround(const CScreenShot& shot)
@@ -361,6 +400,29 @@ void CFieldReader::ReadGround(const CScreenShot& shot)
         m_Ground[size_t(cell.y * m_nWidth + cell.x)] =
             std::min(soilA, backdropA) <= std::min(soilB, backdropB) ? soilA < backdropA : soilB < backdropB;
     }
+}
+
+void CFieldReader::ReadHint(const CScreenShot& shot)
+{
+    const auto nearHalo = [&](uint32_t colour) {
+        return std::any_of(m_HintHalos.begin(), m_HintHalos.end(), [&](uint32_t halo) {
+            return Distance2(colour, halo) < HINT_DISTANCE * HINT_DISTANCE;
+        });
+    };
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x)
+        {
+            const size_t at = size_t(y * m_nWidth + x);
+            m_Hinted[at] = false;
+            if (!m_bPlaced || !m_Field[at])
+                continue;
+            int points = 0;
+            const int left = m_nLeft + x * m_nCellW, top = m_nTop + y * m_nCellH;
+            for (int py = top; py < top + m_nCellH; py += 2)
+                for (int px = left; px < left + m_nCellW; px += 2)
+                    points += nearHalo(shot.LogicalPixel(px, py)) ? 1 : 0;
+            m_Hinted[at] = points >= HINT_MIN_POINTS;
+        }
 }
 
 std::string CFieldReader::Text() const
@@ -416,8 +478,24 @@ std::vector<SSwap> CFieldReader::Swaps() const
 bool CFieldReader::ChooseSwap(SSwap& chosen)
 {
     const std::vector<SSwap> swaps = Swaps();
+    m_bChoseHint = false;
     if (swaps.empty())
+    {
+        // The hint pulses on the two cells of a move, a side apart.
+        for (int y = 0; y < m_nHeight; ++y)
+            for (int x = 0; x < m_nWidth; ++x)
+                for (const Tests::CBoardCell to : {Tests::CBoardCell(x + 1, y), Tests::CBoardCell(x, y + 1)})
+                    if (m_Hinted[size_t(y * m_nWidth + x)] && to.x < m_nWidth && to.y < m_nHeight &&
+                        m_Hinted[size_t(to.y * m_nWidth + to.x)])
+                    {
+                        chosen = SSwap();
+                        chosen.m_From = Tests::CBoardCell(x, y);
+                        chosen.m_To = to;
+                        m_bChoseHint = true;
+                        return true;
+                    }
         return false;
+    }
     const std::string field = Text();
     const auto key = [&](const SSwap& swap) {
         return field + std::to_string(swap.m_From.x) + "," + std::to_string(swap.m_From.y) + "-" +

@@ -32,9 +32,9 @@ public:
     int Height() const { return m_nHeight; }
 
     // Reads a capture: finds where the field lies on the logical screen (the placing under which
-    // most cells show a figure's colour; the last one while it still holds) and the kind in each
-    // cell (-1: none seen, covered or moving), then which ground cells still show ground. False
-    // when too few cells show a figure.
+    // most cells show a figure's colour; the last one, moved onto the figures' middles as the
+    // view glides, while it still holds) and the kind in each cell (-1: none seen, covered or
+    // moving), then which ground cells still show ground. False when too few cells show a figure.
     bool Read(const CScreenShot& shot);
     int Kind(int x, int y) const { return m_Kinds[size_t(y * m_nWidth + x)]; }
     // The cell's ground ("locks" of the board's legend) has not been cleared, as last read.
@@ -51,9 +51,13 @@ public:
     // The swaps of neighbouring seen figures that line up three or more, best first.
     std::vector<SSwap> Swaps() const;
     // The swap to make: the best one not yet tried on a field that read the same (a swap that
-    // did not happen leaves the field as it was), all of them again once each has been; false
-    // when the field shows none.
+    // did not happen leaves the field as it was), all of them again once each has been. When the
+    // figures seen make none, the swap the game's move hint shows, as a player who sees none
+    // takes it (the game's move may run through figures the reading cannot tell: frozen in ice,
+    // under the walker); false when neither shows.
     bool ChooseSwap(SSwap& swap);
+    // The last swap chosen is the one the game's hint showed.
+    bool ChoseHint() const { return m_bChoseHint; }
 
     // An open tip: the bubble (rows of its face's colour from spr/game.txt, wider than any cell),
     // its columns scanned from the bottom up, from the middle outwards, for its button (the first
@@ -64,9 +68,11 @@ private:
     int Classify(const CScreenShot& shot, int cx, int cy) const;
     // How many of the board's cells show a figure under the placing at (left, top).
     int CountFigures(const CScreenShot& shot, int left, int top) const;
-    // Moves the placing found onto the middles of the figures seen.
+    // Moves the placing onto the middles of the figures seen.
     void Centre(const CScreenShot& shot);
     void ReadGround(const CScreenShot& shot);
+    // Which cells show the move hint's halo.
+    void ReadHint(const CScreenShot& shot);
 
     int m_nWidth = 0;
     int m_nHeight = 0;
@@ -78,9 +84,12 @@ private:
     bool m_bNeedClear = false;
     std::vector<uint32_t> m_Colours; // by kind
     std::vector<uint32_t> m_TipFaces;
+    std::vector<uint32_t> m_HintHalos; // the edges of the kinds' "_h" sprites
     std::vector<int> m_Kinds;        // by cell
     std::vector<bool> m_Field;       // cells of the board
     std::vector<bool> m_Ground;      // by cell: ground left, as last read
+    std::vector<bool> m_Hinted;      // by cell: the move hint's halo shows, as last read
+    bool m_bChoseHint = false;
     std::vector<Tests::CBoardCell> m_Way; // from the start
     std::vector<Tests::CBoardCell> m_Locks;     // cells dealt with ground
     std::vector<Tests::CBoardCell> m_Plain;     // cells without way or ground: soil around their figures

@@ -1,7 +1,8 @@
 // The flows' reading of the play screen and their choice of swap, on captures painted here: the
 // shipped level 1-1's board (its way "S-A-A-a-F." across the fourth row, the ground on A, a and
-// F), each cell's figure as a disc of its kind's colour, the corners of a cell with ground in
-// soil browns and those of a cleared way cell in the backdrop's blue.
+// F), each cell's figure as a block of its kind's colour (the green ones triangles, whose base
+// reaches out near the cell's bottom corners as the shipped triangle's does), the corners of a
+// cell with ground in soil browns and those of a cleared way cell in the backdrop's blue.
 #include "tests/e2e/FieldReader.h"
 #include "tests/support/TGAFile.h"
 
@@ -29,13 +30,18 @@ constexpr uint32_t BACKDROP = 0x8aaec8;
 constexpr uint32_t HILLS = 0x40a048;
 // The walker's hair, a brown nearer the soil's than the backdrop's.
 constexpr uint32_t HAIR = 0x804020;
+// The halo the move hint's frames pulse in ("_h" sprites of spr/figures.txt).
+constexpr uint32_t HINT_HALO = 0x40e0e0;
 // The kinds of 1-1 ("fig1" to "fig4") as spr/figures.txt draws them: r, b, g, y.
 const std::map<char, uint32_t> FIGURES = {{'r', 0xd03030}, {'b', 0x3050e0}, {'g', 0x30b040}, {'y', 0xe0c020}};
 const std::string WAY_ROW = "S-A-A-a-F.";
 
 // A capture of the 800 x 600 window: seven rows of figures ('.' for none seen), the way's cells
-// whose ground has been cleared, the hills from right below the field down, and the walker.
-CScreenShot Paint(const std::vector<std::string>& rows, const std::set<int>& cleared = {}, int walker = -1)
+// whose ground has been cleared, the hills from right below the field's first place down, and the
+// walker; the field's left edge at `left` (the view glides after the walker); the move hint's
+// halo behind the figures of the cells `hinted`.
+CScreenShot Paint(const std::vector<std::string>& rows, const std::set<int>& cleared = {}, int walker = -1,
+                  int left = LEFT, const std::set<std::pair<int, int>>& hinted = {})
 {
     std::vector<uint8_t> rgba(size_t(800 * 600 * 4), 0);
     const auto fill = [&](int x0, int y0, int x1, int y1, uint32_t colour) {
@@ -54,17 +60,32 @@ CScreenShot Paint(const std::vector<std::string>& rows, const std::set<int>& cle
     for (int y = 0; y < int(rows.size()); ++y)
         for (int x = 0; x < int(rows[size_t(y)].size()); ++x)
         {
-            const int left = LEFT + x * CELL_W, top = TOP + y * CELL_H;
+            const int cellLeft = left + x * CELL_W, top = TOP + y * CELL_H;
             const char tile = y == 3 ? WAY_ROW[size_t(x)] : '.';
             const bool ground = (tile == 'A' || tile == 'a' || tile == 'F') && !cleared.count(x);
-            fill(left, top, left + CELL_W, top + CELL_H, tile == '.' ? SOIL : ground ? FRAME : BACKDROP);
-            const auto figure = FIGURES.find(rows[size_t(y)][size_t(x)]);
-            if (figure != FIGURES.end())
-                fill(left + 10, top + 7, left + 30, top + 23, figure->second);
+            fill(cellLeft, top, cellLeft + CELL_W, top + CELL_H, tile == '.' ? SOIL : ground ? FRAME : BACKDROP);
+            const char kind = rows[size_t(y)][size_t(x)];
+            const auto figure = FIGURES.find(kind);
+            if (figure == FIGURES.end())
+                continue;
+            if (hinted.count({x, y}))
+                fill(cellLeft + 6, top + 2, cellLeft + 34, top + 28, HINT_HALO);
+            if (kind != 'g')
+            {
+                fill(cellLeft + 10, top + 7, cellLeft + 30, top + 23, figure->second);
+                continue;
+            }
+            // From its apex four rows down to its base on the row of the bottom corners a reader
+            // looks at, two points clear of them on either side.
+            for (int row = 4; row <= 26; ++row)
+            {
+                const int half = 1 + (row - 4) * 14 / 22;
+                fill(cellLeft + 20 - half, top + row, cellLeft + 20 + half, top + row + 1, figure->second);
+            }
         }
     // The walker on the way's cell `walker`: her hair over the top corners beside it.
     if (walker >= 0)
-        fill(LEFT + walker * CELL_W - 6, TOP + 3 * CELL_H, LEFT + (walker + 1) * CELL_W + 6, TOP + 3 * CELL_H + 8, HAIR);
+        fill(left + walker * CELL_W - 6, TOP + 3 * CELL_H, left + (walker + 1) * CELL_W + 6, TOP + 3 * CELL_H + 8, HAIR);
     CScreenShot shot = CScreenShot::Decode(TestSupport::TGAFile(800, 600, rgba));
     shot.SetWindow(SWindow{0, 0, 0, 800, 600});
     return shot;
@@ -146,6 +167,81 @@ INSTANTIATE_TEST_SUITE_P(
                     {2, 4, 6},
                     {{8, 3}, {9, 3}}}),
     [](const ::testing::TestParamInfo<SChoiceCase>& info) { return std::string(info.param.m_pName); });
+
+// The field's left edge in the captures a reader sees one after another.
+struct SGlideCase
+{
+    const char* m_pName;
+    std::vector<int> m_Lefts;
+};
+
+class FieldReaderGlide : public ::testing::TestWithParam<SGlideCase>
+{
+};
+
+// The view glides after the walker, and the field with it, by parts of a cell: the reader follows
+// it from capture to capture. On this board every swap that lines up three moves a green triangle
+// ((2, 2) down, (6, 2) right, (4, 3) left): a reader still placed a few points off the field sees
+// the corners of a cell on a triangle's base, and no swap.
+TEST_P(FieldReaderGlide, FollowsTheField)
+{
+    const std::vector<std::string> rows = {"gbbggbybrb", "ryyrbbgryy", "bbgryrgbgg", "yrbygrrybr",
+                                           "brrgybyggb", "ygybrgrbyy", "bgrgbgyrgb"};
+    const std::set<CSwapCells> legal = {{{2, 2}, {2, 3}}, {{6, 2}, {7, 2}}, {{3, 3}, {4, 3}}};
+    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    for (const int left : GetParam().m_Lefts)
+    {
+        ASSERT_TRUE(field.Read(Paint(rows, {}, -1, left))) << "left " << left;
+        EXPECT_NEAR(field.CentreX(0), left + CELL_W / 2, 1) << "left " << left << "\n" << field.Text();
+        EXPECT_NEAR(field.CentreY(0), TOP + CELL_H / 2, 1) << "left " << left << "\n" << field.Text();
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 10; ++x)
+                EXPECT_EQ(field.Kind(x, y), KindOf(rows[size_t(y)][size_t(x)]))
+                    << x << "," << y << " left " << left << "\n" << field.Text();
+        SSwap swap;
+        ASSERT_TRUE(field.ChooseSwap(swap)) << "left " << left << "\n" << field.Text();
+        EXPECT_TRUE(legal.count(Cells(swap))) << "left " << left << "\n" << field.Text();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Glides, FieldReaderGlide,
+    ::testing::Values(
+        // A few points: every cell still shows a figure's colour at its old middle.
+        SGlideCase{"AFewPoints", {LEFT, LEFT - 4}},
+        // Caught on its way (the capture found the field there), then at rest a few points on.
+        SGlideCase{"SeenOnItsWayThenAtRest", {LEFT, LEFT - 27, LEFT - 31}},
+        // More than half a cell at once: the old middles lie nearer the next cells'.
+        SGlideCase{"MoreThanHalfACell", {LEFT, LEFT - 31}},
+        SGlideCase{"MoreThanACell", {LEFT, LEFT - 52}},
+        // Back to the right, as at the next try.
+        SGlideCase{"Back", {LEFT - 31, LEFT - 10, LEFT}}),
+    [](const ::testing::TestParamInfo<SGlideCase>& info) { return std::string(info.param.m_pName); });
+
+// When the figures seen line up nothing, the game's move may run through a figure the reading
+// cannot tell (frozen in ice, under the walker): the swap its hint shows is made, as a player who
+// sees no move takes it. On this board the one move takes the green at (4, 2) right, under the
+// unseen green at (5, 1) and the green at (5, 0). The hint goes unheeded while a swap shows.
+TEST(FieldReader, HintTakenWhenNoSwapShows)
+{
+    const std::vector<std::string> rows = {"grbyygrgbb", "brgbr.yggy", "bbgygbrybr", "gyrrybgryr",
+                                           "rbrggrybbg", "ygybyrrygg", "ggybgygbby"};
+    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    ASSERT_TRUE(field.Read(Paint(rows)));
+    SSwap swap;
+    EXPECT_FALSE(field.ChooseSwap(swap)) << field.Text();
+    ASSERT_TRUE(field.Read(Paint(rows, {}, -1, LEFT, {{4, 2}, {5, 2}})));
+    ASSERT_TRUE(field.ChooseSwap(swap)) << field.Text();
+    EXPECT_TRUE(field.ChoseHint());
+    EXPECT_EQ(Cells(swap), CSwapCells({4, 2}, {5, 2}));
+
+    const std::vector<std::string> swappable = {"rbgyrbgyrb", "gygbgyrbgy", "rbgyrbgyrb", "g.bgbggbgy",
+                                                "rbryrbgyrb", "gyrbgyrbgy", "rrgrrbgyrb"};
+    ASSERT_TRUE(field.Read(Paint(swappable, {}, -1, LEFT, {{0, 0}, {1, 0}})));
+    ASSERT_TRUE(field.ChooseSwap(swap)) << field.Text();
+    EXPECT_FALSE(field.ChoseHint());
+    EXPECT_EQ(Cells(swap), CSwapCells({2, 3}, {3, 3}));
+}
 
 // The field is where its cells show figures, not where a region of one colour fills more cells:
 // with a tip over the top row's right half, a placing lower down would see more cells of the

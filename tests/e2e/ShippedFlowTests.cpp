@@ -165,7 +165,7 @@ SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(con
                   const std::string& firstTipName = std::string())
 {
     SPlay play;
-    bool selected = false, finished = false;
+    bool selected = false, finished = false, waitShown = false;
     double quietSince = flow.Elapsed();
     const Watch watch = [&](const CScreenShot& seen) { finished = done(seen) || finished; };
     CScreenShot shot;
@@ -194,12 +194,21 @@ SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(con
         if (!read || !field.ChooseSwap(swap))
         {
             // A wait without a swap is told every ten seconds, so that a report shows where the
-            // time went.
+            // time went; the first time with the field as read and the capture it was read from.
             if (flow.Elapsed() >= quietSince + 10.0)
             {
                 std::ostringstream line;
                 line << int(flow.Elapsed()) << " s: " << (read ? "no swap to choose" : "no field read") << " since "
                      << int(quietSince) << " s\n";
+                if (!waitShown)
+                {
+                    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+                    line << field.Text() << "  read from "
+                         << flow.Keep(shot, std::string(test ? test->name() : "play") + "-wait-" +
+                                                std::to_string(int(flow.Elapsed())))
+                         << "\n";
+                    waitShown = true;
+                }
                 play.m_Played += line.str();
                 std::cout << line.str() << std::flush;
                 quietSince = flow.Elapsed();
@@ -210,8 +219,10 @@ SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(con
         }
         const double start = flow.Elapsed();
         const std::string chosenOn = field.Text();
+        const bool hinted = field.ChoseHint();
         const SSwapMade result = MakeSwap(flow, field, swap, selected, shot, watch);
         quietSince = flow.Elapsed();
+        waitShown = false;
         const bool made = result.m_bMade;
         selected = !result.m_bSeen;
         ++play.m_nSwaps;
@@ -219,10 +230,11 @@ SPlay PlayBySwaps(CFlow& flow, CFieldReader& field, const std::function<bool(con
         std::ostringstream line;
         line << int(start) << " s: " << swap.m_From.x << "," << swap.m_From.y << "-" << swap.m_To.x << ","
              << swap.m_To.y
-             << (swap.m_bHold         ? " over the holding ground"
-                 : swap.m_bSetsUpHold ? " setting up the holding ground"
-                 : swap.m_nUrgent > 0 ? " over the way's ground"
-                                      : "")
+             << (hinted                 ? " shown by the game's hint"
+                 : swap.m_bHold         ? " over the holding ground"
+                 : swap.m_bSetsUpHold   ? " setting up the holding ground"
+                 : swap.m_nUrgent > 0   ? " over the way's ground"
+                                        : "")
              << (made ? "" : " (not made)") << ", " << int(flow.Elapsed() - start) << " s\n";
         if (!made)
             line << "  chosen on\n" << chosenOn << "  then\n" << field.Text();
