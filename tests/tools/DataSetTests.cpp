@@ -423,6 +423,7 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
     const std::string levels = SampleFile("xml/levels.xml");
     const std::string prefix = "map/levels/level1-1.map: rule ";
     const std::string prefix3 = "map/levels/level3-1.map: rule ";
+    const std::string seen = prefix + "'what the player must see or reach where the view shows it' (level 1-1 ";
     const struct
     {
         const char* m_pCase;
@@ -504,7 +505,7 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
          {"bbbbbbbbb.", ".S-A-A-wF.", ".........."}, false, {}},
         {"ground to clear out of the view of a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
          {"...........................x..", ".S-A-A-a-F...................."}, true,
-         {prefix + "'ground where the view shows it' (level 1-1 (27, 0))"}},
+         {seen + "ground (27, 0))"}},
         {"ground to clear near the walker on a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
          {"...........x..................", ".S-A-A-a-F...................."}, true, {}},
         // A column of holes with a way cell without figures parts the field: the ground beyond it
@@ -524,13 +525,43 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
           "....................", "....................", "....................", ".....x..............",
           "....................", "...................."},
          true,
-         {prefix + "'ground where the view shows it' (level 1-1 (5, 11))"}},
+         {seen + "ground (5, 11) from (1, 2))"}},
         {"ground to clear above the bottom bar", "1-1", {"x background=ground figures=figures_area locks=lock1"},
          {"....................", "....................", ".S-A-A-a-F..........", "....................",
           "....................", "....................", "....................", "....................",
           "....................", "....................", ".....x..............", "....................",
           "....................", "...................."},
          true, {}},
+        // What the player must see or reach, at her start under the bottom bar: the later views,
+        // once she has walked down, show it.
+        {"what the player must see under the bottom bar at her start", "1-1",
+         {"x background=ground figures=figures_area locks=lock1", "g background=ground figures=figures_area relic_area=lattice",
+          "e background=ground figures=figures2_area", "v background=ground figures=figures_area way=drosel_left",
+          "b background=ground figures=figures_area bonus6=bonus6", "7 background=ground figures=figures_area way=way_left_bottom",
+          "| background=ground figures=figures_area way=way_top_bottom",
+          "f background=ground figures=figures_area way=way_top_bottom way_key_points=way_finish items=relic1-1 locks=lock1"},
+         {"....................", "....................", ".S-A-A-a-7..........", ".........|..........",
+          ".........|..........", ".........|..........", ".........|..........", ".........|..........",
+          ".........|..........", ".........|..........", ".........f..........", ".x..g..e..v..b......",
+          "....................", "...................."},
+         true,
+         {seen + "ground (1, 11) from (1, 2))",
+          seen + "a lattice (4, 11) from (1, 2))",
+          seen + "a caught figure (7, 11) from (1, 2))",
+          seen + "a lever (10, 11) from (1, 2))",
+          seen + "a bonus (13, 11) from (1, 2))"}},
+        // A lattice that the view of her start shows goes under the heads-up display's bar when
+        // she has walked down to her finish.
+        {"a lattice under the top bar once she has walked down", "1-1",
+         {"g background=ground figures=figures_area relic_area=lattice", "7 background=ground figures=figures_area way=way_left_bottom",
+          "| background=ground figures=figures_area way=way_top_bottom",
+          "f background=ground figures=figures_area way=way_top_bottom way_key_points=way_finish items=relic1-1 locks=lock1"},
+         {".....g..............", "....................", ".S-A-A-a-7..........", ".........|..........",
+          ".........|..........", ".........|..........", ".........|..........", ".........|..........",
+          ".........|..........", ".........|..........", ".........|..........", ".........|..........",
+          ".........|..........", ".........|..........", ".........f.........."},
+         false,
+         {seen + "a lattice (5, 0) from (9, 13))"}},
     };
     for (const auto& c : cases)
     {
