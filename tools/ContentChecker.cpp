@@ -97,6 +97,14 @@ void Collect(const Engine::CXMLElement* element, const char* name, std::vector<c
         Collect(element->GetChild(i), name, found);
 }
 
+// The number in a tile's name made by `pattern` ("statue%d_m%n": the number, then the characters
+// read), the whole name; 0 for another name.
+int TileNumber(const std::string& tile, const char* pattern)
+{
+    int n = 0, length = -1;
+    return std::sscanf(tile.c_str(), pattern, &n, &length) == 1 && length == int(tile.size()) ? n : 0;
+}
+
 std::string Attribute(const Engine::CXMLElement* element, const char* name)
 {
     const int index = element->GetAttributes().FindAttribute(name);
@@ -560,10 +568,8 @@ private:
             {
                 Ask("spr/figures.spr", "sprite", tile);
                 // A statue's or the way's super bonus flies to its slot in the bar.
-                int n = 0, length = -1;
-                if ((std::sscanf(tile.c_str(), "statue%d_m%n", &n, &length) == 1 ||
-                     std::sscanf(tile.c_str(), "sbonus%d_m%n", &n, &length) == 1) &&
-                    length == int(tile.size()) && n >= 1 && n <= 3)
+                const int n = std::max(TileNumber(tile, "statue%d_m%n"), TileNumber(tile, "sbonus%d_m%n"));
+                if (n >= 1 && n <= 3)
                 {
                     Ask("place/game.place", "sprite object", "top_menu/bonus" + std::to_string(n + 8));
                     Ask("spr/figures.spr", "sprite", "bonus_b" + std::to_string(n + 7));
@@ -648,8 +654,8 @@ private:
     // way gives lying on it before the obstacle, or the lever whose stone rolls over a block of
     // stone; the ground the player must clear in the part of the field where the walker starts;
     // and what the player must see or reach (ground to clear, obstacles, relic pieces, tools and
-    // super bonuses on the way, lattices, caught figures, levers and valves, dealt bonuses) where
-    // the view shows it, never under the heads-up display's bars.
+    // super bonuses on the way, lattices, caught figures, statues, levers and valves, dealt
+    // bonuses) where the view shows it, never under the heads-up display's bars.
     void Winnable(const std::string& name, const std::string& where, const Engine::CXMLElement& level,
                   CLayers& layers)
     {
@@ -969,6 +975,15 @@ private:
             return onScreen(x, y, stop) && (centreY < top->m_fRect[3] || centreY >= bottom->m_fRect[1]);
         };
         const auto shows = [&](int x, int y, size_t stop) { return onScreen(x, y, stop) && !underBar(x, y, stop); };
+        // A statue's block, three by three cells from its bottom-left tile: the first match on one
+        // of them frees the statue's super bonus (statues 1 to 3 have one).
+        const auto statue = [&](int x, int y) {
+            for (int dx = 0; dx <= 2; ++dx)
+                for (int dy = 0; dy <= 2; ++dy)
+                    if (const int n = TileNumber(tile("statue", x - dx, y + dy), "statue%d_m%n"); n >= 1 && n <= 3)
+                        return true;
+            return false;
+        };
         std::vector<size_t> stops = {0, path.size() - 1};
         for (size_t i = 1; i < path.size(); ++i)
             if (layersOf(path[i].first, path[i].second) > 0 || obstacle(path[i].first, path[i].second) != OBSTACLE_NONE)
@@ -1000,6 +1015,8 @@ private:
                     what = "a lattice";
                 else if (tile("figures", x, y).rfind("figures2_", 0) == 0)
                     what = "a caught figure";
+                else if (statue(x, y))
+                    what = "a statue";
                 else if (tile("way", x, y).rfind("lever_", 0) == 0 || tile("way", x, y).rfind("drosel_", 0) == 0)
                     what = "a lever";
                 for (int slot = 1; slot <= 8 && !what; ++slot)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,15 @@ std::string LevelMap(const std::vector<std::string>& legend, const std::vector<s
     for (const std::string& row : rows)
         board += "row " + row + "\n";
     return Bytes(LevelBuild::BuildLevel(board, false).map);
+}
+
+// A board of `height` rows of 20 figure cells but for the rows given by their index.
+std::vector<std::string> PlainRows(size_t height, const std::map<size_t, std::string>& rows)
+{
+    std::vector<std::string> board(height, std::string(20, '.'));
+    for (const auto& [index, row] : rows)
+        board.at(index) = row;
+    return board;
 }
 
 TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
@@ -184,6 +194,24 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
           ".........|..........", ".........|..........", ".........f.........."},
          false,
          {seen + "a lattice (5, 0) from (9, 13))"}},
+        // A statue's block, three by three cells from its bottom-left tile, its lower two rows
+        // under the bottom bar at her start: the first match on its cells frees the statue's super
+        // bonus, and the figures caught in a block are freed so. Statue 4 has no bonus to free.
+        {"statues under the bottom bar at her start", "1-1",
+         {"1 background=ground figures=figures_area statue=statue1_m",
+          "T background=ground figures=figures2_statue_area statue=statue2_m", "s background=ground figures=figures2_statue_area",
+          "4 background=ground figures=figures_area statue=statue4_m"},
+         PlainRows(14, {{2, ".S-A-A-a-F.........."},
+                        {10, "......sss..........."},
+                        {11, "......sss..........."},
+                        {12, ".1....Tss..4........"}}),
+         false,
+         {seen + "a statue (1, 11) from (1, 2))", seen + "a statue (2, 11) from (1, 2))",
+          seen + "a statue (3, 11) from (1, 2))", seen + "a caught figure (6, 11) from (1, 2))",
+          seen + "a caught figure (7, 11) from (1, 2))", seen + "a caught figure (8, 11) from (1, 2))",
+          seen + "a statue (1, 12) from (1, 2))", seen + "a statue (2, 12) from (1, 2))",
+          seen + "a statue (3, 12) from (1, 2))", seen + "a caught figure (6, 12) from (1, 2))",
+          seen + "a caught figure (7, 12) from (1, 2))", seen + "a caught figure (8, 12) from (1, 2))"}},
     };
     for (const auto& c : cases)
     {
