@@ -44,8 +44,9 @@ namespace
 // The folder the game's sound bank reads its samples from.
 constexpr const char* SOUND_FOLDER = "ogg/";
 
-// The play screen's width.
+// The play screen's size.
 constexpr float SCREEN_WIDTH = 800;
+constexpr float SCREEN_HEIGHT = 600;
 
 // The neighbour masks of the field's 13 base border tiles, digit k for neighbour k.
 const char* const CORNER_MASKS[] = {"10000000", "10100000", "10010000", "01010000", "10001000",
@@ -94,6 +95,14 @@ void Collect(const Engine::CXMLElement* element, const char* name, std::vector<c
         found.push_back(element);
     for (int i = 0; i < element->GetChildCount(); ++i)
         Collect(element->GetChild(i), name, found);
+}
+
+// The number in a tile's name made by `pattern` ("statue%d_m%n": the number, then the characters
+// read), the whole name; 0 for another name.
+int TileNumber(const std::string& tile, const char* pattern)
+{
+    int n = 0, length = -1;
+    return std::sscanf(tile.c_str(), pattern, &n, &length) == 1 && length == int(tile.size()) ? n : 0;
 }
 
 std::string Attribute(const Engine::CXMLElement* element, const char* name)
@@ -559,10 +568,8 @@ private:
             {
                 Ask("spr/figures.spr", "sprite", tile);
                 // A statue's or the way's super bonus flies to its slot in the bar.
-                int n = 0, length = -1;
-                if ((std::sscanf(tile.c_str(), "statue%d_m%n", &n, &length) == 1 ||
-                     std::sscanf(tile.c_str(), "sbonus%d_m%n", &n, &length) == 1) &&
-                    length == int(tile.size()) && n >= 1 && n <= 3)
+                const int n = std::max(TileNumber(tile, "statue%d_m%n"), TileNumber(tile, "sbonus%d_m%n"));
+                if (n >= 1 && n <= 3)
                 {
                     Ask("place/game.place", "sprite object", "top_menu/bonus" + std::to_string(n + 8));
                     Ask("spr/figures.spr", "sprite", "bonus_b" + std::to_string(n + 7));
@@ -645,8 +652,10 @@ private:
     // tool found on the way to use); for every obstacle on the way its tool: the slot's bonus
     // dealt on the field (three times as many cells as the slot takes), or the tool that only the
     // way gives lying on it before the obstacle, or the lever whose stone rolls over a block of
-    // stone; and the ground the player must clear in the part of the field where the walker starts,
-    // and where the view shows it, between the heads-up display's bars.
+    // stone; the ground the player must clear in the part of the field where the walker starts;
+    // and what the player must see or reach (ground to clear, obstacles, relic pieces, tools and
+    // super bonuses on the way, lattices, caught figures, statues, levers and valves, dealt
+    // bonuses) where the view shows it, never under the heads-up display's bars.
     void Winnable(const std::string& name, const std::string& where, const Engine::CXMLElement& level,
                   CLayers& layers)
     {
@@ -826,11 +835,14 @@ private:
         const auto count = [&](int slot) {
             return std::atoi(Attribute(&level, ("tool" + std::to_string(slot) + "_count").c_str()).c_str());
         };
+        const auto dealtHere = [&](int slot, int x, int y) {
+            return matchable(x, y) && tile(("bonus" + std::to_string(slot)).c_str(), x, y) != ".";
+        };
         const auto dealt = [&](int slot) {
             int cells = 0;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
-                    cells += matchable(x, y) && tile(("bonus" + std::to_string(slot)).c_str(), x, y) != ".";
+                    cells += dealtHere(slot, x, y);
             return cells;
         };
         // The stones that a lever beside an earlier step of the path releases roll along their row
@@ -934,10 +946,13 @@ private:
                 }
         }
 
-        // The ground the player must clear where the view shows it, when it must be cleared: the
-        // ground of the way ahead of a cell where the walker waits (up to the last relic piece),
-        // and on a level that needs its ground cleared every cell of it in the view of one of her
-        // stops (her start, the cells where she waits, her finish).
+        // What the player must see or reach where the view shows it. The views at the level's start
+        // and at each of the walker's stops (her start, the cells where she waits, her finish)
+        // never leave such a cell on the screen under the heads-up display's bar or the bottom
+        // bar, both drawn over the field: a field that fits between the bars hides nothing under
+        // them. And one of these views shows it between the bars: one before she reaches it when
+        // it lies on her way, and the one where she waits before it when she waits for it (ground
+        // to clear, an obstacle).
         const int cellWidth = std::max(1, CellSize(name, true));
         const int cellHeight = std::max(1, CellSize(name, false));
         const std::vector<std::pair<float, float>> views =
@@ -948,28 +963,84 @@ private:
         const SObject* bottom = PlaceObject("place/game.place", "bottom_menu", "bottom_menu");
         if (!top || !bottom)
             return;
-        // The cell's centre lies between the heads-up display's bar and the bottom bar, both drawn
-        // over the field, on the screen.
-        const auto shows = [&](int x, int y, size_t stop) {
+        // Where the view of a stop puts the cell's centre: on the screen, and there between the
+        // bars or under one.
+        const auto onScreen = [&](int x, int y, size_t stop) {
             const float centreX = (float(x) + 0.5f) * float(cellWidth) + views[stop].first;
             const float centreY = (float(y) + 0.5f) * float(cellHeight) + views[stop].second;
-            return centreX >= 0 && centreX < SCREEN_WIDTH && centreY >= top->m_fRect[3] && centreY < bottom->m_fRect[1];
+            return centreX >= 0 && centreX < SCREEN_WIDTH && centreY >= 0 && centreY < SCREEN_HEIGHT;
+        };
+        const auto underBar = [&](int x, int y, size_t stop) {
+            const float centreY = (float(y) + 0.5f) * float(cellHeight) + views[stop].second;
+            return onScreen(x, y, stop) && (centreY < top->m_fRect[3] || centreY >= bottom->m_fRect[1]);
+        };
+        const auto shows = [&](int x, int y, size_t stop) { return onScreen(x, y, stop) && !underBar(x, y, stop); };
+        // A statue's block, three by three cells from its bottom-left tile: the first match on one
+        // of them frees the statue's super bonus (statues 1 to 3 have one).
+        const auto statue = [&](int x, int y) {
+            for (int dx = 0; dx <= 2; ++dx)
+                for (int dy = 0; dy <= 2; ++dy)
+                    if (const int n = TileNumber(tile("statue", x - dx, y + dy), "statue%d_m%n"); n >= 1 && n <= 3)
+                        return true;
+            return false;
         };
         std::vector<size_t> stops = {0, path.size() - 1};
         for (size_t i = 1; i < path.size(); ++i)
-        {
-            const auto [x, y] = path[i];
-            if (layersOf(x, y) == 0 && obstacle(x, y) == OBSTACLE_NONE)
-                continue;
-            stops.push_back(i - 1);
-            if (layersOf(x, y) > 0 && (needClear || i <= lastPiece) && !shows(x, y, i - 1))
-                Rule(name, "ground where the view shows it", where + " " + cell(x, y) + " from " + cell(path[i - 1].first, path[i - 1].second));
-        }
-        for (int y = 0; y < height && needClear; ++y)
+            if (layersOf(path[i].first, path[i].second) > 0 || obstacle(path[i].first, path[i].second) != OBSTACLE_NONE)
+                stops.push_back(i - 1);
+        std::sort(stops.begin(), stops.end());
+        stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+        for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                if (layersOf(x, y) > 0 && std::find(path.begin(), path.end(), std::make_pair(x, y)) == path.end() &&
-                    std::none_of(stops.begin(), stops.end(), [&](size_t stop) { return shows(x, y, stop); }))
-                    Rule(name, "ground where the view shows it", where + " " + cell(x, y));
+            {
+                const size_t step = size_t(std::find(path.begin(), path.end(), std::make_pair(x, y)) - path.begin());
+                const bool onWay = step < path.size();
+                const std::string& item = tile("items", x, y);
+                // The walker waits before ground to clear and an obstacle of her way and picks up
+                // what lies on it; the views before she reaches such a cell count. The rest counts
+                // in every view.
+                bool waits = false, picked = false;
+                const char* what = nullptr;
+                if (layersOf(x, y) > 0 && (needClear || (onWay && step <= lastPiece)))
+                    what = "ground", waits = onWay;
+                else if (obstacle(x, y) != OBSTACLE_NONE || item == "dynamite")
+                    what = "an obstacle", waits = onWay;
+                else if (onWay && isPiece(item))
+                    what = "a relic piece", picked = true;
+                else if (onWay && item.rfind("relic", 0) == 0)
+                    what = "a tool", picked = true;
+                else if (onWay && tile("bonus", x, y).rfind("sbonus", 0) == 0)
+                    what = "a super bonus", picked = true;
+                else if (tile("relic_area", x, y) == "lattice")
+                    what = "a lattice";
+                else if (tile("figures", x, y).rfind("figures2_", 0) == 0)
+                    what = "a caught figure";
+                else if (statue(x, y))
+                    what = "a statue";
+                else if (tile("way", x, y).rfind("lever_", 0) == 0 || tile("way", x, y).rfind("drosel_", 0) == 0)
+                    what = "a lever";
+                for (int slot = 1; slot <= 8 && !what; ++slot)
+                    if (dealtHere(slot, x, y))
+                        what = "a bonus";
+                // The views of her start show the cell she starts on, and she stands where she
+                // picks up.
+                if (!what || ((waits || picked) && step == 0))
+                    continue;
+                const auto counts = [&](size_t stop) { return !(waits || picked) || stop < step; };
+                const auto report = [&](const std::string& from) {
+                    Rule(name, "what the player must see or reach where the view shows it",
+                         where + " " + what + " " + cell(x, y) + from);
+                };
+                const auto hidden = std::find_if(stops.begin(), stops.end(),
+                                                 [&](size_t stop) { return counts(stop) && underBar(x, y, stop); });
+                if (hidden != stops.end())
+                    report(" from " + cell(path[*hidden].first, path[*hidden].second));
+                else if (waits && !shows(x, y, step - 1))
+                    report(" from " + cell(path[step - 1].first, path[step - 1].second));
+                else if (!waits && !picked &&
+                         std::none_of(stops.begin(), stops.end(), [&](size_t stop) { return shows(x, y, stop); }))
+                    report("");
+            }
     }
 
     // The cells reached from (x, y) through side neighbours that `joins` takes (the first whatever

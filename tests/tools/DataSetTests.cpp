@@ -1,8 +1,9 @@
 // The game's data set written by the data generator from data/game, read by the content checker,
 // the game's own readers and the manifest: the sample set lacks nothing, each name taken out of
 // it (one of every kind, and names the data itself names) is reported alone, broken rules are
-// reported, the test variant differs from the shipped set where the end-to-end flows need it,
-// and the pictures tell their figures and button states apart.
+// reported (those of a level's play in DataSetLevelRuleTests.cpp), the test variant differs from
+// the shipped set where the end-to-end flows need it, and the pictures tell their figures and
+// button states apart.
 #include "tools/ContentChecker.h"
 #include "tools/DataGenerator.h"
 #include "tools/LevelBuilder.h"
@@ -23,6 +24,7 @@
 #include "placesdk/PlaceRect.h"
 #include "tests/animsdk/SprTestSupport.h"
 #include "tests/support/TestFolder.h"
+#include "tests/tools/DataSetFixture.h"
 #include "tests/tools/DrawnPictures.h"
 #include "tests/tools/ShippedTips.h"
 #include "tests/support/ThrownMessage.h"
@@ -46,19 +48,10 @@
 namespace
 {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using DataSetFiles::Bytes;
+using DataSetFiles::DataSet;
+using DataSetFiles::ReadFile;
+using DataSetFiles::WriteFile;
 
 // Replaces every occurrence; fails the test when there is none.
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
@@ -102,93 +95,6 @@ std::string WithoutElements(std::string text, const std::string& start, const st
     }
     return text;
 }
-
-std::string Bytes(const std::vector<uint8_t>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// The sample set and its test variant, written once for the suite.
-class DataSet : public ::testing::Test
-{
-public:
-    static void SetUpTestSuite()
-    {
-        PlaceBuild::RegisterTypes();
-        s_pFolder = new Tests::CTestFolder();
-        for (bool test : {false, true})
-        {
-            DataGen::SOptions options;
-            options.m_Sources = std::string(MORAVEL_SOURCE_DIR) + "/data/game";
-            options.m_Fonts = std::string(MORAVEL_SOURCE_DIR) + "/data/fonts";
-            options.m_Output = Folder(test);
-            options.m_Work = Work(test);
-            options.m_Manifest = Folder(test) + "-manifest.txt";
-            options.m_bTestVariant = test;
-            DataGen::Generate(options);
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pFolder;
-        s_pFolder = nullptr;
-    }
-
-protected:
-    static std::string Folder(bool test = false) { return s_pFolder->Path() + (test ? "/test" : "/sample"); }
-    static std::string Work(bool test = false) { return s_pFolder->Path() + (test ? "/test-work" : "/sample-work"); }
-    static std::string Source(const std::string& name)
-    {
-        return ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/game/" + name);
-    }
-
-    // The sample set with some files changed (a missing optional is a file taken out).
-    typedef std::map<std::string, std::optional<std::string>> Changes;
-    static std::vector<std::string> CheckChanged(const Changes& changes)
-    {
-        const ContentCheck::Reader sample = Reader(Folder());
-        return ContentCheck::Check([&](const std::string& name, std::string& bytes) {
-            const auto changed = changes.find(name);
-            if (changed == changes.end())
-                return sample(name, bytes);
-            if (!changed->second)
-                return false;
-            bytes = *changed->second;
-            return true;
-        });
-    }
-    static std::string SampleFile(const std::string& name) { return ReadFile(Folder() + "/" + name); }
-    // The set's folder behind the language's (its pictures with words), as the game searches them.
-    static ContentCheck::Reader Reader(const std::string& folder, const std::string& language = "EN")
-    {
-        return ContentCheck::ChainReader({ContentCheck::FolderReader(folder + "." + language), ContentCheck::FolderReader(folder)});
-    }
-    // A layout built from its source in data/game after the edit.
-    static std::string Place(const std::string& name, const std::function<std::string(const std::string&)>& edit)
-    {
-        return Bytes(PlaceBuild::BuildPlace(edit(Source("place/" + name + ".txt"))));
-    }
-    // A sprite library built again from the generator's description and pictures after the edit.
-    static std::string Library(const std::string& name, const std::function<std::string(const std::string&)>& edit)
-    {
-        const std::string description = Work() + "/" + name + "-edited.xml";
-        WriteFile(description, edit(ReadFile(Work() + "/" + name + ".xml")));
-        SprBuild::BuildFile(description, Work() + "/" + name + "-edited.spr");
-        return ReadFile(Work() + "/" + name + "-edited.spr");
-    }
-    // The description without the sprite element named `sprite`.
-    static std::string WithoutSprite(const std::string& description, const std::string& sprite)
-    {
-        const size_t start = description.find("<sprite name=\"" + sprite + "\"");
-        EXPECT_NE(start, std::string::npos) << sprite;
-        const size_t end = description.find("</sprite>", start);
-        return description.substr(0, start) + description.substr(end + 9);
-    }
-
-    static Tests::CTestFolder* s_pFolder;
-};
-
-Tests::CTestFolder* DataSet::s_pFolder = nullptr;
 
 TEST_F(DataSet, TheSampleSetAndItsTestVariantLackNothing)
 {
@@ -393,156 +299,6 @@ TEST_F(DataSet, BrokenRulesAreReported)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckChanged(c.m_Changes), std::vector<std::string>{c.m_Expected}) << c.m_pRule;
-}
-
-// The map of a small level built from its board: level 1-1's attributes, four kinds, the legend's
-// characters and the way's pieces ('-', '|', ...) on the floor, without figures (a row of figures
-// beside a one-row way joins its parts).
-std::string LevelMap(const std::vector<std::string>& legend, const std::vector<std::string>& rows)
-{
-    std::string board = "library spr/figures.spr\ncell 40 30\nfloor ground\n"
-                        "level music=level_music1 relics=1 time=150 need_clear=0 tool1_count=3 tool2_count=3 "
-                        "tool3_count=3 tool4_count=3 tool5_count=3 tool6_count=3 tool7_count=3 tool8_count=3 "
-                        "fig1=red fig2=blue fig3=green fig4=yellow\n"
-                        "legend . background=ground figures=figures_area\n"
-                        "legend S background=ground figures=figures_area way=way_start_right way_key_points=way_start\n"
-                        "legend F background=ground figures=figures_area way=way_left_right way_key_points=way_finish "
-                        "items=relic1-1 locks=lock1\n"
-                        "legend a background=ground figures=figures_area way=way_left_right locks=lock1\n"
-                        "legend A background=ground figures=figures_area way=way_left_right locks=lock2\n"
-                        "legend B background=ground figures=figures_area way=way_top_bottom locks=lock2\n";
-    for (const std::string& entry : legend)
-        board += "legend " + entry + "\n";
-    for (const std::string& row : rows)
-        board += "row " + row + "\n";
-    return Bytes(LevelBuild::BuildLevel(board, false).map);
-}
-
-TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
-{
-    const std::string levels = SampleFile("xml/levels.xml");
-    const std::string prefix = "map/levels/level1-1.map: rule ";
-    const std::string prefix3 = "map/levels/level3-1.map: rule ";
-    const struct
-    {
-        const char* m_pCase;
-        // The level whose map the board replaces: 1-1, or 3-1 where the way gives pack 3's tools.
-        const char* m_pLevel;
-        std::vector<std::string> m_Legend;
-        std::vector<std::string> m_Rows;
-        // The first level's need_clear.
-        bool m_bNeedClear;
-        std::vector<std::string> m_Expected;
-    } cases[] = {
-        {"ground on a cell without a figure", "1-1", {"x background=ground locks=lock1"},
-         {"x.........", ".S-A-A-a-F"}, false,
-         {prefix + "'ground only on cells a match reaches' (level 1-1 (0, 0))"}},
-        {"a gap in the way", "1-1", {}, {"..........", ".S-A.A-a-F"}, false,
-         {prefix + "'a way from its start to its finish' (level 1-1 ends at (3, 1))"}},
-        {"a piece on a way apart", "1-1", {"P background=ground figures=figures_area way=way_left_right items=relic1-2"},
-         {".S-A-A-a-F", "..........", "....P....."}, false,
-         {prefix + "'every relic piece on the walker's path' (level 1-1 (4, 2))"}},
-        {"the walker alone", "1-1", {"f background=ground figures=figures_area way=way_left_right way_key_points=way_finish items=relic1-1"},
-         {".S------f."}, false,
-         {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
-        {"two layers of ground only", "1-1", {"f background=ground figures=figures_area way=way_left_right way_key_points=way_finish items=relic1-1"}, {".S--A---f.", ".........."}, false,
-         {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
-        {"ground behind the last piece only", "1-1", {"p background=ground figures=figures_area way=way_left_right items=relic1-1",
-                                              "f background=ground figures=figures_area way=way_left_right way_key_points=way_finish locks=lock2"},
-         {".S-p-A-A-f"}, false,
-         {prefix + "'three moves of the player's before the last relic piece' (level 1-1)"}},
-        {"a web without the torch's bonus", "1-1", {"W background=ground way=way_left_right items=web"},
-         {"..........", ".S-A-W-aF.", ".........."}, false,
-         {prefix + "'a tool for every obstacle on the way' (level 1-1 (5, 1))"}},
-        {"the torch's bonus on too few cells", "1-1",
-         {"W background=ground way=way_left_right items=web", "b background=ground figures=figures_area bonus6=bonus6"},
-         {"bbbbbbbb..", ".S-A-W-aF.", ".........."}, false,
-         {prefix + "'a tool for every obstacle on the way' (level 1-1 (5, 1))"}},
-        {"the torch's bonus dealt enough", "1-1",
-         {"W background=ground way=way_left_right items=web", "b background=ground figures=figures_area bonus6=bonus6"},
-         {"bbbbbbbbb.", ".S-A-W-aF.", ".........."}, false, {}},
-        {"a block of stone with nothing to break it", "1-1", {"O background=ground way=way_left_right items=stone"},
-         {".S-A-O-aF.", ".........."}, false,
-         {prefix + "'a tool for every obstacle on the way' (level 1-1 (5, 0))"}},
-        {"a block of stone behind the stone breaker", "3-1",
-         {"O background=ground way=way_left_right items=stone",
-          "t background=ground figures=figures_area way=way_left_right items=relic3-24"},
-         {".StA-O-aF.", ".........."}, false, {}},
-        {"a block of stone that a lever's stone crushes", "1-1",
-         {"O background=ground way=way_top_bottom items=stone", "s background=ground figures=figures_area way=way_start_bottom way_key_points=way_start",
-          "v background=ground figures=figures_area way=lever_right", "R background=ground figures=figures_area items=stone1_right",
-          "f background=ground figures=figures_area way=way_top_bottom way_key_points=way_finish items=relic1-1 locks=lock2"},
-         {"..s...", "..|v..", "R.O...", "..B...", "..f..."}, false, {}},
-        {"a block of stone out of the lever's stone's row", "1-1",
-         {"O background=ground way=way_top_bottom items=stone", "s background=ground figures=figures_area way=way_start_bottom way_key_points=way_start",
-          "v background=ground figures=figures_area way=lever_right", "R background=ground figures=figures_area items=stone1_right",
-          "f background=ground figures=figures_area way=way_top_bottom way_key_points=way_finish items=relic1-1 locks=lock2"},
-         {"..s...", "R.|v..", "..O...", "..B...", "..f..."}, false,
-         {prefix + "'a tool for every obstacle on the way' (level 1-1 (2, 2))"}},
-        {"a door without a key, its frame without dynamite", "3-1",
-         {"D background=ground way=way_left_right items=door", "E background=ground way=way_left_right", "d background=ground",
-          "m background=ground figures=figures_area way=way_left_right items=relic3-25", "x background=ground items=fire"},
-         {"x....dd...", ".SmA-DE-aF", ".........."}, false,
-         {prefix3 + "'a tool for every obstacle on the way' (level 3-1 (5, 1))"}},
-        {"a door blown open with the match stick", "3-1",
-         {"D background=ground way=way_left_right items=door", "E background=ground way=way_left_right", "d background=ground",
-          "m background=ground figures=figures_area way=way_left_right items=relic3-25", "x background=ground items=fire",
-          "X background=ground items=dynamite"},
-         {"x....dX...", ".SmA-DE-aF", ".........."}, false, {}},
-        // The level build joins a cell with the ground cells it reaches through ground into a
-        // group, and the field clears a group of four or more by itself.
-        {"a plain way cell that joins ground on both sides into four cells", "1-1", {},
-         {"..........", ".S-A-A-aF."}, false,
-         {prefix + "'ground in groups of fewer than four cells' (level 1-1 (5, 1) (6, 1) (7, 1) (8, 1))"}},
-        {"a block of ground off the way, with the cell above that starts its group", "1-1",
-         {"x background=ground figures=figures_area locks=lock1"},
-         {"..........", "..xx......", "..xx......", "..........", ".S-A-A-a-F"}, false,
-         {prefix + "'ground in groups of fewer than four cells' (level 1-1 (2, 0) (2, 1) (3, 1) (2, 2) (3, 2))"}},
-        {"a web that parts ground", "1-1",
-         {"w background=ground figures=figures_area way=way_left_right items=web locks=lock1",
-          "b background=ground figures=figures_area bonus6=bonus6"},
-         {"bbbbbbbbb.", ".S-A-A-wF.", ".........."}, false, {}},
-        {"ground to clear out of the view of a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
-         {"...........................x..", ".S-A-A-a-F...................."}, true,
-         {prefix + "'ground where the view shows it' (level 1-1 (27, 0))"}},
-        {"ground to clear near the walker on a wide field", "1-1", {"x background=ground figures=figures_area locks=lock1"},
-         {"...........x..................", ".S-A-A-a-F...................."}, true, {}},
-        // A column of holes with a way cell without figures parts the field: the ground beyond it
-        // lies in a part that no match on the walker's side changes.
-        {"ground in a part apart", "1-1", {"E background=ground way=way_left_right"},
-         {"....#.....", ".S-AEa-A-F", "....#....."}, false,
-         {prefix + "'the ground to clear in one part of the field' (level 1-1 (5, 1))",
-          prefix + "'the ground to clear in one part of the field' (level 1-1 (7, 1))",
-          prefix + "'the ground to clear in one part of the field' (level 1-1 (9, 1))"}},
-        {"ground in a part joined below the way", "1-1", {"E background=ground way=way_left_right"},
-         {"....#.....", ".S-AEa-A-F", ".........."}, false, {}},
-        // A field of 20 by 14 cells fits the screen, but the view centred at her start shows its
-        // rows down to the tenth between the heads-up display's bars, and she never walks down.
-        {"ground to clear under the bottom bar", "1-1", {"x background=ground figures=figures_area locks=lock1"},
-         {"....................", "....................", ".S-A-A-a-F..........", "....................",
-          "....................", "....................", "....................", "....................",
-          "....................", "....................", "....................", ".....x..............",
-          "....................", "...................."},
-         true,
-         {prefix + "'ground where the view shows it' (level 1-1 (5, 11))"}},
-        {"ground to clear above the bottom bar", "1-1", {"x background=ground figures=figures_area locks=lock1"},
-         {"....................", "....................", ".S-A-A-a-F..........", "....................",
-          "....................", "....................", "....................", "....................",
-          "....................", "....................", ".....x..............", "....................",
-          "....................", "...................."},
-         true, {}},
-    };
-    for (const auto& c : cases)
-    {
-        Changes changes = {{"map/levels/level" + std::string(c.m_pLevel) + ".map", LevelMap(c.m_Legend, c.m_Rows)}};
-        if (c.m_bNeedClear)
-        {
-            std::string needClear = levels;
-            needClear.replace(needClear.find("need_clear=\"0\""), 14, "need_clear=\"1\"");
-            changes["xml/levels.xml"] = needClear;
-        }
-        EXPECT_EQ(CheckChanged(changes), c.m_Expected) << c.m_pCase;
-    }
 }
 
 TEST_F(DataSet, ALevelWithoutTimeAndAPackWithoutLevelsBeforeTheLastAreReported)
