@@ -29,6 +29,15 @@ using SprTest::RGBA;
 
 constexpr int BITMAPS = 9;
 
+// PNG colour with a PNG alpha pack.
+AnimSDK::CCompressionProfile* AddPackedProfile(AnimSDK::CAnimFile& document)
+{
+    AnimSDK::CCompressionProfile* packed = document.AddDefaultProfile();
+    packed->m_nImageMethod = AnimSDK::IMAGE_METHOD_PNG_COLOUR;
+    packed->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_PNG;
+    return packed;
+}
+
 // Nine bitmaps of their own sizes and pictures (the texture calls show the order), in three
 // encodings: PNG with alpha, PNG colour with a PNG alpha pack, JPEG with a PNG alpha pack. Each is
 // cut by one sprite that keeps its pixels.
@@ -36,9 +45,7 @@ SprTest::Bytes ManyBitmapsLibrary()
 {
     AnimSDK::CAnimFile document;
     AnimSDK::CCompressionProfile* lossless = SprTest::AddLosslessProfile(document);
-    AnimSDK::CCompressionProfile* packed = document.AddDefaultProfile();
-    packed->m_nImageMethod = AnimSDK::IMAGE_METHOD_PNG_COLOUR;
-    packed->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_PNG;
+    AnimSDK::CCompressionProfile* packed = AddPackedProfile(document);
     AnimSDK::CCompressionProfile* lossy = document.AddDefaultProfile();
     lossy->m_nImageMethod = AnimSDK::IMAGE_METHOD_JPEG;
     lossy->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_PNG;
@@ -218,9 +225,7 @@ SprTest::Bytes NoisyBitmapsLibrary()
 {
     AnimSDK::CAnimFile document;
     AnimSDK::CCompressionProfile* lossless = SprTest::AddLosslessProfile(document);
-    AnimSDK::CCompressionProfile* packed = document.AddDefaultProfile();
-    packed->m_nImageMethod = AnimSDK::IMAGE_METHOD_PNG_COLOUR;
-    packed->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_PNG;
+    AnimSDK::CCompressionProfile* packed = AddPackedProfile(document);
     AnimSDK::CAnimBitmap* calm = SprTest::AddBitmap(document, SprTest::SmoothPicture(8, 8), lossless);
     uint32_t state = 99;
     const auto noise = [&state](int, int) {
