@@ -20,7 +20,8 @@ namespace CBitmapIO
 namespace
 {
 // Library errors come back to the reader or writer through the jump buffer of the png structure;
-// warnings are dropped. The error texts are neither shown nor logged.
+// warnings are dropped (while the reader reads the rows, the library's benign errors are errors:
+// DecodePNG). The error texts are neither shown nor logged.
 void PNGError(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
@@ -71,6 +72,9 @@ bool DecodePNG(CPNGDecode& d, CFile& stream, const CImage& image, bool alphaOnly
     png_structp png = d.m_pPNG;
     png_infop info = d.m_pInfo;
     png_set_read_fn(png, &stream, PNGRead);
+    // A checksum error in IHDR, PLTE or IDAT refuses the picture; an ancillary chunk that fails its
+    // checksum is dropped, the picture is good without it.
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
     png_read_info(png, info);
 
     int bitDepth = 0;
@@ -105,11 +109,17 @@ bool DecodePNG(CPNGDecode& d, CFile& stream, const CImage& image, bool alphaOnly
     d.m_pPixels = Detail::AllocateImagePixels(d.m_nWidth, d.m_nHeight, 4, d.m_nBytes);
     if (!d.m_pPixels)
         return false;
-    // Each interlace pass fills its pixels into the rows in place.
+    // Each interlace pass fills its pixels into the rows in place. The last row reads on to the end
+    // of the compressed data: its check (adler32) and whether it ends with the image. libpng
+    // reports a failure there as a benign error, a warning by default, although every row may have
+    // decoded into garbage before it; so while the rows are read, benign errors are errors. The
+    // chunks after the image data keep the library's leniency.
     const size_t rowBytes = size_t(d.m_nWidth) * 4;
+    png_set_benign_errors(png, 0);
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < d.m_nHeight; ++y)
             png_read_row(png, d.m_pPixels + size_t(y) * rowBytes, nullptr);
+    png_set_benign_errors(png, 1);
     png_read_end(png, nullptr);
     return true;
 }

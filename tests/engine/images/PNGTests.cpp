@@ -1,4 +1,5 @@
 #include "ImageTestSupport.h"
+#include "PNGChunks.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,45 @@ void PutChunk(Bytes& png, const char* type, const Bytes& data)
     Bytes body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
     png.insert(png.end(), body.begin(), body.end());
-    const uint32_t crc = uint32_t(crc32(0, body.data(), uInt(body.size())));
+    const uint32_t crc = PNGChunkCRC(body.data(), body.size());
     png.insert(png.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
+}
+
+// The file's IDAT chunks.
+std::vector<CPNGChunk> ImageDataChunks(const Bytes& png)
+{
+    std::vector<CPNGChunk> idat;
+    for (const CPNGChunk& chunk : PNGChunks(png.data(), png.size()))
+        if (chunk.m_Type == "IDAT")
+            idat.push_back(chunk);
+    EXPECT_FALSE(idat.empty());
+    return idat;
+}
+
+// The compressed image data: the IDAT chunks' data joined.
+Bytes ImageData(const Bytes& png)
+{
+    Bytes stream;
+    for (const CPNGChunk& chunk : ImageDataChunks(png))
+        stream.insert(stream.end(), png.begin() + long(chunk.DataOffset()), png.begin() + long(chunk.CRCOffset()));
+    return stream;
+}
+
+// The file with its IDAT chunks replaced by the compressed stream, cut into one chunk at each of
+// the offsets given.
+Bytes WithImageData(const Bytes& png, const Bytes& stream, std::vector<size_t> cuts = {})
+{
+    const std::vector<CPNGChunk> idat = ImageDataChunks(png);
+    Bytes out(png.begin(), png.begin() + long(idat.front().m_nOffset));
+    cuts.push_back(stream.size());
+    size_t from = 0;
+    for (size_t cut : cuts)
+    {
+        PutChunk(out, "IDAT", Bytes(stream.begin() + long(from), stream.begin() + long(cut)));
+        from = cut;
+    }
+    out.insert(out.end(), png.begin() + long(idat.back().CRCOffset() + 4), png.end());
+    return out;
 }
 
 class CFullStream : public CMemoryFile
@@ -187,9 +225,13 @@ TEST(PNG, AlphaOnlyDecodingWritesGreyIntoAlphaAndFailsWithoutTouching)
 
     Bytes badCRC = grey;
     badCRC[40] ^= 0x01; // inside the image data
+    // The data check, in an IDAT chunk of its own after the rows', fails.
+    Bytes failingCheck = ImageData(grey);
+    failingCheck.back() ^= 0x01;
+    const Bytes badCheck = WithImageData(grey, failingCheck, {failingCheck.size() - 4});
     const Bytes cut(grey.begin(), grey.begin() + long(grey.size() - 20));
     const Bytes otherSize = Save(MakePattern(13, 29), false, CHANNEL_ALPHA);
-    for (const Bytes& bad : {badCRC, cut, otherSize})
+    for (const Bytes& bad : {badCRC, badCheck, cut, otherSize})
     {
         CImage target = MakePattern(29, 13, 2);
         const std::vector<uint32_t> before = Pixels(target);
@@ -197,6 +239,145 @@ TEST(PNG, AlphaOnlyDecodingWritesGreyIntoAlphaAndFailsWithoutTouching)
         EXPECT_FALSE(LoadBytes(bad, target, true));
         EXPECT_EQ(target.m_pPixels, pixels);
         EXPECT_EQ(Pixels(target), before);
+    }
+}
+
+// Noise, which our writer's compressed stream cannot shrink: a picture of this size fills several
+// IDAT chunks.
+CImage MakeNoise(int width, int height)
+{
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    uint32_t state = 12345;
+    for (uint32_t& pixel : pixels)
+    {
+        state = state * 1103515245u + 12345u;
+        pixel = state >> 1;
+    }
+    return MakeImage(width, height, pixels);
+}
+
+// Our writer's files of each colour type, their image data damaged so that every row still
+// decodes and only what lies after the last row can tell: each is refused, its record empty.
+TEST(PNG, ImageDataThatFailsItsCheckIsRefused)
+{
+    const int width = 97, height = 89;
+    const CImage source = MakeNoise(width, height);
+    for (int bytesPerPixel : {4, 3, 1})
+    {
+        const Bytes file = Save(source, bytesPerPixel == 4, bytesPerPixel == 1 ? CHANNEL_GREEN : CHANNEL_COLOUR);
+        ASSERT_GE(ImageDataChunks(file).size(), 2u);
+        const Bytes stream = ImageData(file);
+        Bytes rows(size_t(height) * (1 + size_t(width) * size_t(bytesPerPixel)));
+        uLongf rowsSize = uLongf(rows.size());
+        ASSERT_EQ(uncompress(rows.data(), &rowsSize, stream.data(), uLong(stream.size())), Z_OK);
+        ASSERT_EQ(rowsSize, uLongf(rows.size()));
+
+        Bytes checkApart = file;
+        ASSERT_TRUE(FailPNGDataCheckApart(checkApart.data(), checkApart.size()));
+        Bytes badCheck = file;
+        badCheck[ImageDataChunks(file).back().CRCOffset() - 1] ^= 0x01;
+        MendPNGChunkCRC(badCheck.data(), ImageDataChunks(file).back());
+        Bytes badCRC = file;
+        badCRC[ImageDataChunks(file).back().CRCOffset() + 2] ^= 0x40;
+        // A byte of the rows' data changed so that they decode, into other pixels; the check in a
+        // chunk of its own.
+        Bytes garbled;
+        for (size_t i = stream.size() / 2; i + 6 < stream.size() && garbled.empty(); ++i)
+        {
+            Bytes changed = stream;
+            changed[i] ^= 0x08;
+            Bytes out(rows.size());
+            uLongf outSize = uLongf(out.size());
+            if (uncompress(out.data(), &outSize, changed.data(), uLong(changed.size())) == Z_DATA_ERROR &&
+                outSize == uLongf(rows.size()) && out != rows)
+                garbled = changed;
+        }
+        ASSERT_FALSE(garbled.empty());
+        // One more row than the image has: the reader stops at the image's end, before the check.
+        Bytes longer = rows;
+        longer.insert(longer.end(), rows.begin(), rows.begin() + long(rows.size() / size_t(height)));
+        Bytes longerStream(compressBound(uLong(longer.size())));
+        uLongf longerSize = uLongf(longerStream.size());
+        ASSERT_EQ(compress(longerStream.data(), &longerSize, longer.data(), uLong(longer.size())), Z_OK);
+        longerStream.resize(longerSize);
+        longerStream.back() ^= 0x01;
+
+        const struct
+        {
+            const char* m_pName;
+            Bytes m_File;
+        } cases[] = {
+            {"the data check, in a chunk of its own", checkApart},
+            {"the data check", badCheck},
+            {"the last image data chunk's CRC", badCRC},
+            {"the rows' data, its CRCs mended", WithImageData(file, garbled, {garbled.size() - 4})},
+            {"a row too many", WithImageData(file, longerStream)},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.m_pName) + ", " + std::to_string(bytesPerPixel) + " bytes a pixel");
+            ASSERT_EQ(PNGChunks(c.m_File.data(), c.m_File.size()).back().m_Type, "IEND");
+            CImage image = MakePattern(2, 2);
+            EXPECT_FALSE(LoadBytes(c.m_File, image));
+            EXPECT_EQ(image.m_pPixels, nullptr);
+            EXPECT_EQ(image.m_nWidth, 0);
+        }
+        // Cut so without a damage, the file loads.
+        CImage original;
+        ASSERT_TRUE(LoadBytes(file, original));
+        for (const Bytes& good : {WithImageData(file, stream), WithImageData(file, stream, {stream.size() - 4})})
+        {
+            CImage image;
+            ASSERT_TRUE(LoadBytes(good, image));
+            EXPECT_EQ(Pixels(image), Pixels(original));
+        }
+    }
+}
+
+// Every damage of a bit or a byte anywhere in the image data chunk of our writer's files. As the
+// file is, the chunk's CRC refuses each; with the CRC mended (damage done before the file was
+// framed), each is refused or decodes to the picture's own pixels, never into other ones.
+TEST(PNG, NoDamageOfTheImageDataLoadsAsOtherPixels)
+{
+    const CImage source = MakePattern(19, 13, 6);
+    for (bool withAlpha : {true, false})
+    {
+        const Bytes file = Save(source, withAlpha, withAlpha ? CHANNEL_COLOUR : CHANNEL_ALPHA);
+        CImage good;
+        ASSERT_TRUE(LoadBytes(file, good));
+        const std::vector<uint32_t> original = Pixels(good);
+        const std::vector<CPNGChunk> chunks = ImageDataChunks(file);
+        ASSERT_EQ(chunks.size(), 1u);
+        const CPNGChunk& idat = chunks.front();
+        for (bool mendCRC : {false, true})
+        {
+            const size_t end = idat.CRCOffset() + (mendCRC ? 0 : 4);
+            size_t refused = 0;
+            std::vector<std::string> otherPixels;
+            for (size_t i = idat.DataOffset(); i < end; ++i)
+                for (uint8_t mask : {0x01, 0x20, 0x80, 0xFF})
+                {
+                    Bytes damaged = file;
+                    damaged[i] ^= mask;
+                    if (mendCRC)
+                        MendPNGChunkCRC(damaged.data(), idat);
+                    CImage image;
+                    if (!LoadBytes(damaged, image))
+                    {
+                        ++refused;
+                        EXPECT_EQ(image.m_pPixels, nullptr);
+                    }
+                    else if (Pixels(image) != original)
+                        otherPixels.push_back(std::to_string(i - idat.DataOffset()) + " ^ " + std::to_string(mask));
+                }
+            const size_t damages = 4 * (end - idat.DataOffset());
+            SCOPED_TRACE(std::string(withAlpha ? "RGBA" : "grey") + (mendCRC ? ", CRC mended" : ""));
+            EXPECT_EQ(otherPixels, std::vector<std::string>()) << "of " << damages << " damages (data offset ^ mask)";
+            if (!mendCRC)
+            {
+                EXPECT_EQ(refused, damages);
+            }
+        }
     }
 }
 

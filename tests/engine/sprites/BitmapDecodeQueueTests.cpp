@@ -9,6 +9,7 @@
 
 #include "engine/core/Exception.h"
 #include "engine/sprites/SprFileReadAhead.h"
+#include "tests/engine/images/PNGChunks.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,15 @@ using SprTest::RGBA;
 
 constexpr int BITMAPS = 9;
 
+// PNG colour with a PNG alpha pack.
+AnimSDK::CCompressionProfile* AddPackedProfile(AnimSDK::CAnimFile& document)
+{
+    AnimSDK::CCompressionProfile* packed = document.AddDefaultProfile();
+    packed->m_nImageMethod = AnimSDK::IMAGE_METHOD_PNG_COLOUR;
+    packed->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_PNG;
+    return packed;
+}
+
 // Nine bitmaps of their own sizes and pictures (the texture calls show the order), in three
 // encodings: PNG with alpha, PNG colour with a PNG alpha pack, JPEG with a PNG alpha pack. Each is
 // cut by one sprite that keeps its pixels.
@@ -35,9 +45,7 @@ SprTest::Bytes ManyBitmapsLibrary()
 {
     AnimSDK::CAnimFile document;
     AnimSDK::CCompressionProfile* lossless = SprTest::AddLosslessProfile(document);
-    AnimSDK::CCompressionProfile* packed = document.AddDefaultProfile();
-    packed->m_nImageMethod = AnimSDK::IMAGE_METHOD_PNG_COLOUR;
-    packed->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_PNG;
+    AnimSDK::CCompressionProfile* packed = AddPackedProfile(document);
     AnimSDK::CCompressionProfile* lossy = document.AddDefaultProfile();
     lossy->m_nImageMethod = AnimSDK::IMAGE_METHOD_JPEG;
     lossy->m_nAlphaMethod = AnimSDK::ALPHA_METHOD_PNG;
@@ -57,13 +65,25 @@ SprTest::Bytes ManyBitmapsLibrary()
     return SprTest::WriteLibrary(document);
 }
 
-// The library with the image pack of one bitmap made unreadable (its first bytes name no format).
-SprTest::Bytes WithDamagedBitmap(SprTest::Bytes bytes, int damaged)
+enum class Damage
+{
+    FORMAT,     // its first bytes name no format
+    DATA_CHECK, // a PNG whose rows decode and whose data check, after the last row, fails
+};
+
+// The library with the image pack of one bitmap damaged.
+SprTest::Bytes WithDamagedBitmap(SprTest::Bytes bytes, int damaged, Damage damage = Damage::FORMAT)
 {
     SprTest::CByteStream stream(bytes);
     AnimSDK::CAnimFile document;
     SprTest::ReadLibrary(stream, document);
-    const size_t offset = size_t(document.GetBitmap(damaged)->GetImagePackOffset());
+    const AnimSDK::CAnimBitmap& bitmap = *document.GetBitmap(damaged);
+    const size_t offset = size_t(bitmap.GetImagePackOffset());
+    if (damage == Damage::DATA_CHECK)
+    {
+        EXPECT_TRUE(Tests::FailPNGDataCheckApart(bytes.data() + offset, size_t(bitmap.GetImagePackSize())));
+        return bytes;
+    }
     for (size_t k = 0; k < 4; ++k)
         bytes[offset + k] = 0;
     return bytes;
@@ -199,6 +219,27 @@ SprTest::Bytes SharedBitmapLibrary()
     return SprTest::WriteLibrary(document);
 }
 
+// A smooth bitmap cut by "calm", then two of noise whose PNG image packs fill several IDAT chunks:
+// one with its alpha, cut by "noise", one without, with an alpha pack of its own, cut by "grain".
+SprTest::Bytes NoisyBitmapsLibrary()
+{
+    AnimSDK::CAnimFile document;
+    AnimSDK::CCompressionProfile* lossless = SprTest::AddLosslessProfile(document);
+    AnimSDK::CCompressionProfile* packed = AddPackedProfile(document);
+    AnimSDK::CAnimBitmap* calm = SprTest::AddBitmap(document, SprTest::SmoothPicture(8, 8), lossless);
+    uint32_t state = 99;
+    const auto noise = [&state](int, int) {
+        state = state * 1103515245u + 12345u;
+        return state >> 1;
+    };
+    AnimSDK::CAnimBitmap* noisy = SprTest::AddBitmap(document, SprTest::MakeImage(64, 64, noise), lossless);
+    AnimSDK::CAnimBitmap* grainy = SprTest::AddBitmap(document, SprTest::MakeImage(64, 64, noise), packed);
+    SprTest::AddSprite(document, "calm", {SprTest::Piece(calm, 0, 0, 8, 8)});
+    SprTest::AddSprite(document, "noise", {SprTest::Piece(noisy, 0, 0, 64, 64)});
+    SprTest::AddSprite(document, "grain", {SprTest::Piece(grainy, 0, 0, 64, 64)});
+    return SprTest::WriteLibrary(document);
+}
+
 TEST_F(BitmapDecodeQueue, ADamagedBitmapIsNamedWithItsLibraryJustBeforeItsException)
 {
     const std::string message = "AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error";
@@ -207,15 +248,19 @@ TEST_F(BitmapDecodeQueue, ADamagedBitmapIsNamedWithItsLibraryJustBeforeItsExcept
         SprTest::Bytes m_Library;
         int m_nDamaged;
         const char* m_pUsers; // what the line says cuts from the bitmap
+        Damage m_Damage;
     } cases[] = {
-        {ManyBitmapsLibrary(), 4, "'sprite4'"},
-        {SharedBitmapLibrary(), 0, "'s0', 's1', 's2' and 2 more"},
-        {SharedBitmapLibrary(), 1, "no sprite"},
+        {ManyBitmapsLibrary(), 4, "'sprite4'", Damage::FORMAT},
+        {SharedBitmapLibrary(), 0, "'s0', 's1', 's2' and 2 more", Damage::FORMAT},
+        {SharedBitmapLibrary(), 1, "no sprite", Damage::FORMAT},
+        {NoisyBitmapsLibrary(), 1, "'noise'", Damage::DATA_CHECK},
+        {NoisyBitmapsLibrary(), 2, "'grain'", Damage::DATA_CHECK},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string("bitmap ") + std::to_string(c.m_nDamaged) + ", " + c.m_pUsers);
-        const SprTest::Bytes damaged = WithDamagedBitmap(c.m_Library, c.m_nDamaged);
+        SCOPED_TRACE(std::string("bitmap ") + std::to_string(c.m_nDamaged) + ", " + c.m_pUsers +
+                     (c.m_Damage == Damage::DATA_CHECK ? ", data check" : ""));
+        const SprTest::Bytes damaged = WithDamagedBitmap(c.m_Library, c.m_nDamaged, c.m_Damage);
         WriteData("spr/damaged.spr", damaged);
         SprTest::CByteStream stream(damaged);
         AnimSDK::CAnimFile document;
