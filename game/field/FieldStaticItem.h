@@ -99,6 +99,9 @@ public:
     bool m_bLattice = false;
     bool m_bWeb = false;
     bool m_bOccupied = false;
+    // The level's map lays no figures area on the cell: no item is dealt there, and none falls or
+    // is refilled into it once what lay there is gone.
+    bool m_bNoFigures = false;
     int m_nDoorDX = -1;
     int m_nStatueDX = -1;
     int m_nArea = -1;

@@ -252,8 +252,9 @@ public:
         }
         return cell;
     }
-    // A ground no fall passes: a hole, a wall, a stone, rock, charge, lattice, fire or web, an
-    // occupied cell, a door cell; false for none. (A blocked cell is the cell's, not the ground's.)
+    // A ground no fall passes: a hole, a wall, a cell without a figures area, a stone, rock,
+    // charge, lattice, fire or web, an occupied cell, a door cell; false for none. (A blocked cell
+    // is the cell's, not the ground's.)
     static bool IsGroundFallBarrier(const CFieldStaticItem* ground);
     // Whether no fall passes the cell's ground (by its index), from its entry when read before:
     // the ground's own barrier or the cell blocked.

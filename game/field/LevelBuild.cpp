@@ -52,6 +52,13 @@ bool StartsWith(const CString& name, const char* prefix)
     return std::strncmp(name.GetString(), prefix, std::strlen(prefix)) == 0;
 }
 
+// Whether a "figures" tile lays a figures area: one the deal fills, or a glass cube's.
+bool LaysFigures(const CString& tile)
+{
+    return Is(tile, "figures_area") || Is(tile, "figures2_area") || Is(tile, "figures2_statue_area") ||
+           Is(tile, "glass_cube");
+}
+
 // The bonus layers of one cell: which of "bonus1" .. "bonus9" have a tile there.
 struct SBonusCell
 {
@@ -277,8 +284,10 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
                 this, figuresSprites.Get(), TileSprite(locksLayer, x, y), TileSprite(backgroundLayer, x, y));
             ground->m_pSelectionSprite = selectionSprite;
             ground->m_bHole = TileSprite(backgroundLayer, x, y) == nullptr;
-            const bool wall = StartsWith(TileName(figuresLayer, x, y), "wall_");
+            const CString figures = TileName(figuresLayer, x, y);
+            const bool wall = StartsWith(figures, "wall_");
             ground->m_bWall = wall;
+            ground->m_bNoFigures = !LaysFigures(figures);
             ground->m_pWallTile = wall ? TileSprite(figuresLayer, x, y) : nullptr;
             SetStaticItem(x, y, ground.Get());
         }

@@ -352,7 +352,9 @@ void CWalker::Arrive(ref_ptr<CTimeObject> timeline, double time, double dt)
             state.collectedBonuses.push_back(bonus);
             bonus->Update(timeline, false, false, time, dt);
         }
+        // Nothing lies on the cell any more: its picture goes with it.
         ground->m_nSuperBonus = -1;
+        ground->m_pSuperBonusSprite = nullptr;
     }
 }
 

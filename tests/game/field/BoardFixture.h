@@ -97,7 +97,8 @@ public:
     }
 
     // The kind of a board character: 'r' red, 'b' blue, 'J' joker, 'B' bonus 2000, 'C' bonus 2001,
-    // 'S' kind 1000, 'G' glass cube; '.', '#' and '=' hold no item ('#' is a hole, '=' a wall).
+    // 'S' kind 1000, 'G' glass cube; '.', '#', '=' and '_' hold no item ('#' is a hole, '=' a
+    // wall, '_' a cell without a figures area).
     static int KindOf(char c)
     {
         static const std::map<char, int> kinds = {{'r', 0},    {'b', 1},    {'J', 2008}, {'B', 2000},
@@ -122,6 +123,7 @@ public:
                 ground->m_fPosY = y * CELL_HEIGHT;
                 ground->m_bHole = c == '#';
                 ground->m_bWall = c == '=';
+                ground->m_bNoFigures = c == '_';
                 state.SetStaticItem(x, y, ground.Get());
                 const int kind = KindOf(c);
                 if (kind < 0)

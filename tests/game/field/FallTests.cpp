@@ -111,6 +111,10 @@ TEST_F(Falls, BuilderRecordsRunsGapsAndBarriersLowestFirst)
         {"hole holds the run above", {"0", "2", "#", "1"}, {".", "x", ".", "."}, {{0, 0, 1, 1}}},
         {"gap under a hole", {"#", "2", "1"}, {".", "x", "."}, {{0, 1, 0, 1}}},
         {"gap under a wall", {"0", "=", "2"}, {".", ".", "x"}, {{0, 2, 0, 1}}},
+        {"a cell without a figures area stays empty", {"0", "_", "1"}, {".", ".", "."}, {}},
+        {"a cell without a figures area holds the run above", {"0", "2", "_", "1"}, {".", "x", ".", "."},
+         {{0, 0, 1, 1}}},
+        {"gap under a cell without a figures area", {"0", "_", "2"}, {".", ".", "x"}, {{0, 2, 0, 1}}},
         {"nothing free", {"0", "1"}, {".", "."}, {}},
         {"two field columns", {"02", "20"}, {".x", "x."}, {{0, 0, 1, 1}, {1, 0, 0, 1}}},
     };

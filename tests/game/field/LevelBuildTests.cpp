@@ -196,6 +196,81 @@ TEST_F(LevelBuilds, ItemsLayerSetsObstaclesDoorsStonesAndRelicPieces)
     EXPECT_EQ(state.roomPreviewPicture, Sprite("room_tiles_preview1"));
 }
 
+// The cells the map lays no figures area on (the spring behind a small stone, a block of stone, a
+// web and the pieces of the way) are dealt nothing, and no fall or refill brings an item into
+// them: not after a match, nor once the stone has rolled over the block and the web is burnt.
+TEST_F(LevelBuilds, CellsWithoutAFiguresAreaStayEmptyThroughEveryFall)
+{
+    m_Settings.InsertFloat("fall_acceleration", 2000.0f);
+    m_Settings.InsertInt("fall_new_items", 2);
+    Build("legend z background=ground items=spring\n"
+          "legend R background=ground figures=figures_area items=stone1_right\n"
+          "legend O background=ground items=stone\n"
+          "legend W background=ground way=way_left_right items=web\n",
+          {"......", "zR.O..", "......", "S-W--F", "......"});
+    CGameState& state = *m_pState;
+    ASSERT_EQ(state.stones.size(), 1u);
+    CStone& stone = *state.stones[0];
+    ASSERT_EQ(stone.m_pSpringSprite, Sprite("spring"));
+    // 'x' where an item lies.
+    auto items = [&] {
+        std::vector<std::string> rows;
+        for (int y = 0; y < state.fieldHeight; ++y)
+        {
+            std::string row;
+            for (int x = 0; x < state.fieldWidth; ++x)
+                row += IsLive(state.GetItem(CCell(x, y))) ? 'x' : '.';
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::vector<std::string> dealt = {"xxxxxx", ".xx.xx", "xxxxxx", "......", "xxxxxx"};
+    ASSERT_EQ(items(), dealt);
+    // Ticks of 1/60 s until nothing falls (at most five seconds).
+    auto fall = [&] {
+        for (int tick = 0; tick < 300 && !state.fallingColumns.empty(); ++tick)
+        {
+            m_fTime += 1.0 / 60.0;
+            m_pRoot->Update(m_fTime, 1.0 / 60.0);
+            state.UpdateFallingColumns(m_pRoot.Get());
+        }
+        EXPECT_TRUE(state.fallingColumns.empty());
+    };
+    // A match along the bottom row: every column falls, the run over each gap and the new items.
+    auto matchBottomRow = [&] {
+        for (int x = 0; x < state.fieldWidth; ++x)
+        {
+            Item(x, 4).m_bMatched = true;
+            state.ForgetItemCell(CCell(x, 4));
+        }
+        state.BuildFallingColumns();
+        for (int x = 0; x < state.fieldWidth; ++x)
+            state.SetItem(x, 4, nullptr);
+        fall();
+    };
+    matchBottomRow();
+    EXPECT_EQ(items(), dealt) << "after a match";
+
+    // The stone rolls from its spring to the last column, over the block, and crushes its row.
+    stone.m_bStartRoll = true;
+    for (int tick = 0; tick < 180 && !(stone.m_bRolled && !state.AreStonesBusy()); ++tick)
+    {
+        m_fTime += 1.0 / 60.0;
+        m_pRoot->Update(m_fTime, 1.0 / 60.0);
+        state.UpdateStones(m_pRoot, m_fTime);
+    }
+    ASSERT_TRUE(stone.m_bRolled);
+    EXPECT_FALSE(Ground(3, 1).m_bStone);
+    EXPECT_EQ(items()[1], "......");
+    // The torch burns the web.
+    Ground(2, 3).m_bWeb = false;
+    state.BuildFallingColumns();
+    fall();
+    EXPECT_EQ(items(), dealt) << "after the stone's run and the web";
+    matchBottomRow();
+    EXPECT_EQ(items(), dealt) << "after another match";
+}
+
 TEST_F(LevelBuilds, StatueBlockCoversThreeByThreeCells)
 {
     Build("legend T background=ground figures=figures2_statue_area statue=statue2_m\n",

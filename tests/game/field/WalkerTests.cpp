@@ -75,6 +75,20 @@ public:
     }
 };
 
+// Walkers on a field that the field's drawing draws whole: the library also holds the pieces its
+// passes look up by name.
+class DrawnWalkers : public Walkers
+{
+public:
+    std::vector<SSpriteSpec> Sprites() const override
+    {
+        std::vector<SSpriteSpec> specs = Walkers::Sprites();
+        for (const char* name : {"bridge2", "door", "door_teleport", "door_teleport_dest", "fire", "dynamite"})
+            specs.push_back({name, 1, 40, 30});
+        return specs;
+    }
+};
+
 } // namespace
 
 TEST_F(Walkers, AOnePointPathOnlyIdles)
@@ -539,6 +553,62 @@ TEST_F(Walkers, ASuperBonusOnTheWayWithoutASlotInTheBarCountsAsALifeOrIsDropped)
     const std::vector<std::string> plays = Plays();
     EXPECT_EQ(std::count(plays.begin(), plays.end(), "play bonus_life"), 1);
     m_Application.m_pProfiles = nullptr;
+}
+
+// A super bonus lying on the way shows on its cell until she takes it: the bomb that flies to its
+// button, the cross lightning that has no button and is dropped, the extra life that counts where
+// it lay. Once taken, nothing of it is left on the cell, before or after its flight.
+TEST_F(DrawnWalkers, ASuperBonusTakenFromTheWayLeavesNoPictureOnItsCell)
+{
+    Straight(5);
+    CGameState& state = *m_pState;
+    // The field's drawing needs the layout's "canvas".
+    state.gamePlace = LoadPlace("layer top_menu\n"
+                                "object sprite tool_pos sprite=glass at=400,10 size=40,30\n"
+                                "object sprite bonus9 sprite=glass at=500,10 size=40,30\n"
+                                "layer bottom_menu\n"
+                                "layer canvas\n");
+    // Each lies on its cell with a picture of a size nothing else on the field has (20 x 10).
+    for (int x = 1; x <= 3; ++x)
+    {
+        Ground(x, 0).m_nSuperBonus = 42 + x;
+        Ground(x, 0).m_pSuperBonusSprite = Sprite("special");
+    }
+    // The centres of the cells the field draws a 20 x 10 picture on.
+    auto drawnOn = [&] {
+        m_Graphics.draws.clear();
+        state.DrawField(&m_Graphics);
+        std::vector<int> cells;
+        for (const QueueTest::SDraw& draw : m_Graphics.draws)
+            for (size_t q = 0; q + 4 <= draw.vertices.size(); q += 4)
+            {
+                const auto [left, right] = std::minmax({draw.vertices[q].x, draw.vertices[q + 1].x,
+                                                        draw.vertices[q + 2].x, draw.vertices[q + 3].x});
+                const auto [top, bottom] = std::minmax({draw.vertices[q].y, draw.vertices[q + 1].y,
+                                                        draw.vertices[q + 2].y, draw.vertices[q + 3].y});
+                if (std::lround(right - left) == 20 && std::lround(bottom - top) == 10)
+                    cells.push_back(static_cast<int>(std::floor((left + right) * 0.5f / CELL_WIDTH)));
+            }
+        return cells;
+    };
+    EXPECT_EQ(drawnOn(), (std::vector<int>{1, 2, 3}));
+    Run(1.0, TICK);
+    const std::vector<int> left[] = {{2, 3}, {3}, {}};
+    for (int x = 1; x <= 3; ++x)
+    {
+        ASSERT_GT(TickUntilArrival(), 0.0) << x;
+        ASSERT_EQ(Walker().m_nCurrentStep, x);
+        EXPECT_EQ(Ground(x, 0).m_nSuperBonus, -1) << x;
+        EXPECT_EQ(drawnOn(), left[x - 1]) << "after her arrival on cell " << x;
+    }
+    // The bomb and the life fly on; the cells stay bare after their flights.
+    EXPECT_EQ(state.collectedBonuses.size(), 2u);
+    for (double passed = 0.0; passed <= FLYING_TIME + TICK; passed += TICK)
+    {
+        Tick(TICK);
+        state.UpdateCollectedBonuses(m_pRoot, m_fTime, TICK);
+    }
+    EXPECT_TRUE(drawnOn().empty());
 }
 
 TEST_F(Walkers, RaftsLieOnTheirStretchesAndUnderAFloatingWalker)

@@ -31,11 +31,13 @@ constexpr double TICK = 0.125;
 class WayFixture : public EffectsBoard
 {
 public:
+    std::vector<SSpriteSpec> Sprites() const override { return WaySprites(); }
+
     void SetUp() override
     {
         RegisterPlaceTypesOnce();
         EffectsBoard::SetUp();
-        Open(WaySprites());
+        Open(Sprites());
         m_pState->fieldEffects = m_pEffectsManager->LoadFile("zelt/field.ezelt", false);
         m_Settings.InsertFloat("bonus_flying_time", static_cast<float>(FLYING_TIME));
         m_pState->gamePlace = LoadPlace("layer top_menu\n"
