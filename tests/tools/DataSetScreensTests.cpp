@@ -24,6 +24,7 @@
 #include "placesdk/SprSpriteLib.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TestFolder.h"
+#include "tests/tools/DataSetFixture.h"
 #include "tests/tools/DrawnPictures.h"
 #include "tests/tools/SamplePak.h"
 
@@ -887,9 +888,10 @@ std::vector<std::pair<std::string, SBox>> ManifestBoxes(const std::string& manif
     return boxes;
 }
 
-// The fields of a pack's levels that fit the play area, where the level build lays them: centred on
-// the layout's inner view. Read from the level boards of the folders, the later one's board of a
-// level taking the place of the earlier one's.
+// The fields of a pack's levels that fit the play area, centred on the layout's inner view (the
+// view opens on a field where its walker starts, lower down on the shipped levels, and moves it up
+// only as far as she walks down). Read from the level boards of the folders, the later one's board
+// of a level taking the place of the earlier one's.
 std::vector<std::pair<std::string, SBox>> FittingFields(const std::vector<std::string>& folders, int pack,
                                                         const SBox& inner)
 {
@@ -909,25 +911,10 @@ std::vector<std::pair<std::string, SBox>> FittingFields(const std::vector<std::s
     std::vector<std::pair<std::string, SBox>> fields;
     for (const auto& [name, board] : boards)
     {
-        std::istringstream lines(board);
-        int cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
-        for (std::string line; std::getline(lines, line);)
-        {
-            std::istringstream words(line);
-            std::string keyword;
-            words >> keyword;
-            if (keyword == "cell")
-                words >> cellWidth >> cellHeight;
-            else if (keyword == "row")
-            {
-                std::string cells;
-                words >> cells;
-                columns = int(cells.size());
-                ++rows;
-            }
-        }
-        const SBox field{inner.m_nLeft + inner.m_nWidth / 2 - columns * cellWidth / 2,
-                         inner.m_nTop + inner.m_nHeight / 2 - rows * cellHeight / 2, columns * cellWidth, rows * cellHeight};
+        const DataSetFiles::SBoardSize size = DataSetFiles::BoardSize(board);
+        const int width = size.m_nColumns * size.m_nCellWidth, height = size.m_nRows * size.m_nCellHeight;
+        const SBox field{inner.m_nLeft + inner.m_nWidth / 2 - width / 2, inner.m_nTop + inner.m_nHeight / 2 - height / 2,
+                         width, height};
         if (field.m_nWidth > 0 && field.m_nHeight > 0 && field.InsideScreen())
             fields.emplace_back(name, field);
     }
