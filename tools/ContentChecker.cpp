@@ -119,7 +119,7 @@ struct SObject
     // The rectangle on the screen: left, top, right, bottom (the pivot and the scale applied).
     float m_fRect[4] = {0, 0, 0, 0};
     // Custom string values: "class", "id" (as text), "text_id", "zelt_file", "zelt_emitter",
-    // "visible" ("true" or "false").
+    // "visible" ("true" or "false"), "velocity" (a float's text).
     std::map<std::string, std::string> m_Values;
 };
 
@@ -165,6 +165,8 @@ void ReadObject(const PlaceSDK::CPlaceObject& object, SPlace& place, std::vector
         entry.m_Values["id"] = std::to_string(id->GetValue());
     if (const auto* visible = values.FindValue<bool>("visible"))
         entry.m_Values["visible"] = visible->GetValue() ? "true" : "false";
+    if (const auto* velocity = values.FindValue<float>("velocity"))
+        entry.m_Values["velocity"] = std::to_string(velocity->GetValue());
     if (const auto* sprite = dynamic_cast<const PlaceSDK::CPlaceSpriteObject*>(&object))
         if (const SprSDK::CSprSprite* reference = sprite->GetSprite())
             place.m_Sprites.emplace_back(reference->GetFile() ? reference->GetFile()->GetName().GetString() : "",
@@ -1160,6 +1162,9 @@ private:
                         Ask("Locale.xml", "string", value("text_id"));
                     if (!value("zelt_file").empty())
                         Ask(value("zelt_file"), "emitter", value("zelt_emitter"));
+                    // The screens draw each cloud's sprite where its drift has taken it.
+                    if (layer == "clouds" && (!object.m_bSprite || value("velocity").empty()))
+                        Rule(name, "a sprite object with a float 'velocity' for every cloud", layer + "/" + object.m_Name);
                 }
             }
             for (const auto& [file, sprite] : place->m_Sprites)

@@ -920,6 +920,30 @@ void Hills(const SFrame& f)
     f.Soft(Union({Ellipse(-0.2f, 1.25f, 1.6f, 0.3f)}), Shade(grass, 0.8f), 3, 0.6f);
 }
 
+// A drifting cloud: round puffs, the middle ones the tallest, crowded on a flat bottom, in the
+// statement's colour and shaded towards the bottom in its lit colour; piece= varies the puffs. Soft
+// edges only, which every driver scales alike.
+void Cloud(const SFrame& f)
+{
+    const SColour top = f.sprite.m_Colour;
+    const SColour under = f.sprite.m_bLit ? f.sprite.m_Lit : Mix(top, {0.55f, 0.62f, 0.75f}, 0.5f);
+    const int variant = std::max(1, f.sprite.m_nPiece);
+    const float w = f.hw - 4 * f.px, h = f.hh - 3 * f.px;
+    const float bottom = 0.8f * h;
+    const int puffs = 4 + variant % 3;
+    std::vector<Shape> parts = {Box(0, bottom - 0.25f * h, 0.8f * w, 0.25f * h, 0.24f * h)};
+    for (int i = 0; i < puffs; ++i)
+    {
+        const float t = 2 * (float(i) + 0.5f) / float(puffs) - 1;
+        const float jitter = 0.08f * std::sin(float(variant * 7 + i * 3));
+        const float r = h * (0.5f + 0.42f * (1 - std::pow(std::fabs(t), 1.5f)) + jitter);
+        parts.push_back(Circle(t * (0.9f * w - r), bottom - 0.62f * r, r));
+    }
+    const Shape cloud = Intersection(Union(parts), Box(0, 0, w, bottom));
+    f.Soft(cloud, top, 2.5f, 0.95f, 0.15f);
+    f.Soft(Intersection(cloud, Box(0, bottom, w, 0.5f * h)), under, 10.0f, 0.8f, 0);
+}
+
 // A picture the room's tiles are cut from: each quarter shows something of its own.
 void Mural(const SFrame& f)
 {
@@ -1061,6 +1085,7 @@ const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
         {"hills", Hills},
         {"mural", Mural},
         {"butterfly", Butterfly},
+        {"cloud", Cloud},
     };
     return painters;
 }

@@ -2,7 +2,7 @@
 // The game's data set as the data generator writes it from data/game, and its test variant, written
 // once for the suite that reads it (DataSetTests.cpp, DataSetLevelRuleTests.cpp): the content
 // checker's lines on the set with some of its files changed, and layouts and libraries built again
-// after an edit. Header-only.
+// after an edit; and the size of a level's board. Header-only.
 
 #include "tools/ContentChecker.h"
 #include "tools/DataGenerator.h"
@@ -42,6 +42,37 @@ inline void WriteFile(const std::string& path, const std::string& text)
 inline std::string Bytes(const std::vector<uint8_t>& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
+}
+
+// A level board's cell size and its columns and rows, from its source (levels/<name>.txt).
+struct SBoardSize
+{
+    int m_nCellWidth = 0;
+    int m_nCellHeight = 0;
+    int m_nColumns = 0;
+    int m_nRows = 0;
+};
+
+inline SBoardSize BoardSize(const std::string& board)
+{
+    SBoardSize size;
+    std::istringstream lines(board);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (keyword == "cell")
+            words >> size.m_nCellWidth >> size.m_nCellHeight;
+        else if (keyword == "row")
+        {
+            std::string cells;
+            words >> cells;
+            size.m_nColumns = int(cells.size());
+            ++size.m_nRows;
+        }
+    }
+    return size;
 }
 
 // The sample set and its test variant, written once for the suite.

@@ -24,6 +24,7 @@
 #include "placesdk/SprSpriteLib.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TestFolder.h"
+#include "tests/tools/DataSetFixture.h"
 #include "tests/tools/DrawnPictures.h"
 #include "tests/tools/SamplePak.h"
 
@@ -36,6 +37,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -61,19 +63,19 @@ std::ostream& operator<<(std::ostream& out, const SBox& box)
     return out << box.m_nLeft << "," << box.m_nTop << " " << box.m_nWidth << "x" << box.m_nHeight;
 }
 
-// A layout object: its rectangle on the screen and the sprite it shows ("spr/x.spr:name", empty
-// for a point).
+// A layout object: its rectangle on the screen, the sprite it shows ("spr/x.spr:name", empty
+// for a point) and a cloud's drift in pixels a second (its "velocity").
 struct SLayoutObject
 {
     SBox m_Box;
     std::string m_Sprite;
+    std::optional<float> m_Velocity;
 };
 
-// layer/object -> the object, of a generated layout.
-std::map<std::string, SLayoutObject> Layout(const std::string& path)
+// layer/object -> the object, of a layout's bytes.
+std::map<std::string, SLayoutObject> LayoutOf(const std::string& bytes)
 {
     std::map<std::string, SLayoutObject> objects;
-    const std::string bytes = ReadFile(path);
     PlaceBuild::VisitPlace(std::vector<uint8_t>(bytes.begin(), bytes.end()),
                            [&](const PlaceSDK::CPlaceDoc& document, const Engine::Scene::CScene&) {
                                for (const PlaceSDK::CPlaceLayer* layer : document.GetLayers())
@@ -90,9 +92,17 @@ std::map<std::string, SLayoutObject> Layout(const std::string& path)
                                        if (sprite && sprite->GetSprite() && sprite->GetSprite()->GetFile())
                                            entry.m_Sprite = std::string(sprite->GetSprite()->GetFile()->GetName().GetString()) +
                                                             ":" + sprite->GetSprite()->GetName().GetString();
+                                       if (const auto* velocity = object->GetPropertyValues().FindValue<float>("velocity"))
+                                           entry.m_Velocity = velocity->GetValue();
                                    }
                            });
     return objects;
+}
+
+// layer/object -> the object, of a generated layout.
+std::map<std::string, SLayoutObject> Layout(const std::string& path)
+{
+    return LayoutOf(ReadFile(path));
 }
 
 using DrawnPictures::SDrawn;
@@ -115,6 +125,7 @@ public:
         options.m_Fonts = std::string(MORAVEL_SOURCE_DIR) + "/data/fonts";
         options.m_Output = Files();
         options.m_Work = Work();
+        options.m_Manifest = Manifest();
         DataGen::Generate(options);
     }
     static void TearDownTestSuite()
@@ -129,6 +140,7 @@ protected:
         return s_pFolder->Path() + "/files" + (language.empty() ? "" : "." + language);
     }
     static std::string Work() { return s_pFolder->Path() + "/work"; }
+    static std::string Manifest() { return s_pFolder->Path() + "/manifest.txt"; }
     static std::string Source(const std::string& name)
     {
         return ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/game/" + name);
@@ -148,6 +160,43 @@ protected:
             strings[(*match)[1]] = (*match)[2];
         return strings;
     }
+    // The start font's measures as the letters dialog lays a word out in it: a letter's advance
+    // (the glyph's cell plus the letter paddings), the glyph's height less the room the renderer
+    // sets off above and below its cell, and its picture's width and height with that room.
+    struct SStartFont
+    {
+        int m_nAdvance = 0;
+        int m_nGlyphHeight = 0;
+        int m_nPictureWidth = 0;
+        int m_nPictureHeight = 0;
+    };
+    static SStartFont StartFont()
+    {
+        const std::string locale = ReadFile(Files() + "/Locale.xml");
+        std::smatch font;
+        std::regex_search(locale, font, std::regex("<font id=\"game_start_font\"[^>]*>"));
+        EXPECT_FALSE(font.empty());
+        const std::string record = font.str();
+        auto attribute = [&record](const std::string& name) {
+            std::smatch match;
+            return std::regex_search(record, match, std::regex(name + "=\"(-?[0-9]+)\"")) ? std::stoi(match[1]) : 0;
+        };
+        // The font's picture holds its glyph cells 16 to a row, one for each glyph of the pixel font.
+        const std::string pixelFont = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
+        int glyphCount = 0;
+        for (size_t at = pixelFont.find("\nglyph "); at != std::string::npos; at = pixelFont.find("\nglyph ", at + 1))
+            ++glyphCount;
+        const SDrawn glyphs = Drawing(Work() + "/game_start_font.png");
+        SStartFont measures;
+        measures.m_nPictureWidth = glyphs.m_nWidth / 16;
+        measures.m_nPictureHeight = glyphs.m_nHeight / std::max(1, (glyphCount + 15) / 16);
+        measures.m_nGlyphHeight =
+            measures.m_nPictureHeight - attribute("texture_padding_top") - attribute("texture_padding_bottom");
+        measures.m_nAdvance = measures.m_nPictureWidth + attribute("letter_padding_left") + attribute("letter_padding_right");
+        return measures;
+    }
+    // The letters dialog's size of a word: 0.9 with 9 letters, 0.6 with more, else 1.
+    static double WordSize(size_t letters) { return letters == 9 ? 0.9 : letters > 9 ? 0.6 : 1.0; }
 
     static Tests::CTestFolder* s_pFolder;
 };
@@ -155,6 +204,8 @@ protected:
 Tests::CTestFolder* DataSetScreens::s_pFolder = nullptr;
 
 const char* const LANGUAGES[] = {"EN", "DE"};
+// The words the play screen shows over its middle.
+const char* const END_WORDS[] = {"GAME_READY", "GAME_WIN", "GAME_TIMEOUT", "GAME_NO_MOVES", "GAME_OVER"};
 
 TEST_F(DataSetScreens, ThePagePicturesLieOnlyInTheLanguagesArchivesAndDifferByLanguage)
 {
@@ -308,45 +359,22 @@ TEST_F(DataSetScreens, EachWordOverThePlayScreenIsItsOwnAndReadsAtAGlance)
     // The letters dialog lays the word out in the start font: each letter the glyph's advance plus
     // the letter paddings wide, the word at 0.9 of that with 9 letters and 0.6 with more; its
     // letters swell to 1.4 times that size and settle at 0.85.
-    const std::string locale = ReadFile(Files() + "/Locale.xml");
-    const std::smatch font = [&] {
-        std::smatch match;
-        std::regex_search(locale, match, std::regex("<font id=\"game_start_font\"[^>]*>"));
-        return match;
-    }();
-    ASSERT_FALSE(font.empty());
-    const std::string record = font.str();
-    auto attribute = [&record](const std::string& name) {
-        std::smatch match;
-        return std::regex_search(record, match, std::regex(name + "=\"(-?[0-9]+)\"")) ? std::stoi(match[1]) : 0;
-    };
-    // The font's picture holds its glyph cells 16 to a row, one for each glyph of the pixel font.
-    const std::string pixelFont = ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font");
-    int glyphCount = 0;
-    for (size_t at = pixelFont.find("\nglyph "); at != std::string::npos; at = pixelFont.find("\nglyph ", at + 1))
-        ++glyphCount;
-    const SDrawn glyphs = Drawing(Work() + "/game_start_font.png");
-    const int cellWidth = glyphs.m_nWidth / 16;
-    // A glyph's picture less the room above and below its cell, which the renderer sets off.
-    const int glyphHeight = glyphs.m_nHeight / ((glyphCount + 15) / 16) - attribute("texture_padding_top") -
-                            attribute("texture_padding_bottom");
-    const Paint::CPixelText text(pixelFont);
-    const int advance = cellWidth + attribute("letter_padding_left") + attribute("letter_padding_right");
-    const char* const words[] = {"GAME_READY", "GAME_WIN", "GAME_TIMEOUT", "GAME_NO_MOVES", "GAME_OVER"};
+    const SStartFont font = StartFont();
+    const Paint::CPixelText text(ReadFile(std::string(MORAVEL_SOURCE_DIR) + "/data/fonts/text.font"));
     for (const char* language : LANGUAGES)
     {
         const std::map<std::string, std::string> strings = Strings(language);
         std::set<std::string> seen;
-        for (const char* id : words)
+        for (const char* id : END_WORDS)
         {
             ASSERT_TRUE(strings.count(id)) << language << " " << id;
             const std::string& word = strings.at(id);
             EXPECT_TRUE(seen.insert(word).second) << language << " " << id << " repeats '" << word << "'";
             EXPECT_TRUE(text.Covers(word)) << word;
             const size_t letters = Paint::Decode(word).size();
-            const double size = letters == 9 ? 0.9 : letters > 9 ? 0.6 : 1.0;
-            EXPECT_LE(double(letters) * advance * size * 1.4, 780.0) << language << " '" << word << "' leaves the screen";
-            EXPECT_GE(glyphHeight * size * 0.85, 24.0) << language << " '" << word << "' settles too small";
+            const double size = WordSize(letters);
+            EXPECT_LE(double(letters) * font.m_nAdvance * size * 1.4, 780.0) << language << " '" << word << "' leaves the screen";
+            EXPECT_GE(font.m_nGlyphHeight * size * 0.85, 24.0) << language << " '" << word << "' settles too small";
         }
     }
 }
@@ -822,6 +850,241 @@ TEST_F(DataSetScreens, EveryBorderPieceStaysOnItsCellWhenTheFieldTurnsIt)
         }
     }
     EXPECT_EQ(pieces, 13);
+}
+
+namespace
+{
+
+// The manifest's rectangles of a kind ("dialog" with its layout, "differs", "animated") on a
+// screen or in a layout: each with its name or what it says.
+std::vector<std::pair<std::string, SBox>> ManifestBoxes(const std::string& manifest, const std::string& kind,
+                                                        const std::string& where)
+{
+    std::vector<std::pair<std::string, SBox>> boxes;
+    std::istringstream lines(manifest);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword, name;
+        words >> keyword >> name;
+        if (keyword != kind)
+            continue;
+        SBox box;
+        if (kind == "dialog")
+        {
+            std::string place, cls;
+            words >> place >> cls >> box.m_nLeft >> box.m_nTop >> box.m_nWidth >> box.m_nHeight;
+            if (place == where)
+                boxes.emplace_back(name, box);
+        }
+        else if (name == where)
+        {
+            words >> box.m_nLeft >> box.m_nTop >> box.m_nWidth >> box.m_nHeight;
+            std::string what;
+            std::getline(words >> std::ws, what);
+            boxes.emplace_back(what, box);
+        }
+    }
+    return boxes;
+}
+
+// The fields of a pack's levels that fit the play area, centred on the layout's inner view (the
+// view opens on a field where its walker starts, lower down on the shipped levels, and moves it up
+// only as far as she walks down). Read from the level boards of the folders, the later one's board
+// of a level taking the place of the earlier one's.
+std::vector<std::pair<std::string, SBox>> FittingFields(const std::vector<std::string>& folders, int pack,
+                                                        const SBox& inner)
+{
+    std::map<std::string, std::string> boards;
+    for (const std::string& folder : folders)
+    {
+        if (!std::filesystem::is_directory(folder))
+            continue;
+        const std::string prefix = "level" + std::to_string(pack) + "-";
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".txt")
+                boards[name] = ReadFile(entry.path().string());
+        }
+    }
+    std::vector<std::pair<std::string, SBox>> fields;
+    for (const auto& [name, board] : boards)
+    {
+        const DataSetFiles::SBoardSize size = DataSetFiles::BoardSize(board);
+        const int width = size.m_nColumns * size.m_nCellWidth, height = size.m_nRows * size.m_nCellHeight;
+        const SBox field{inner.m_nLeft + inner.m_nWidth / 2 - width / 2, inner.m_nTop + inner.m_nHeight / 2 - height / 2,
+                         width, height};
+        if (field.m_nWidth > 0 && field.m_nHeight > 0 && field.InsideScreen())
+            fields.emplace_back(name, field);
+    }
+    return fields;
+}
+
+// A pack's scenery: the shipped layout of each pack, and the test variant's of the first pack,
+// which the end-to-end flows play.
+struct SScenery
+{
+    std::string m_Name;
+    int m_nPack = 0;
+    std::map<std::string, SLayoutObject> m_Layout;
+    // Where the boards of its levels lie, in the order the set reads them.
+    std::vector<std::string> m_LevelFolders;
+    // The shipped set's, whose pictures the suite drew.
+    bool m_bShipped = true;
+};
+
+std::vector<SScenery> Sceneries(const std::string& files)
+{
+    const std::string sources = std::string(MORAVEL_SOURCE_DIR) + "/data/game";
+    std::vector<SScenery> sceneries;
+    for (int pack = 1; pack <= 3; ++pack)
+        sceneries.push_back({"level" + std::to_string(pack), pack,
+                             Layout(files + "/place/level" + std::to_string(pack) + ".place"), {sources + "/levels"}});
+    const std::vector<uint8_t> test = PlaceBuild::BuildPlace(ReadFile(sources + "/test/place/level1.txt"));
+    sceneries.push_back({"the test variant's level1", 1, LayoutOf(std::string(test.begin(), test.end())),
+                         {sources + "/levels", sources + "/test/levels"}, false});
+    return sceneries;
+}
+
+} // namespace
+
+TEST_F(DataSetScreens, ThePacksRelicStandsInTheSceneryClearOfTheFieldTheWordsAndTheDialogs)
+{
+    // The play screen draws the relic with its scenery, under the field, the bars, the words over
+    // its middle and its dialogs: it stands where none of them covers it, nor it any of them.
+    const std::map<std::string, SLayoutObject> game = Layout(Files() + "/place/game.place");
+    const std::string manifest = ReadFile(Manifest());
+    std::vector<std::pair<std::string, SBox>> above = ManifestBoxes(manifest, "dialog", "place/game.place");
+    ASSERT_GE(above.size(), 3u);
+    for (const char* view : {"scroll/inner_scroll", "scroll/outer_scroll"})
+        above.emplace_back(std::string("the field's view ") + view, game.at(view).m_Box);
+    // Each word swollen to the most it grows, centred on the screen's centre.
+    const SStartFont font = StartFont();
+    for (const char* language : LANGUAGES)
+        for (const char* id : END_WORDS)
+        {
+            const std::string word = Strings(language).at(id);
+            const size_t letters = Paint::Decode(word).size();
+            const double scale = WordSize(letters) * 1.4;
+            const int width = int(std::ceil(double(letters) * std::max(font.m_nAdvance, font.m_nPictureWidth) * scale));
+            const int height = int(std::ceil(font.m_nPictureHeight * scale));
+            above.emplace_back(std::string(language) + " '" + word + "'", SBox{400 - width / 2, 300 - height / 2, width, height});
+        }
+    const std::vector<std::pair<std::string, SBox>> bars = {{"the top bar", game.at("top_menu/top_menu_bg").m_Box},
+                                                           {"the bottom bar", game.at("bottom_menu/bottom_menu").m_Box}};
+    for (const SScenery& scenery : Sceneries(Files()))
+    {
+        SCOPED_TRACE(scenery.m_Name);
+        ASSERT_TRUE(scenery.m_Layout.count("relic/relic"));
+        const SBox relic = scenery.m_Layout.at("relic/relic").m_Box;
+        EXPECT_TRUE(relic.InsideScreen()) << relic;
+        for (const auto& [bar, box] : bars)
+            EXPECT_FALSE(Overlap(relic, box)) << "the relic at " << relic << " lies under " << bar << " at " << box;
+        // It slides in from its own width to the left as a level first opens.
+        const SBox sliding{relic.m_nLeft - relic.m_nWidth, relic.m_nTop, 2 * relic.m_nWidth, relic.m_nHeight};
+        std::vector<std::pair<std::string, SBox>> clear = above;
+        const std::vector<std::pair<std::string, SBox>> fields =
+            FittingFields(scenery.m_LevelFolders, scenery.m_nPack, game.at("scroll/inner_scroll").m_Box);
+        EXPECT_FALSE(fields.empty());
+        for (const auto& [level, field] : fields)
+            clear.emplace_back("the field of " + level, field);
+        for (const auto& [what, box] : clear)
+            EXPECT_FALSE(Overlap(sliding, box)) << "the relic at " << relic << " meets " << what << " at " << box;
+    }
+}
+
+TEST_F(DataSetScreens, TheMainMenuAndEveryPacksSceneryHaveCloudsDriftingOverTheSkyMaskedFromTheDriverComparison)
+{
+    // The hardware drivers draw the clouds, the software driver none: the manifest's regions that
+    // differ by driver cover every row a cloud drifts along over the whole width of the screen,
+    // but where a dialog of the idle screen lies over it.
+    const std::string manifest = ReadFile(Manifest());
+    const std::map<std::string, SLayoutObject> game = Layout(Files() + "/place/game.place");
+    struct SScreen
+    {
+        std::string m_Name, m_Screen, m_Library;
+        std::map<std::string, SLayoutObject> m_Layout;
+        // Rows the clouds keep clear of, across the screen.
+        std::vector<std::pair<std::string, SBox>> m_Clear;
+        // What lies over the clouds on the compared idle screen, less the edges through which they show.
+        std::vector<SBox> m_Over;
+        bool m_bDrawn = true;
+    };
+    std::vector<SScreen> screens;
+    const std::map<std::string, SLayoutObject> menu = Layout(Files() + "/place/mainmenu.place");
+    SBox dialog = ManifestBoxes(manifest, "dialog", "place/mainmenu.place").at(0).second;
+    ASSERT_EQ(ManifestBoxes(manifest, "dialog", "place/mainmenu.place").at(0).first, "mainmenu_dlg");
+    dialog = {dialog.m_nLeft + 6, dialog.m_nTop + 12, dialog.m_nWidth - 12, dialog.m_nHeight - 24};
+    screens.push_back({"the main menu", "mainmenu", "spr/mainmenu.spr", menu,
+                       {{"the welcome line", menu.at("front/player_name").m_Box}}, {dialog}});
+    for (const SScenery& scenery : Sceneries(Files()))
+    {
+        SScreen screen{scenery.m_Name, "game", "spr/level" + std::to_string(scenery.m_nPack) + ".spr", scenery.m_Layout,
+                       FittingFields(scenery.m_LevelFolders, scenery.m_nPack, game.at("scroll/inner_scroll").m_Box), {}};
+        screen.m_Clear.emplace_back("the top bar", game.at("top_menu/top_menu_bg").m_Box);
+        screen.m_bDrawn = scenery.m_bShipped;
+        screens.push_back(screen);
+    }
+    for (const SScreen& screen : screens)
+    {
+        SCOPED_TRACE(screen.m_Name);
+        std::vector<SBox> masked;
+        for (const auto& [what, box] : ManifestBoxes(manifest, "differs", screen.m_Screen))
+            if (box.m_nWidth < 800 || box.m_nHeight < 600)
+                masked.push_back(box);
+        masked.insert(masked.end(), screen.m_Over.begin(), screen.m_Over.end());
+        std::set<float> speeds;
+        int clouds = 0;
+        for (const auto& [name, cloud] : screen.m_Layout)
+        {
+            if (name.rfind("clouds/", 0) != 0)
+                continue;
+            ++clouds;
+            const SBox box = cloud.m_Box;
+            ASSERT_TRUE(cloud.m_Velocity) << name;
+            // Slow enough to follow, and each at its own speed.
+            EXPECT_TRUE(std::fabs(*cloud.m_Velocity) >= 2.0f && std::fabs(*cloud.m_Velocity) <= 30.0f)
+                << name << " drifts at " << *cloud.m_Velocity;
+            speeds.insert(*cloud.m_Velocity);
+            ASSERT_EQ(cloud.m_Sprite.rfind(screen.m_Library + ":", 0), 0u) << name << " shows " << cloud.m_Sprite;
+            EXPECT_TRUE(box.InsideScreen()) << name << " at " << box;
+            const SBox row{0, box.m_nTop, 800, box.m_nHeight};
+            for (const auto& [what, clear] : screen.m_Clear)
+                EXPECT_FALSE(Overlap(row, SBox{0, clear.m_nTop, 800, clear.m_nHeight}))
+                    << name << " at " << box << " drifts over " << what << " at " << clear;
+            int open = 0;
+            for (int y = box.m_nTop; y < box.Bottom(); ++y)
+                for (int x = 0; x < 800; ++x)
+                    open += std::none_of(masked.begin(), masked.end(), [&](const SBox& mask) {
+                        return x >= mask.m_nLeft && x < mask.Right() && y >= mask.m_nTop && y < mask.Bottom();
+                    }) ? 1 : 0;
+            EXPECT_EQ(open, 0) << name << " at " << box << ": pixels of its rows the comparison of the drivers sees";
+            if (!screen.m_bDrawn)
+                continue;
+            // A cloud's picture: soft puffs, clear round its edge and its corners.
+            const std::string sprite = cloud.m_Sprite.substr(cloud.m_Sprite.find(':') + 1);
+            const std::string library = screen.m_Library.substr(4, screen.m_Library.size() - 8);
+            const SDrawn picture = Drawing(Work() + "/" + library + "_" + sprite + ".png");
+            ASSERT_EQ(picture.m_nWidth, box.m_nWidth) << name;
+            ASSERT_EQ(picture.m_nHeight, box.m_nHeight) << name;
+            int opaque = 0, bright = 0;
+            for (int y = 0; y < picture.m_nHeight; ++y)
+                for (int x = 0; x < picture.m_nWidth; ++x)
+                {
+                    const uint8_t* pixel = picture.At(0, picture.m_nWidth, picture.m_nHeight, x, y);
+                    opaque += pixel[3] > 200 ? 1 : 0;
+                    bright += pixel[3] > 200 && Luminance(pixel) > 150 ? 1 : 0;
+                }
+            const int area = picture.m_nWidth * picture.m_nHeight;
+            EXPECT_GT(opaque, area / 5) << name;
+            EXPECT_GT(bright, opaque / 3) << name;
+            for (const auto& [x, y] : {std::pair<int, int>{0, 0}, {picture.m_nWidth - 1, 0}, {0, picture.m_nHeight - 1}})
+                EXPECT_EQ(picture.At(0, picture.m_nWidth, picture.m_nHeight, x, y)[3], 0) << name << " at " << x << ", " << y;
+        }
+        EXPECT_GE(clouds, 3);
+        EXPECT_EQ(int(speeds.size()), clouds);
+    }
 }
 
 TEST(ScreenPainter, APaintingWhoseWordsDoNotFitOrAreMissingIsRefused)

@@ -292,6 +292,14 @@ TEST_F(DataSet, BrokenRulesAreReported)
         {"object without a class",
          {{"place/game.place", Place("game", [](const std::string& s) { return Replaced(s, "object point wallpaper at=300,220 size=200,60 pivot=0,0\nvalue class CPuzzleStatic\n", "object point wallpaper at=300,220 size=200,60 pivot=0,0\n"); })}},
          "place/game.place: rule 'a class on every object of a dialog layer' (room_done_dlg/wallpaper)"},
+        // A cloud without its speed, and one that is no sprite: the menu and the play screen
+        // would throw as they draw them.
+        {"cloud without a speed",
+         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "sprite=cloud2\nvalue velocity 6.0\n", "sprite=cloud2\n"); })}},
+         "place/mainmenu.place: rule 'a sprite object with a float 'velocity' for every cloud' (clouds/cloud2)"},
+        {"cloud of no sprite",
+         {{"place/level2.place", Place("level2", [](const std::string& s) { return Replaced(s, "object sprite cloud3 at=620,84 size=150,44 pivot=0,0 sprite=cloud3", "object point cloud3 at=620,84 size=150,44 pivot=0,0"); })}},
+         "place/level2.place: rule 'a sprite object with a float 'velocity' for every cloud' (clouds/cloud3)"},
         // The name dialog's edit built hidden: no field to type the name into.
         {"hidden control",
          {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "value class CPuzzleEdit\nvalue visible true\n", "value class CPuzzleEdit\n"); })}},
@@ -593,23 +601,9 @@ TEST_F(DataSet, EveryLevelFitsTheViewOfThePlayScreen)
         for (size_t index = 0; index < packs[pack].m_Levels.size(); ++index)
         {
             const std::string level = "level" + std::to_string(pack + 1) + "-" + std::to_string(index + 1);
-            std::istringstream board(Source("levels/" + level + ".txt"));
-            int cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
-            for (std::string line; std::getline(board, line);)
-            {
-                std::istringstream words(line);
-                std::string keyword;
-                words >> keyword;
-                if (keyword == "cell")
-                    words >> cellWidth >> cellHeight;
-                else if (keyword == "row")
-                {
-                    std::string cells;
-                    words >> cells;
-                    columns = int(cells.size());
-                    ++rows;
-                }
-            }
+            const DataSetFiles::SBoardSize board = DataSetFiles::BoardSize(Source("levels/" + level + ".txt"));
+            const int cellWidth = board.m_nCellWidth, cellHeight = board.m_nCellHeight;
+            const int columns = board.m_nColumns, rows = board.m_nRows;
             ASSERT_GT(cellWidth * cellHeight, 0) << level;
             EXPECT_LE(int(std::floor(double(outerWidth) / cellWidth + 0.5)), columns) << level;
             EXPECT_LE(int(std::floor(double(outerHeight) / cellHeight + 0.5)), rows) << level;
