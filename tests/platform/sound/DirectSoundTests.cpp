@@ -3,6 +3,7 @@
 #include "tests/platform/sound/SoundTestSupport.h"
 
 #include "platform/kernel/Modules.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <cmath>
@@ -676,15 +677,25 @@ TEST_F(DirectSound, CursorsLocksAndParametersAreSafeFromAnyThreadWhileMixing)
     CBufferPtr stopped = MakeBuffer16(2, Ramp(4410));
     ASSERT_EQ(playing->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     std::atomic<bool> done{false};
-    std::thread mixer([&done] {
+    std::atomic<int> rounds[2] = {{0}, {0}}; // of the reader and the writer
+    std::atomic<bool> missed{false};
+    std::thread mixer([&] {
         std::vector<int16_t> out(2 * 512);
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 400 && !missed; ++i)
+        {
+            // Both clients go round between any twenty pieces of mixing, whatever the scheduler does.
+            if (i % 20 == 0)
+            {
+                const int reader = rounds[0], writer = rounds[1];
+                missed = !Tests::WaitFor([&] { return rounds[0] > reader && rounds[1] > writer; });
+            }
             Platform::MixSoundFrames(out.data(), 512);
+        }
         done = true;
     });
     std::atomic<int> bad{0};
     auto client = [&](bool writer) {
-        while (!done)
+        for (; !done; ++rounds[writer ? 1 : 0])
         {
             DWORD play = 0, write = 0;
             playing->GetCurrentPosition(&play, &write);
@@ -712,6 +723,7 @@ TEST_F(DirectSound, CursorsLocksAndParametersAreSafeFromAnyThreadWhileMixing)
     mixer.join();
     reader.join();
     writer.join();
+    EXPECT_FALSE(missed) << "a client thread did not run within " << Tests::WAIT_LIMIT.count() << " s";
     EXPECT_EQ(bad, 0);
     ASSERT_EQ(playing->Stop(), DS_OK);
 }
