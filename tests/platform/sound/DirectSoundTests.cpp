@@ -668,6 +668,43 @@ TEST_F(DirectSound, TheLibraryTableExportsDirectSoundCreate)
     EXPECT_TRUE(FreeLibrary(library));
 }
 
+// A client writes the part of a playing buffer behind its cursor, as a streaming voice does, while
+// another thread mixes: the data reaches the mixing thread with nothing but the buffer's calls
+// ordering the two threads (the flags between them are relaxed; the thread-sanitised build checks
+// the hand-over).
+TEST_F(DirectSound, DataWrittenBehindTheCursorReachesTheMixingThreadThroughUnlock)
+{
+    Start();
+    constexpr DWORD Frames = 1000;
+    CBufferPtr playing = MakeBuffer16(2, std::vector<int16_t>(2 * Frames, 0));
+    ASSERT_EQ(playing->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    const std::vector<int16_t> data = Ramp(Frames / 2);
+    std::atomic<int> stage{0}; // 1: 600 frames mixed; 2: the first half written
+    DWORD cursor = 0;
+    std::thread writer([&] {
+        if (!Tests::WaitFor([&] { return stage.load(std::memory_order_relaxed) == 1; }))
+            return;
+        playing->GetCurrentPosition(&cursor, nullptr);
+        LPVOID first = nullptr;
+        DWORD firstBytes = 0;
+        if (playing->Lock(0, Frames / 2 * 4, &first, &firstBytes, nullptr, nullptr, 0) == DS_OK)
+        {
+            std::memcpy(first, data.data(), firstBytes);
+            playing->Unlock(first, firstBytes, nullptr, 0);
+        }
+        stage.store(2, std::memory_order_relaxed);
+    });
+    Mix(600);
+    stage.store(1, std::memory_order_relaxed);
+    const bool written = Tests::WaitFor([&] { return stage.load(std::memory_order_relaxed) == 2; });
+    const std::vector<int16_t> out = written ? Mix(900) : std::vector<int16_t>();
+    writer.join();
+    ASSERT_TRUE(written) << "the writer did not run within " << Tests::WAIT_LIMIT.count() << " s";
+    EXPECT_EQ(cursor, 600u * 4);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 800), std::vector<int16_t>(800, 0));
+    EXPECT_EQ(std::vector<int16_t>(out.begin() + 800, out.end()), data);
+}
+
 // Client threads read cursors, lock, write and change parameters while another thread mixes: every
 // cursor read is a whole frame inside the buffer (the thread-sanitised build checks the locking).
 TEST_F(DirectSound, CursorsLocksAndParametersAreSafeFromAnyThreadWhileMixing)
