@@ -225,7 +225,8 @@ HRESULT CSoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* ptr1, LPDWORD byte
         return DSERR_INVALIDPARAM;
     if (const DWORD limit = LockLimit(); limit != 0 && bytes > limit)
         bytes = limit;
-    // The data never moves, so the caller writes without any lock while the device mixes.
+    // The data never moves, so the caller writes without any lock while the device mixes (Unlock
+    // hands the writing over).
     BYTE* data = m_voice.data.get();
     const DWORD first = std::min(bytes, m_bytes - offset);
     *ptr1 = data + offset;
@@ -343,6 +344,9 @@ HRESULT CSoundBuffer::Unlock(LPVOID ptr1, DWORD bytes1, LPVOID ptr2, DWORD bytes
         return DSERR_INVALIDCALL;
     if (!ptr1 || !InData(ptr1, bytes1) || (ptr2 && !InData(ptr2, bytes2)) || (!ptr2 && bytes2 != 0))
         return DSERR_INVALIDPARAM;
+    // The caller wrote without the lock; taking it hands what was written to the device's thread,
+    // which mixes under it.
+    std::lock_guard<std::mutex> guard(CSoundMixer::Instance().Lock());
     return DS_OK;
 }
 } // namespace Platform::Sound

@@ -3,11 +3,10 @@
 // clear what objects hold when entries and references go.
 #include "PlaceTestSupport.h"
 
-#include "engine/core/FileManager.h"
 #include "engine/core/MemoryFile.h"
 #include "placesdk/PlaceException.h"
 #include "tests/animsdk/SprTestSupport.h"
-#include "tests/support/TestFolder.h"
+#include "tests/support/DataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -317,17 +316,13 @@ public:
 
 TEST(SprSpriteLib, EntriesLoadTheirOwnFilesThroughTheFileManager)
 {
-    Tests::CTestFolder folder;
+    Tests::CDataFolder folder;
     AnimSDK::CAnimFile source;
     AnimSDK::CCompressionProfile* profile = SprTest::AddLosslessProfile(source);
     AnimSDK::CAnimBitmap* bitmap = SprTest::AddBitmap(source, SprTest::SmoothPicture(4, 4), profile);
     SprTest::AddSprite(source, "icon", {SprTest::Piece(bitmap, 0, 0, 2, 2), SprTest::Piece(bitmap, 2, 2, 4, 4)});
     const SprTest::Bytes bytes = SprTest::WriteLibrary(source);
     folder.Write("spr/icons.spr", std::string(bytes.begin(), bytes.end()));
-    Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-    files.Clear();
-    files.SetDataFolderMode(true);
-    files.AddFolder(folder.GetPath().c_str());
 
     CSlotDocument document;
     CReportingLibrary library(&document);
@@ -353,7 +348,6 @@ TEST(SprSpriteLib, EntriesLoadTheirOwnFilesThroughTheFileManager)
                                         ".spr File ID is Wrong"}));
     EXPECT_EQ(broken->GetAnimFile(), nullptr);
     EXPECT_EQ(icons->GetAnimFile() != nullptr, true);
-    files.Clear();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "engine/core/Log.h"
 
 #include "tests/support/TestFolder.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <string>
 #include <sys/wait.h>
@@ -74,14 +76,27 @@ TEST(Log, LinesWrittenFromSeveralThreadsStayWhole)
     {
         CLog log;
         log.Init(path.c_str());
+        // Every thread writes its second half only once all have written their first, so that the
+        // threads' writing overlaps however they are scheduled.
+        std::atomic<int> halfway{0};
+        std::atomic<bool> stranded{false};
         std::vector<std::thread> writers;
         for (int t = 0; t < THREADS; ++t)
-            writers.emplace_back([&log, t] {
+            writers.emplace_back([&, t] {
                 for (int i = 0; i < LINES; ++i)
+                {
+                    if (i == LINES / 2)
+                    {
+                        ++halfway;
+                        if (!Tests::WaitFor([&] { return halfway == THREADS; }))
+                            stranded = true;
+                    }
                     log.WriteLine("thread %d line %03d %s", t, i, std::string(40 + (i % 7) * 30, 'a' + t).c_str());
+                }
             });
         for (std::thread& writer : writers)
             writer.join();
+        EXPECT_FALSE(stranded) << "a thread did not reach its halfway line within " << Tests::WAIT_LIMIT.count() << " s";
     }
     std::vector<std::string> lines = Lines(CTestFolder::Read(path));
     ASSERT_EQ(lines.size(), static_cast<size_t>(THREADS * LINES));

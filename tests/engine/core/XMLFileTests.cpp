@@ -2,12 +2,11 @@
 // callbacks that throw.
 
 #include "engine/core/Exception.h"
-#include "engine/core/FileManager.h"
 #include "engine/core/MemoryFile.h"
 #include "engine/core/XMLFile.h"
 
+#include "tests/support/DataFolder.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/TestFolder.h"
 #include "tests/support/ThrownMessage.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +19,11 @@
 #include <vector>
 
 using Engine::CException;
-using Engine::CFileManager;
 using Engine::CMemoryFile;
 using Engine::CString;
 using Engine::CXMLAttr;
 using Engine::CXMLElement;
 using Engine::CXMLFile;
-using Tests::CTestFolder;
 
 namespace
 {
@@ -265,13 +262,10 @@ TEST(XMLFile, DeepDocumentsAreBuiltAndDestroyed)
 
 TEST(XMLFile, LoadOpensThroughTheFileManager)
 {
-    CFileManager::GetInstance().Clear();
-    CTestFolder folder;
+    Tests::CDataFolder folder;
     folder.Write("xml/game.xml", "<game lives='3'/>");
     folder.Write("xml/broken.xml", "not xml at all");
     folder.Write("xml/cut.xml", "<game lives='3'><level id='1'/>");
-    CFileManager::GetInstance().SetDataFolderMode(true);
-    CFileManager::GetInstance().AddFolder(folder.GetPath().c_str());
 
     CXMLFile xml;
     xml.Load("XML\\Game.xml");
@@ -293,5 +287,4 @@ TEST(XMLFile, LoadOpensThroughTheFileManager)
         EXPECT_NE(log.Lines().back().find(" at line 1"), std::string::npos) << log.Text();
     }
     EXPECT_EQ(xml.GetRoot(), nullptr);
-    CFileManager::GetInstance().Clear();
 }

@@ -49,6 +49,14 @@ std::string Text(const CString& text)
     return text.GetString();
 }
 
+// The type info a full name leads to after a declaration: the name map keeps the record that first
+// took the name, which an earlier run of the same test in this process may have declared (the
+// registry lives as long as the process), else the one just declared.
+CTypeInfo* NameHolder(CTypeInfo* earlier, CTypeInfo* declared)
+{
+    return earlier ? earlier : declared;
+}
+
 } // namespace
 
 TEST(TypeRegistry, FirstUseMakesVoidAndItsPointer)
@@ -146,15 +154,18 @@ TEST(TypeRegistry, CommaPlaceholdersBecomeCommasBeforeTheSplit)
               "Engine::CMap<int, Engine::CString, float>");
     EXPECT_EQ(Text(ReplaceCommaPlaceholders(CString("NoPlaceholder"))), "NoPlaceholder");
 
+    const char* fullName = "ReflectionTest::CPair<std::string, Engine::CString>";
+    CTypeInfo* earlier = GetTypeRegistry().FindTypeByName(fullName);
     CTypeInfo* type = Declare<SPair<int, float>>("ReflectionTest::CPair<std::string COMMA Engine::CString>").GetTypeInfo();
     EXPECT_EQ(Text(type->GetNamespace()), "ReflectionTest");
     EXPECT_EQ(Text(type->GetShortName()), "CPair<std::string, Engine::CString>");
-    EXPECT_EQ(GetTypeRegistry().FindTypeByName("ReflectionTest::CPair<std::string, Engine::CString>"), type);
+    EXPECT_EQ(GetTypeRegistry().FindTypeByName(fullName), NameHolder(earlier, type));
 }
 
 TEST(TypeRegistry, SecondDeclarationStartsFromAFreshTypeInfoWithTheOldNames)
 {
     CTypeRegistry& registry = GetTypeRegistry();
+    CTypeInfo* earlier = registry.FindTypeByName("ReflectionTest::CTwice");
     CTypeInfo* first = Declare<STwice>("ReflectionTest::CTwice").ValueConstructor().GetTypeInfo();
     CTypeInfo* firstPointer = TypeOf<STwice*>();
     ASSERT_EQ(first->GetConstructors().size(), 1u);
@@ -165,7 +176,7 @@ TEST(TypeRegistry, SecondDeclarationStartsFromAFreshTypeInfoWithTheOldNames)
     EXPECT_EQ(TypeOf<STwice>(), second);
     EXPECT_EQ(Text(second->GetFullName()), "ReflectionTest::CTwice");
     EXPECT_TRUE(second->GetConstructors().empty());
-    EXPECT_EQ(registry.FindTypeByName("ReflectionTest::CTwice"), first);
+    EXPECT_EQ(registry.FindTypeByName("ReflectionTest::CTwice"), NameHolder(earlier, first));
     EXPECT_EQ(registry.FindTypeByName("ReflectionTest::CTwiceAgain"), nullptr);
     // The pointer types were declared again as well; the old records stay valid.
     EXPECT_NE(TypeOf<STwice*>(), firstPointer);
@@ -176,10 +187,11 @@ TEST(TypeRegistry, SecondDeclarationStartsFromAFreshTypeInfoWithTheOldNames)
 
 TEST(TypeRegistry, DuplicateFullNameOfAnotherTypeThrows)
 {
+    CTypeInfo* earlier = GetTypeRegistry().FindTypeByName("ReflectionTest::CDuplicate");
     CTypeInfo* first = Declare<SDuplicateA>("ReflectionTest::CDuplicate").GetTypeInfo();
     EXPECT_EQ(ThrownMessage([] { Declare<SDuplicateB>("ReflectionTest::CDuplicate"); }),
               "Duplicate type name found 'ReflectionTest::CDuplicate'");
-    EXPECT_EQ(GetTypeRegistry().FindTypeByName("ReflectionTest::CDuplicate"), first);
+    EXPECT_EQ(GetTypeRegistry().FindTypeByName("ReflectionTest::CDuplicate"), NameHolder(earlier, first));
 }
 
 TEST(TypeRegistry, RegistrationStagesRunInTheirFixedOrder)

@@ -6,6 +6,7 @@
 #include "engine/core/XMLFile.h"
 #include "engine/sound/SampleBank.h"
 #include "tests/engine/sound/DriverTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -50,12 +51,38 @@ protected:
     }
 };
 
+// The bank's fade callback as the mixing thread calls it, counting its ticks.
+struct SCountedFade
+{
+    static void Tick(void* data, float seconds)
+    {
+        SCountedFade* fade = static_cast<SCountedFade*>(data);
+        CSampleBank::UpdateMusicFade(fade->bank, seconds);
+        ++fade->ticks;
+    }
+    // Waits for a tick after this call.
+    bool WaitForTick() const
+    {
+        const int seen = ticks;
+        return Tests::WaitFor([&] { return ticks > seen; });
+    }
+
+    CSampleBank* bank = nullptr;
+    std::atomic<int> ticks{0};
+};
+
 TEST_F(BankOnTheMixingThread, MainThreadOperationsInterleaveWithFaderTicks)
 {
+    SCountedFade fade; // outlives the bank, whose callback it is until the bank is cleared
     CSampleBank bank(m_pSound);
     LoadBank(bank, "<sounds music_fade_duration='0.3'><parts><part name='p'>"
                    "<sample id='hit' file='hit.wav' channels='3' music_fade_depth='50' volume='50/100'/>"
                    "<music id='a' file='a.wav'/><music id='b' file='b.wav' preload='yes'/></part></parts></sounds>");
+    fade.bank = &bank;
+    {
+        CSoundDriverLock lock(m_pSound);
+        m_pDriver->SetFadeCallback(&SCountedFade::Tick, &fade);
+    }
     ref_ptr<CSampleBankPart> part = bank.GetPart("p");
     part->LoadSamples();
 
@@ -85,15 +112,20 @@ TEST_F(BankOnTheMixingThread, MainThreadOperationsInterleaveWithFaderTicks)
             m_pSound->SetMusicVolume(i % 20 == 5 ? 0.5f : 1.0f);
             m_pSound->UpdateVolumes(SOUND_KIND_MUSIC);
         }
+        // The mixing thread's next pass ticks the fader between this step and the next.
         Tests::g_FakeMilliseconds += 100;
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        if (!fade.WaitForTick())
+        {
+            ADD_FAILURE() << "the mixing thread did not tick the fader within " << Tests::WAIT_LIMIT.count() << " s";
+            break;
+        }
     }
     part->PlayMusic("a", -1.0);
-    for (int i = 0; i < 100 && !(MusicState("a.wav").second == 1.0f && !MusicState("b.wav").first); ++i)
-    {
+    // The fake clock runs on while the mixing thread finishes the cross-fade.
+    Tests::WaitFor([&] {
         Tests::g_FakeMilliseconds += 100;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return MusicState("a.wav").second == 1.0f && !MusicState("b.wav").first;
+    });
     EXPECT_EQ(MusicState("a.wav"), std::make_pair(true, 1.0f));
     EXPECT_FALSE(MusicState("b.wav").first);
     go = false;
@@ -113,25 +145,29 @@ TEST_F(BankOnTheMixingThread, LoadingEffectsKeepsTheFaderOutOfTheirReferenceCoun
 
     // Stands for the mixing thread's fade ticks, as often as the lock allows.
     std::atomic<bool> go{true};
-    std::atomic<int> ticks{0};
+    SCountedFade fade;
+    fade.bank = &bank;
     std::thread fader([&] {
         while (go)
         {
             CSoundDriverLock lock(m_pSound);
-            CSampleBank::UpdateMusicFade(&bank, 0.01f);
-            ++ticks;
+            SCountedFade::Tick(&fade, 0.01f);
         }
     });
+    // Every load starts while the fader runs: it has ticked before the first and between any two,
+    // however the threads are scheduled.
     ref_ptr<CSampleBankPart> part;
-    for (int i = 0; i < 40; ++i)
+    bool ticking = true;
+    for (int i = 0; i < 40 && ticking; ++i)
     {
+        ticking = fade.WaitForTick();
         part = nullptr;
         part = bank.GetPart("p");
         part->LoadSamples();
     }
     go = false;
     fader.join();
-    EXPECT_GT(ticks.load(), 0);
+    EXPECT_TRUE(ticking) << "the fader did not tick within " << Tests::WAIT_LIMIT.count() << " s";
     EXPECT_NE(bank.m_Parts[0]->FindFX("hit")->m_pSample.Get(), nullptr);
     part = nullptr;
     bank.Clear();

@@ -96,13 +96,9 @@ protected:
     void SetUp() override
     {
         Platform::ShutdownUserInterface();
-        const char* video = std::getenv("SDL_VIDEODRIVER");
-        m_bHadVideo = video != nullptr;
-        if (video)
-            m_OldVideo = video;
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        m_pVideoDriver = std::make_unique<CScopedEnvironment>("SDL_VIDEODRIVER", "dummy");
         if (!m_bManualClock)
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            m_pAudioDriver = std::make_unique<CScopedEnvironment>("SDL_AUDIODRIVER", "dummy");
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = &DefWindowProcW;
         windowClass.lpszClassName = u"Sound Test Window";
@@ -131,12 +127,8 @@ protected:
         CDriver::SetMixingThreadEnabled(true);
         Platform::SetForegroundOverride(false);
         Platform::ShutdownUserInterface();
-        if (!m_bManualClock)
-            unsetenv("SDL_AUDIODRIVER");
-        if (m_bHadVideo)
-            setenv("SDL_VIDEODRIVER", m_OldVideo.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
+        m_pAudioDriver.reset();
+        m_pVideoDriver.reset();
     }
 
     bool Init(int flags = 0)
@@ -186,8 +178,8 @@ protected:
 private:
     bool m_bManualClock;
     bool m_bThread;
-    bool m_bHadVideo = false;
-    std::string m_OldVideo;
+    std::unique_ptr<CScopedEnvironment> m_pVideoDriver;
+    std::unique_ptr<CScopedEnvironment> m_pAudioDriver;
 };
 
 // The driver under the process's sound manager, as the game runs it: the driver's Init with
@@ -206,6 +198,9 @@ protected:
         m_pSound = Engine::Sound::CSoundManager::GetInstance();
         m_pSound->SetDriver(m_pDriver.get());
         m_pSound->Init();
+        // The process's manager keeps its volumes from test to test.
+        m_pSound->SetSoundVolume(1.0f);
+        m_pSound->SetMusicVolume(1.0f);
     }
     void TearDown() override
     {

@@ -4,24 +4,17 @@
 // run covers these).
 
 #include "tests/engine/sound/DriverTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include <chrono>
 #include <thread>
 
 using namespace Engine::Sound;
 using namespace Engine::Sound::SoundDriver_DSound;
+using Tests::WaitFor;
 
 namespace
 {
-
-// Waits up to two seconds for `done`.
-template <class F>
-bool WaitFor(F done)
-{
-    for (int i = 0; i < 400 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return done();
-}
 
 class MixingLoop : public Tests::CDriverTest
 {
@@ -161,18 +154,38 @@ TEST_F(MixingThread, TwoClientThreadsPlayWhileTheThreadMixesAndDoneJoins)
 {
     CSampleImplBase* effects = MakeSample("effect.wav", 4);
     CSampleImplBase* music = MakeSample("music.wav", 0, SOUND_KIND_MUSIC);
+    // The mixing thread's fade ticks, counted: each client goes on only after a tick that came
+    // after its last step, so that both play while the thread mixes whatever the scheduler does.
+    struct SPasses
+    {
+        std::atomic<int> ticks{0};
+        std::atomic<bool> missed{false};
+        void WaitForTick()
+        {
+            const int seen = ticks;
+            if (!missed && !WaitFor([&] { return ticks > seen; }))
+                missed = true;
+        }
+    } passes;
+    m_pDriver->Lock();
+    m_pDriver->SetFadeCallback([](void* data, float) { ++static_cast<SPasses*>(data)->ticks; }, &passes);
+    m_pDriver->Unlock();
     std::atomic<bool> go{true};
-    // The stand-in's clock stands for the device: a feeder mixes in 50 ms steps.
+    // The stand-in's clock stands for the device: a feeder mixes in 50 ms steps, and the fake
+    // clock goes with it.
     std::thread device([&] {
         while (go)
         {
             Mix(2205);
+            Tests::g_FakeMilliseconds += 50;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
     std::thread player([&] {
         for (int i = 0; i < 200; ++i)
         {
+            if (i % 20 == 0)
+                passes.WaitForTick();
             CPlayParams params;
             params.m_fPan = static_cast<float>(i % 3) - 1.0f;
             effects->Play(params);
@@ -181,6 +194,7 @@ TEST_F(MixingThread, TwoClientThreadsPlayWhileTheThreadMixesAndDoneJoins)
     std::thread conductor([&] {
         for (int i = 0; i < 20; ++i)
         {
+            passes.WaitForTick();
             CBuffer* voice = music->GetVoice(0);
             voice->Lock();
             CPlayParams params;
@@ -190,8 +204,6 @@ TEST_F(MixingThread, TwoClientThreadsPlayWhileTheThreadMixesAndDoneJoins)
             voice->FadeIn(0.5f);
             voice->SetFactor2(0.5f);
             voice->Unlock();
-            Tests::g_FakeMilliseconds += 100;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
     player.join();
@@ -200,6 +212,7 @@ TEST_F(MixingThread, TwoClientThreadsPlayWhileTheThreadMixesAndDoneJoins)
     m_pDriver->ResumeAll();
     go = false;
     device.join();
+    EXPECT_FALSE(passes.missed) << "the mixing thread did not tick within " << Tests::WAIT_LIMIT.count() << " s";
     m_pDriver->Done();
     EXPECT_FALSE(m_pDriver->HasThread());
     EXPECT_EQ(m_pDriver->GetVoiceListSize(), 0);

@@ -1,5 +1,6 @@
 // Kernel objects behind HANDLE: events, unnamed mutexes, threads, waits, handles and the last error.
 #include "platform/kernel/Kernel.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,6 @@ using Clock = std::chrono::steady_clock;
 long long MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-// Polls `condition` for up to five seconds.
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while (!condition())
-    {
-        if (Clock::now() > end)
-            return false;
-        Sleep(1);
-    }
-    return true;
 }
 
 HANDLE StartThread(_beginthreadex_proc_type routine, void* argument, unsigned* id = nullptr)
@@ -76,7 +63,7 @@ TEST(Event, AutoResetWakesOneOfSeveralWaitersPerSignal)
     };
     std::thread first(wait), second(wait);
     SetEvent(event);
-    EXPECT_TRUE(Eventually([&] { return woken == 1; }));
+    EXPECT_TRUE(Tests::WaitFor([&] { return woken == 1; }));
     Sleep(30); // a faulty event would let the second waiter through meanwhile
     EXPECT_EQ(woken, 1);
     SetEvent(event);
@@ -109,7 +96,7 @@ TEST(Event, WakesATimedWaiterWithTheSignalNotTheTimeout)
             }
         }
     });
-    EXPECT_TRUE(Eventually([&] { return timeouts >= 2; }));
+    EXPECT_TRUE(Tests::WaitFor([&] { return timeouts >= 2; }));
     stop = true;
     SetEvent(wake);
     mixer.join();
@@ -126,7 +113,7 @@ TEST(Event, ClosingTheHandleDuringATimedWaitIsSafe)
         waiting = true;
         result = WaitForSingleObject(event, 100);
     });
-    ASSERT_TRUE(Eventually([&] { return waiting.load(); }));
+    ASSERT_TRUE(Tests::WaitFor([&] { return waiting.load(); }));
     EXPECT_TRUE(CloseHandle(event));
     waiter.join();
     EXPECT_TRUE(result == WAIT_TIMEOUT || result == WAIT_FAILED) << result;
@@ -256,7 +243,7 @@ TEST(Thread, KeepsRunningAfterItsHandleIsClosed)
     HANDLE thread = StartThread(&RecordThread, &record);
     ASSERT_TRUE(CloseHandle(thread));
     SetEvent(record.release);
-    EXPECT_TRUE(Eventually([&] { return record.output == 6; }));
+    EXPECT_TRUE(Tests::WaitFor([&] { return record.output == 6; }));
     CloseHandle(record.release);
 }
 

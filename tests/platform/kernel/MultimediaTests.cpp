@@ -17,11 +17,17 @@ protected:
 
 TEST_F(MillisecondClock, UnsignedDifferencesMeasureTimeAcrossTheWrap)
 {
-    // Start the clock 30 ms before 2^32.
-    const DWORD plain = timeGetTime();
-    Platform::SetMillisecondClockOffset(0xFFFFFFFFu - 30u - plain);
-    const DWORD start = timeGetTime();
-    EXPECT_GE(start, 0xFFFFFFFFu - 40u);
+    // Start the clock 30 ms before 2^32. A thread held up between the two readings for longer than
+    // that finds the clock wrapped already and sets it again.
+    DWORD start = 0;
+    for (int tries = 0; tries < 1000 && start < 0xFFFFFFFFu - 40u; ++tries)
+    {
+        Platform::SetMillisecondClockOffset(0);
+        const DWORD plain = timeGetTime();
+        Platform::SetMillisecondClockOffset(0xFFFFFFFFu - 30u - plain);
+        start = timeGetTime();
+    }
+    ASSERT_GE(start, 0xFFFFFFFFu - 40u);
 
     Sleep(80);
     const DWORD end = timeGetTime();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -205,13 +206,24 @@ TEST_F(SystemInfo, PerformanceCounterIsNanosecondsThatNeverGoBack)
 TEST_F(SystemInfo, LocalTimeIsTheWallClockInTheLocalZone)
 {
     SYSTEMTIME local, utc;
-    time_t before;
+    time_t before = 0;
     {
         Tests::CScopedEnvironment zone("TZ", "UTC0");
         tzset();
-        before = time(nullptr);
-        GetLocalTime(&local);
-        GetSystemTime(&utc);
+        // The readings are taken again when a second boundary (perhaps of the hour or the day)
+        // fell among them.
+        const auto seconds = [] {
+            timespec now;
+            clock_gettime(CLOCK_REALTIME, &now);
+            return now.tv_sec;
+        };
+        for (time_t after = -1; after != before;)
+        {
+            before = seconds();
+            GetLocalTime(&local);
+            GetSystemTime(&utc);
+            after = seconds();
+        }
     }
     tzset();
     tm expected{};

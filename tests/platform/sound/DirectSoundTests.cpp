@@ -3,6 +3,7 @@
 #include "tests/platform/sound/SoundTestSupport.h"
 
 #include "platform/kernel/Modules.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <cmath>
@@ -667,6 +668,43 @@ TEST_F(DirectSound, TheLibraryTableExportsDirectSoundCreate)
     EXPECT_TRUE(FreeLibrary(library));
 }
 
+// A client writes the part of a playing buffer behind its cursor, as a streaming voice does, while
+// another thread mixes: the data reaches the mixing thread with nothing but the buffer's calls
+// ordering the two threads (the flags between them are relaxed; the thread-sanitised build checks
+// the hand-over).
+TEST_F(DirectSound, DataWrittenBehindTheCursorReachesTheMixingThreadThroughUnlock)
+{
+    Start();
+    constexpr DWORD Frames = 1000;
+    CBufferPtr playing = MakeBuffer16(2, std::vector<int16_t>(2 * Frames, 0));
+    ASSERT_EQ(playing->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    const std::vector<int16_t> data = Ramp(Frames / 2);
+    std::atomic<int> stage{0}; // 1: 600 frames mixed; 2: the first half written
+    DWORD cursor = 0;
+    std::thread writer([&] {
+        if (!Tests::WaitFor([&] { return stage.load(std::memory_order_relaxed) == 1; }))
+            return;
+        playing->GetCurrentPosition(&cursor, nullptr);
+        LPVOID first = nullptr;
+        DWORD firstBytes = 0;
+        if (playing->Lock(0, Frames / 2 * 4, &first, &firstBytes, nullptr, nullptr, 0) == DS_OK)
+        {
+            std::memcpy(first, data.data(), firstBytes);
+            playing->Unlock(first, firstBytes, nullptr, 0);
+        }
+        stage.store(2, std::memory_order_relaxed);
+    });
+    Mix(600);
+    stage.store(1, std::memory_order_relaxed);
+    const bool written = Tests::WaitFor([&] { return stage.load(std::memory_order_relaxed) == 2; });
+    const std::vector<int16_t> out = written ? Mix(900) : std::vector<int16_t>();
+    writer.join();
+    ASSERT_TRUE(written) << "the writer did not run within " << Tests::WAIT_LIMIT.count() << " s";
+    EXPECT_EQ(cursor, 600u * 4);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 800), std::vector<int16_t>(800, 0));
+    EXPECT_EQ(std::vector<int16_t>(out.begin() + 800, out.end()), data);
+}
+
 // Client threads read cursors, lock, write and change parameters while another thread mixes: every
 // cursor read is a whole frame inside the buffer (the thread-sanitised build checks the locking).
 TEST_F(DirectSound, CursorsLocksAndParametersAreSafeFromAnyThreadWhileMixing)
@@ -676,15 +714,25 @@ TEST_F(DirectSound, CursorsLocksAndParametersAreSafeFromAnyThreadWhileMixing)
     CBufferPtr stopped = MakeBuffer16(2, Ramp(4410));
     ASSERT_EQ(playing->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     std::atomic<bool> done{false};
-    std::thread mixer([&done] {
+    std::atomic<int> rounds[2] = {{0}, {0}}; // of the reader and the writer
+    std::atomic<bool> missed{false};
+    std::thread mixer([&] {
         std::vector<int16_t> out(2 * 512);
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 400 && !missed; ++i)
+        {
+            // Both clients go round between any twenty pieces of mixing, whatever the scheduler does.
+            if (i % 20 == 0)
+            {
+                const int reader = rounds[0], writer = rounds[1];
+                missed = !Tests::WaitFor([&] { return rounds[0] > reader && rounds[1] > writer; });
+            }
             Platform::MixSoundFrames(out.data(), 512);
+        }
         done = true;
     });
     std::atomic<int> bad{0};
     auto client = [&](bool writer) {
-        while (!done)
+        for (; !done; ++rounds[writer ? 1 : 0])
         {
             DWORD play = 0, write = 0;
             playing->GetCurrentPosition(&play, &write);
@@ -712,6 +760,7 @@ TEST_F(DirectSound, CursorsLocksAndParametersAreSafeFromAnyThreadWhileMixing)
     mixer.join();
     reader.join();
     writer.join();
+    EXPECT_FALSE(missed) << "a client thread did not run within " << Tests::WAIT_LIMIT.count() << " s";
     EXPECT_EQ(bad, 0);
     ASSERT_EQ(playing->Stop(), DS_OK);
 }

@@ -1,27 +1,31 @@
 // The DirectSound stand-in on real SDL audio devices: the dummy driver (real-time callbacks, output
 // dropped) and the disk driver (the mixed output written to a file).
 #include "tests/platform/sound/SoundTestSupport.h"
+#include "tests/support/WaitFor.h"
 
-#include <chrono>
+#include <algorithm>
 #include <fstream>
-#include <thread>
 
 namespace PlatformTest
 {
 namespace
 {
-// Waits up to `seconds` for `done`.
-template <class Condition>
-bool WaitFor(Condition done, double seconds)
+using Tests::WaitFor;
+
+// The left channel of a file of 16-bit stereo frames whose channels agree (what the disk driver has
+// written so far); `agree` is cleared at the first frame whose channels differ.
+std::vector<int16_t> ReadMix(const std::string& path, bool& agree)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done())
+    std::ifstream file(path, std::ios::binary);
+    std::vector<int16_t> samples;
+    int16_t pair[2];
+    agree = true;
+    while (agree && file.read(reinterpret_cast<char*>(pair), sizeof(pair)))
     {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        agree = pair[0] == pair[1];
+        samples.push_back(pair[0]);
     }
-    return true;
+    return samples;
 }
 
 class CSdlAudioTest : public CDirectSoundTest
@@ -106,15 +110,15 @@ TEST_F(DummyAudio, ABufferPlaysWithItsCursorAdvancingAndStopsByItselfAtItsEnd)
     CBufferPtr looping = MakeBuffer16(2, std::vector<int16_t>(2 * 44100, 1000));
     ASSERT_EQ(looping->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
     EXPECT_TRUE(Platform::IsSoundDeviceOpen());
-    EXPECT_TRUE(WaitFor([&] { return PlayCursor(looping.get()) >= 4 * 2048; }, 5.0));
+    EXPECT_TRUE(WaitFor([&] { return PlayCursor(looping.get()) >= 4 * 2048; }));
     const DWORD before = PlayCursor(looping.get());
-    EXPECT_TRUE(WaitFor([&] { return PlayCursor(looping.get()) != before; }, 5.0));
+    EXPECT_TRUE(WaitFor([&] { return PlayCursor(looping.get()) != before; }));
     ASSERT_EQ(looping->Stop(), DS_OK);
 
     // A tenth of a second, not looping: it stops by itself.
     CBufferPtr once = MakeBuffer16(1, std::vector<int16_t>(4410, 1000));
     ASSERT_EQ(once->Play(0, 0, 0), DS_OK);
-    EXPECT_TRUE(WaitFor([&] { return Status(once.get()) == 0; }, 5.0));
+    EXPECT_TRUE(WaitFor([&] { return Status(once.get()) == 0; }));
     EXPECT_EQ(PlayCursor(once.get()), 0u);
 }
 
@@ -143,23 +147,25 @@ TEST_F(DiskAudio, TheFileHoldsTheMixOfThePlayingBuffers)
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
     ASSERT_EQ(stereo->Play(0, 0, 0), DS_OK);
     ASSERT_EQ(mono->Play(0, 0, 0), DS_OK);
-    ASSERT_TRUE(WaitFor([&] { return Status(stereo.get()) == 0 && Status(mono.get()) == 0; }, 5.0));
-    // Some silence after them, then the device closes with the DirectSound object.
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(WaitFor([&] { return Status(stereo.get()) == 0 && Status(mono.get()) == 0; }));
+    // Some silence after them in the file (the device writes on at its own pace), then the device
+    // closes with the DirectSound object.
+    const std::string path = m_Folder.File("mix.raw");
+    EXPECT_TRUE(WaitFor([&] {
+        bool agree = true;
+        const std::vector<int16_t> written = ReadMix(path, agree);
+        return !agree || (std::any_of(written.begin(), written.end(), [](int16_t s) { return s != 0; }) &&
+                          written.back() == 0);
+    })) << "no silence after the mix";
     stereo.reset();
     mono.reset();
     ReleasePrimary();
     EXPECT_EQ(m_pDirectSound->Release(), 0u);
     m_pDirectSound = nullptr;
 
-    std::ifstream file(m_Folder.File("mix.raw"), std::ios::binary);
-    std::vector<int16_t> samples;
-    int16_t pair[2];
-    while (file.read(reinterpret_cast<char*>(pair), sizeof(pair)))
-    {
-        ASSERT_EQ(pair[0], pair[1]) << "frame " << samples.size();
-        samples.push_back(pair[0]);
-    }
+    bool agree = true;
+    const std::vector<int16_t> samples = ReadMix(path, agree);
+    ASSERT_TRUE(agree) << "the channels differ at frame " << samples.size() - 1;
     ASSERT_FALSE(samples.empty());
     const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
     const auto last = std::find_if(samples.rbegin(), samples.rend(), [](int16_t s) { return s != 0; }).base();

@@ -4,14 +4,13 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/Sockets.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace PlatformTest
 {
@@ -40,12 +39,11 @@ protected:
         m_path.reset();
     }
 
-    // The recorded lines of a program's run, waiting a little for a program started in the background.
+    // The recorded lines of a program's run, waiting for a program started in the background.
     std::vector<std::string> Log(const char* name)
     {
         const std::string path = m_folder / (std::string(name) + ".log");
-        for (int i = 0; i < 500 && !std::filesystem::exists(path); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(Tests::WaitFor([&] { return std::filesystem::exists(path); })) << name << " did not run";
         std::ifstream file(path);
         std::vector<std::string> lines;
         for (std::string line; std::getline(file, line);)

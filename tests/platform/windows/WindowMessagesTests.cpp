@@ -3,9 +3,11 @@
 #include "tests/platform/windows/UiTestSupport.h"
 
 #include "platform/kernel/Kernel.h"
+#include "tests/support/WaitFor.h"
 
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 namespace PlatformTest
 {
@@ -399,8 +401,9 @@ TEST_F(WindowMessagesTest, QuitEndsGetMessageWhetherWaitedForOrPeeked)
 TEST_F(WindowMessagesTest, GetMessageWaitsUntilAnotherThreadPosts)
 {
     std::atomic<bool> posted{false};
-    std::thread poster([&posted]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The message comes once this thread sleeps in GetMessage, however late it gets there.
+    std::thread poster([&posted, pump = gettid()]() {
+        EXPECT_TRUE(Tests::WaitFor([&] { return Tests::IsSleeping(pump); }));
         posted = true;
         PostMessageA(nullptr, WM_USER + 7, 11, 12);
     });

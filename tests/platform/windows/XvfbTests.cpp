@@ -3,6 +3,7 @@
 // GL-capable window classes.
 #include "tests/platform/windows/UiTestSupport.h"
 #include "tests/support/RunTool.h"
+#include "tests/support/WaitFor.h"
 
 #include "platform/kernel/Kernel.h"
 
@@ -94,12 +95,11 @@ TEST_F(XvfbTest, AWindowInASmallerModeCoversTheScreen)
         recorder.messages.clear();
         SDL_WarpMouseGlobal(x, y);
         std::vector<SMessage> moves;
-        for (int i = 0; i < 100 && moves.empty(); ++i)
-        {
-            SDL_Delay(20);
+        Tests::WaitFor([&] {
             PumpAll();
             moves = recorder.Only({WM_MOUSEMOVE});
-        }
+            return !moves.empty();
+        });
         return moves.empty() ? SMessage{0, 0, 0} : moves.back();
     };
     PumpAll();
@@ -115,12 +115,10 @@ TEST_F(XvfbTest, AWindowInASmallerModeCoversTheScreen)
     // And (1000, 700) is off it.
     recorder.messages.clear();
     SDL_WarpMouseGlobal(1000, 700);
-    for (int i = 0; i < 100 && !recorder.mouseOutside; ++i)
-    {
-        SDL_Delay(20);
+    EXPECT_TRUE(Tests::WaitFor([&] {
         PumpAll();
-    }
-    EXPECT_TRUE(recorder.mouseOutside);
+        return recorder.mouseOutside;
+    }));
 }
 
 TEST_F(XvfbTest, StylesAndTopmostReachTheXWindow)
