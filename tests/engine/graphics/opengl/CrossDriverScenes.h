@@ -13,6 +13,7 @@
 #include "tests/engine/graphics/software/DriverTestSupport.h"
 #include "tests/support/ScaledPicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -186,6 +187,143 @@ inline void DrawLayeredQueueScene(CGraphics& graphics, CTexture* texture)
     }
 }
 
+// A frame of a sprite file: one piece cut from a sheet texture (the frame's rectangle in the
+// sheet's bitmap), as the sprite files lay their frames out.
+class CSheetFrame : public Engine::CReferenced, public ISpriteSource
+{
+public:
+    CSheetFrame(CTexture* sheet, int sheetWidth, int sheetHeight, int left, int top, int width, int height)
+        : m_pSheet(sheet)
+    {
+        m_Template.ResetState();
+        m_Template.m_pSource = this;
+        m_Piece.m_pTexture = sheet;
+        m_Piece.m_nBitmapWidth = sheetWidth;
+        m_Piece.m_nBitmapHeight = sheetHeight;
+        m_Piece.m_nX0 = left;
+        m_Piece.m_nY0 = top;
+        m_Piece.m_nX1 = left + width;
+        m_Piece.m_nY1 = top + height;
+        m_Piece.m_nFrameWidth = width;
+        m_Piece.m_nFrameHeight = height;
+    }
+    const CDrawCommand& GetCommandTemplate() const override { return m_Template; }
+    bool HasAnimation() const override { return true; }
+    int GetPieceCount(int) const override { return 1; }
+    bool GetPiece(int frame, int piece, SSpritePiece& out) const override
+    {
+        if (frame != 0 || piece != 0)
+            return false;
+        out = m_Piece;
+        return true;
+    }
+    void DrawPieces(const CDrawCommand& command, CSpriteBatch* batch) override
+    {
+        CDrawCommand copy = command;
+        copy.m_nPiece = 0;
+        if (batch)
+            batch->EmitCommand(copy);
+    }
+
+private:
+    ref_ptr<CTexture> m_pSheet;
+    CDrawCommand m_Template;
+    SSpritePiece m_Piece;
+};
+
+// A speech bubble of nine pieces, as the game's tip bubble is drawn: the corners, the edges one
+// texel long in the direction they are stretched, the centre one texel, and the tail below the
+// body in the bottom-left corner. The pieces' columns are 6, 1 and 4 texels wide, their rows 4, 1
+// and 8 high; each lies in a cell of 10 x 10 texels of a 32 x 32 sheet, ringed by a copy of its
+// own edge texels.
+constexpr int BUBBLE_COLUMNS[3] = {6, 1, 4};
+constexpr int BUBBLE_ROWS[3] = {4, 1, 8};
+
+// The whole bubble, 11 x 13 texels: a rimmed body of 11 x 9 with softened corners, the tail
+// below its left end.
+inline uint32_t BubbleTexel(int x, int y)
+{
+    const uint32_t rim = DriverTest::Argb(0xFF, 0x80, 0x60, 0x40), face = DriverTest::Argb(0xFF, 0xFF, 0xF0, 0xC0);
+    if (y <= 8)
+    {
+        if ((x == 0 || x == 10) && y == 0)
+            return DriverTest::Argb(0x80, 0x80, 0x60, 0x40);
+        if (x == 10 && y == 8)
+            return DriverTest::Argb(0x80, 0x80, 0x60, 0x40);
+        return x == 0 || x == 10 || y == 0 || y == 8 ? rim : face;
+    }
+    if (x > 12 - y)
+        return 0;
+    return x == 0 || x == 12 - y ? rim : face;
+}
+
+inline uint32_t BubbleSheetTexel(int x, int y)
+{
+    int start[2] = {0, 0};
+    for (int column = 0; column < 3; ++column)
+    {
+        start[1] = 0;
+        for (int row = 0; row < 3; ++row)
+        {
+            const int left = 1 + 10 * column, top = 1 + 10 * row;
+            if (x >= left - 1 && x <= left + BUBBLE_COLUMNS[column] && y >= top - 1 && y <= top + BUBBLE_ROWS[row])
+                return BubbleTexel(start[0] + std::clamp(x - left, 0, BUBBLE_COLUMNS[column] - 1),
+                                   start[1] + std::clamp(y - top, 0, BUBBLE_ROWS[row] - 1));
+            start[1] += BUBBLE_ROWS[row];
+        }
+        start[0] += BUBBLE_COLUMNS[column];
+    }
+    return 0;
+}
+
+// Where the four bubbles stand (left, top) and how large they are; each is mirrored as a bubble
+// of its quarter: none, across, upside down, both.
+constexpr int BUBBLE_WIDTH = 84;
+constexpr int BUBBLE_HEIGHT = 62;
+constexpr int BUBBLE_PLACES[4][2] = {{8, 6}, {108, 6}, {8, 82}, {108, 82}};
+constexpr uint32_t BUBBLE_MIRRORS[4] = {0, DRAW_MIRROR_X, DRAW_MIRROR_Y, DRAW_MIRROR_X | DRAW_MIRROR_Y};
+
+// The four bubbles through the render queue, filtered linearly, each piece placed and stretched
+// as the tip bubble's drawing does it: the rows mirrored top for bottom, the corners and edges
+// left for right.
+inline void DrawBubbleScene(CGraphics& graphics, CTexture*)
+{
+    DrawQueueSceneBackground(graphics);
+    ref_ptr<CTexture> sheet =
+        DriverTest::MakeTexture(graphics, DriverTest::MakeBitmap(32, 32, BubbleSheetTexel).Get(), true);
+    ref_ptr<CSheetFrame> pieces[3][3];
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            pieces[column][row] = new CSheetFrame(sheet.Get(), 32, 32, 1 + 10 * column, 1 + 10 * row,
+                                                  BUBBLE_COLUMNS[column], BUBBLE_ROWS[row]);
+    CSpriteBatch batch(&graphics);
+    for (int b = 0; b < 4; ++b)
+    {
+        const bool acrossX = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_X) != 0;
+        const bool acrossY = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_Y) != 0;
+        const float w[3] = {float(BUBBLE_COLUMNS[0]), float(BUBBLE_COLUMNS[1]), float(BUBBLE_COLUMNS[2])};
+        const float h[3] = {float(BUBBLE_ROWS[0]), float(BUBBLE_ROWS[1]), float(BUBBLE_ROWS[2])};
+        const float width = float(BUBBLE_WIDTH), height = float(BUBBLE_HEIGHT);
+        const float stretchX = width - w[0] - w[2], stretchY = height - h[0] - h[2];
+        auto put = [&](int column, int row, float x, float y, float scaleX, float scaleY) {
+            CDrawCommand* command = batch.AllocCommand();
+            *command = pieces[column][row]->GetCommandTemplate();
+            command->m_fX = float(BUBBLE_PLACES[b][0]) + x;
+            command->m_fY = float(BUBBLE_PLACES[b][1]) + y;
+            command->m_fScaleX = scaleX;
+            command->m_fScaleY = scaleY;
+            command->m_nFlags = DRAW_SMOOTH | BUBBLE_MIRRORS[b];
+            batch.CommitCommand();
+        };
+        const float rowY[3] = {acrossY ? height - h[0] : 0.0f, acrossY ? h[2] : h[0], acrossY ? 0.0f : height - h[2]};
+        const float columnX[3] = {acrossX ? width - w[0] : 0.0f, acrossX ? w[2] : w[0], acrossX ? 0.0f : width - w[2]};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                put(column, row, columnX[column], rowY[row], column == 1 ? stretchX : 1.0f, row == 1 ? stretchY : 1.0f);
+    }
+    batch.FlushIfBatching();
+}
+
 // The cell grid drawn over the whole logical screen, one opaque quad a cell, and presented.
 inline void DrawCellGrid(CGraphics& graphics, const Tests::SCellGrid& grid)
 {
@@ -292,6 +430,15 @@ inline const std::vector<SArea>& LayeredQueueSceneExactAreas()
 {
     // The patch over the stripe, the stripe over the plate, the plate alone.
     static const std::vector<SArea> areas = {{60, 50, 92, 66}, {40, 40, 136, 50}, {20, 20, 40, 116}};
+    return areas;
+}
+
+// The faces of the four bubbles, stretched from one texel: every driver reads that texel alone.
+inline std::vector<SArea> BubbleSceneExactAreas()
+{
+    std::vector<SArea> areas;
+    for (const auto& place : BUBBLE_PLACES)
+        areas.push_back({place[0] + 10, place[1] + 10, place[0] + BUBBLE_WIDTH - 10, place[1] + BUBBLE_HEIGHT - 10});
     return areas;
 }
 
