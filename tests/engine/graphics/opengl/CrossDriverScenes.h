@@ -10,6 +10,7 @@
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
+#include "tests/engine/graphics/RenderQueueTestSupport.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
 #include "tests/support/ScaledPicture.h"
 
@@ -187,50 +188,6 @@ inline void DrawLayeredQueueScene(CGraphics& graphics, CTexture* texture)
     }
 }
 
-// A frame of a sprite file: one piece cut from a sheet texture (the frame's rectangle in the
-// sheet's bitmap), as the sprite files lay their frames out.
-class CSheetFrame : public Engine::CReferenced, public ISpriteSource
-{
-public:
-    CSheetFrame(CTexture* sheet, int sheetWidth, int sheetHeight, int left, int top, int width, int height)
-        : m_pSheet(sheet)
-    {
-        m_Template.ResetState();
-        m_Template.m_pSource = this;
-        m_Piece.m_pTexture = sheet;
-        m_Piece.m_nBitmapWidth = sheetWidth;
-        m_Piece.m_nBitmapHeight = sheetHeight;
-        m_Piece.m_nX0 = left;
-        m_Piece.m_nY0 = top;
-        m_Piece.m_nX1 = left + width;
-        m_Piece.m_nY1 = top + height;
-        m_Piece.m_nFrameWidth = width;
-        m_Piece.m_nFrameHeight = height;
-    }
-    const CDrawCommand& GetCommandTemplate() const override { return m_Template; }
-    bool HasAnimation() const override { return true; }
-    int GetPieceCount(int) const override { return 1; }
-    bool GetPiece(int frame, int piece, SSpritePiece& out) const override
-    {
-        if (frame != 0 || piece != 0)
-            return false;
-        out = m_Piece;
-        return true;
-    }
-    void DrawPieces(const CDrawCommand& command, CSpriteBatch* batch) override
-    {
-        CDrawCommand copy = command;
-        copy.m_nPiece = 0;
-        if (batch)
-            batch->EmitCommand(copy);
-    }
-
-private:
-    ref_ptr<CTexture> m_pSheet;
-    CDrawCommand m_Template;
-    SSpritePiece m_Piece;
-};
-
 // A speech bubble of nine pieces, as the game's tip bubble is drawn: the corners, the edges one
 // texel long in the direction they are stretched, the centre one texel, and the tail below the
 // body in the bottom-left corner. The pieces' columns are 6, 1 and 4 texels wide, their rows 4, 1
@@ -291,11 +248,23 @@ inline void DrawBubbleScene(CGraphics& graphics, CTexture*)
     DrawQueueSceneBackground(graphics);
     ref_ptr<CTexture> sheet =
         DriverTest::MakeTexture(graphics, DriverTest::MakeBitmap(32, 32, BubbleSheetTexel).Get(), true);
-    ref_ptr<CSheetFrame> pieces[3][3];
+    // Each piece a sprite of one frame cut from the sheet, as the sprite files lay their frames out.
+    ref_ptr<QueueTest::CFakeAnimation> pieces[3][3];
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
-            pieces[column][row] = new CSheetFrame(sheet.Get(), 32, 32, 1 + 10 * column, 1 + 10 * row,
-                                                  BUBBLE_COLUMNS[column], BUBBLE_ROWS[row]);
+        {
+            SSpritePiece piece;
+            piece.m_pTexture = sheet.Get();
+            piece.m_nBitmapWidth = piece.m_nBitmapHeight = 32;
+            piece.m_nX0 = 1 + 10 * column;
+            piece.m_nY0 = 1 + 10 * row;
+            piece.m_nX1 = piece.m_nX0 + BUBBLE_COLUMNS[column];
+            piece.m_nY1 = piece.m_nY0 + BUBBLE_ROWS[row];
+            piece.m_nFrameWidth = BUBBLE_COLUMNS[column];
+            piece.m_nFrameHeight = BUBBLE_ROWS[row];
+            pieces[column][row] = new QueueTest::CFakeAnimation();
+            pieces[column][row]->frames.push_back({piece});
+        }
     CSpriteBatch batch(&graphics);
     for (int b = 0; b < 4; ++b)
     {
@@ -431,6 +400,19 @@ inline const std::vector<SArea>& LayeredQueueSceneExactAreas()
     // The patch over the stripe, the stripe over the plate, the plate alone.
     static const std::vector<SArea> areas = {{60, 50, 92, 66}, {40, 40, 136, 50}, {20, 20, 40, 116}};
     return areas;
+}
+
+// Each bubble of the scene shows the tail's rim in its own corner: the bottom-left piece's,
+// mirrored.
+inline void ExpectBubbleTailsInTheirCorners(const std::vector<uint32_t>& shown)
+{
+    for (int b = 0; b < 4; ++b)
+    {
+        const bool right = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_X) != 0, top = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_Y) != 0;
+        const int x = BUBBLE_PLACES[b][0] + (right ? BUBBLE_WIDTH - 2 : 1);
+        const int y = BUBBLE_PLACES[b][1] + (top ? 1 : BUBBLE_HEIGHT - 2);
+        EXPECT_EQ(shown[size_t(y) * SCENE_WIDTH + size_t(x)], 0x806040u) << "bubble " << b;
+    }
 }
 
 // The faces of the four bubbles, stretched from one texel: every driver reads that texel alone.

@@ -63,14 +63,7 @@ TEST_F(CrossDriver, ABubbleOfNinePiecesStretchedAndMirroredForEachQuarterMatches
     const std::vector<uint32_t> expected = SoftwarePicture(&DrawBubbleScene, true);
     const std::vector<uint32_t> shown = OpenGLPicture(&DrawBubbleScene, true);
     ExpectPicturesAgree(shown, expected, BubbleSceneExactAreas());
-    // Each bubble shows its tail in its own corner: the bottom left one's, mirrored.
-    for (int b = 0; b < 4; ++b)
-    {
-        const bool right = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_X) != 0, top = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_Y) != 0;
-        const int x = BUBBLE_PLACES[b][0] + (right ? BUBBLE_WIDTH - 2 : 1);
-        const int y = BUBBLE_PLACES[b][1] + (top ? 1 : BUBBLE_HEIGHT - 2);
-        EXPECT_EQ(shown[size_t(y) * SCENE_WIDTH + size_t(x)], 0x806040u) << b;
-    }
+    ExpectBubbleTailsInTheirCorners(shown);
 }
 
 } // namespace
