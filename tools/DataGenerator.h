@@ -9,8 +9,8 @@
 //                                   [color=rrggbb] [edge=rrggbb] [lit=rrggbb] [label=TEXT] [fps=n]
 //                                   [loops=n] [free_pixels=0|1] [shade=flat|soft|ball]
 //                                   [outline=px] [shadow=0|1] [anim=<anim>] [cover=ice|chain]
-//                                   [ends=lrtb] [pose=<pose>] [piece=n] [parts=n] [tool=<tool>]
-//                                   [mask=dddddddd]
+//                                   [ends=lrtb] [tail=n] [pose=<pose>] [piece=n] [parts=n]
+//                                   [tool=<tool>] [mask=dddddddd]
 //                          Every edge is anti-aliased and every shape lit from the top left
 //                          (lighter there, a lit and a shaded rim); shade=flat leaves it one
 //                          colour, shade=ball adds a gloss spot and edges it in a darker shade of
@@ -31,7 +31,9 @@
 //                          over its frames) teleport portal water (waves running over the frames,
 //                          tiling) glass lever valve spring block (a stone cell cracking over its
 //                          frames) planks (a bridge's planks, the second half of the frames the
-//                          gap) steps logs; path (a way cell open to the sides of ends=) flag;
+//                          gap) steps logs (the raft she rides: its deck across the rows 4 to 8
+//                          above the frame's last 25, where the walker's drawing puts her feet);
+//                          path (a way cell open to the sides of ends=) flag;
 //                          relic (a medallion, lit= its gem; piece=k of parts=n, 3 by default, the
 //                          k-th sector of it); breaker (the stone breaker found on the way) match
 //                          (the match stick found on the way); slot (a tool slot of the heads-up
@@ -46,8 +48,10 @@
 //                          1, digits for left, top left, top, top right, right, bottom right,
 //                          bottom, bottom left); panel (a rounded board with a
 //                          bevelled rim and an inner line); bubble (a speech bubble's piece
-//                          edged on the sides of ends=); sky (full-screen scenery from the colour
-//                          at the top to the lit colour at the horizon, the edge colour's hills);
+//                          edged on the sides of ends=, the last tail= rows of a bottom piece
+//                          below the body, the tail drawn there by the bottom-left one); sky
+//                          (full-screen scenery from the colour at the top to the lit colour at
+//                          the horizon, the edge colour's hills);
 //                          hills (the main menu's front hill); mural (a room's picture,
 //                          piece=1..6 its view); butterfly (its wings beating); cloud (puffs
 //                          lit in the colour over the lit colour underneath, piece= varies them).

@@ -82,6 +82,8 @@ SSpriteStatement ParseSprite(const std::vector<std::string>& words, int line)
             sprite.m_Pose = value;
         else if (key == "mask" && value.size() == 8 && value.find_first_not_of("01") == std::string::npos)
             sprite.m_Mask = value;
+        else if (key == "tail")
+            sprite.m_nTail = int(BuildText::Number(value, line, 0, 256, "tail"));
         else if (key == "piece")
             sprite.m_nPiece = int(BuildText::Number(value, line, 0, 9, "piece"));
         else if (key == "parts")

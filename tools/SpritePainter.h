@@ -45,6 +45,8 @@ struct SSpriteStatement
     // A cover over the picture ("ice", "chain") and the sides a path or a bubble piece opens to.
     std::string m_Cover;
     std::string m_Ends;
+    // The rows below a speech bubble's body that its tail takes (its bottom pieces).
+    int m_nTail = 0;
     // The walker's pose, and which of a set a picture is (a relic's piece, a mural's view).
     std::string m_Pose;
     int m_nPiece = 0;

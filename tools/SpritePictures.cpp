@@ -64,6 +64,9 @@ struct SFrame
         if (sprite.m_nShadow >= 0 ? sprite.m_nShadow == 1 : shadow)
             canvas.Behind(BLACK, 0.35f, 0, 1.5f, 2.0f, 1);
     }
+    // A position given in pixels from the frame's top-left corner, in units.
+    float PixelX(float pixels) const { return -hw + pixels * px; }
+    float PixelY(float pixels) const { return -hh + pixels * px; }
     // A wave over the animation, started off its peaks so that no two neighbouring frames match.
     float Wave(float cycles = 1, float offset = 0.07f) const { return std::sin(2 * PI * (phase * cycles + offset)); }
 };
@@ -103,15 +106,53 @@ void Key(const SFrame& f)
            GOLD, 0.4f);
 }
 
-void Raft(const SFrame& f, float sink)
+void Raft(const SFrame& f)
 {
     for (int k = 0; k < 4; ++k)
     {
-        const float y = -0.42f + 0.28f * float(k) + sink;
+        const float y = -0.42f + 0.28f * float(k);
         f.Part(Segment(-0.75f, y, 0.75f, y, 0.14f), k % 2 ? WOOD : Shade(WOOD, 0.85f));
     }
     for (float x : {-0.45f, 0.45f})
-        f.Part(Box(x, sink, 0.06f, 0.58f, 0.03f), {0.85f, 0.75f, 0.5f});
+        f.Part(Box(x, 0, 0.06f, 0.58f, 0.03f), {0.85f, 0.75f, 0.5f});
+}
+
+// The raft she rides over water, as the walker's drawing lays it: the frame's bottom 25 rows below
+// the bottom of the cell she stands in, her feet 4 to 8 rows above that bottom. Its deck of logs
+// lies across those rows, the logs' sides and the wake below it, and the rest of the frame stays
+// clear.
+void RaftRide(const SFrame& f)
+{
+    const float below = 25, feet = 6;
+    const float width = float(f.canvas.Width()), middle = width / 2;
+    const float deck = float(f.canvas.Height()) - below - feet;
+    const float half = 7.5f, left = 5, right = width - 5;
+    // The wake, under the raft's outline.
+    f.Soft(Ellipse(f.PixelX(middle), f.PixelY(deck + half + 3), (middle - left + 3) * f.px, 5 * f.px), BLACK, 2, 0.3f);
+    for (float side : {-1.0f, 1.0f})
+        f.Flat(Segment(f.PixelX(middle + side * (middle - 3)), f.PixelY(deck + half + 1),
+                       f.PixelX(middle + side * (middle - 1)), f.PixelY(deck + half + 4), 0.8f * f.px),
+               WHITE, 0.6f);
+    CCanvas raft = CCanvas::Frame(f.canvas.Width(), f.canvas.Height());
+    const SFrame r{raft, f.sprite, f.index, f.phase, f.px, f.hw, f.hh};
+    const SColour wood = f.sprite.m_Colour;
+    // The logs' sides, then the logs across the deck with their cut ends, and two lashings.
+    r.Part(Box(f.PixelX(middle), f.PixelY(deck + half), (right - middle) * f.px, 2 * f.px, 1.5f * f.px),
+           Shade(wood, 0.6f), 0, 0.1f);
+    const int logs = 4;
+    const float pitch = 2 * half / float(logs);
+    for (int k = 0; k < logs; ++k)
+    {
+        const float row = f.PixelY(deck - half + pitch * (float(k) + 0.5f));
+        const SColour log = k % 2 ? wood : Shade(wood, 0.85f);
+        r.Part(Segment(f.PixelX(left), row, f.PixelX(right), row, pitch * 0.5f * f.px), log, 0.1f, 0.3f);
+        r.Flat(Circle(f.PixelX(right), row, pitch * 0.3f * f.px), Mix(wood, WHITE, 0.35f));
+    }
+    for (float at : {0.28f, 0.72f})
+        r.Part(Box(f.PixelX(left + (right - left) * at), f.PixelY(deck), 1.2f * f.px, half * f.px, 0.4f * f.px),
+               {0.85f, 0.75f, 0.5f}, 0, 0.2f);
+    r.Finish(1.0f, false);
+    f.canvas.Draw(raft, 0, 0);
 }
 
 void Planks(const SFrame& f, bool gap, float span)
@@ -235,7 +276,7 @@ void ToolParts(const SFrame& f, const std::string& tool)
     else if (tool == "key")
         Key(f);
     else if (tool == "raft")
-        Raft(f, 0);
+        Raft(f);
     else if (tool == "bridge")
         ArchedBridge(f);
     else if (tool == "extinguisher")
@@ -869,18 +910,34 @@ void Panel(const SFrame& f)
     f.Flat(line, Mix(f.sprite.m_Colour, f.sprite.m_Edge, 0.6f), 0.8f);
 }
 
-// A speech bubble's piece: the sides named by `ends` carry the rim, the others run on into the
-// next piece.
+// A speech bubble's piece, cut from a bubble whose body is rounded and edged on the sides named
+// by `ends` and runs on into the next piece on the others. The bubble's drawing stretches the
+// pieces between the corners, so those are a pixel long in the direction they are stretched in
+// (the top and bottom pieces a pixel wide, the side pieces a pixel high, the centre one pixel).
+// The bottom pieces keep their last `tail=` rows below the body, where the bottom-left corner
+// draws the tail out of the body down to its own bottom-left corner; the drawing mirrors that
+// corner to the side of the cell the bubble is about.
 void Bubble(const SFrame& f)
 {
     const std::string& ends = f.sprite.m_Ends;
     auto has = [&](char c) { return ends.find(c) != std::string::npos; };
-    const float l = has('l') ? -f.hw + 0.5f * f.px : -f.hw - 8 * f.px;
-    const float r = has('r') ? f.hw - 0.5f * f.px : f.hw + 8 * f.px;
-    const float t = has('t') ? -f.hh + 0.5f * f.px : -f.hh - 8 * f.px;
-    const float b = has('b') ? f.hh - 0.5f * f.px : f.hh + 8 * f.px;
-    f.canvas.Fill(Box((l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2, 6 * f.px),
-                  Edged(Lit(f.sprite.m_Colour, 0, 0, 1), 2, f.sprite.m_Edge));
+    const float width = float(f.canvas.Width()), height = float(f.canvas.Height());
+    const float tail = float(f.sprite.m_nTail);
+    const float beyond = 64, radius = 8, rim = 2;
+    const float left = has('l') ? 0.5f : -beyond;
+    const float right = has('r') ? width - 0.5f : width + beyond;
+    const float top = has('t') ? 0.5f : -beyond;
+    const float bottom = has('b') ? height - tail - 0.5f : height + beyond;
+    Shape body = Box(f.PixelX((left + right) / 2), f.PixelY((top + bottom) / 2), (right - left) / 2 * f.px,
+                     (bottom - top) / 2 * f.px, radius * f.px);
+    if (has('l') && has('b') && tail > 0)
+    {
+        // Down the body's left side to a point in the corner, and back up into the body's bottom.
+        body = Union({body, Polygon({f.PixelX(left), f.PixelY(bottom - radius), f.PixelX(left + 0.5f), f.PixelY(height - 1),
+                                     f.PixelX(left + 2 * radius), f.PixelY(bottom - rim)},
+                                    0.5f * f.px)});
+    }
+    f.canvas.Fill(body, Edged(Lit(f.sprite.m_Colour, 0, 0, 1), rim, f.sprite.m_Edge));
 }
 
 // Far scenery: a sky from the statement's colour at the top to its lit colour at the horizon, a
@@ -1058,11 +1115,7 @@ const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
              Stairs(f, f.sprite.m_Colour);
              f.Finish(0.8f, false);
          }},
-        {"logs",
-         [](const SFrame& f) {
-             Raft(f, 0.06f * f.Wave());
-             f.Finish(1.0f, false);
-         }},
+        {"logs", RaftRide},
         {"path", Path},
         {"flag", Flag},
         {"relic", Relic},

@@ -1,6 +1,7 @@
 // The scenes of the OpenGL driver's cross-driver comparisons drawn by the Direct3D 8 driver agree
 // with the software driver's pictures within the same tolerance: Direct3D 8's half-pixel rule,
-// its colour byte order and its quad indices reach the same pixels.
+// its colour byte order, its quad indices and its mirrored, stretched sheet pieces reach the same
+// pixels.
 #include "D3D8TestSupport.h"
 
 #include "tests/engine/graphics/opengl/CrossDriverScenes.h"
@@ -58,6 +59,15 @@ TEST_F(D3D8CrossDriver, OverlappingSpritesOfTwoTexturesStackAsQueued)
     const std::vector<uint32_t> shown = Direct3DPicture(&CrossDriverScenes::DrawLayeredQueueScene, true);
     CrossDriverScenes::ExpectPicturesAgree(shown, expected, CrossDriverScenes::LayeredQueueSceneExactAreas());
     EXPECT_EQ(shown[size_t(55) * CrossDriverScenes::SCENE_WIDTH + 61], 0x2CC85Au);
+}
+
+TEST_F(D3D8CrossDriver, ABubbleOfNinePiecesStretchedAndMirroredForEachQuarterMatchesTheSoftwareDriversPicture)
+{
+    using namespace CrossDriverScenes;
+    const std::vector<uint32_t> expected = SoftwarePicture(&DrawBubbleScene, true);
+    const std::vector<uint32_t> shown = Direct3DPicture(&DrawBubbleScene, true);
+    ExpectPicturesAgree(shown, expected, BubbleSceneExactAreas());
+    ExpectBubbleTailsInTheirCorners(shown);
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
+#include "tests/engine/graphics/RenderQueueTestSupport.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
 #include "tests/support/ScaledPicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -186,6 +188,111 @@ inline void DrawLayeredQueueScene(CGraphics& graphics, CTexture* texture)
     }
 }
 
+// A speech bubble of nine pieces, as the game's tip bubble is drawn: the corners, the edges one
+// texel long in the direction they are stretched, the centre one texel, and the tail below the
+// body in the bottom-left corner. The pieces' columns are 6, 1 and 4 texels wide, their rows 4, 1
+// and 8 high; each lies in a cell of 10 x 10 texels of a 32 x 32 sheet, ringed by a copy of its
+// own edge texels.
+constexpr int BUBBLE_COLUMNS[3] = {6, 1, 4};
+constexpr int BUBBLE_ROWS[3] = {4, 1, 8};
+
+// The whole bubble, 11 x 13 texels: a rimmed body of 11 x 9 with softened corners, the tail
+// below its left end.
+inline uint32_t BubbleTexel(int x, int y)
+{
+    const uint32_t rim = DriverTest::Argb(0xFF, 0x80, 0x60, 0x40), face = DriverTest::Argb(0xFF, 0xFF, 0xF0, 0xC0);
+    if (y <= 8)
+    {
+        if ((x == 0 || x == 10) && y == 0)
+            return DriverTest::Argb(0x80, 0x80, 0x60, 0x40);
+        if (x == 10 && y == 8)
+            return DriverTest::Argb(0x80, 0x80, 0x60, 0x40);
+        return x == 0 || x == 10 || y == 0 || y == 8 ? rim : face;
+    }
+    if (x > 12 - y)
+        return 0;
+    return x == 0 || x == 12 - y ? rim : face;
+}
+
+inline uint32_t BubbleSheetTexel(int x, int y)
+{
+    int start[2] = {0, 0};
+    for (int column = 0; column < 3; ++column)
+    {
+        start[1] = 0;
+        for (int row = 0; row < 3; ++row)
+        {
+            const int left = 1 + 10 * column, top = 1 + 10 * row;
+            if (x >= left - 1 && x <= left + BUBBLE_COLUMNS[column] && y >= top - 1 && y <= top + BUBBLE_ROWS[row])
+                return BubbleTexel(start[0] + std::clamp(x - left, 0, BUBBLE_COLUMNS[column] - 1),
+                                   start[1] + std::clamp(y - top, 0, BUBBLE_ROWS[row] - 1));
+            start[1] += BUBBLE_ROWS[row];
+        }
+        start[0] += BUBBLE_COLUMNS[column];
+    }
+    return 0;
+}
+
+// Where the four bubbles stand (left, top) and how large they are; each is mirrored as a bubble
+// of its quarter: none, across, upside down, both.
+constexpr int BUBBLE_WIDTH = 84;
+constexpr int BUBBLE_HEIGHT = 62;
+constexpr int BUBBLE_PLACES[4][2] = {{8, 6}, {108, 6}, {8, 82}, {108, 82}};
+constexpr uint32_t BUBBLE_MIRRORS[4] = {0, DRAW_MIRROR_X, DRAW_MIRROR_Y, DRAW_MIRROR_X | DRAW_MIRROR_Y};
+
+// The four bubbles through the render queue, filtered linearly, each piece placed and stretched
+// as the tip bubble's drawing does it: the rows mirrored top for bottom, the corners and edges
+// left for right.
+inline void DrawBubbleScene(CGraphics& graphics, CTexture*)
+{
+    DrawQueueSceneBackground(graphics);
+    ref_ptr<CTexture> sheet =
+        DriverTest::MakeTexture(graphics, DriverTest::MakeBitmap(32, 32, BubbleSheetTexel).Get(), true);
+    // Each piece a sprite of one frame cut from the sheet, as the sprite files lay their frames out.
+    ref_ptr<QueueTest::CFakeAnimation> pieces[3][3];
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+        {
+            SSpritePiece piece;
+            piece.m_pTexture = sheet.Get();
+            piece.m_nBitmapWidth = piece.m_nBitmapHeight = 32;
+            piece.m_nX0 = 1 + 10 * column;
+            piece.m_nY0 = 1 + 10 * row;
+            piece.m_nX1 = piece.m_nX0 + BUBBLE_COLUMNS[column];
+            piece.m_nY1 = piece.m_nY0 + BUBBLE_ROWS[row];
+            piece.m_nFrameWidth = BUBBLE_COLUMNS[column];
+            piece.m_nFrameHeight = BUBBLE_ROWS[row];
+            pieces[column][row] = new QueueTest::CFakeAnimation();
+            pieces[column][row]->frames.push_back({piece});
+        }
+    CSpriteBatch batch(&graphics);
+    for (int b = 0; b < 4; ++b)
+    {
+        const bool acrossX = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_X) != 0;
+        const bool acrossY = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_Y) != 0;
+        const float w[3] = {float(BUBBLE_COLUMNS[0]), float(BUBBLE_COLUMNS[1]), float(BUBBLE_COLUMNS[2])};
+        const float h[3] = {float(BUBBLE_ROWS[0]), float(BUBBLE_ROWS[1]), float(BUBBLE_ROWS[2])};
+        const float width = float(BUBBLE_WIDTH), height = float(BUBBLE_HEIGHT);
+        const float stretchX = width - w[0] - w[2], stretchY = height - h[0] - h[2];
+        auto put = [&](int column, int row, float x, float y, float scaleX, float scaleY) {
+            CDrawCommand* command = batch.AllocCommand();
+            *command = pieces[column][row]->GetCommandTemplate();
+            command->m_fX = float(BUBBLE_PLACES[b][0]) + x;
+            command->m_fY = float(BUBBLE_PLACES[b][1]) + y;
+            command->m_fScaleX = scaleX;
+            command->m_fScaleY = scaleY;
+            command->m_nFlags = DRAW_SMOOTH | BUBBLE_MIRRORS[b];
+            batch.CommitCommand();
+        };
+        const float rowY[3] = {acrossY ? height - h[0] : 0.0f, acrossY ? h[2] : h[0], acrossY ? 0.0f : height - h[2]};
+        const float columnX[3] = {acrossX ? width - w[0] : 0.0f, acrossX ? w[2] : w[0], acrossX ? 0.0f : width - w[2]};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                put(column, row, columnX[column], rowY[row], column == 1 ? stretchX : 1.0f, row == 1 ? stretchY : 1.0f);
+    }
+    batch.FlushIfBatching();
+}
+
 // The cell grid drawn over the whole logical screen, one opaque quad a cell, and presented.
 inline void DrawCellGrid(CGraphics& graphics, const Tests::SCellGrid& grid)
 {
@@ -292,6 +399,28 @@ inline const std::vector<SArea>& LayeredQueueSceneExactAreas()
 {
     // The patch over the stripe, the stripe over the plate, the plate alone.
     static const std::vector<SArea> areas = {{60, 50, 92, 66}, {40, 40, 136, 50}, {20, 20, 40, 116}};
+    return areas;
+}
+
+// Each bubble of the scene shows the tail's rim in its own corner: the bottom-left piece's,
+// mirrored.
+inline void ExpectBubbleTailsInTheirCorners(const std::vector<uint32_t>& shown)
+{
+    for (int b = 0; b < 4; ++b)
+    {
+        const bool right = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_X) != 0, top = (BUBBLE_MIRRORS[b] & DRAW_MIRROR_Y) != 0;
+        const int x = BUBBLE_PLACES[b][0] + (right ? BUBBLE_WIDTH - 2 : 1);
+        const int y = BUBBLE_PLACES[b][1] + (top ? 1 : BUBBLE_HEIGHT - 2);
+        EXPECT_EQ(shown[size_t(y) * SCENE_WIDTH + size_t(x)], 0x806040u) << "bubble " << b;
+    }
+}
+
+// The faces of the four bubbles, stretched from one texel: every driver reads that texel alone.
+inline std::vector<SArea> BubbleSceneExactAreas()
+{
+    std::vector<SArea> areas;
+    for (const auto& place : BUBBLE_PLACES)
+        areas.push_back({place[0] + 10, place[1] + 10, place[0] + BUBBLE_WIDTH - 10, place[1] + BUBBLE_HEIGHT - 10});
     return areas;
 }
 

@@ -1,5 +1,6 @@
 // The same scenes drawn by the OpenGL driver (on Mesa) and by the software driver (in memory)
-// agree, drawn through DrawPrimitive and through the render queue: the OpenGL picture is read
+// agree, drawn through DrawPrimitive and through the render queue (among them a tip bubble of
+// nine sheet pieces, stretched and mirrored for each quarter): the OpenGL picture is read
 // back from the back buffer, the software one from its DIB section, and they are compared channel
 // by channel with the tolerance of CrossDriverScenes.h.
 #include "CrossDriverScenes.h"
@@ -55,6 +56,14 @@ TEST_F(CrossDriver, OverlappingSpritesOfTwoTexturesStackAsQueued)
     ExpectPicturesAgree(shown, expected, LayeredQueueSceneExactAreas());
     // The patch lies on top: its plate colour, not the stripe's texels.
     EXPECT_EQ(shown[size_t(55) * SCENE_WIDTH + 61], 0x2CC85Au);
+}
+
+TEST_F(CrossDriver, ABubbleOfNinePiecesStretchedAndMirroredForEachQuarterMatchesTheSoftwareDriversPicture)
+{
+    const std::vector<uint32_t> expected = SoftwarePicture(&DrawBubbleScene, true);
+    const std::vector<uint32_t> shown = OpenGLPicture(&DrawBubbleScene, true);
+    ExpectPicturesAgree(shown, expected, BubbleSceneExactAreas());
+    ExpectBubbleTailsInTheirCorners(shown);
 }
 
 } // namespace
