@@ -97,11 +97,14 @@ TEST_F(SoundStart, AnEffectOfTheBankPlaysThroughTheDiskAudioDriver)
         manager->SetSoundVolume(1.0f);
         manager->UpdateVolumes(Engine::Sound::SOUND_KIND_EFFECTS);
         part->PlayFX("beep");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (part->IsFXPlaying("beep") && std::chrono::steady_clock::now() < end)
+        // The effect stops in the audio callback that mixes its last frames, and SDL's audio
+        // thread hands that callback's buffer to the disk driver even when the device is closed
+        // right after: once it stops, the whole effect reaches the file. The limit only ends a
+        // test whose effect never stops.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (part->IsFXPlaying("beep") && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_FALSE(part->IsFXPlaying("beep"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
 
         // The resource report names the sample under its resource name.
         Tests::CLogCapture report;

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace Engine::Graphics;
 using Engine::Geometry::CPoint;
@@ -41,8 +45,13 @@ struct SPumpResult
     bool watchdogFired;
 };
 
-// Pumps with a watchdog: a pump still running after five seconds gets WM_QUIT, so a pump that
-// waits when it must not fails the test instead of hanging it.
+// How long a pump that must not wait may take, and how long a test waits for the pump to start
+// waiting: far beyond what any loaded machine needs, so that only a pump that waits for ever (or
+// never waits) reaches it.
+constexpr std::chrono::seconds PUMP_LIMIT{60};
+
+// Pumps with a watchdog: a pump still running after PUMP_LIMIT gets WM_QUIT, so a pump that waits
+// when it must not fails the test instead of hanging it.
 SPumpResult PumpWithWatchdog(CGraphics& graphics, bool mayWait)
 {
     std::mutex mutex;
@@ -51,7 +60,7 @@ SPumpResult PumpWithWatchdog(CGraphics& graphics, bool mayWait)
     bool fired = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (!finished.wait_for(lock, std::chrono::seconds(5), [&] { return done; }))
+        if (!finished.wait_for(lock, PUMP_LIMIT, [&] { return done; }))
         {
             fired = true;
             PostMessageW(nullptr, WM_QUIT, 0, 0);
@@ -66,6 +75,30 @@ SPumpResult PumpWithWatchdog(CGraphics& graphics, bool mayWait)
     watchdog.join();
     return SPumpResult{quit, fired};
 }
+
+// Whether the thread `thread` of this process sleeps, waiting for something.
+bool IsSleeping(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t name = text.rfind(')');
+    return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
+}
+
+// The recording application, which also says when a pump has asked whether a pause is pending,
+// as it does just before it waits.
+class CPumpWatchingApplication : public CRecordingApplication
+{
+public:
+    bool IsPausePending() const override
+    {
+        asked = true;
+        return CRecordingApplication::IsPausePending();
+    }
+
+    mutable std::atomic<bool> asked{false};
+};
 
 class WindowMessages : public GraphicsTest::CDummyVideoTest
 {
@@ -102,7 +135,7 @@ protected:
     }
     Calls AppCalls() const { return Without(m_Application.calls, "BeginMessagePump"); }
 
-    CRecordingApplication m_Application;
+    CPumpWatchingApplication m_Application;
     std::unique_ptr<Engine::CWindow> m_pWindow;
     std::unique_ptr<CRecordingGraphics> m_pGraphics;
     HWND m_hWnd = nullptr;
@@ -244,9 +277,15 @@ TEST_F(WindowMessages, PumpStopsWaitingWhenADispatchedMessagePausesTheApplicatio
 TEST_F(WindowMessages, InactivePumpWaitsForMessagesAndEndsOnQuit)
 {
     m_Application.active = false;
+    m_Application.asked = false;
     HWND window = m_hWnd;
-    std::thread sender([window] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const pid_t pump = gettid();
+    std::thread sender([this, window, pump] {
+        // The messages come only once the pump waits: it has asked whether it may, and its thread
+        // sleeps. A pump that returns instead sleeps in the join below and gets them too late.
+        const auto limit = std::chrono::steady_clock::now() + PUMP_LIMIT;
+        while (!(m_Application.asked && IsSleeping(pump)) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
         PostMessageW(nullptr, WM_QUIT, 0, 0);
     });
