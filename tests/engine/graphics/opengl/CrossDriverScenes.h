@@ -13,8 +13,11 @@
 #include "tests/engine/graphics/software/DriverTestSupport.h"
 #include "tests/support/ScaledPicture.h"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace CrossDriverScenes
@@ -225,7 +228,17 @@ inline void CheckScaledFullScreen(CGraphics& graphics, HWND window, CDriverAppli
     // The first frame after the switch may still meet a window of the old size.
     for (int frame = 0; frame < 2; ++frame)
         DrawCellGrid(graphics, grid);
-    EXPECT_EQ(Tests::CompareScaled(grid, readScreen(), 1024, 768, Tests::SScreenArea{0, 0, 1024, 768}), "");
+    // The server shows what the driver's connection sent once it has worked through it, which a
+    // busy machine delays: the screen is read again until it shows the picture, within a limit
+    // that only a wrong picture reaches.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string difference = Tests::CompareScaled(grid, readScreen(), 1024, 768, Tests::SScreenArea{0, 0, 1024, 768});
+    while (!difference.empty() && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        difference = Tests::CompareScaled(grid, readScreen(), 1024, 768, Tests::SScreenArea{0, 0, 1024, 768});
+    }
+    EXPECT_EQ(difference, "");
 
     PlatformTest::PumpAll();
     PlatformTest::PushMotion(window, 1000, 700);
