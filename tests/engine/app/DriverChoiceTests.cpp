@@ -7,15 +7,14 @@
 #include "platform/windows/Windowing.h"
 #include "platform/kernel/Kernel.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 namespace AppTest
@@ -238,18 +237,17 @@ protected:
     }
 
     // What the stand-in opened, waiting for it (it runs on its own, as slowly as the machine lets
-    // it); empty when it wrote nothing within a generous limit.
+    // it); empty when it wrote nothing within the tests' wait limit.
     std::string Opened() const
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < limit)
-        {
-            const std::string opened = Tests::CTestFolder::Read(m_Folder / "opened.txt");
-            if (!opened.empty())
-                return opened;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return "";
+        std::string opened;
+        Tests::WaitFor(
+            [&]
+            {
+                opened = Tests::CTestFolder::Read(m_Folder / "opened.txt");
+                return !opened.empty();
+            });
+        return opened;
     }
 
     // Whether the stand-in was started, however far it got. Opening has started the program before

@@ -4,16 +4,15 @@
 
 #include "engine/core/VirtualKeyMap.h"
 #include "platform/kernel/SystemInfo.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -45,13 +44,8 @@ struct SPumpResult
     bool watchdogFired;
 };
 
-// How long a pump that must not wait may take, and how long a test waits for the pump to start
-// waiting: far beyond what any loaded machine needs, so that only a pump that waits for ever (or
-// never waits) reaches it.
-constexpr std::chrono::seconds PUMP_LIMIT{60};
-
-// Pumps with a watchdog: a pump still running after PUMP_LIMIT gets WM_QUIT, so a pump that waits
-// when it must not fails the test instead of hanging it.
+// Pumps with a watchdog: a pump still running after the tests' wait limit gets WM_QUIT, so a pump
+// that waits when it must not fails the test instead of hanging it.
 SPumpResult PumpWithWatchdog(CGraphics& graphics, bool mayWait)
 {
     std::mutex mutex;
@@ -60,7 +54,7 @@ SPumpResult PumpWithWatchdog(CGraphics& graphics, bool mayWait)
     bool fired = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (!finished.wait_for(lock, PUMP_LIMIT, [&] { return done; }))
+        if (!finished.wait_for(lock, Tests::WAIT_LIMIT, [&] { return done; }))
         {
             fired = true;
             PostMessageW(nullptr, WM_QUIT, 0, 0);
@@ -74,16 +68,6 @@ SPumpResult PumpWithWatchdog(CGraphics& graphics, bool mayWait)
     finished.notify_all();
     watchdog.join();
     return SPumpResult{quit, fired};
-}
-
-// Whether the thread `thread` of this process sleeps, waiting for something.
-bool IsSleeping(pid_t thread)
-{
-    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    const size_t name = text.rfind(')');
-    return name != std::string::npos && name + 2 < text.size() && text[name + 2] == 'S';
 }
 
 // The recording application, which also says when a pump has asked whether a pause is pending,
@@ -283,9 +267,7 @@ TEST_F(WindowMessages, InactivePumpWaitsForMessagesAndEndsOnQuit)
     std::thread sender([this, window, pump] {
         // The messages come only once the pump waits: it has asked whether it may, and its thread
         // sleeps. A pump that returns instead sleeps in the join below and gets them too late.
-        const auto limit = std::chrono::steady_clock::now() + PUMP_LIMIT;
-        while (!(m_Application.asked && IsSleeping(pump)) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Tests::WaitFor([&] { return m_Application.asked && Tests::IsSleeping(pump); });
         PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
         PostMessageW(nullptr, WM_QUIT, 0, 0);
     });

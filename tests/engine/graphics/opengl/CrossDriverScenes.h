@@ -12,12 +12,11 @@
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
 #include "tests/support/ScaledPicture.h"
+#include "tests/support/WaitFor.h"
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace CrossDriverScenes
@@ -231,13 +230,13 @@ inline void CheckScaledFullScreen(CGraphics& graphics, HWND window, CDriverAppli
     // The server shows what the driver's connection sent once it has worked through it, which a
     // busy machine delays: the screen is read again until it shows the picture, within a limit
     // that only a wrong picture reaches.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string difference = Tests::CompareScaled(grid, readScreen(), 1024, 768, Tests::SScreenArea{0, 0, 1024, 768});
-    while (!difference.empty() && std::chrono::steady_clock::now() < limit)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        difference = Tests::CompareScaled(grid, readScreen(), 1024, 768, Tests::SScreenArea{0, 0, 1024, 768});
-    }
+    std::string difference;
+    Tests::WaitFor(
+        [&]
+        {
+            difference = Tests::CompareScaled(grid, readScreen(), 1024, 768, Tests::SScreenArea{0, 0, 1024, 768});
+            return difference.empty();
+        });
     EXPECT_EQ(difference, "");
 
     PlatformTest::PumpAll();
