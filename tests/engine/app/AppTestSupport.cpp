@@ -488,18 +488,20 @@ void CAppFixture::SetUp()
     for (SFakeDriverBehaviour& behaviour : s_Behaviours)
         behaviour = SFakeDriverBehaviour();
     Platform::SetDialogAnswer(8);
+    // The start looks for a screen before it asks for a driver: every test runs on SDL's dummy
+    // video, started afresh, whatever the shell or an earlier test left.
+    Platform::ShutdownUserInterface();
+    m_Video = std::make_unique<Tests::CScopedEnvironment>("SDL_VIDEODRIVER", "dummy");
     if (m_bVideo)
     {
-        Platform::ShutdownUserInterface();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_STREQ(Platform::GetVideoDriverName(), "dummy");
     }
 }
 
 void CAppFixture::TearDown()
 {
-    if (m_bVideo)
-        Platform::ShutdownUserInterface();
+    Platform::ShutdownUserInterface();
+    m_Video.reset();
     Platform::SetForegroundOverride(false);
     Platform::SetDialogAnswer(std::nullopt);
     Platform::ResetLibrarySwitches();

@@ -336,8 +336,9 @@ public:
 // Fixture
 
 // Private user folders (data, configuration, runtime) and a scratch current folder; every
-// platform and engine switch the tests touch is put back afterwards. With `video` SDL runs its
-// dummy driver, so fake drivers can make real windows.
+// platform and engine switch the tests touch is put back afterwards. SDL's video runs its dummy
+// driver, started for the test and shut down after it; with `video` it is started at once, so fake
+// drivers can make real windows.
 class CAppFixture : public ::testing::Test
 {
 protected:
@@ -355,6 +356,7 @@ protected:
     std::unique_ptr<Tests::CScopedEnvironment> m_Config;
     std::unique_ptr<Tests::CScopedEnvironment> m_Cache;
     std::unique_ptr<Tests::CScopedEnvironment> m_Runtime;
+    std::unique_ptr<Tests::CScopedEnvironment> m_Video;
 };
 
 // The test application with the framework's own object managers (sprite, place and map files).

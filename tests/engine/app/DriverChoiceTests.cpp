@@ -7,14 +7,15 @@
 #include "platform/windows/Windowing.h"
 #include "platform/kernel/Kernel.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <sstream>
+#include <unistd.h>
 
 namespace AppTest
 {
@@ -235,17 +236,45 @@ protected:
         DriverChoice::TearDown();
     }
 
-    // What the stand-in opened, waiting for it (it runs on its own).
+    // What the stand-in opened, waiting for it (it runs on its own, as slowly as the machine lets
+    // it); empty when it wrote nothing within the tests' wait limit.
     std::string Opened() const
     {
-        for (int i = 0; i < 500; ++i)
+        std::string opened;
+        Tests::WaitFor(
+            [&]
+            {
+                opened = Tests::CTestFolder::Read(m_Folder / "opened.txt");
+                return !opened.empty();
+            });
+        return opened;
+    }
+
+    // Whether the stand-in was started, however far it got. Opening has started the program before
+    // it returned, and the program stays a child of this process until the thread that reaps it has
+    // waited for its end, which comes after its file is written: a child running this test's
+    // stand-in is looked for first, then the file.
+    bool StandInStarted() const
+    {
+        const std::string standIn = m_Folder / "bin/xdg-open";
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+             entry.increment(error))
         {
-            const std::string opened = Tests::CTestFolder::Read(m_Folder / "opened.txt");
-            if (!opened.empty())
-                return opened;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const std::string stat = Tests::CTestFolder::Read(entry->path() / "stat");
+            const size_t name = stat.rfind(')');
+            if (name == std::string::npos)
+                continue;
+            std::istringstream fields(stat.substr(name + 1));
+            char state = 0;
+            pid_t parent = 0;
+            fields >> state >> parent;
+            // A child that has ended shows no command line; its file exists by then.
+            if (parent == getpid() &&
+                Tests::CTestFolder::Read(entry->path() / "cmdline").find(standIn) != std::string::npos)
+                return true;
         }
-        return "";
+        return std::filesystem::exists(m_Folder / "opened.txt");
     }
 
     std::unique_ptr<Tests::CScopedEnvironment> m_pPath;
@@ -272,9 +301,7 @@ TEST_F(DialogAnswers, ClosingTheDialogOpensNothing)
 {
     Platform::SetDialogAnswer(8);
     ChooseExpectingFailure(nullptr, 16 * MiB);
-    // Opening is started before ShowDirectXMissingDialog returns, so the file would exist by now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(std::filesystem::exists(m_Folder / "opened.txt"));
+    EXPECT_FALSE(StandInStarted());
 }
 
 TEST_F(DriverChoice, AMissingFeatureStopsTheStart)

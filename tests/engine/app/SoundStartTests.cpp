@@ -8,15 +8,14 @@
 #include "engine/sound/SoundDriverDSound.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WaitFor.h"
 #include "tools/SampleWriter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 namespace AppTest
 {
@@ -97,11 +96,10 @@ TEST_F(SoundStart, AnEffectOfTheBankPlaysThroughTheDiskAudioDriver)
         manager->SetSoundVolume(1.0f);
         manager->UpdateVolumes(Engine::Sound::SOUND_KIND_EFFECTS);
         part->PlayFX("beep");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (part->IsFXPlaying("beep") && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_FALSE(part->IsFXPlaying("beep"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        // The effect stops in the audio callback that mixes its last frames, and SDL's audio
+        // thread hands that callback's buffer to the disk driver even when the device is closed
+        // right after: once it stops, the whole effect reaches the file.
+        EXPECT_TRUE(Tests::WaitFor([&] { return !part->IsFXPlaying("beep"); }));
 
         // The resource report names the sample under its resource name.
         Tests::CLogCapture report;

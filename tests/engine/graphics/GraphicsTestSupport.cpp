@@ -6,7 +6,7 @@ namespace GraphicsTest
 void CDummyVideoTest::SetUp()
 {
     Platform::ShutdownUserInterface();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    m_pVideo = std::make_unique<Tests::CScopedEnvironment>("SDL_VIDEODRIVER", "dummy");
     ASSERT_STREQ(Platform::GetVideoDriverName(), "dummy");
 }
 
@@ -15,6 +15,7 @@ void CDummyVideoTest::TearDown()
     Platform::ShutdownUserInterface();
     Platform::ResetDisplaySwitches();
     Platform::SetForegroundOverride(false);
+    m_pVideo.reset();
 }
 
 } // namespace GraphicsTest

@@ -9,11 +9,13 @@
 #include "engine/graphics/Window.h"
 #include "platform/windows/Windowing.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,12 +230,16 @@ public:
     }
 };
 
-// SDL's video runs on its dummy driver for each test and is shut down after it.
+// SDL's video runs on its dummy driver for each test and is shut down after it; the driver's
+// variable is put back as it was.
 class CDummyVideoTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+private:
+    std::unique_ptr<Tests::CScopedEnvironment> m_pVideo;
 };
 
 // Parameters of a window of the given logical size.

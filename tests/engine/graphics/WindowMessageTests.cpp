@@ -4,14 +4,17 @@
 
 #include "engine/core/VirtualKeyMap.h"
 #include "platform/kernel/SystemInfo.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 using namespace Engine::Graphics;
 using Engine::Geometry::CPoint;
@@ -41,8 +44,8 @@ struct SPumpResult
     bool watchdogFired;
 };
 
-// Pumps with a watchdog: a pump still running after five seconds gets WM_QUIT, so a pump that
-// waits when it must not fails the test instead of hanging it.
+// Pumps with a watchdog: a pump still running after the tests' wait limit gets WM_QUIT, so a pump
+// that waits when it must not fails the test instead of hanging it.
 SPumpResult PumpWithWatchdog(CGraphics& graphics, bool mayWait)
 {
     std::mutex mutex;
@@ -51,7 +54,7 @@ SPumpResult PumpWithWatchdog(CGraphics& graphics, bool mayWait)
     bool fired = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (!finished.wait_for(lock, std::chrono::seconds(5), [&] { return done; }))
+        if (!finished.wait_for(lock, Tests::WAIT_LIMIT, [&] { return done; }))
         {
             fired = true;
             PostMessageW(nullptr, WM_QUIT, 0, 0);
@@ -66,6 +69,20 @@ SPumpResult PumpWithWatchdog(CGraphics& graphics, bool mayWait)
     watchdog.join();
     return SPumpResult{quit, fired};
 }
+
+// The recording application, which also says when a pump has asked whether a pause is pending,
+// as it does just before it waits.
+class CPumpWatchingApplication : public CRecordingApplication
+{
+public:
+    bool IsPausePending() const override
+    {
+        asked = true;
+        return CRecordingApplication::IsPausePending();
+    }
+
+    mutable std::atomic<bool> asked{false};
+};
 
 class WindowMessages : public GraphicsTest::CDummyVideoTest
 {
@@ -102,7 +119,7 @@ protected:
     }
     Calls AppCalls() const { return Without(m_Application.calls, "BeginMessagePump"); }
 
-    CRecordingApplication m_Application;
+    CPumpWatchingApplication m_Application;
     std::unique_ptr<Engine::CWindow> m_pWindow;
     std::unique_ptr<CRecordingGraphics> m_pGraphics;
     HWND m_hWnd = nullptr;
@@ -244,9 +261,13 @@ TEST_F(WindowMessages, PumpStopsWaitingWhenADispatchedMessagePausesTheApplicatio
 TEST_F(WindowMessages, InactivePumpWaitsForMessagesAndEndsOnQuit)
 {
     m_Application.active = false;
+    m_Application.asked = false;
     HWND window = m_hWnd;
-    std::thread sender([window] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const pid_t pump = gettid();
+    std::thread sender([this, window, pump] {
+        // The messages come only once the pump waits: it has asked whether it may, and its thread
+        // sleeps. A pump that returns instead sleeps in the join below and gets them too late.
+        Tests::WaitFor([&] { return m_Application.asked && Tests::IsSleeping(pump); });
         PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
         PostMessageW(nullptr, WM_QUIT, 0, 0);
     });

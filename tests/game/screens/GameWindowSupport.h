@@ -154,9 +154,10 @@ protected:
     void SetUp() override
     {
         CSoundManagerFixture::SetUp();
+        // The timer starts at the clock's 0, not at what an earlier test left it at.
+        s_Clock = 0;
         Engine::CSystemTimer::SetClock(&Clock);
         Engine::CSystemTimer::GetInstance().Init();
-        s_Clock = 0;
     }
     void TearDown() override
     {

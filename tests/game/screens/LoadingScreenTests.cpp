@@ -58,6 +58,8 @@ protected:
         m_Locale.SetActiveLocale("EN");
         m_App.CGameApplicationBase::m_pLocaleManager = &m_Locale;
         m_App.SetLoadingPlace("place/loading.place");
+        // The timer starts at 1000 on the test's clock, wherever an earlier test left it.
+        g_Clock = 1000;
         Engine::CSystemTimer::SetClock(&Clock);
         Engine::CSystemTimer::GetInstance().Init();
     }

@@ -3,9 +3,11 @@
 // only. Header-only.
 
 #include "tests/support/RunTool.h"
+#include "tests/support/TestFolder.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -17,12 +19,10 @@ namespace DialogTest
 // The copy's exit status, or -1 when it could not be started or did not exit.
 inline int RunTestInCopy(const std::string& test, const std::vector<std::pair<std::string, std::string>>& switches)
 {
+    std::vector<std::unique_ptr<Tests::CScopedEnvironment>> set;
     for (const auto& [name, value] : switches)
-        setenv(name.c_str(), value.c_str(), 1);
-    const int status = Tests::RunProgram({"/proc/self/exe", "--gtest_filter=" + test});
-    for (const auto& [name, value] : switches)
-        unsetenv(name.c_str());
-    return status;
+        set.push_back(std::make_unique<Tests::CScopedEnvironment>(name.c_str(), value.c_str()));
+    return Tests::RunProgram({"/proc/self/exe", "--gtest_filter=" + test});
 }
 
 inline std::string ReadWholeFile(const std::string& path)

@@ -13,10 +13,12 @@
 #include "tests/engine/graphics/RenderQueueTestSupport.h"
 #include "tests/engine/graphics/software/DriverTestSupport.h"
 #include "tests/support/ScaledPicture.h"
+#include "tests/support/WaitFor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace CrossDriverScenes
@@ -332,7 +334,17 @@ inline void CheckScaledFullScreen(CGraphics& graphics, HWND window, CDriverAppli
     // The first frame after the switch may still meet a window of the old size.
     for (int frame = 0; frame < 2; ++frame)
         DrawCellGrid(graphics, grid);
-    EXPECT_EQ(Tests::CompareScaled(grid, readScreen(), 1024, 768, Tests::SScreenArea{0, 0, 1024, 768}), "");
+    // The server shows what the driver's connection sent once it has worked through it, which a
+    // busy machine delays: the screen is read again until it shows the picture, within a limit
+    // that only a wrong picture reaches.
+    std::string difference;
+    Tests::WaitFor(
+        [&]
+        {
+            difference = Tests::CompareScaled(grid, readScreen(), 1024, 768, Tests::SScreenArea{0, 0, 1024, 768});
+            return difference.empty();
+        });
+    EXPECT_EQ(difference, "");
 
     PlatformTest::PumpAll();
     PlatformTest::PushMotion(window, 1000, 700);
