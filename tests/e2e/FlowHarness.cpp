@@ -293,7 +293,7 @@ CFlow::CFlow(std::chrono::seconds limit, EDataSet set)
     m_Begin = std::chrono::steady_clock::now();
     m_Deadline = m_Begin + limit;
     m_pFolder = std::make_unique<Tests::CTestFolder>();
-    m_pXvfb = std::make_unique<Tests::CXvfb>();
+    m_pXvfb = std::make_unique<Tests::CXvfb>(m_Deadline);
     const std::string data = set == EDataSet::Shipped ? Setting("MORAVEL_SHIPPED_DATA", MORAVEL_SHIPPED_DATA_DIR)
                                                       : Setting("MORAVEL_GAME_DATA", MORAVEL_GAME_DATA_DIR);
     std::filesystem::copy(data, GameFolder(), std::filesystem::copy_options::recursive);
@@ -738,10 +738,12 @@ std::string CFlow::Keep(const CScreenShot& shot, const std::string& name) const
     return path;
 }
 
-void CFlow::Park()
+void CFlow::Park(int place)
 {
     const SWindow window = Window();
-    RunX({"xdotool", "mousemove", std::to_string(window.x), std::to_string(window.y)});
+    int sx = 0, sy = 0;
+    ScreenPoint(window, 0, place * PARK_STEP, sx, sy);
+    RunX({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy)});
 }
 
 void CFlow::ClickAt(int x, int y, int button)

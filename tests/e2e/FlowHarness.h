@@ -70,6 +70,7 @@ public:
     SRect Dialog(const std::string& dialog) const;
     SRect Control(const std::string& dialog, int id) const;
     SSignature Signature(const std::string& name) const;
+    bool HasSignature(const std::string& name) const { return m_Signatures.count(name) != 0; }
     // The animated and driver-dependent regions of a screen, in file order.
     std::vector<SRegion> Regions(const std::string& screen) const;
 
@@ -256,8 +257,11 @@ public:
     void Type(const std::string& text);
     // Return pressed in the window titled `title`.
     void KeyInWindow(const std::string& title, const std::string& key);
-    // The mouse to the fixed parking place: the game window's top-left corner.
-    void Park();
+    // The mouse to a parking place at the game window's left edge: place 0 its top-left corner,
+    // place 1 PARK_STEP logical pixels below it (the game draws its cursor at either clear of the
+    // other: a flow that moves between them sees when the game has drawn after the move).
+    void Park(int place = 0);
+    static constexpr int PARK_STEP = 48;
     // Lets the game run for a while (bounded by the limit).
     void Pause(double seconds);
 

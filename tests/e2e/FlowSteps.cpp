@@ -10,9 +10,8 @@ namespace E2E
 namespace
 {
 
-// The game menu's button is pressed this often, this many seconds apart, at most: more than a
-// level's end and the next start take on a machine ten times slower than a developer's.
-constexpr int GAME_MENU_PRESSES = 40;
+// Seconds between the presses of the game menu's button, which the game drops while the field is
+// busy or a level ends.
 constexpr double GAME_MENU_PRESS_SECONDS = 3;
 
 // The log's line as the game begins to tear itself down.
@@ -33,7 +32,7 @@ int WhiteColumns(CFlow& flow, const CScreenShot& shot, const SRect& rect)
 }
 
 // Waits for a capture of the play screen whose lives counter agrees with the capture before it and
-// passes `test`, which sees every capture of the play screen; `skip` as for WaitForLifeLost.
+// passes `test`, which sees every capture of the play screen; `skip` as for WaitForLives.
 bool WaitForSteadyLives(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip,
                         const std::function<bool(const CScreenShot&)>& test)
 {
@@ -67,18 +66,28 @@ int WelcomeLineWidth(CFlow& flow)
     for (const CManifest::SRegion& region : flow.Manifest().Regions("mainmenu"))
         if (region.note.find("welcome") != std::string::npos)
             line = region.rect;
-    const CScreenShot shot = flow.Capture();
-    int left = -1, right = -1;
-    for (int x = line.x; x < line.x + line.w; ++x)
-        for (int y = line.y; y < line.y + line.h; ++y)
-            if (SameColour(flow.LogicalPixel(shot, x, y), 0xFFFFFF, 16))
-            {
-                if (left < 0)
-                    left = x;
-                right = x;
-                break;
-            }
-    return left < 0 ? 0 : right - left + 1;
+    const auto width = [&](const CScreenShot& shot) {
+        int left = -1, right = -1;
+        for (int x = line.x; x < line.x + line.w; ++x)
+            for (int y = line.y; y < line.y + line.h; ++y)
+                if (SameColour(flow.LogicalPixel(shot, x, y), 0xFFFFFF, 16))
+                {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                    break;
+                }
+        return left < 0 ? 0 : right - left + 1;
+    };
+    // The line is written as the menu comes in, which need not be the frame its dialog first shows.
+    int previous = 0, steady = 0;
+    flow.WaitForScreen([&](const CScreenShot& shot) {
+        const int now = width(shot);
+        steady = now > 0 && now == previous ? now : 0;
+        previous = now;
+        return steady > 0;
+    });
+    return steady;
 }
 
 SRect PageRect(CFlow& flow)
@@ -138,11 +147,21 @@ CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string* why)
     // A press that took shows at once as the cross-fade towards the next page; only a press without
     // it is given again, since a second one would turn a page further. The page then comes to rest
     // in its own time.
+    // The pager takes "next" while the page glides, so a press is given again only while two
+    // captures in a row show the page as it was, the pager over it: the game has not begun a turn.
     const SRect page = PageRect(flow);
-    const bool pressed = ClickUntil(flow, "pager_dlg", PAGER_NEXT, [&] {
-        const CScreenShot shot = flow.Capture();
-        return !shot.IsEmpty() && Difference(flow, from, shot, page) >= PAGE_TURNED;
-    });
+    int unturned = 0;
+    const bool pressed = ClickUntil(
+        flow, "pager_dlg", PAGER_NEXT,
+        [&] {
+            const CScreenShot shot = flow.Capture();
+            return !shot.IsEmpty() && Difference(flow, from, shot, page) >= PAGE_TURNED;
+        },
+        [&](const CScreenShot& shot) {
+            const bool same = flow.ShowsSignature(shot, "pager_dlg") && Difference(flow, from, shot, page) < PAGE_AT_REST;
+            unturned = same ? unturned + 1 : 0;
+            return unturned >= 2;
+        });
     if (!pressed)
     {
         if (why)
@@ -186,13 +205,29 @@ bool ReadStoryBookAndPlay(CFlow& flow, CScreenShot* map)
     return false;
 }
 
-bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot)
+bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot, int place)
 {
-    for (int y = 0; y < 24; ++y)
+    const int top = place * CFlow::PARK_STEP;
+    for (int y = top; y < top + 24; ++y)
         for (int x = 0; x < 4; ++x)
             if (SameColour(flow.LogicalPixel(shot, x, y), 0xFFFFFF, 16))
                 return true;
     return false;
+}
+
+CScreenShot NextFrame(CFlow& flow, int& place)
+{
+    const int left = place;
+    place = 1 - place;
+    flow.Park(place);
+    CScreenShot frame;
+    flow.WaitForScreen([&](const CScreenShot& shot) {
+        if (!ShowsParkedCursor(flow, shot, place) || ShowsParkedCursor(flow, shot, left))
+            return false;
+        frame = shot;
+        return true;
+    });
+    return frame;
 }
 
 bool ReachPlayScreen(CFlow& flow)
@@ -215,52 +250,51 @@ bool ContinueToPlay(CFlow& flow)
 
 bool OpenGameMenu(CFlow& flow)
 {
-    return ClickUntil(flow, "top_menu_dlg", 1001, [&] { return flow.WaitForSignature("gamemenu_dlg", 1); },
-                      GAME_MENU_PRESSES, GAME_MENU_PRESS_SECONDS);
+    // The button is pressed again whatever shows: a press while the menu is open does nothing.
+    return ClickUntil(
+        flow, "top_menu_dlg", 1001, [&] { return flow.WaitForSignature("gamemenu_dlg", 1); },
+        [](const CScreenShot&) { return true; }, GAME_MENU_PRESS_SECONDS);
 }
 
-bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done, int tries,
-                double seconds)
+bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done,
+                const PressWanted& again, double seconds)
 {
-    for (int attempt = 0; attempt < tries && !flow.TimedOut(); ++attempt)
+    const bool hasSignature = flow.Manifest().HasSignature(dialog);
+    const auto wanted = [&](const CScreenShot& shot) {
+        if (shot.IsEmpty())
+            return false;
+        if (again)
+            return again(shot);
+        return !hasSignature || flow.ShowsSignature(shot, dialog);
+    };
+    while (!flow.TimedOut() && flow.IsRunning())
     {
         flow.Click(dialog, id);
-        const double until = flow.Elapsed() + seconds;
-        while (flow.Elapsed() < until && !flow.TimedOut() && flow.IsRunning())
+        const double pressed = flow.Elapsed();
+        for (bool pressAgain = false; !pressAgain;)
         {
+            if (flow.TimedOut() || !flow.IsRunning())
+                return done();
+            // The capture that wants the press again comes before the last look for its effect.
+            pressAgain = flow.Elapsed() >= pressed + seconds && wanted(flow.Capture());
             if (done())
                 return true;
-            flow.Pause(0.2);
+            if (!pressAgain)
+                flow.Pause(0.2);
         }
-        if (!flow.IsRunning())
-            return done();
     }
-    return false;
+    return done();
 }
 
-bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown, int tries)
+bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown)
 {
-    return ClickUntil(flow, dialog, id, [&] { return flow.WaitForSignature(shown, 1); }, tries);
+    return ClickUntil(flow, dialog, id, [&] { return flow.WaitForSignature(shown, 1); });
 }
 
-bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries)
+bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id)
 {
     return ClickUntil(flow, dialog, id, [&] {
         return flow.WaitForScreen([&](const CScreenShot& shot) { return !flow.ShowsSignature(shot, dialog); }, 1);
-    }, tries);
-}
-
-bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip)
-{
-    // The number at the start is read from the first capture of the play screen: its signature shows
-    // only once the screen has faded in, and a wait for a second capture alike could outlast a short
-    // clock on a busy machine. The number after is read once two captures in a row agree on it.
-    const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
-    CScreenShot atStart;
-    return WaitForSteadyLives(flow, skip, [&](const CScreenShot& shot) {
-        if (atStart.IsEmpty())
-            atStart = shot;
-        return Difference(flow, atStart, shot, lives) >= LIVES_CHANGED;
     });
 }
 
@@ -274,10 +308,10 @@ CScreenShot SteadyLives(CFlow& flow)
     return steady;
 }
 
-bool WaitForLives(CFlow& flow, const CScreenShot& shown)
+bool WaitForLives(CFlow& flow, const CScreenShot& shown, const std::function<bool(const CScreenShot&)>& skip)
 {
     const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
-    return WaitForSteadyLives(flow, nullptr, [&](const CScreenShot& shot) {
+    return WaitForSteadyLives(flow, skip, [&](const CScreenShot& shot) {
         return Difference(flow, shown, shot, lives) < LIVES_ALIKE;
     });
 }
@@ -311,8 +345,7 @@ bool TypeInto(CFlow& flow, const std::string& dialog, int id, const std::string&
         return false;
     const SRect edit = flow.Manifest().Control(dialog, id);
     flow.Type(text);
-    return flow.WaitForScreen([&](const CScreenShot& shot) { return WhiteColumns(flow, shot, edit) > 0; },
-                              CLICK_EFFECT_SECONDS);
+    return flow.WaitForScreen([&](const CScreenShot& shot) { return WhiteColumns(flow, shot, edit) > 0; });
 }
 
 std::string ProfileText(const std::string& name, int pack, int level, int lives, int score, int completion)

@@ -394,8 +394,22 @@ TEST(Flow, ShippedHeadsUpDisplayShowsAFillingSlotAndAFoundRelicPiece)
 // times as fast ("timer_multiplier" of the flow's own "Settings.xml"; the shipped level is as it
 // is), so the retry that follows has 75 seconds of its clock for the flow to open the game menu in.
 // The quit through the game menu saves the profile a life lower.
+// The flow waits for the number of lives the time-out leaves, whichever try it first sees: a busy
+// machine can show the play screen after the first try's 37.5 seconds. That number is read first
+// from the test variant's 1-2, whose clock outlasts the flow, for a player of two lives: the top
+// bar is the shipped set's.
 TEST(Flow, ShippedLevelTimesOut)
 {
+    CScreenShot twoLives;
+    {
+        CFlow variant(FlowLimit(40));
+        variant.WriteConfig(OneProfile(0, 1, 2, 40, true));
+        variant.Start();
+        ASSERT_TRUE(ReachMainMenu(variant)) << variant.Report();
+        ASSERT_TRUE(ContinueToPlay(variant)) << variant.Report();
+        twoLives = SteadyLives(variant);
+        ASSERT_FALSE(twoLives.IsEmpty()) << variant.Report();
+    }
     CFlow flow(FlowLimit(90), EDataSet::Shipped);
     flow.WriteSettings(CFlow::DefaultGraphics(), "timer_multiplier=\"4\"");
     flow.WriteConfig(OneProfile(0, 1, 3, 40, true));
@@ -403,8 +417,8 @@ TEST(Flow, ShippedLevelTimesOut)
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
-    ASSERT_TRUE(WaitForLifeLost(flow, [&](const CScreenShot& shot) { return CloseTip(flow, field, shot); }))
-        << flow.Report();
+    ASSERT_TRUE(WaitForLives(flow, twoLives, [&](const CScreenShot& shot) { return CloseTip(flow, field, shot); }))
+        << flow.Keep(twoLives, "ShippedLevelTimesOut-two") << "\n" << flow.Report();
     ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;
@@ -423,11 +437,18 @@ TEST(Flow, ShippedClosingChapterAndFinish)
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     const CScreenShot menu = flow.Capture();
     // Play, and "continue" when the game asks.
+    bool asked = false;
     ASSERT_TRUE(ClickUntil(flow, "mainmenu_dlg", 1001, [&] {
-        if (flow.ShowsSignature("continue_dlg"))
-            flow.Click("continue_dlg", 1002);
-        return flow.WaitForSignature("pager_dlg", 2);
-    }, 6)) << flow.Report();
+        return flow.WaitForScreen([&](const CScreenShot& shot) {
+            asked = flow.ShowsSignature(shot, "continue_dlg");
+            return asked || flow.ShowsSignature(shot, "pager_dlg");
+        }, 1);
+    })) << flow.Report();
+    if (asked)
+    {
+        ASSERT_TRUE(ClickUntil(flow, "continue_dlg", 1002, [&] { return flow.WaitForSignature("pager_dlg", 1); }))
+            << flow.Report();
+    }
     const std::vector<CScreenShot> pages = ReadPages(flow, 2, "ShippedClosingChapter-");
     ASSERT_EQ(pages.size(), 2u) << flow.Report();
     const CScreenShot& closing = pages[0];
