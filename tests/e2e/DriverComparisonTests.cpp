@@ -66,21 +66,19 @@ void StartOn(CFlow& flow, const std::string& driver, const std::string& config)
 // changing until the flow's limit or the game ended.
 CLogicalPicture WaitUntilStill(CFlow& flow, const CMask& mask, const std::string& name)
 {
-    int place = 1;
-    CLogicalPicture last;
-    while (!flow.TimedOut() && flow.IsRunning())
-    {
-        flow.Pause(0.5);
-        const CScreenShot shot = NextFrame(flow, place);
+    CLogicalPicture last, still;
+    WaitForFrames(flow, [&](const CScreenShot& shot) {
         CLogicalPicture now(flow, shot);
         if (!now.IsEmpty() && !last.IsEmpty() && Compare(last, now, mask, 0).differing == 0)
         {
             flow.Keep(shot, "drivers-" + name);
-            return now;
+            still = now;
+            return true;
         }
         last = now;
-    }
-    return CLogicalPicture();
+        return false;
+    }, 0, 0.5);
+    return still;
 }
 
 // The pixels of a rectangle of the logical screen that differ between two pictures.

@@ -475,6 +475,10 @@ void CFlow::StartCommand(const std::vector<std::string>& command, const std::str
 {
     if (IsRunning())
         throw std::runtime_error("the game is running already");
+    // The mouse away from the window the game will open, so that its first frames show no cursor at
+    // a parking place.
+    RunX({"xdotool", "mousemove", "0", "0"});
+    m_nFramePlace = 0;
     std::vector<std::string> environment = m_Environment;
     environment.insert(environment.end(), extra.begin(), extra.end());
     const std::string output = Folder() + "/output.txt";
@@ -744,6 +748,13 @@ void CFlow::Park(int place)
     int sx = 0, sy = 0;
     ScreenPoint(window, 0, place * PARK_STEP, sx, sy);
     RunX({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy)});
+}
+
+int CFlow::ParkForFrame()
+{
+    m_nFramePlace = m_nFramePlace == 1 ? 2 : 1;
+    Park(m_nFramePlace);
+    return m_nFramePlace;
 }
 
 void CFlow::ClickAt(int x, int y, int button)

@@ -257,11 +257,16 @@ public:
     void Type(const std::string& text);
     // Return pressed in the window titled `title`.
     void KeyInWindow(const std::string& title, const std::string& key);
-    // The mouse to a parking place at the game window's left edge: place 0 its top-left corner,
-    // place 1 PARK_STEP logical pixels below it (the game draws its cursor at either clear of the
-    // other: a flow that moves between them sees when the game has drawn after the move).
+    // The mouse to a parking place at the game window's left edge: place 0 its top-left corner
+    // (where every click ends), place n PARK_STEP logical pixels below place n - 1; the game draws
+    // its cursor at each clear of the others.
     void Park(int place = 0);
     static constexpr int PARK_STEP = 48;
+    static constexpr int PARKING_PLACES = 3;
+    // The mouse to the parking place, 1 or 2 in turn, that it has not been at since the last such
+    // move: a capture that shows the game's cursor there shows a frame the game drew after it saw
+    // the move (FlowSteps' NextFrame). Its number.
+    int ParkForFrame();
     // Lets the game run for a while (bounded by the limit).
     void Pause(double seconds);
 
@@ -289,6 +294,7 @@ private:
     pid_t m_Process = -1;
     int m_nStatus = -1;
     int m_nStarts = 0;
+    int m_nFramePlace = 0;
 
     std::thread m_Watchdog;
     std::mutex m_Mutex;

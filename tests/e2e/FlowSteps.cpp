@@ -2,6 +2,7 @@
 
 #include "tests/e2e/DriverComparison.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -38,7 +39,7 @@ bool WaitForSteadyLives(CFlow& flow, const std::function<bool(const CScreenShot&
 {
     const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
     CScreenShot previous;
-    return flow.WaitForScreen([&](const CScreenShot& shot) {
+    return WaitForFrames(flow, [&](const CScreenShot& shot) {
         if ((skip && skip(shot)) || !flow.ShowsSignature(shot, "game"))
         {
             previous = CScreenShot();
@@ -81,7 +82,7 @@ int WelcomeLineWidth(CFlow& flow)
     };
     // The line is written as the menu comes in, which need not be the frame its dialog first shows.
     int previous = 0, steady = 0;
-    flow.WaitForScreen([&](const CScreenShot& shot) {
+    WaitForFrames(flow, [&](const CScreenShot& shot) {
         const int now = width(shot);
         steady = now > 0 && now == previous ? now : 0;
         previous = now;
@@ -136,7 +137,7 @@ bool CPageWatch::Rests(const CScreenShot& shot)
 CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds, std::string* why)
 {
     CPageWatch watch(flow, other);
-    const bool rests = flow.WaitForScreen([&](const CScreenShot& shot) { return watch.Rests(shot); }, seconds);
+    const bool rests = WaitForFrames(flow, [&](const CScreenShot& shot) { return watch.Rests(shot); }, seconds);
     if (why)
         *why = watch.Why();
     return rests ? watch.Rest() : CScreenShot();
@@ -147,10 +148,9 @@ CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string* why)
     // A press that took shows at once as the cross-fade towards the next page; only a press without
     // it is given again, since a second one would turn a page further. The page then comes to rest
     // in its own time.
-    // The pager takes "next" while the page glides, so a press is given again only while two
-    // captures in a row show the page as it was, the pager over it: the game has not begun a turn.
+    // The pager takes "next" while the page glides, so a press is given again only while the page
+    // shows as it was, the pager over it: the game has not begun a turn.
     const SRect page = PageRect(flow);
-    int unturned = 0;
     const bool pressed = ClickUntil(
         flow, "pager_dlg", PAGER_NEXT,
         [&] {
@@ -158,9 +158,7 @@ CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string* why)
             return !shot.IsEmpty() && Difference(flow, from, shot, page) >= PAGE_TURNED;
         },
         [&](const CScreenShot& shot) {
-            const bool same = flow.ShowsSignature(shot, "pager_dlg") && Difference(flow, from, shot, page) < PAGE_AT_REST;
-            unturned = same ? unturned + 1 : 0;
-            return unturned >= 2;
+            return flow.ShowsSignature(shot, "pager_dlg") && Difference(flow, from, shot, page) < PAGE_AT_REST;
         });
     if (!pressed)
     {
@@ -215,19 +213,31 @@ bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot, int place)
     return false;
 }
 
-CScreenShot NextFrame(CFlow& flow, int& place)
+CScreenShot NextFrame(CFlow& flow, double seconds)
 {
-    const int left = place;
-    place = 1 - place;
-    flow.Park(place);
+    const int place = flow.ParkForFrame();
     CScreenShot frame;
     flow.WaitForScreen([&](const CScreenShot& shot) {
-        if (!ShowsParkedCursor(flow, shot, place) || ShowsParkedCursor(flow, shot, left))
-            return false;
+        for (int other = 0; other < CFlow::PARKING_PLACES; ++other)
+            if (ShowsParkedCursor(flow, shot, other) != (other == place))
+                return false;
         frame = shot;
         return true;
-    });
+    }, seconds);
     return frame;
+}
+
+bool WaitForFrames(CFlow& flow, const std::function<bool(const CScreenShot&)>& test, double seconds, double pause)
+{
+    const double until = seconds > 0 ? flow.Elapsed() + seconds : 0;
+    while (!flow.TimedOut() && flow.IsRunning() && (until == 0 || flow.Elapsed() < until))
+    {
+        const CScreenShot shot = NextFrame(flow, until == 0 ? 0 : std::max(until - flow.Elapsed(), 0.01));
+        if (!shot.IsEmpty() && test(shot))
+            return true;
+        flow.Pause(pause);
+    }
+    return false;
 }
 
 bool ReachPlayScreen(CFlow& flow)
@@ -267,6 +277,19 @@ bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::funct
             return again(shot);
         return !hasSignature || flow.ShowsSignature(shot, dialog);
     };
+    // Two frames the game drew after it had seen the press, a fifth of a second apart, that still
+    // want it: the game has not acted on the press (a busy machine's frame held since the press
+    // would show the screen before it).
+    const auto stillWanted = [&] {
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            if (frame > 0)
+                flow.Pause(0.2);
+            if (!wanted(NextFrame(flow, seconds)))
+                return false;
+        }
+        return true;
+    };
     while (!flow.TimedOut() && flow.IsRunning())
     {
         flow.Click(dialog, id);
@@ -275,8 +298,8 @@ bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::funct
         {
             if (flow.TimedOut() || !flow.IsRunning())
                 return done();
-            // The capture that wants the press again comes before the last look for its effect.
-            pressAgain = flow.Elapsed() >= pressed + seconds && wanted(flow.Capture());
+            // The frames that want the press again come before the last look for its effect.
+            pressAgain = flow.Elapsed() >= pressed + seconds && stillWanted();
             if (done())
                 return true;
             if (!pressAgain)

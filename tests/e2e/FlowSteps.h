@@ -14,9 +14,9 @@
 namespace E2E
 {
 
-// Seconds a step waits for the effect of one click before it may click again (ClickUntil): far
-// beyond what a click takes to show on a machine ten times slower than a developer's. It decides
-// only when a lost press is given again, never whether a step succeeds.
+// Seconds a step waits for the effect of one click before it looks whether to click again
+// (ClickUntil): far beyond what a click takes to show on a machine ten times slower than a
+// developer's. It paces the presses only, never decides whether a step succeeds.
 constexpr double CLICK_EFFECT_SECONDS = 15;
 
 // The main menu has come in: its backdrop and its dialog show their signature colours.
@@ -76,7 +76,8 @@ private:
 };
 
 // Waits for a capture of the book whose page has come to rest (differing from `other` when one is
-// given); an empty shot at the limit or after `seconds` (0: the flow's limit).
+// given), told by captures of frames the game drew one after the other (WaitForFrames); an empty
+// shot at the limit or after `seconds` (0: the flow's limit).
 CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds = 0, std::string* why = nullptr);
 // Presses "next" until the page starts to change from `from` (never again after that, which would
 // turn a page further), then waits for the new page at rest; an empty shot when none came.
@@ -99,13 +100,17 @@ bool ReadStoryBookAndPlay(CFlow& flow, CScreenShot* map = nullptr);
 // place (CFlow::Park).
 bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot, int place = 0);
 
-// A capture of a frame the game drew after every capture taken before the call: the mouse moves
-// from the parking place `place` to the other one (and `place` becomes it), and the capture shows
-// the game's cursor there and not at the place it left, so the game has drawn since it saw the
-// move. Two captures alike tell a still screen only so: a busy machine can hold the game's frame
-// for longer than the captures take. An empty shot at the limit or when the game ended (or on a
-// screen that draws no cursor until then).
-CScreenShot NextFrame(CFlow& flow, int& place);
+// A capture of a frame the game drew after it had seen all input given before the call, and so
+// after every capture taken before it: the mouse moves to a parking place it has not been at since
+// the last such frame (CFlow::ParkForFrame), and the capture shows the game's cursor there and at
+// no other. Two captures alike tell a still screen only so: a busy machine can hold the game's
+// frame for longer than the captures take. An empty shot at the limit, after `seconds` (0: no cap)
+// or when the game ended (or on a screen that draws no cursor until then).
+CScreenShot NextFrame(CFlow& flow, double seconds = 0);
+// Polls like CFlow::WaitForScreen, each capture a NextFrame at least `pause` seconds after the one
+// before: for a test that compares a capture with the one before it.
+bool WaitForFrames(CFlow& flow, const std::function<bool(const CScreenShot&)>& test, double seconds = 0,
+                   double pause = 0.2);
 
 // The play screen shows its signature colour.
 bool ReachPlayScreen(CFlow& flow);
@@ -126,12 +131,14 @@ typedef std::function<bool(const CScreenShot&)> PressWanted;
 
 // Presses a control until `done` holds, or the flow's limit passes. A press whose effect has not
 // shown `seconds` after it may have been lost (the game saw the button up at each of its input
-// polls) and is given again, but only while a fresh capture shows the press still wanted: `again`
-// holds for it (without `again`, the pressed dialog still shows its signature colour, where the
-// manifest gives one: nothing has come over it) and `done` still fails. Where the game takes a
-// press once it has faded in, pressing again is harmless. A press whose repetition would do more
+// polls) and is given again, but only while the game shows the press still wanted in two frames
+// it drew after it had seen the press (NextFrame): `again` holds for both (without `again`, the
+// pressed dialog still shows its signature colour, where the manifest gives one: nothing has come
+// over it), and `done` still fails. `seconds` paces the presses and decides nothing: a press the
+// game took is never given again because the game was slow to show it. Where the game takes a press
+// once it has faded in, a press given again is harmless anyway; one whose repetition would do more
 // than the first (turn a page further, delete another player, toggle back) passes an `again` that
-// tells a lost press from one the game took and has not shown yet.
+// the screen as it was before the press alone satisfies.
 bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done,
                 const PressWanted& again = nullptr, double seconds = CLICK_EFFECT_SECONDS);
 // Presses a control until `shown` (a signature name) appears.

@@ -88,17 +88,14 @@ TEST(Flow, GermanMapAndStatistics)
     // of a frame drawn half a second or more after the one before.
     const SRect dialog = flow.Manifest().Dialog("stat_dlg");
     CScreenShot last, statistics;
-    int place = 1;
-    while (statistics.IsEmpty() && !flow.TimedOut() && flow.IsRunning())
-    {
-        flow.Pause(0.5);
-        const CScreenShot shot = NextFrame(flow, place);
-        if (!shot.IsEmpty() && !last.IsEmpty() && flow.ShowsSignature(shot, "stat_dlg") &&
-            Difference(flow, shot, last, dialog) == 0)
-            statistics = shot;
+    ASSERT_TRUE(WaitForFrames(flow, [&](const CScreenShot& shot) {
+        const bool same = !last.IsEmpty() && flow.ShowsSignature(shot, "stat_dlg") &&
+                          Difference(flow, shot, last, dialog) == 0;
         last = shot;
-    }
-    ASSERT_FALSE(statistics.IsEmpty()) << flow.Report();
+        if (same)
+            statistics = shot;
+        return same;
+    }, 0, 0.5)) << flow.Report();
     flow.Keep(statistics, "GermanStatistics");
     flow.Kill();
 }

@@ -54,11 +54,14 @@ int ThumbOffsetNear(CFlow& flow, const SRect& slider, int expected)
 }
 
 // The face of a toggle, away from its label and its lamp: what tells a ticked check box (drawn lit)
-// from one that is not, in a capture that shows the game's cursor parked away from the toggle, whose
-// hovered look differs from its plain one; 0 when it does not show it.
+// from one that is not, in a capture that shows the game's cursor at a parking place, away from the
+// toggle, whose hovered look differs from its plain one; 0 when it does not show it there.
 uint32_t ButtonFace(CFlow& flow, const CScreenShot& shot, const SRect& button)
 {
-    return ShowsParkedCursor(flow, shot) ? flow.LogicalPixel(shot, button.x + 8, button.y + 8) : 0;
+    for (int place = 0; place < CFlow::PARKING_PLACES; ++place)
+        if (ShowsParkedCursor(flow, shot, place))
+            return flow.LogicalPixel(shot, button.x + 8, button.y + 8);
+    return 0;
 }
 
 // The face of the toggle once a capture shows the parked cursor; 0 when none does until the limit.
@@ -115,8 +118,8 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
         }, CLICK_EFFECT_SECONDS);
     }
     EXPECT_TRUE(moved) << "the drag did not move the thumb\n" << flow.Report();
-    // The toggle is pressed again only while the game, its cursor parked after the press, shows it
-    // as it was: a second press it took would untick it.
+    // The toggle is pressed again only while the game, after the press, shows it as it was: a second
+    // press it took would untick it.
     ASSERT_TRUE(ClickUntil(
         flow, "options_dlg", 1003, [&] { return !SameColour(ButtonFace(flow, fullScreen), unticked, 8); },
         [&](const CScreenShot& shot) {

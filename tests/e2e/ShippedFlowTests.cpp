@@ -56,11 +56,12 @@ bool CloseTip(CFlow& flow, const CFieldReader& field, const CScreenShot& shot)
 // Sees every capture a step takes while it waits on the screen (null: none).
 typedef std::function<void(const CScreenShot&)> Watch;
 
-// The field read twice alike, the figures at rest; false at `seconds`.
+// The field read twice alike, the figures at rest, in two frames the game drew one after the other
+// (WaitForFrames); false at `seconds`.
 bool FieldAtRest(CFlow& flow, CFieldReader& field, double seconds, const Watch& watch = nullptr)
 {
     std::string previous;
-    return flow.WaitForScreen([&](const CScreenShot& shot) {
+    return WaitForFrames(flow, [&](const CScreenShot& shot) {
         if (watch)
             watch(shot);
         if (flow.ShowsSignature(shot, "stat_dlg"))
@@ -72,10 +73,10 @@ bool FieldAtRest(CFlow& flow, CFieldReader& field, double seconds, const Watch& 
     }, seconds);
 }
 
-// Seconds a swap's clicks are given to move the field before the flow takes the swap as not
-// begun: the game starts it at its next tick, which a machine ten times slower than a
-// developer's reaches well within them.
-constexpr double SWAP_START_SECONDS = 5;
+// Frames a swap's clicks are given to move the field before the flow takes the swap as not begun:
+// the game starts it at its next tick. Each frame counted is one the game drew after it had seen
+// the clicks, the second a fifth of a second or more after the first (WaitForFrames).
+constexpr int SWAP_START_FRAMES = 2;
 
 // What came of a swap's clicks.
 struct SSwapMade
@@ -89,7 +90,8 @@ struct SSwapMade
 
 // A swap made by two clicks, the right button first when the last swap may have left a cell
 // selected (a click beside a selected cell exchanges with that cell). Waits until the field reads
-// otherwise than before the clicks (or SWAP_START_SECONDS have passed) and then twice alike;
+// otherwise than before the clicks (or SWAP_START_FRAMES have passed) and then twice alike, for
+// CLICK_EFFECT_SECONDS at most (a cascade that goes on longer is read again by the caller);
 // `rest` is the last capture (the statistics, when they came).
 SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dropSelection, CScreenShot& rest,
                    const Watch& watch = nullptr)
@@ -103,21 +105,21 @@ SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dro
         flow.ClickAt(fromX, fromY, 3);
     flow.ClickAt(fromX, fromY);
     flow.ClickAt(toX, toY);
-    const double clicked = flow.Elapsed();
+    int frames = 0;
     bool changed = false;
     std::string previous;
-    const bool settled = flow.WaitForScreen([&](const CScreenShot& shot) {
+    const bool settled = WaitForFrames(flow, [&](const CScreenShot& shot) {
         if (watch)
             watch(shot);
         rest = shot;
         if (flow.ShowsSignature(shot, "stat_dlg"))
             return true;
         const std::string now = field.Read(shot) ? field.Text() : std::string();
-        changed = changed || now != before || flow.Elapsed() - clicked > SWAP_START_SECONDS;
+        changed = changed || now != before || ++frames >= SWAP_START_FRAMES;
         const bool same = changed && !now.empty() && now == previous;
         previous = now;
         return same;
-    }, SWAP_START_SECONDS + CLICK_EFFECT_SECONDS);
+    }, CLICK_EFFECT_SECONDS);
     SSwapMade made;
     if (!settled || flow.ShowsSignature(rest, "stat_dlg"))
     {
