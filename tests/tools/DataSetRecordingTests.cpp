@@ -1075,7 +1075,7 @@ const char* RunName(ERun kind)
 std::vector<SRun> RunGames(const std::string& root, const std::string& test)
 {
     namespace fs = std::filesystem;
-    const std::string shipped = root + "/shipped", variant = root + "/variant";
+    const std::string shipped = root + "/shipped-set", variant = root + "/" + RunName(RUN_TEST_VARIANT);
     SampleRun::WriteGame(shipped, false, TIMER_MULTIPLIER);
     SampleRun::WriteGame(variant, true, TIMER_MULTIPLIER);
     WriteNoMovesLevel(variant);
@@ -1085,7 +1085,10 @@ std::vector<SRun> RunGames(const std::string& root, const std::string& test)
     {
         const std::string folder = kind == RUN_TEST_VARIANT ? variant : root + "/" + RunName(ERun(kind));
         if (folder != variant)
+        {
+            fs::create_directories(folder + "/game");
             fs::copy(shipped + "/game", folder + "/game", fs::copy_options::recursive);
+        }
         folders.push_back(folder);
         copies.push_back(Tests::StartProgram(
             {"/proc/self/exe", "--gtest_filter=" + test},
