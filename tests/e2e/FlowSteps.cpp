@@ -145,11 +145,10 @@ CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds, s
 
 CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string* why)
 {
-    // A press that took shows at once as the cross-fade towards the next page; only a press without
-    // it is given again, since a second one would turn a page further. The page then comes to rest
-    // in its own time.
-    // The pager takes "next" while the page glides, so a press is given again only while the page
-    // shows as it was, the pager over it: the game has not begun a turn.
+    // A press that took shows at once as the page starts to glide towards the next. The pager takes
+    // "next" while the page glides, so a press is given again only while the page shows as it was,
+    // the pager over it: a second press the game took would turn a page further. The page then
+    // comes to rest in its own time.
     const SRect page = PageRect(flow);
     const bool pressed = ClickUntil(
         flow, "pager_dlg", PAGER_NEXT,
