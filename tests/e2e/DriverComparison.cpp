@@ -88,7 +88,7 @@ void CMask::AddManifestRegions(const CManifest& manifest, const std::string& scr
 void CMask::AddParkedCursor()
 {
     // The cursor's picture is 24 x 24; its hot spot is not its corner.
-    Add({0, 0, 40, 40}, "the cursor, parked at the window's corner");
+    Add({0, 0, 40, (CFlow::PARKING_PLACES - 1) * CFlow::PARK_STEP + 40}, "the cursor, parked at the window's left edge");
 }
 
 bool CMask::Covers(int x, int y) const

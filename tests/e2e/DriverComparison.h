@@ -56,7 +56,7 @@ public:
     // left out, and the caller adds its parts. Most animated regions stand still on an idle
     // screen: the caller chooses the kinds it masks.
     void AddManifestRegions(const CManifest& manifest, const std::string& screen, const std::string& kind);
-    // The game's cursor parked at the window's top-left corner (CFlow::Park).
+    // The game's cursor parked at either parking place (CFlow::Park).
     void AddParkedCursor();
 
     bool Covers(int x, int y) const;

@@ -60,25 +60,25 @@ void StartOn(CFlow& flow, const std::string& driver, const std::string& config)
 
 // Parks the mouse and waits until two captures in a row agree outside the mask: the screen has
 // settled (fades and scenes ended, the ready word gone, the walker standing, the view no longer
-// gliding). The last picture, kept beside the other captures for a failing check; an empty one
-// when the screen kept changing until the flow's limit or the game ended.
+// gliding). Each capture is of a frame the game drew at least half a second after the one before
+// (NextFrame): two captures of one frame that a busy machine held would tell nothing. The last
+// picture, kept beside the other captures for a failing check; an empty one when the screen kept
+// changing until the flow's limit or the game ended.
 CLogicalPicture WaitUntilStill(CFlow& flow, const CMask& mask, const std::string& name)
 {
-    flow.Park();
-    CLogicalPicture last;
-    while (!flow.TimedOut() && flow.IsRunning())
-    {
-        flow.Pause(0.5);
-        const CScreenShot shot = flow.Capture();
+    CLogicalPicture last, still;
+    WaitForFrames(flow, [&](const CScreenShot& shot) {
         CLogicalPicture now(flow, shot);
         if (!now.IsEmpty() && !last.IsEmpty() && Compare(last, now, mask, 0).differing == 0)
         {
             flow.Keep(shot, "drivers-" + name);
-            return now;
+            still = now;
+            return true;
         }
         last = now;
-    }
-    return CLogicalPicture();
+        return false;
+    }, 0, 0.5);
+    return still;
 }
 
 // The pixels of a rectangle of the logical screen that differ between two pictures.
@@ -93,11 +93,11 @@ int DifferingIn(const CLogicalPicture& a, const CLogicalPicture& b, const SRect&
 
 // Captures the still screen until the blinking rectangle has shown itself otherwise than in `still`
 // and a few captures have passed: every one of them equals `still` outside the mask, so that nothing
-// but what blinks comes and goes from frame to frame.
+// but what blinks comes and goes from frame to frame. However long a busy machine takes for them,
+// up to the flow's limit.
 void ExpectOnlyTheBlinkChanges(CFlow& flow, const CLogicalPicture& still, const CMask& mask, const SRect& blinking)
 {
     constexpr int FEWEST_CAPTURES = 6;
-    constexpr double BLINK_WAIT_SECONDS = 20;
     int captures = 0;
     bool blinked = false;
     const bool seen = flow.WaitForScreen([&](const CScreenShot& shot) {
@@ -109,8 +109,26 @@ void ExpectOnlyTheBlinkChanges(CFlow& flow, const CLogicalPicture& still, const 
         EXPECT_EQ(elsewhere.differing, 0) << "capture " << captures << ": " << Describe(elsewhere, still, now);
         blinked = blinked || DifferingIn(still, now, blinking) > 0;
         return blinked && captures >= FEWEST_CAPTURES;
-    }, BLINK_WAIT_SECONDS);
+    });
     EXPECT_TRUE(seen) << (blinked ? "too few captures" : "the blinking part never changed") << "\n" << flow.Report();
+}
+
+// The bottom bar's niche (its layout's rectangle, the gold ring around the well included) holds a
+// picture: the empty well is dark, no channel above 0x3a, and the waiting relic lights a good part
+// of it. Told by what the niche shows, not by a change from an earlier capture, which a busy
+// machine can take after the relic has come.
+bool NicheHoldsAPicture(const CLogicalPicture& picture, const SRect& niche)
+{
+    constexpr int RING = 8;
+    constexpr uint32_t LIT = 0x60;
+    int points = 0, lit = 0;
+    for (int y = niche.y + RING; y < niche.y + niche.h - RING; ++y)
+        for (int x = niche.x + RING; x < niche.x + niche.w - RING; ++x, ++points)
+        {
+            const uint32_t colour = picture.Pixel(x, y);
+            lit += std::max({colour >> 16 & 0xFF, colour >> 8 & 0xFF, colour & 0xFF}) > LIT ? 1 : 0;
+        }
+    return points > 0 && lit > points / 8;
 }
 
 // Every pair of drivers within the tolerance.
@@ -266,11 +284,9 @@ TEST(Drivers, PlayScreenOfLevel1_2WithARelicWaitingInTheBarAndTheGameMenuOverThe
         ASSERT_NO_FATAL_FAILURE(StartOn(flow, DRIVERS[d], config));
         // Play asks whether to continue at 1-2.
         ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
-        const CLogicalPicture start(flow, flow.Capture());
-        ASSERT_FALSE(start.IsEmpty()) << flow.Report();
         ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) {
             const CLogicalPicture now(flow, shot);
-            return !now.IsEmpty() && DifferingIn(start, now, niche) > niche.w * niche.h / 8;
+            return !now.IsEmpty() && NicheHoldsAPicture(now, niche);
         })) << "no relic came to the bottom bar\n" << flow.Report();
         plays[d] = WaitUntilStill(flow, play, std::string("play-") + DRIVERS[d]);
         ASSERT_FALSE(plays[d].IsEmpty()) << "the play screen never stood still\n" << flow.Report();

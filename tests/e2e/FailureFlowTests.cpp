@@ -83,7 +83,15 @@ TEST(Flow, MissingWinStringEndsWithTheErrorBox)
     }
     ASSERT_TRUE(shown) << flow.Report();
     EXPECT_TRUE(flow.IsRunning());
-    flow.KeyInWindow(ERROR_BOX, "Return");
+    // The box's window can be there before the box reads its keys: Return is given again until the
+    // game ends (an answered box is gone, and the key with it).
+    while (flow.IsRunning() && !flow.TimedOut())
+    {
+        flow.KeyInWindow(ERROR_BOX, "Return");
+        for (const double sent = flow.Elapsed();
+             flow.IsRunning() && !flow.TimedOut() && flow.Elapsed() < sent + CLICK_EFFECT_SECONDS;)
+            flow.Pause(0.2);
+    }
     EXPECT_EQ(flow.WaitForExit(), 255) << flow.Report();
 }
 

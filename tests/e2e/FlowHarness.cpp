@@ -293,7 +293,7 @@ CFlow::CFlow(std::chrono::seconds limit, EDataSet set)
     m_Begin = std::chrono::steady_clock::now();
     m_Deadline = m_Begin + limit;
     m_pFolder = std::make_unique<Tests::CTestFolder>();
-    m_pXvfb = std::make_unique<Tests::CXvfb>();
+    m_pXvfb = std::make_unique<Tests::CXvfb>(m_Deadline);
     const std::string data = set == EDataSet::Shipped ? Setting("MORAVEL_SHIPPED_DATA", MORAVEL_SHIPPED_DATA_DIR)
                                                       : Setting("MORAVEL_GAME_DATA", MORAVEL_GAME_DATA_DIR);
     std::filesystem::copy(data, GameFolder(), std::filesystem::copy_options::recursive);
@@ -475,6 +475,10 @@ void CFlow::StartCommand(const std::vector<std::string>& command, const std::str
 {
     if (IsRunning())
         throw std::runtime_error("the game is running already");
+    // The mouse away from the window the game will open, so that its first frames show no cursor at
+    // a parking place.
+    RunX({"xdotool", "mousemove", "0", "0"});
+    m_nFramePlace = 0;
     std::vector<std::string> environment = m_Environment;
     environment.insert(environment.end(), extra.begin(), extra.end());
     const std::string output = Folder() + "/output.txt";
@@ -738,10 +742,19 @@ std::string CFlow::Keep(const CScreenShot& shot, const std::string& name) const
     return path;
 }
 
-void CFlow::Park()
+void CFlow::Park(int place)
 {
     const SWindow window = Window();
-    RunX({"xdotool", "mousemove", std::to_string(window.x), std::to_string(window.y)});
+    int sx = 0, sy = 0;
+    ScreenPoint(window, 0, place * PARK_STEP, sx, sy);
+    RunX({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy)});
+}
+
+int CFlow::ParkForFrame()
+{
+    m_nFramePlace = m_nFramePlace == 1 ? 2 : 1;
+    Park(m_nFramePlace);
+    return m_nFramePlace;
 }
 
 void CFlow::ClickAt(int x, int y, int button)

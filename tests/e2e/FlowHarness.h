@@ -70,6 +70,7 @@ public:
     SRect Dialog(const std::string& dialog) const;
     SRect Control(const std::string& dialog, int id) const;
     SSignature Signature(const std::string& name) const;
+    bool HasSignature(const std::string& name) const { return m_Signatures.count(name) != 0; }
     // The animated and driver-dependent regions of a screen, in file order.
     std::vector<SRegion> Regions(const std::string& screen) const;
 
@@ -256,8 +257,16 @@ public:
     void Type(const std::string& text);
     // Return pressed in the window titled `title`.
     void KeyInWindow(const std::string& title, const std::string& key);
-    // The mouse to the fixed parking place: the game window's top-left corner.
-    void Park();
+    // The mouse to a parking place at the game window's left edge: place 0 its top-left corner
+    // (where every click ends), place n PARK_STEP logical pixels below place n - 1; the game draws
+    // its cursor at each clear of the others.
+    void Park(int place = 0);
+    static constexpr int PARK_STEP = 48;
+    static constexpr int PARKING_PLACES = 3;
+    // The mouse to the parking place, 1 or 2 in turn, that it has not been at since the last such
+    // move: a capture that shows the game's cursor there shows a frame the game drew after it saw
+    // the move (FlowSteps' NextFrame). Its number.
+    int ParkForFrame();
     // Lets the game run for a while (bounded by the limit).
     void Pause(double seconds);
 
@@ -285,6 +294,7 @@ private:
     pid_t m_Process = -1;
     int m_nStatus = -1;
     int m_nStarts = 0;
+    int m_nFramePlace = 0;
 
     std::thread m_Watchdog;
     std::mutex m_Mutex;

@@ -2,6 +2,7 @@
 
 #include "tests/e2e/DriverComparison.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -10,9 +11,8 @@ namespace E2E
 namespace
 {
 
-// The game menu's button is pressed this often, this many seconds apart, at most: more than a
-// level's end and the next start take on a machine ten times slower than a developer's.
-constexpr int GAME_MENU_PRESSES = 40;
+// Seconds between the presses of the game menu's button, which the game drops while the field is
+// busy or a level ends.
 constexpr double GAME_MENU_PRESS_SECONDS = 3;
 
 // The log's line as the game begins to tear itself down.
@@ -33,13 +33,13 @@ int WhiteColumns(CFlow& flow, const CScreenShot& shot, const SRect& rect)
 }
 
 // Waits for a capture of the play screen whose lives counter agrees with the capture before it and
-// passes `test`, which sees every capture of the play screen; `skip` as for WaitForLifeLost.
+// passes `test`, which sees every capture of the play screen; `skip` as for WaitForLives.
 bool WaitForSteadyLives(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip,
                         const std::function<bool(const CScreenShot&)>& test)
 {
     const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
     CScreenShot previous;
-    return flow.WaitForScreen([&](const CScreenShot& shot) {
+    return WaitForFrames(flow, [&](const CScreenShot& shot) {
         if ((skip && skip(shot)) || !flow.ShowsSignature(shot, "game"))
         {
             previous = CScreenShot();
@@ -67,18 +67,28 @@ int WelcomeLineWidth(CFlow& flow)
     for (const CManifest::SRegion& region : flow.Manifest().Regions("mainmenu"))
         if (region.note.find("welcome") != std::string::npos)
             line = region.rect;
-    const CScreenShot shot = flow.Capture();
-    int left = -1, right = -1;
-    for (int x = line.x; x < line.x + line.w; ++x)
-        for (int y = line.y; y < line.y + line.h; ++y)
-            if (SameColour(flow.LogicalPixel(shot, x, y), 0xFFFFFF, 16))
-            {
-                if (left < 0)
-                    left = x;
-                right = x;
-                break;
-            }
-    return left < 0 ? 0 : right - left + 1;
+    const auto width = [&](const CScreenShot& shot) {
+        int left = -1, right = -1;
+        for (int x = line.x; x < line.x + line.w; ++x)
+            for (int y = line.y; y < line.y + line.h; ++y)
+                if (SameColour(flow.LogicalPixel(shot, x, y), 0xFFFFFF, 16))
+                {
+                    if (left < 0)
+                        left = x;
+                    right = x;
+                    break;
+                }
+        return left < 0 ? 0 : right - left + 1;
+    };
+    // The line is written as the menu comes in, which need not be the frame its dialog first shows.
+    int previous = 0, steady = 0;
+    WaitForFrames(flow, [&](const CScreenShot& shot) {
+        const int now = width(shot);
+        steady = now > 0 && now == previous ? now : 0;
+        previous = now;
+        return steady > 0;
+    });
+    return steady;
 }
 
 SRect PageRect(CFlow& flow)
@@ -127,7 +137,7 @@ bool CPageWatch::Rests(const CScreenShot& shot)
 CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds, std::string* why)
 {
     CPageWatch watch(flow, other);
-    const bool rests = flow.WaitForScreen([&](const CScreenShot& shot) { return watch.Rests(shot); }, seconds);
+    const bool rests = WaitForFrames(flow, [&](const CScreenShot& shot) { return watch.Rests(shot); }, seconds);
     if (why)
         *why = watch.Why();
     return rests ? watch.Rest() : CScreenShot();
@@ -135,14 +145,20 @@ CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds, s
 
 CScreenShot TurnPage(CFlow& flow, const CScreenShot& from, std::string* why)
 {
-    // A press that took shows at once as the cross-fade towards the next page; only a press without
-    // it is given again, since a second one would turn a page further. The page then comes to rest
-    // in its own time.
+    // A press that took shows at once as the page starts to glide towards the next. The pager takes
+    // "next" while the page glides, so a press is given again only while the page shows as it was,
+    // the pager over it: a second press the game took would turn a page further. The page then
+    // comes to rest in its own time.
     const SRect page = PageRect(flow);
-    const bool pressed = ClickUntil(flow, "pager_dlg", PAGER_NEXT, [&] {
-        const CScreenShot shot = flow.Capture();
-        return !shot.IsEmpty() && Difference(flow, from, shot, page) >= PAGE_TURNED;
-    });
+    const bool pressed = ClickUntil(
+        flow, "pager_dlg", PAGER_NEXT,
+        [&] {
+            const CScreenShot shot = flow.Capture();
+            return !shot.IsEmpty() && Difference(flow, from, shot, page) >= PAGE_TURNED;
+        },
+        [&](const CScreenShot& shot) {
+            return flow.ShowsSignature(shot, "pager_dlg") && Difference(flow, from, shot, page) < PAGE_AT_REST;
+        });
     if (!pressed)
     {
         if (why)
@@ -186,12 +202,40 @@ bool ReadStoryBookAndPlay(CFlow& flow, CScreenShot* map)
     return false;
 }
 
-bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot)
+bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot, int place)
 {
-    for (int y = 0; y < 24; ++y)
+    const int top = place * CFlow::PARK_STEP;
+    for (int y = top; y < top + 24; ++y)
         for (int x = 0; x < 4; ++x)
             if (SameColour(flow.LogicalPixel(shot, x, y), 0xFFFFFF, 16))
                 return true;
+    return false;
+}
+
+CScreenShot NextFrame(CFlow& flow, double seconds)
+{
+    const int place = flow.ParkForFrame();
+    CScreenShot frame;
+    flow.WaitForScreen([&](const CScreenShot& shot) {
+        for (int other = 0; other < CFlow::PARKING_PLACES; ++other)
+            if (ShowsParkedCursor(flow, shot, other) != (other == place))
+                return false;
+        frame = shot;
+        return true;
+    }, seconds);
+    return frame;
+}
+
+bool WaitForFrames(CFlow& flow, const std::function<bool(const CScreenShot&)>& test, double seconds, double pause)
+{
+    const double until = seconds > 0 ? flow.Elapsed() + seconds : 0;
+    while (!flow.TimedOut() && flow.IsRunning() && (until == 0 || flow.Elapsed() < until))
+    {
+        const CScreenShot shot = NextFrame(flow, until == 0 ? 0 : std::max(until - flow.Elapsed(), 0.01));
+        if (!shot.IsEmpty() && test(shot))
+            return true;
+        flow.Pause(pause);
+    }
     return false;
 }
 
@@ -215,52 +259,64 @@ bool ContinueToPlay(CFlow& flow)
 
 bool OpenGameMenu(CFlow& flow)
 {
-    return ClickUntil(flow, "top_menu_dlg", 1001, [&] { return flow.WaitForSignature("gamemenu_dlg", 1); },
-                      GAME_MENU_PRESSES, GAME_MENU_PRESS_SECONDS);
+    // The button is pressed again whatever shows: a press while the menu is open does nothing.
+    return ClickUntil(
+        flow, "top_menu_dlg", 1001, [&] { return flow.WaitForSignature("gamemenu_dlg", 1); },
+        [](const CScreenShot&) { return true; }, GAME_MENU_PRESS_SECONDS);
 }
 
-bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done, int tries,
-                double seconds)
+bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done,
+                const PressWanted& again, double seconds)
 {
-    for (int attempt = 0; attempt < tries && !flow.TimedOut(); ++attempt)
+    const bool hasSignature = flow.Manifest().HasSignature(dialog);
+    const auto wanted = [&](const CScreenShot& shot) {
+        if (shot.IsEmpty())
+            return false;
+        if (again)
+            return again(shot);
+        return !hasSignature || flow.ShowsSignature(shot, dialog);
+    };
+    // Two frames the game drew after it had seen the press, a fifth of a second apart, that still
+    // want it: the game has not acted on the press (a busy machine's frame held since the press
+    // would show the screen before it).
+    const auto stillWanted = [&] {
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            if (frame > 0)
+                flow.Pause(0.2);
+            if (!wanted(NextFrame(flow, seconds)))
+                return false;
+        }
+        return true;
+    };
+    while (!flow.TimedOut() && flow.IsRunning())
     {
         flow.Click(dialog, id);
-        const double until = flow.Elapsed() + seconds;
-        while (flow.Elapsed() < until && !flow.TimedOut() && flow.IsRunning())
+        const double pressed = flow.Elapsed();
+        for (bool pressAgain = false; !pressAgain;)
         {
+            if (flow.TimedOut() || !flow.IsRunning())
+                return done();
+            // The frames that want the press again come before the last look for its effect.
+            pressAgain = flow.Elapsed() >= pressed + seconds && stillWanted();
             if (done())
                 return true;
-            flow.Pause(0.2);
+            if (!pressAgain)
+                flow.Pause(0.2);
         }
-        if (!flow.IsRunning())
-            return done();
     }
-    return false;
+    return done();
 }
 
-bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown, int tries)
+bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown)
 {
-    return ClickUntil(flow, dialog, id, [&] { return flow.WaitForSignature(shown, 1); }, tries);
+    return ClickUntil(flow, dialog, id, [&] { return flow.WaitForSignature(shown, 1); });
 }
 
-bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries)
+bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id)
 {
     return ClickUntil(flow, dialog, id, [&] {
         return flow.WaitForScreen([&](const CScreenShot& shot) { return !flow.ShowsSignature(shot, dialog); }, 1);
-    }, tries);
-}
-
-bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip)
-{
-    // The number at the start is read from the first capture of the play screen: its signature shows
-    // only once the screen has faded in, and a wait for a second capture alike could outlast a short
-    // clock on a busy machine. The number after is read once two captures in a row agree on it.
-    const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
-    CScreenShot atStart;
-    return WaitForSteadyLives(flow, skip, [&](const CScreenShot& shot) {
-        if (atStart.IsEmpty())
-            atStart = shot;
-        return Difference(flow, atStart, shot, lives) >= LIVES_CHANGED;
     });
 }
 
@@ -274,10 +330,10 @@ CScreenShot SteadyLives(CFlow& flow)
     return steady;
 }
 
-bool WaitForLives(CFlow& flow, const CScreenShot& shown)
+bool WaitForLives(CFlow& flow, const CScreenShot& shown, const std::function<bool(const CScreenShot&)>& skip)
 {
     const SRect lives = LayoutRect("game.txt", "top_menu", "life_count");
-    return WaitForSteadyLives(flow, nullptr, [&](const CScreenShot& shot) {
+    return WaitForSteadyLives(flow, skip, [&](const CScreenShot& shot) {
         return Difference(flow, shown, shot, lives) < LIVES_ALIKE;
     });
 }
@@ -311,8 +367,7 @@ bool TypeInto(CFlow& flow, const std::string& dialog, int id, const std::string&
         return false;
     const SRect edit = flow.Manifest().Control(dialog, id);
     flow.Type(text);
-    return flow.WaitForScreen([&](const CScreenShot& shot) { return WhiteColumns(flow, shot, edit) > 0; },
-                              CLICK_EFFECT_SECONDS);
+    return flow.WaitForScreen([&](const CScreenShot& shot) { return WhiteColumns(flow, shot, edit) > 0; });
 }
 
 std::string ProfileText(const std::string& name, int pack, int level, int lives, int score, int completion)

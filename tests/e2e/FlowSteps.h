@@ -3,7 +3,8 @@
 // story book's pages, waiting for a level's end. Each waits on what the game shows (signatures,
 // the saved file, the process) and returns false (or fails the test) with the flow's report when
 // the game does not get there within the flow's limit. A click whose effect does not show is
-// given again: the game takes input only once a dialog has faded in, which a busy machine delays.
+// given again: the game takes input only once a dialog has faded in, which a busy machine delays,
+// and it sees a press only when it polls its input while the button is down.
 
 #include "tests/e2e/FlowHarness.h"
 
@@ -13,17 +14,19 @@
 namespace E2E
 {
 
-// Seconds a step waits for the effect of one click before it clicks again: far beyond what a
-// click takes to show on a machine ten times slower than a developer's.
+// Seconds a step waits for the effect of one click before it looks whether to click again
+// (ClickUntil): far beyond what a click takes to show on a machine ten times slower than a
+// developer's. It paces the presses only, never decides whether a step succeeds.
 constexpr double CLICK_EFFECT_SECONDS = 15;
 
 // The main menu has come in: its backdrop and its dialog show their signature colours.
 bool ReachMainMenu(CFlow& flow);
 
 // The horizontal extent, in logical pixels, of the white text of the menu's welcome line (the
-// manifest's region where the line names the player); 0 when nothing is written there. The menu's
-// font draws a character in a 6-pixel cell, so "WELCOME!" spans under 8 cells and a greeting with
-// a name of four letters over 13.
+// manifest's region where the line names the player), once two captures in a row agree on it and
+// show some; 0 when nothing is written there until the flow's limit. The menu's font draws a
+// character in a 6-pixel cell, so "WELCOME!" spans under 8 cells and a greeting with a name of four
+// letters over 13.
 int WelcomeLineWidth(CFlow& flow);
 constexpr int MENU_FONT_CELL = 6;
 
@@ -73,7 +76,8 @@ private:
 };
 
 // Waits for a capture of the book whose page has come to rest (differing from `other` when one is
-// given); an empty shot at the limit or after `seconds` (0: the flow's limit).
+// given), told by captures of frames the game drew one after the other (WaitForFrames); an empty
+// shot at the limit or after `seconds` (0: the flow's limit).
 CScreenShot RestingPage(CFlow& flow, const CScreenShot* other, double seconds = 0, std::string* why = nullptr);
 // Presses "next" until the page starts to change from `from` (never again after that, which would
 // turn a page further), then waits for the new page at rest; an empty shot when none came.
@@ -92,8 +96,21 @@ bool ReadStoryBookAndPlay(CFlow& flow, CScreenShot* map = nullptr);
 // The game draws its own cursor only while a screen takes input: on the main menu from the end of
 // its opening (the fade from black over, the hill up with the dialog in its place). Parked at the
 // window's corner (CFlow::Park, and after every click), the arrow's white shows at the screen's
-// left edge: the game has seen the mouse leave the control it pressed.
-bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot);
+// left edge: the game has seen the mouse leave the control it pressed. `place` is the parking
+// place (CFlow::Park).
+bool ShowsParkedCursor(CFlow& flow, const CScreenShot& shot, int place = 0);
+
+// A capture of a frame the game drew after it had seen all input given before the call, and so
+// after every capture taken before it: the mouse moves to a parking place it has not been at since
+// the last such frame (CFlow::ParkForFrame), and the capture shows the game's cursor there and at
+// no other. Two captures alike tell a still screen only so: a busy machine can hold the game's
+// frame for longer than the captures take. An empty shot at the limit, after `seconds` (0: no cap)
+// or when the game ended (or on a screen that draws no cursor until then).
+CScreenShot NextFrame(CFlow& flow, double seconds = 0);
+// Polls like CFlow::WaitForScreen, each capture a NextFrame at least `pause` seconds after the one
+// before: for a test that compares a capture with the one before it.
+bool WaitForFrames(CFlow& flow, const std::function<bool(const CScreenShot&)>& test, double seconds = 0,
+                   double pause = 0.2);
 
 // The play screen shows its signature colour.
 bool ReachPlayScreen(CFlow& flow);
@@ -109,33 +126,40 @@ bool ContinueToPlay(CFlow& flow);
 // level starts.
 bool OpenGameMenu(CFlow& flow);
 
-// Presses a control until `done` holds, at most `tries` times, waiting up to `seconds` after each
-// press.
-bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done, int tries = 4,
-                double seconds = CLICK_EFFECT_SECONDS);
-// Presses a control until `shown` (a signature name) appears.
-bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown, int tries = 4);
-// Presses a control of a dialog until the dialog's signature has gone.
-bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id, int tries = 4);
+// Whether a press is still wanted, judged on a fresh capture (see ClickUntil).
+typedef std::function<bool(const CScreenShot&)> PressWanted;
 
-// Waits on the play screen until its lives counter shows another number than in the wait's first
-// capture of the play screen: a life went the moment the level ran out of time (and stays gone in
-// the retry that follows). `skip` sees every capture first (to close a tip, say) and leaves out those it
-// returns true for. False at the limit or when the game ended.
-// A level's clock runs in the game's time whatever the flow does: on a busy machine the first
-// capture can come after a short clock has run out, and the wait then takes the retry's time-out
-// for the first. A flow on such a clock waits for the number it expects instead (WaitForLives).
-bool WaitForLifeLost(CFlow& flow, const std::function<bool(const CScreenShot&)>& skip = nullptr);
+// Presses a control until `done` holds, or the flow's limit passes. A press whose effect has not
+// shown `seconds` after it may have been lost (the game saw the button up at each of its input
+// polls) and is given again, but only while the game shows the press still wanted in two frames
+// it drew after it had seen the press (NextFrame): `again` holds for both (without `again`, the
+// pressed dialog still shows its signature colour, where the manifest gives one: nothing has come
+// over it), and `done` still fails. `seconds` paces the presses and decides nothing: a press the
+// game took is never given again because the game was slow to show it. Where the game takes a press
+// once it has faded in, a press given again is harmless anyway; one whose repetition would do more
+// than the first (turn a page further, delete another player, toggle back) passes an `again` that
+// the screen as it was before the press alone satisfies.
+bool ClickUntil(CFlow& flow, const std::string& dialog, int id, const std::function<bool()>& done,
+                const PressWanted& again = nullptr, double seconds = CLICK_EFFECT_SECONDS);
+// Presses a control until `shown` (a signature name) appears.
+bool ClickUntilShown(CFlow& flow, const std::string& dialog, int id, const std::string& shown);
+// Presses a control of a dialog until the dialog's signature has gone.
+bool ClickUntilGone(CFlow& flow, const std::string& dialog, int id);
+
 // A capture of the play screen whose lives counter has come to rest (two captures in a row agree on
 // it); an empty shot at the limit or when the game ended.
 CScreenShot SteadyLives(CFlow& flow);
 // Waits on the play screen until its lives counter shows, in two captures in a row, the number
-// `shown` (a capture of another start, say, taken by SteadyLives) shows.
-bool WaitForLives(CFlow& flow, const CScreenShot& shown);
-// The share of the lives counter's points that differ between two numbers (a 2 against a 3 differs
-// in 2.5 % of its every second point, two captures of one number in none), and that two captures
-// of one number may differ in.
-constexpr double LIVES_CHANGED = 0.012;
+// `shown` (a capture of another start, say, taken by SteadyLives) shows. `skip` sees every capture
+// first (to close a tip, say) and leaves out those it returns true for. False at the limit or when
+// the game ended.
+// A level's clock runs in the game's time whatever the flow does, so a flow that waits for a
+// time-out waits for the number it expects, never for a change from the first number it sees: on a
+// busy machine the first capture of the play screen can come after a short clock has run out.
+bool WaitForLives(CFlow& flow, const CScreenShot& shown, const std::function<bool(const CScreenShot&)>& skip = nullptr);
+// The share of the lives counter's points that two captures of one number may differ in (two
+// numbers, a 2 against a 3, differ in 2.5 % of its every second point; two captures of one number
+// in none).
 constexpr double LIVES_ALIKE = 0.004;
 
 // Quits from the idle main menu and waits for the end: the exit status.
@@ -146,7 +170,7 @@ int QuitFromMainMenu(CFlow& flow);
 bool LeaveLevelAndQuit(CFlow& flow);
 
 // Types `text` into the edit control `id` of a dialog once the dialog shows, and waits until the
-// control shows white text.
+// control shows white text (the keys reach the game as messages, which it keeps until it reads them).
 bool TypeInto(CFlow& flow, const std::string& dialog, int id, const std::string& text);
 
 // A profile statement block for the configuration tool's text.

@@ -84,17 +84,18 @@ TEST(Flow, GermanMapAndStatistics)
     ASSERT_FALSE(map.IsEmpty());
     flow.Keep(map, "GermanMap");
     ASSERT_TRUE(flow.WaitForSignature("stat_dlg")) << flow.Report();
-    // The statistics at rest: their counting has ended when two captures of the dialog agree.
+    // The statistics at rest: their counting has ended when two captures of the dialog agree, each
+    // of a frame drawn half a second or more after the one before.
     const SRect dialog = flow.Manifest().Dialog("stat_dlg");
     CScreenShot last, statistics;
-    ASSERT_TRUE(flow.WaitForScreen([&](const CScreenShot& shot) {
+    ASSERT_TRUE(WaitForFrames(flow, [&](const CScreenShot& shot) {
         const bool same = !last.IsEmpty() && flow.ShowsSignature(shot, "stat_dlg") &&
                           Difference(flow, shot, last, dialog) == 0;
         last = shot;
         if (same)
             statistics = shot;
         return same;
-    })) << flow.Report();
+    }, 0, 0.5)) << flow.Report();
     flow.Keep(statistics, "GermanStatistics");
     flow.Kill();
 }
@@ -173,7 +174,8 @@ TEST(Flow, GameMenuCancelledThenConfirmed)
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
     ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
     ASSERT_TRUE(ClickUntilGone(flow, "gamemenu_dlg", 1002)) << flow.Report();
-    EXPECT_TRUE(flow.ShowsSignature("game"));
+    // The screen the menu dimmed comes back as the menu fades out.
+    EXPECT_TRUE(flow.WaitForSignature("game")) << flow.Report();
     ASSERT_TRUE(OpenGameMenu(flow)) << flow.Report();
     ASSERT_TRUE(ClickUntilGone(flow, "gamemenu_dlg", 1001)) << flow.Report();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();

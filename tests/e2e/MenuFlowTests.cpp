@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <stdexcept>
 
 namespace E2E
 {
@@ -24,9 +26,8 @@ int TrackLength(const SRect& slider)
 // The left edge of a slider's thumb in logical pixels from the slider's left, or -1 when the
 // thumb is not seen: the middle of the columns that show the thumb's colour (its diamond's
 // outline is drawn in another colour) less half the thumb.
-int ThumbOffset(CFlow& flow, const SRect& slider)
+int ThumbOffset(CFlow& flow, const CScreenShot& shot, const SRect& slider)
 {
-    const CScreenShot shot = flow.Capture();
     int first = -1, last = -1;
     for (int x = slider.x; x < slider.x + slider.w; ++x)
         for (int y = slider.y; y < slider.y + SLIDER_THUMB; ++y)
@@ -40,18 +41,34 @@ int ThumbOffset(CFlow& flow, const SRect& slider)
     return first < 0 ? -1 : (first + last + 1) / 2 - SLIDER_THUMB / 2 - slider.x;
 }
 
+// The thumb's offset once a capture shows it within a quarter of the thumb of `expected` (the
+// position the slider puts it at), else, at the limit, the offset the last capture showed.
+int ThumbOffsetNear(CFlow& flow, const SRect& slider, int expected)
+{
+    int offset = -1;
+    flow.WaitForScreen([&](const CScreenShot& shot) {
+        offset = ThumbOffset(flow, shot, slider);
+        return offset >= 0 && std::abs(offset - expected) <= SLIDER_THUMB / 4;
+    });
+    return offset;
+}
+
 // The face of a toggle, away from its label and its lamp: what tells a ticked check box (drawn lit)
-// from one that is not. Read once the game draws its cursor parked away from the toggle, whose
-// hovered look differs from its plain one; 0 when the parked cursor does not show in time.
+// from one that is not, in a capture that shows the game's cursor at a parking place, away from the
+// toggle, whose hovered look differs from its plain one; 0 when it does not show it there.
+uint32_t ButtonFace(CFlow& flow, const CScreenShot& shot, const SRect& button)
+{
+    for (int place = 0; place < CFlow::PARKING_PLACES; ++place)
+        if (ShowsParkedCursor(flow, shot, place))
+            return flow.LogicalPixel(shot, button.x + 8, button.y + 8);
+    return 0;
+}
+
+// The face of the toggle once a capture shows the parked cursor; 0 when none does until the limit.
 uint32_t ButtonFace(CFlow& flow, const SRect& button)
 {
     uint32_t face = 0;
-    flow.WaitForScreen([&](const CScreenShot& shot) {
-        if (!ShowsParkedCursor(flow, shot))
-            return false;
-        face = flow.LogicalPixel(shot, button.x + 8, button.y + 8);
-        return true;
-    }, CLICK_EFFECT_SECONDS);
+    flow.WaitForScreen([&](const CScreenShot& shot) { return (face = ButtonFace(flow, shot, button)) != 0; });
     return face;
 }
 
@@ -86,14 +103,29 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
     const int track = TrackLength(music);
     // The thumb is seen by its diamond's colour, within a quarter of the thumb of where the slider
     // puts it; the saved volume is the exact check.
-    EXPECT_NEAR(ThumbOffset(flow, music), track * 50 / 100, SLIDER_THUMB / 4) << flow.Report();
+    EXPECT_NEAR(ThumbOffsetNear(flow, music, track * 50 / 100), track * 50 / 100, SLIDER_THUMB / 4) << flow.Report();
     const int target = (29 * track + 99) / 100;
     const int grip = music.x + SLIDER_THUMB / 2;
-    flow.DragAt(grip + target + 20, music.CentreY(), grip + target, music.CentreY());
-    EXPECT_NEAR(ThumbOffset(flow, music), target, SLIDER_THUMB / 4) << "the drag did not move the thumb\n"
-                                                                    << flow.Report();
-    ASSERT_TRUE(ClickUntil(flow, "options_dlg", 1003,
-                           [&] { return !SameColour(ButtonFace(flow, fullScreen), unticked, 8); }))
+    // A drag the game missed (it saw the button up at each of its input polls) is made again: from
+    // the track beside the thumb to the same point, it ends with the thumb at the target wherever
+    // the thumb began.
+    bool moved = false;
+    while (!moved && !flow.TimedOut() && flow.IsRunning())
+    {
+        flow.DragAt(grip + target + 20, music.CentreY(), grip + target, music.CentreY());
+        moved = flow.WaitForScreen([&](const CScreenShot& shot) {
+            return std::abs(ThumbOffset(flow, shot, music) - target) <= SLIDER_THUMB / 4;
+        }, CLICK_EFFECT_SECONDS);
+    }
+    EXPECT_TRUE(moved) << "the drag did not move the thumb\n" << flow.Report();
+    // The toggle is pressed again only while the game, after the press, shows it as it was: a second
+    // press it took would untick it.
+    ASSERT_TRUE(ClickUntil(
+        flow, "options_dlg", 1003, [&] { return !SameColour(ButtonFace(flow, fullScreen), unticked, 8); },
+        [&](const CScreenShot& shot) {
+            const uint32_t face = ButtonFace(flow, shot, fullScreen);
+            return face != 0 && SameColour(face, unticked, 8);
+        }))
         << ColourText(unticked) << "\n" << flow.Report();
     const uint32_t ticked = ButtonFace(flow, fullScreen);
     ASSERT_TRUE(ClickUntilGone(flow, "options_dlg", 1002)) << flow.Report();
@@ -121,7 +153,7 @@ TEST(Flow, OptionsSavedAndShownAfterARestart)
     EXPECT_EQ(window.h, 768);
     ASSERT_TRUE(ClickUntilShown(flow, "mainmenu_dlg", 1002, "options_dlg")) << flow.Report();
     // Position 29 puts the thumb's left edge at 29 hundredths of the track (whole pixels).
-    EXPECT_NEAR(ThumbOffset(flow, music), 29 * track / 100, SLIDER_THUMB / 4) << flow.Report();
+    EXPECT_NEAR(ThumbOffsetNear(flow, music, 29 * track / 100), 29 * track / 100, SLIDER_THUMB / 4) << flow.Report();
     EXPECT_TRUE(SameColour(ButtonFace(flow, fullScreen), ticked, 8)) << flow.Report();
     ASSERT_TRUE(ClickUntilGone(flow, "options_dlg", 1001)) << flow.Report();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
@@ -144,11 +176,26 @@ TEST(Flow, PlayersFullThenDeleteQuitAndResume)
     // its first frame), so by then the game has answered "new" without one.
     flow.Click("players_dlg", 1006);
     bool named = false;
-    // The current player, DORA, goes; the row above her becomes current, and the file is saved.
-    ASSERT_TRUE(ClickUntil(flow, "players_dlg", 1002, [&] {
-        named = named || flow.ShowsSignature("editname_dlg");
-        return flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.size() == 3; }, 1);
-    })) << (named ? "a fifth player was offered\n" : "") << flow.Report();
+    // The current player, DORA, goes; the row above her becomes current, and the file is saved. The
+    // delete is pressed again only while the file still holds four players (the game saves as it
+    // deletes) under the players dialog: a second press it took would delete CARL too.
+    ASSERT_TRUE(ClickUntil(
+        flow, "players_dlg", 1002,
+        [&] {
+            named = named || flow.ShowsSignature("editname_dlg");
+            return flow.WaitForConfig([](const SConfigState& saved) { return saved.profiles.size() == 3; }, 1);
+        },
+        [&](const CScreenShot& shot) {
+            try
+            {
+                return flow.ShowsSignature(shot, "players_dlg") && flow.ReadConfig().profiles.size() == 4;
+            }
+            catch (const std::exception&)
+            {
+                return false; // read while the game writes it
+            }
+        }))
+        << (named ? "a fifth player was offered\n" : "") << flow.Report();
     EXPECT_FALSE(named) << "a fifth player was offered\n" << flow.Report();
     EXPECT_TRUE(flow.ShowsSignature("players_dlg"));
     SConfigState config = flow.ReadConfig();

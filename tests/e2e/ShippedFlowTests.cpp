@@ -56,11 +56,12 @@ bool CloseTip(CFlow& flow, const CFieldReader& field, const CScreenShot& shot)
 // Sees every capture a step takes while it waits on the screen (null: none).
 typedef std::function<void(const CScreenShot&)> Watch;
 
-// The field read twice alike, the figures at rest; false at `seconds`.
+// The field read twice alike, the figures at rest, in two frames the game drew one after the other
+// (WaitForFrames); false at `seconds`.
 bool FieldAtRest(CFlow& flow, CFieldReader& field, double seconds, const Watch& watch = nullptr)
 {
     std::string previous;
-    return flow.WaitForScreen([&](const CScreenShot& shot) {
+    return WaitForFrames(flow, [&](const CScreenShot& shot) {
         if (watch)
             watch(shot);
         if (flow.ShowsSignature(shot, "stat_dlg"))
@@ -72,10 +73,10 @@ bool FieldAtRest(CFlow& flow, CFieldReader& field, double seconds, const Watch& 
     }, seconds);
 }
 
-// Seconds a swap's clicks are given to move the field before the flow takes the swap as not
-// begun: the game starts it at its next tick, which a machine ten times slower than a
-// developer's reaches well within them.
-constexpr double SWAP_START_SECONDS = 5;
+// Frames a swap's clicks are given to move the field before the flow takes the swap as not begun:
+// the game starts it at its next tick. Each frame counted is one the game drew after it had seen
+// the clicks, the second a fifth of a second or more after the first (WaitForFrames).
+constexpr int SWAP_START_FRAMES = 2;
 
 // What came of a swap's clicks.
 struct SSwapMade
@@ -89,7 +90,8 @@ struct SSwapMade
 
 // A swap made by two clicks, the right button first when the last swap may have left a cell
 // selected (a click beside a selected cell exchanges with that cell). Waits until the field reads
-// otherwise than before the clicks (or SWAP_START_SECONDS have passed) and then twice alike;
+// otherwise than before the clicks (or SWAP_START_FRAMES have passed) and then twice alike, for
+// CLICK_EFFECT_SECONDS at most (a cascade that goes on longer is read again by the caller);
 // `rest` is the last capture (the statistics, when they came).
 SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dropSelection, CScreenShot& rest,
                    const Watch& watch = nullptr)
@@ -103,21 +105,21 @@ SSwapMade MakeSwap(CFlow& flow, CFieldReader& field, const SSwap& swap, bool dro
         flow.ClickAt(fromX, fromY, 3);
     flow.ClickAt(fromX, fromY);
     flow.ClickAt(toX, toY);
-    const double clicked = flow.Elapsed();
+    int frames = 0;
     bool changed = false;
     std::string previous;
-    const bool settled = flow.WaitForScreen([&](const CScreenShot& shot) {
+    const bool settled = WaitForFrames(flow, [&](const CScreenShot& shot) {
         if (watch)
             watch(shot);
         rest = shot;
         if (flow.ShowsSignature(shot, "stat_dlg"))
             return true;
         const std::string now = field.Read(shot) ? field.Text() : std::string();
-        changed = changed || now != before || flow.Elapsed() - clicked > SWAP_START_SECONDS;
+        changed = changed || now != before || ++frames >= SWAP_START_FRAMES;
         const bool same = changed && !now.empty() && now == previous;
         previous = now;
         return same;
-    }, SWAP_START_SECONDS + CLICK_EFFECT_SECONDS);
+    }, CLICK_EFFECT_SECONDS);
     SSwapMade made;
     if (!settled || flow.ShowsSignature(rest, "stat_dlg"))
     {
@@ -394,8 +396,22 @@ TEST(Flow, ShippedHeadsUpDisplayShowsAFillingSlotAndAFoundRelicPiece)
 // times as fast ("timer_multiplier" of the flow's own "Settings.xml"; the shipped level is as it
 // is), so the retry that follows has 75 seconds of its clock for the flow to open the game menu in.
 // The quit through the game menu saves the profile a life lower.
+// The flow waits for the number of lives the time-out leaves, whichever try it first sees: a busy
+// machine can show the play screen after the first try's 37.5 seconds. That number is read first
+// from the test variant's 1-2, whose clock outlasts the flow, for a player of two lives: the top
+// bar is the shipped set's.
 TEST(Flow, ShippedLevelTimesOut)
 {
+    CScreenShot twoLives;
+    {
+        CFlow variant(FlowLimit(40));
+        variant.WriteConfig(OneProfile(0, 1, 2, 40, true));
+        variant.Start();
+        ASSERT_TRUE(ReachMainMenu(variant)) << variant.Report();
+        ASSERT_TRUE(ContinueToPlay(variant)) << variant.Report();
+        twoLives = SteadyLives(variant);
+        ASSERT_FALSE(twoLives.IsEmpty()) << variant.Report();
+    }
     CFlow flow(FlowLimit(90), EDataSet::Shipped);
     flow.WriteSettings(CFlow::DefaultGraphics(), "timer_multiplier=\"4\"");
     flow.WriteConfig(OneProfile(0, 1, 3, 40, true));
@@ -403,8 +419,8 @@ TEST(Flow, ShippedLevelTimesOut)
     flow.Start();
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     ASSERT_TRUE(ContinueToPlay(flow)) << flow.Report();
-    ASSERT_TRUE(WaitForLifeLost(flow, [&](const CScreenShot& shot) { return CloseTip(flow, field, shot); }))
-        << flow.Report();
+    ASSERT_TRUE(WaitForLives(flow, twoLives, [&](const CScreenShot& shot) { return CloseTip(flow, field, shot); }))
+        << flow.Keep(twoLives, "ShippedLevelTimesOut-two") << "\n" << flow.Report();
     ASSERT_TRUE(LeaveLevelAndQuit(flow)) << flow.Report();
     const SConfigState config = flow.ReadConfig();
     ASSERT_EQ(config.profiles.size(), 1u) << config.text;
@@ -423,11 +439,18 @@ TEST(Flow, ShippedClosingChapterAndFinish)
     ASSERT_TRUE(ReachMainMenu(flow)) << flow.Report();
     const CScreenShot menu = flow.Capture();
     // Play, and "continue" when the game asks.
+    bool asked = false;
     ASSERT_TRUE(ClickUntil(flow, "mainmenu_dlg", 1001, [&] {
-        if (flow.ShowsSignature("continue_dlg"))
-            flow.Click("continue_dlg", 1002);
-        return flow.WaitForSignature("pager_dlg", 2);
-    }, 6)) << flow.Report();
+        return flow.WaitForScreen([&](const CScreenShot& shot) {
+            asked = flow.ShowsSignature(shot, "continue_dlg");
+            return asked || flow.ShowsSignature(shot, "pager_dlg");
+        }, 1);
+    })) << flow.Report();
+    if (asked)
+    {
+        ASSERT_TRUE(ClickUntil(flow, "continue_dlg", 1002, [&] { return flow.WaitForSignature("pager_dlg", 1); }))
+            << flow.Report();
+    }
     const std::vector<CScreenShot> pages = ReadPages(flow, 2, "ShippedClosingChapter-");
     ASSERT_EQ(pages.size(), 2u) << flow.Report();
     const CScreenShot& closing = pages[0];

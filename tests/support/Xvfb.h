@@ -21,11 +21,13 @@ namespace Tests
 // share one), started with the object and ended with it; -noreset, because a server that resets
 // when its last client leaves refuses the next connection for a moment. A missing or failing Xvfb
 // throws std::runtime_error: the tests that need one fail rather than being skipped. The wait for
-// the server allows a heavily loaded machine; it ends as soon as the server is ready.
+// the server allows a heavily loaded machine (120 s, or up to the deadline the caller's own limit
+// sets); it ends as soon as the server is ready.
 class CXvfb
 {
 public:
-    CXvfb()
+    CXvfb() : CXvfb(std::chrono::steady_clock::now() + std::chrono::seconds(120)) {}
+    explicit CXvfb(std::chrono::steady_clock::time_point deadline)
     {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0)
@@ -52,7 +54,6 @@ public:
         }
         // The server writes its display number and a line break once it accepts clients.
         std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
         {
             pollfd wait{ready[0], POLLIN, 0};

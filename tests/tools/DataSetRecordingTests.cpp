@@ -17,7 +17,8 @@
 // ("MORAVEL_RECORDING_SEED"), the frames the player rests after each swap
 // ("MORAVEL_RECORDING_SWAP_REST", 0 by default) and a file each run's report is added to
 // ("MORAVEL_RECORDING_REPORT"). Between them the runs must ask for every name of the checker's
-// table that a lookup tells.
+// table that a lookup tells: one test makes all four, side by side, so that it needs no run made
+// before it.
 #include "engine/app/SystemTimer.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
@@ -35,7 +36,7 @@
 #include "game/screens/PartSplash.h"
 #include "platform/windows/Windowing.h"
 #include "tests/game/field/ScriptedMouse.h"
-#include "tests/game/screens/SelfRun.h"
+#include "tests/support/RunTool.h"
 #include "tests/support/ScriptedInput.h"
 #include "tests/support/TestFolder.h"
 #include "tests/tools/RecordingPlayer.h"
@@ -51,6 +52,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -1058,31 +1060,62 @@ row .S--W--F..
     SampleRun::Pack(root + "/files", root + "/game/Moravel.pak");
 }
 
-SRun RunGame(ERun kind)
+const char* RunName(ERun kind)
 {
-    const bool testVariant = kind == RUN_TEST_VARIANT;
-    Tests::CTestFolder folder;
-    SampleRun::WriteGame(folder.Path(), testVariant, TIMER_MULTIPLIER);
-    if (testVariant)
-        WriteNoMovesLevel(folder.Path());
-    SRun run;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    run.m_nStatus =
-        DialogTest::RunTestInCopy(std::string(test->test_suite_name()) + "." + test->name(),
-                                  {{RUN_VARIABLE, folder.Path()}, {VARIANT_VARIABLE, std::to_string(int(kind))}});
-    run.m_Report = Tests::CTestFolder::Read(folder.Path() + "/report.txt");
-    if (const char* copy = getenv(REPORT_VARIABLE))
-        std::ofstream(copy, std::ios::app) << "run " << test->name() << " seed " << RunSeed() << "\n" << run.m_Report;
-    run.m_Log = SampleRun::ReadLog(folder.Path());
-    std::istringstream names(Tests::CTestFolder::Read(folder.Path() + "/names.txt"));
-    for (std::string line; std::getline(names, line);)
-        run.m_Names.push_back(line);
+    return kind == RUN_TEST_VARIANT  ? "TestVariant"
+           : kind == RUN_LEVEL_WON   ? "LevelWonByMatches"
+           : kind == RUN_EVERY_LEVEL ? "EveryLevelPlayed"
+                                     : "Shipped";
+}
+
+// The runs side by side, each in a copy of this program running `test` on a folder of its own
+// below `root`: the shipped set is written once and its game folder copied for each of its runs,
+// the test variant with this run's own level 1-2. Each run's folder holds what the game reads and
+// writes ("game", the user folders) and what the copy reports; "files" beside it the set's files.
+std::vector<SRun> RunGames(const std::string& root, const std::string& test)
+{
+    namespace fs = std::filesystem;
+    const std::string shipped = root + "/shipped-set", variant = root + "/" + RunName(RUN_TEST_VARIANT);
+    SampleRun::WriteGame(shipped, false, TIMER_MULTIPLIER);
+    SampleRun::WriteGame(variant, true, TIMER_MULTIPLIER);
+    WriteNoMovesLevel(variant);
+    std::vector<std::string> folders;
+    std::vector<pid_t> copies;
+    for (int kind = 0; kind < RUN_COUNT; ++kind)
+    {
+        const std::string folder = kind == RUN_TEST_VARIANT ? variant : root + "/" + RunName(ERun(kind));
+        if (folder != variant)
+        {
+            fs::create_directories(folder + "/game");
+            fs::copy(shipped + "/game", folder + "/game", fs::copy_options::recursive);
+        }
+        folders.push_back(folder);
+        copies.push_back(Tests::StartProgram(
+            {"/proc/self/exe", "--gtest_filter=" + test},
+            {std::string(RUN_VARIABLE) + "=" + folder, std::string(VARIANT_VARIABLE) + "=" + std::to_string(kind)}));
+    }
     PlaceBuild::RegisterTypes();
-    run.m_Checked = Normalised(ContentCheck::AskedNames(ContentCheck::FolderReader(folder.Path() + "/files")));
-    if (kind == RUN_EVERY_LEVEL)
-        run.m_Tips = ShippedTips::PlayThrough(
-            [&](const std::string& name) { return Tests::CTestFolder::Read(folder.Path() + "/files/" + name); });
-    return run;
+    std::vector<SRun> runs(RUN_COUNT);
+    for (int kind = 0; kind < RUN_COUNT; ++kind)
+    {
+        SRun& run = runs[size_t(kind)];
+        const std::string& folder = folders[size_t(kind)];
+        const std::string files = (kind == RUN_TEST_VARIANT ? variant : shipped) + "/files";
+        run.m_nStatus = Tests::WaitForProgram(copies[size_t(kind)]);
+        run.m_Report = Tests::CTestFolder::Read(folder + "/report.txt");
+        if (const char* copy = getenv(REPORT_VARIABLE))
+            std::ofstream(copy, std::ios::app) << "run " << RunName(ERun(kind)) << " seed " << RunSeed() << "\n"
+                                               << run.m_Report;
+        run.m_Log = SampleRun::ReadLog(folder);
+        std::istringstream names(Tests::CTestFolder::Read(folder + "/names.txt"));
+        for (std::string line; std::getline(names, line);)
+            run.m_Names.push_back(line);
+        run.m_Checked = Normalised(ContentCheck::AskedNames(ContentCheck::FolderReader(files)));
+        if (kind == RUN_EVERY_LEVEL)
+            run.m_Tips = ShippedTips::PlayThrough(
+                [&](const std::string& name) { return Tests::CTestFolder::Read(files + "/" + name); });
+    }
+    return runs;
 }
 
 // The checker's names, a "%d" in a file name standing for each pack's number, in normal form.
@@ -1216,43 +1249,22 @@ std::string TipsUnlikeTheLevels(const std::vector<ShippedTips::SLevel>& levels, 
     return faults;
 }
 
-class DataSetRecording : public ::testing::TestWithParam<ERun>
+// What one run must show: its script's end reached without a fault, the tips where its set shows
+// them, its own ends of levels, and only names the checker looks for.
+void ExpectRun(const SRun& run, ERun kind, const std::set<ContentCheck::SAskedName>& optional)
 {
-public:
-    // What the runs of this program have reached so far: the names asked for, by all runs, and
-    // the checker's table of the shipped set.
-    static std::set<ContentCheck::SAskedName> s_Asked;
-    static std::set<ContentCheck::SAskedName> s_Checked;
-    static std::set<ERun> s_RunsDone;
-};
-std::set<ContentCheck::SAskedName> DataSetRecording::s_Asked;
-std::set<ContentCheck::SAskedName> DataSetRecording::s_Checked;
-std::set<ERun> DataSetRecording::s_RunsDone;
-
-TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
-{
-    if (const char* folder = getenv(RUN_VARIABLE))
-    {
-        // The copy: the recording game run in the folder the test names.
-        g_Folder = folder;
-        g_Run = static_cast<ERun>(std::atoi(getenv(VARIANT_VARIABLE) ? getenv(VARIANT_VARIABLE) : "0"));
-        Engine::SetNameObserver(&g_Names);
-        SampleRun::RunGame(folder, &MakeRecordingRun);
-    }
-    SCOPED_TRACE("seed " + std::to_string(RunSeed()));
-    const SRun run = RunGame(GetParam());
     ASSERT_EQ(run.m_nStatus, 0) << run.m_Report << run.m_Log;
     EXPECT_EQ(run.m_Log.find("EXCEPTION"), std::string::npos) << run.m_Log;
     // The script reached its end: every screen it drives was shown.
     EXPECT_NE(run.m_Report.find("step quit "), std::string::npos) << run.m_Report;
     EXPECT_EQ(run.m_Report.find("stopped at"), std::string::npos) << run.m_Report;
     // Hints show on the shipped set only.
-    EXPECT_EQ(run.m_Report.find("hint ") != std::string::npos, GetParam() != RUN_TEST_VARIANT) << run.m_Report;
-    if (GetParam() == RUN_LEVEL_WON)
+    EXPECT_EQ(run.m_Report.find("hint ") != std::string::npos, kind != RUN_TEST_VARIANT) << run.m_Report;
+    if (kind == RUN_LEVEL_WON)
     {
         EXPECT_NE(run.m_Report.find("step level 1-2 won "), std::string::npos) << run.m_Report;
     }
-    if (GetParam() == RUN_TEST_VARIANT)
+    if (kind == RUN_TEST_VARIANT)
     {
         // Three time-outs cost the three lives, the fourth ends the game.
         size_t timeOuts = 0;
@@ -1265,7 +1277,7 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
         EXPECT_NE(run.m_Report.find("no moves lives " + std::to_string(CPlayerProfile::START_LIVES)), std::string::npos)
             << run.m_Report;
     }
-    if (GetParam() == RUN_EVERY_LEVEL)
+    if (kind == RUN_EVERY_LEVEL)
     {
         // Every level won by the player's moves, the first one lost once by its clock.
         EXPECT_NE(run.m_Report.find("step every level played "), std::string::npos) << run.m_Report;
@@ -1308,40 +1320,54 @@ TEST_P(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
         EXPECT_EQ(TipsUnlikeTheLevels(run.m_Tips, run.m_Report), "") << run.m_Report;
     }
     ASSERT_FALSE(run.m_Names.empty());
-    const std::set<ContentCheck::SAskedName> optional = ForEveryPack(ContentCheck::OptionalNames());
     std::string unknown;
     for (const std::string& name : run.m_Names)
         if (!Known(run.m_Checked, optional, name))
             unknown += "  " + name + "\n";
     EXPECT_EQ(unknown, "") << "names asked for that the checker does not look for";
+}
 
-    // Once every run has been made: each name of the checker's own table (the names the code asks
-    // for by themselves) that the shipped set has and a lookup tells was asked for by one of them.
-    const std::set<ContentCheck::SAskedName> asked = AskedInCheckerForm(run.m_Names);
-    s_Asked.insert(asked.begin(), asked.end());
-    if (GetParam() != RUN_TEST_VARIANT)
-        s_Checked.insert(run.m_Checked.begin(), run.m_Checked.end());
-    s_RunsDone.insert(GetParam());
-    if (s_RunsDone.size() < size_t(RUN_COUNT))
+// The four runs side by side, each a copy of this program (the test with the run's folder in the
+// environment runs the recording game there): the shipped set, the test variant, the shipped set
+// with 1-2 won on a machine of little memory, the shipped set played through. Each run's names
+// must be ones the checker looks for, and between them the runs must ask for every name of the
+// checker's own table that the shipped set has and a lookup tells.
+TEST(DataSetRecording, EveryNameTheScreensAskForIsOneTheCheckerLooksFor)
+{
+    if (const char* folder = getenv(RUN_VARIABLE))
+    {
+        // The copy: the recording game run in the folder the test names.
+        g_Folder = folder;
+        g_Run = static_cast<ERun>(std::atoi(getenv(VARIANT_VARIABLE) ? getenv(VARIANT_VARIABLE) : "0"));
+        Engine::SetNameObserver(&g_Names);
+        SampleRun::RunGame(folder, &MakeRecordingRun);
+    }
+    SCOPED_TRACE("seed " + std::to_string(RunSeed()));
+    Tests::CTestFolder root;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::vector<SRun> runs = RunGames(root.Path(), std::string(test->test_suite_name()) + "." + test->name());
+    const std::set<ContentCheck::SAskedName> optional = ForEveryPack(ContentCheck::OptionalNames());
+    std::set<ContentCheck::SAskedName> asked, checked;
+    for (int kind = 0; kind < RUN_COUNT; ++kind)
+    {
+        SCOPED_TRACE(RunName(ERun(kind)));
+        const SRun& run = runs[size_t(kind)];
+        ExpectRun(run, ERun(kind), optional);
+        const std::set<ContentCheck::SAskedName> runAsked = AskedInCheckerForm(run.m_Names);
+        asked.insert(runAsked.begin(), runAsked.end());
+        if (kind != RUN_TEST_VARIANT)
+            checked.insert(run.m_Checked.begin(), run.m_Checked.end());
+    }
+    if (HasFatalFailure())
         return;
     const std::set<ContentCheck::SAskedName> table = ForEveryPack(ContentCheck::FixedNames());
     const std::set<std::string> told = {"file", "layer", "object", "sprite", "sound part", "sound", "string", "font"};
     std::string unreached;
     for (const ContentCheck::SAskedName& name : table)
-        if (s_Checked.count(name) && told.count(name.m_Kind) && name.m_Name.find('*') == std::string::npos &&
-            !optional.count(name) && !s_Asked.count(name))
+        if (checked.count(name) && told.count(name.m_Kind) && name.m_Name.find('*') == std::string::npos &&
+            !optional.count(name) && !asked.count(name))
             unreached += "  " + name.m_File + ": " + name.m_Kind + " '" + name.m_Name + "'\n";
     EXPECT_EQ(unreached, "") << "names of the checker's table that no run reaches";
 }
-
-INSTANTIATE_TEST_SUITE_P(Sets, DataSetRecording,
-                         ::testing::Values(RUN_SHIPPED, RUN_TEST_VARIANT, RUN_LEVEL_WON, RUN_EVERY_LEVEL),
-                         [](const ::testing::TestParamInfo<ERun>& info)
-                         {
-                             return info.param == RUN_TEST_VARIANT  ? "TestVariant"
-                                    : info.param == RUN_LEVEL_WON   ? "LevelWonByMatches"
-                                    : info.param == RUN_EVERY_LEVEL ? "EveryLevelPlayed"
-                                                                    : "Shipped";
-                         });
 
 } // namespace

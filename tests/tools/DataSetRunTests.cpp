@@ -11,9 +11,9 @@
 #include "game/screens/GameApplication.h"
 #include "game/screens/PartMainMenu.h"
 #include "platform/windows/Windowing.h"
-#include "tests/game/screens/SelfRun.h"
-#include "tests/tools/SamplePak.h"
+#include "tests/support/RunTool.h"
 #include "tests/support/TestFolder.h"
+#include "tests/tools/SamplePak.h"
 
 #include <gtest/gtest.h>
 
@@ -137,12 +137,7 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper)
     {
         g_Report = std::string(run) + "/report.txt";
         g_Manifest = std::string(run) + "/manifest.txt";
-        // A private runtime folder, which is emptied at logout and must not hold the wallpaper;
-        // the desktop's setting goes to a stand-in that notes its arguments.
-        const std::string runtime = std::string(run) + "/runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        // The desktop's setting goes to a stand-in that notes its arguments.
         setenv("PATH", (std::string(run) + "/bin:" + getenv("PATH")).c_str(), 1);
         SampleRun::RunGame(run, &MakeSampleRun);
     }
@@ -152,9 +147,9 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper)
     std::filesystem::permissions(folder.Path() + "/bin/gsettings", std::filesystem::perms::owner_all);
     // The splash passes quickly on the fast clock.
     SampleRun::WriteGame(folder.Path(), false, 50);
-    const int status =
-        DialogTest::RunTestInCopy("SampleRun.TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper",
-                                  {{RUN_VARIABLE, folder.Path()}});
+    const int status = Tests::WaitForProgram(
+        Tests::StartProgram({"/proc/self/exe", "--gtest_filter=SampleRun.TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper"},
+                            {std::string(RUN_VARIABLE) + "=" + folder.Path()}));
     const std::string report = Tests::CTestFolder::Read(folder.Path() + "/report.txt");
     const std::string log = SampleRun::ReadLog(folder.Path());
     EXPECT_EQ(status, 0) << report << log;
@@ -180,7 +175,8 @@ TEST(SampleRun, TheGameStartsOnTheSamplePakReachesTheMainMenuAndSetsAWallpaper)
     // The wallpaper's pixels stayed in memory after the upload: the frame became a bitmap file.
     EXPECT_NE(report.find("wallpaper 1\n"), std::string::npos) << report << log;
     EXPECT_EQ(log.find("SetWallpaperFromSprite(...) : FAILED"), std::string::npos) << log;
-    // The picture lasts beyond the login: it lies in the user's cache, not in the runtime folder.
+    // The picture lasts beyond the login: it lies in the user's cache, not in the private runtime
+    // folder the run gave the game (SampleRun::RunGame), which is emptied at logout.
     const std::string picture = folder.Path() + "/cache-home/moravel/tmp/moravel0.bmp";
     EXPECT_EQ(Tests::CTestFolder::Read(picture).compare(0, 2, "BM"), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/runtime/moravel-tmp"));

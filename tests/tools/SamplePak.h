@@ -70,13 +70,20 @@ inline void WriteGame(const std::string& root, bool testVariant, int timerMultip
 }
 
 // In the child: the game made by `factory` run in `root`/game as a player starts it, on SDL's dummy
-// video and audio drivers, with its user folders inside `root`; the process ends with the game's
-// exit code.
+// video and audio drivers, with its user folders inside `root` (the private runtime folder
+// `root`/runtime and the home folder too: runs side by side, and the user's own, share none); the
+// process ends with the game's exit code.
 [[noreturn]] inline void RunGame(const std::string& root, Engine::CStdApplication* (*factory)())
 {
     setenv("XDG_DATA_HOME", (root + "/data-home").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/config-home").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root + "/cache-home").c_str(), 1);
+    std::error_code made;
+    std::filesystem::create_directories(root + "/runtime", made);
+    std::filesystem::create_directories(root + "/home", made);
+    std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all, made);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    setenv("HOME", (root + "/home").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Platform::ShutdownUserInterface();
     setenv("SDL_VIDEODRIVER", "dummy", 1);
