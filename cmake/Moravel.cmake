@@ -233,7 +233,10 @@ function(moravel_tests)
             endif()
             add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
                      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-            set_tests_properties(${name} PROPERTIES
+            # The time-out only stops a program that hangs: the longest (the images' and the
+            # OpenGL driver's, under the sanitizers) take a minute or two on an idle machine and
+            # more than seven beside a full parallel run on a busy one, above test.sh's default.
+            set_tests_properties(${name} PROPERTIES TIMEOUT 2000
                 ENVIRONMENT "MORAVEL_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};MORAVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
         endforeach()
     endforeach()
