@@ -1,5 +1,6 @@
 #include "platform/kernel/ProcessHeap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -57,10 +58,17 @@ SPreparedHeap PrepareProcessHeap(size_t bytes)
     void* block = malloc(HUGE_PAGE_BYTES);
     void* const after = sbrk(0);
     mallopt(M_TOP_PAD, DEFAULT_TOP_PAD);
-    const uintptr_t from = reinterpret_cast<uintptr_t>(before);
+    // The heap's free top can begin below its old end (room left over from earlier growth): when
+    // the heap grew, the block was carved from the top's start, and so are the blocks after it
+    // once it is freed. The stretch is advised from there, so that a texture-sized block taken
+    // next lies in it whole, not with its first huge page outside.
+    const uintptr_t end = reinterpret_cast<uintptr_t>(before);
     const uintptr_t to = reinterpret_cast<uintptr_t>(after);
-    if (block && before != reinterpret_cast<void*>(-1) && to > from)
-        advised = AdviseHugePages(before, to - from);
+    if (block && before != reinterpret_cast<void*>(-1) && to > end)
+    {
+        const uintptr_t from = std::min(end, reinterpret_cast<uintptr_t>(block));
+        advised = AdviseHugePages(reinterpret_cast<void*>(from), to - from);
+    }
     free(block);
     return advised;
 }
