@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace AppTest
@@ -261,16 +260,8 @@ protected:
         for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
              entry.increment(error))
         {
-            const std::string stat = Tests::CTestFolder::Read(entry->path() / "stat");
-            const size_t name = stat.rfind(')');
-            if (name == std::string::npos)
-                continue;
-            std::istringstream fields(stat.substr(name + 1));
-            char state = 0;
-            pid_t parent = 0;
-            fields >> state >> parent;
             // A child that has ended shows no command line; its file exists by then.
-            if (parent == getpid() &&
+            if (Tests::ReadProcessStat(entry->path() / "stat").m_nParent == getpid() &&
                 Tests::CTestFolder::Read(entry->path() / "cmdline").find(standIn) != std::string::npos)
                 return true;
         }
