@@ -99,8 +99,10 @@ public:
     bool m_bLattice = false;
     bool m_bWeb = false;
     bool m_bOccupied = false;
-    // The level's map lays no figures area on the cell: no item is dealt there, and none falls or
-    // is refilled into it once what lay there is gone.
+    // The level's map lays neither a figures area nor an obstacle on this ground of the field (a
+    // spring behind its stone, a piece of a door's frame): no item is dealt there, and none ever
+    // falls or is refilled into it. An obstacle's cell is not one: once the obstacle is gone, it is
+    // free ground that figures fall into, as is a hole that a blast opened.
     bool m_bNoFigures = false;
     int m_nDoorDX = -1;
     int m_nStatueDX = -1;

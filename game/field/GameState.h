@@ -252,7 +252,7 @@ public:
         }
         return cell;
     }
-    // A ground no fall passes: a hole, a wall, a cell without a figures area, a stone, rock,
+    // A ground no fall passes: a hole, a wall, ground the map lays nothing on, a stone, rock,
     // charge, lattice, fire or web, an occupied cell, a door cell; false for none. (A blocked cell
     // is the cell's, not the ground's.)
     static bool IsGroundFallBarrier(const CFieldStaticItem* ground);

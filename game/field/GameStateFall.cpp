@@ -46,7 +46,7 @@ bool CGameState::IsGroundFallBarrier(const CFieldStaticItem* ground)
 {
     if (!Engine::IsLiveObject(ground))
         return false;
-    // A hole is no part of the field, and a wall or a cell without a figures area holds no item:
+    // A hole is no part of the field, and a wall or ground the map lays nothing on holds no item:
     // nothing falls into any of them. A door cell is one whose door offset is set.
     return ground->m_bHole || ground->m_bWall || ground->m_bNoFigures || ground->m_bStone || ground->m_bRock ||
            ground->m_bDynamite || ground->m_bLattice || ground->m_bFire || ground->m_bWeb || ground->m_bOccupied ||

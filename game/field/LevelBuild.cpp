@@ -287,7 +287,8 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
             const CString figures = TileName(figuresLayer, x, y);
             const bool wall = StartsWith(figures, "wall_");
             ground->m_bWall = wall;
-            ground->m_bNoFigures = !LaysFigures(figures);
+            // A hole is the wall flag's until a blast opens it; an obstacle's cell is freed below.
+            ground->m_bNoFigures = !ground->m_bHole && !LaysFigures(figures);
             ground->m_pWallTile = wall ? TileSprite(figuresLayer, x, y) : nullptr;
             SetStaticItem(x, y, ground.Get());
         }
@@ -533,6 +534,9 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
                 s->m_bRock = StartsWith(t, "rock_");
                 s->m_bFire = Is(t, "fire");
                 s->m_bWeb = Is(t, "web");
+                // What clears an obstacle leaves free ground, though the map lays no figures there.
+                if (s->m_bStone || s->m_bDynamite || s->m_bRock || s->m_bFire || s->m_bWeb)
+                    s->m_bNoFigures = false;
                 s->m_bDoorPart = Is(t, "door") || Is(t, "door_teleport") || Is(t, "door_teleport_dest");
                 s->m_bDoorClosed = Is(t, "door") || Is(t, "door_teleport");
                 s->m_bTeleport = Is(t, "door_teleport");

@@ -143,7 +143,8 @@ inline const std::vector<std::string>& LevelTileNames()
                                          "room_tiles2", "room_tiles_preview2",
                                          "relic1", "relic2", "door", "door_teleport", "door_teleport_dest",
                                          "rock_a", "web", "fire", "dynamite", "earth_1", "relic1-3", "relic1-20",
-                                         "sbonus1_m", "sbonus3_m", "statue2_m"};
+                                         "sbonus1_m", "sbonus3_m", "statue1_m", "statue2_m", "statue3_m",
+                                         "stone0_bottom", "lock1"};
         for (int k = 1; k <= 5; ++k)
             list.push_back("statue" + std::to_string(k));
         for (const char* mask : {"10000000", "10100000", "10010000", "01010000", "10001000", "00000100", "01000100",

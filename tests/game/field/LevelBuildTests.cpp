@@ -196,24 +196,22 @@ TEST_F(LevelBuilds, ItemsLayerSetsObstaclesDoorsStonesAndRelicPieces)
     EXPECT_EQ(state.roomPreviewPicture, Sprite("room_tiles_preview1"));
 }
 
-// The cells the map lays no figures area on (the spring behind a small stone, a block of stone, a
-// web and the pieces of the way) are dealt nothing, and no fall or refill brings an item into
-// them: not after a match, nor once the stone has rolled over the block and the web is burnt.
-TEST_F(LevelBuilds, CellsWithoutAFiguresAreaStayEmptyThroughEveryFall)
+// Falls and refills on a built level: the ground the map lays nothing on stays empty, while the
+// cells of the obstacles the level clears fill again once they are gone.
+class LevelFalls : public LevelBuilds
 {
-    m_Settings.InsertFloat("fall_acceleration", 2000.0f);
-    m_Settings.InsertInt("fall_new_items", 2);
-    Build("legend z background=ground items=spring\n"
-          "legend R background=ground figures=figures_area items=stone1_right\n"
-          "legend O background=ground items=stone\n"
-          "legend W background=ground way=way_left_right items=web\n",
-          {"......", "zR.O..", "......", "S-W--F", "......"});
-    CGameState& state = *m_pState;
-    ASSERT_EQ(state.stones.size(), 1u);
-    CStone& stone = *state.stones[0];
-    ASSERT_EQ(stone.m_pSpringSprite, Sprite("spring"));
-    // 'x' where an item lies.
-    auto items = [&] {
+public:
+    void SetUp() override
+    {
+        LevelBuilds::SetUp();
+        m_Settings.InsertFloat("fall_acceleration", 2000.0f);
+        m_Settings.InsertInt("fall_new_items", 2);
+    }
+
+    // The field's rows: 'x' where an item lies, '.' elsewhere.
+    std::vector<std::string> Items() const
+    {
+        const CGameState& state = *m_pState;
         std::vector<std::string> rows;
         for (int y = 0; y < state.fieldHeight; ++y)
         {
@@ -223,11 +221,21 @@ TEST_F(LevelBuilds, CellsWithoutAFiguresAreaStayEmptyThroughEveryFall)
             rows.push_back(row);
         }
         return rows;
-    };
-    const std::vector<std::string> dealt = {"xxxxxx", ".xx.xx", "xxxxxx", "......", "xxxxxx"};
-    ASSERT_EQ(items(), dealt);
-    // Ticks of 1/60 s until nothing falls (at most five seconds).
-    auto fall = [&] {
+    }
+
+    // The rows of a full field (every cell 'x') but for the cells given.
+    std::vector<std::string> FullBut(const std::vector<CCell>& empty) const
+    {
+        std::vector<std::string> rows(size_t(m_pState->fieldHeight), std::string(size_t(m_pState->fieldWidth), 'x'));
+        for (const CCell& cell : empty)
+            rows[size_t(cell.y)][size_t(cell.x)] = '.';
+        return rows;
+    }
+
+    // The falling columns built, ticked (1/60 s a tick) until all have landed.
+    void Fall()
+    {
+        CGameState& state = *m_pState;
         for (int tick = 0; tick < 300 && !state.fallingColumns.empty(); ++tick)
         {
             m_fTime += 1.0 / 60.0;
@@ -235,40 +243,112 @@ TEST_F(LevelBuilds, CellsWithoutAFiguresAreaStayEmptyThroughEveryFall)
             state.UpdateFallingColumns(m_pRoot.Get());
         }
         EXPECT_TRUE(state.fallingColumns.empty());
-    };
-    // A match along the bottom row: every column falls, the run over each gap and the new items.
-    auto matchBottomRow = [&] {
+    }
+
+    // A match along the bottom row, of its items that no fall passes by: every column falls, the
+    // runs over the gaps and the new items.
+    void MatchBottomRow()
+    {
+        CGameState& state = *m_pState;
+        const int bottom = state.fieldHeight - 1;
+        std::vector<CCell> matched;
         for (int x = 0; x < state.fieldWidth; ++x)
         {
-            Item(x, 4).m_bMatched = true;
-            state.ForgetItemCell(CCell(x, 4));
+            const CCell cell(x, bottom);
+            if (IsLive(state.GetItem(cell)) && !CGameState::IsGroundFallBarrier(state.GetStaticItem(cell).Get()))
+                matched.push_back(cell);
+        }
+        for (const CCell& cell : matched)
+        {
+            Item(cell.x, cell.y).m_bMatched = true;
+            state.ForgetItemCell(cell);
         }
         state.BuildFallingColumns();
-        for (int x = 0; x < state.fieldWidth; ++x)
-            state.SetItem(x, 4, nullptr);
-        fall();
-    };
-    matchBottomRow();
-    EXPECT_EQ(items(), dealt) << "after a match";
+        for (const CCell& cell : matched)
+            state.SetItem(cell.x, cell.y, nullptr);
+        Fall();
+    }
+
+    // Every stone of the level rolls its run, one after the other.
+    void RollStones()
+    {
+        CGameState& state = *m_pState;
+        for (const ref_ptr<CStone>& stone : state.stones)
+        {
+            stone->m_bStartRoll = true;
+            for (int tick = 0; tick < 600 && !(stone->m_bRolled && !state.AreStonesBusy()); ++tick)
+            {
+                m_fTime += 1.0 / 60.0;
+                m_pRoot->Update(m_fTime, 1.0 / 60.0);
+                state.UpdateStones(m_pRoot, m_fTime);
+            }
+            ASSERT_TRUE(stone->m_bRolled);
+        }
+    }
+};
+
+// The spring behind a small stone and the pieces of a way are ground the map lays nothing on: dealt
+// nothing, and nothing falls or is refilled into them. A block of stone and a web lie where the map
+// lays no figures either, but once the stone has rolled over the block and the web is burnt, their
+// cells fill as any other; so does a hole that a blast opens.
+TEST_F(LevelFalls, GroundTheMapLaysNothingOnStaysEmptyWhileClearedObstaclesFillAgain)
+{
+    Build("legend z background=ground items=spring\n"
+          "legend R background=ground figures=figures_area items=stone1_right\n"
+          "legend O background=ground items=stone\n"
+          "legend W background=ground way=way_left_right items=web\n",
+          {"......", "zR.O..", ".....#", "S-W--F", "......"});
+    CGameState& state = *m_pState;
+    ASSERT_EQ(state.stones.size(), 1u);
+    ASSERT_EQ(state.stones[0]->m_pSpringSprite, Sprite("spring"));
+    const std::vector<std::string> dealt = {"xxxxxx", ".xx.xx", "xxxxx.", "......", "xxxxxx"};
+    ASSERT_EQ(Items(), dealt);
+    MatchBottomRow();
+    EXPECT_EQ(Items(), dealt) << "after a match";
 
     // The stone rolls from its spring to the last column, over the block, and crushes its row.
-    stone.m_bStartRoll = true;
-    for (int tick = 0; tick < 180 && !(stone.m_bRolled && !state.AreStonesBusy()); ++tick)
-    {
-        m_fTime += 1.0 / 60.0;
-        m_pRoot->Update(m_fTime, 1.0 / 60.0);
-        state.UpdateStones(m_pRoot, m_fTime);
-    }
-    ASSERT_TRUE(stone.m_bRolled);
+    ASSERT_NO_FATAL_FAILURE(RollStones());
     EXPECT_FALSE(Ground(3, 1).m_bStone);
-    EXPECT_EQ(items()[1], "......");
-    // The torch burns the web.
+    EXPECT_EQ(Items()[1], "......");
+    // The torch burns the web; a blast opens the hole.
     Ground(2, 3).m_bWeb = false;
+    Ground(5, 2).m_bHole = false;
+    state.ForgetGroundCell(CCell(2, 3));
+    state.ForgetGroundCell(CCell(5, 2));
     state.BuildFallingColumns();
-    fall();
-    EXPECT_EQ(items(), dealt) << "after the stone's run and the web";
-    matchBottomRow();
-    EXPECT_EQ(items(), dealt) << "after another match";
+    Fall();
+    const std::vector<std::string> cleared = {"xxxxxx", ".xxxxx", "xxxxxx", "..x...", "xxxxxx"};
+    EXPECT_EQ(Items(), cleared) << "after the stone's run, the web and the blast";
+    MatchBottomRow();
+    EXPECT_EQ(Items(), cleared) << "after another match";
+}
+
+// Level 2-4 as shipped: the spring behind the small stone stays empty through every fall, and the
+// two blocks of stone on the way, which the map lays no figures on, fill with figures once the
+// stones have crushed them, as every other cell of the field.
+TEST_F(LevelFalls, OnTheShippedLevel2_4TheSpringStaysEmptyAndTheCrushedBlocksFillAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildSample("levels/level2-4.txt"));
+    CGameState& state = *m_pState;
+    const CCell spring(0, 5);
+    const std::vector<CCell> blocks = {CCell(4, 5), CCell(10, 9)};
+    ASSERT_EQ(state.stones.size(), 2u);
+    for (const CCell& block : blocks)
+        ASSERT_TRUE(Ground(block.x, block.y).m_bStone) << block.x << "," << block.y;
+    const std::vector<std::string> dealt = FullBut({spring, blocks[0], blocks[1]});
+    ASSERT_EQ(Items(), dealt);
+    MatchBottomRow();
+    EXPECT_EQ(Items(), dealt) << "after a match";
+
+    // The small stone rolls along its row from the spring, the big one falls down its two columns.
+    ASSERT_NO_FATAL_FAILURE(RollStones());
+    for (const CCell& block : blocks)
+        EXPECT_FALSE(Ground(block.x, block.y).m_bStone) << block.x << "," << block.y;
+    state.BuildFallingColumns();
+    Fall();
+    EXPECT_EQ(Items(), FullBut({spring})) << "after the stones' runs";
+    MatchBottomRow();
+    EXPECT_EQ(Items(), FullBut({spring})) << "after another match";
 }
 
 TEST_F(LevelBuilds, StatueBlockCoversThreeByThreeCells)

@@ -12,8 +12,36 @@
 #include "engine/core/XMLFile.h"
 #include "tools/LevelBuilder.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 namespace BoardTest
 {
+
+// The board of a level of the sample data set (data/game), as its level builder reads it, over
+// the level fixture's library: its figure kinds drawn with the library's two figure pictures, the
+// relic piece of pack 3 with a picture it has.
+inline std::string SampleBoard(const std::string& name)
+{
+    const char* root = std::getenv("MORAVEL_SOURCE_DIR");
+    const std::string here = __FILE__;
+    const std::string source = root ? root : here.substr(0, here.rfind("/tests/"));
+    std::ifstream file(source + "/data/game/" + name);
+    // Without MORAVEL_SOURCE_DIR the path is the one the compiler was given, from the build folder.
+    EXPECT_TRUE(file) << source << "/data/game/" << name;
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string board = text.str();
+    const std::pair<std::string, std::string> renamed[] = {{"fig3=green", "fig3=red"},
+                                                           {"fig4=yellow", "fig4=blue"},
+                                                           {"fig5=purple", "fig5=red"},
+                                                           {"relic3-1", "relic1-1"}};
+    for (const auto& [from, to] : renamed)
+        for (size_t at = board.find(from); at != std::string::npos; at = board.find(from, at))
+            board.replace(at, from.size(), to);
+    return board;
+}
 
 class LevelFixture : public WayFixture
 {
@@ -80,6 +108,19 @@ public:
     void Build(const std::string& extra, const std::vector<std::string>& rows, const std::string& level = LevelStatement())
     {
         ref_ptr<Engine::Graphics::MapFile::CMapFile> map = LoadLevel(Description(extra, rows, level));
+        ASSERT_TRUE(map);
+        m_pState->BuildLevel(&m_Pack, &m_Level, map, 0.0f, 0.0f);
+    }
+
+    // Builds the sample board (SampleBoard) with the library the fixture names.
+    void BuildSample(const std::string& name)
+    {
+        std::string board = SampleBoard(name);
+        const std::string library = "spr/figures.spr";
+        const size_t at = board.find(library);
+        ASSERT_NE(at, std::string::npos) << name;
+        board.replace(at, library.size(), LibraryPath());
+        ref_ptr<Engine::Graphics::MapFile::CMapFile> map = LoadLevel(board);
         ASSERT_TRUE(map);
         m_pState->BuildLevel(&m_Pack, &m_Level, map, 0.0f, 0.0f);
     }

@@ -5,10 +5,6 @@
 // nothing falls and nothing is destroyed while nobody plays.
 #include "LevelFixture.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 using namespace BoardTest;
 
 namespace
@@ -134,28 +130,6 @@ TEST_F(WalkerLevel, TheTorchMadeInItsSlotBurnsTheWebAndTheLevelIsWon)
     EXPECT_TRUE(relic->m_bArrived);
 }
 
-// The board of a level of the sample data set (data/game), as its level builder reads it, over
-// the fixture's library: the four figure kinds drawn with its two figure pictures, the relic piece
-// with a picture it has.
-std::string SampleBoard(const std::string& name)
-{
-    const char* root = std::getenv("MORAVEL_SOURCE_DIR");
-    const std::string here = __FILE__;
-    const std::string source = root ? root : here.substr(0, here.rfind("/tests/"));
-    std::ifstream file(source + "/data/game/" + name);
-    // Without MORAVEL_SOURCE_DIR the path is the one the compiler was given, from the build folder.
-    EXPECT_TRUE(file) << source << "/data/game/" << name;
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string board = text.str();
-    const std::pair<std::string, std::string> renamed[] = {
-        {"fig3=green", "fig3=red"}, {"fig4=yellow", "fig4=blue"}, {"relic3-1", "relic1-1"}};
-    for (const auto& [from, to] : renamed)
-        for (size_t at = board.find(from); at != std::string::npos; at = board.find(from, at))
-            board.replace(at, from.size(), to);
-    return board;
-}
-
 class SampleLevel : public LevelFixture
 {
 public:
@@ -174,18 +148,6 @@ public:
                                         "object sprite tiles sprite=glass at=100,100 size=40,30\n"
                                         "object sprite preview sprite=glass at=600,100 size=40,30\n");
         PrepareFullTick(m_Settings, *m_pState);
-    }
-    // The sample board built with the library the fixture names.
-    void BuildSample(const std::string& name)
-    {
-        std::string board = SampleBoard(name);
-        const std::string library = "spr/figures.spr";
-        const size_t at = board.find(library);
-        ASSERT_NE(at, std::string::npos) << name;
-        board.replace(at, library.size(), LibraryPath());
-        ref_ptr<Engine::Graphics::MapFile::CMapFile> map = LoadLevel(board);
-        ASSERT_TRUE(map);
-        m_pState->BuildLevel(&m_Pack, &m_Level, map, 0.0f, 0.0f);
     }
     // The field's cells: which item each holds.
     std::vector<const CFieldItem*> Cells() const
