@@ -613,6 +613,22 @@ private:
                 Ask("zelt/game.ezelt", "emitter", "match_stick");
             const auto& items = layers["items"];
             const auto& way = layers["way"];
+            // A door's picture covers its block, two by two cells from its bottom-left tile, which
+            // its frame lays with ground alone: a figure dealt on a cell of the block would stand
+            // over the door and, once swapped away, never come back.
+            const auto& figures = layers["figures"];
+            for (size_t y = 0; y < items.size(); ++y)
+                for (size_t x = 0; x < items[y].size(); ++x)
+                {
+                    const std::string& item = items[y][x];
+                    if (item != "door" && item != "door_teleport" && item != "door_teleport_dest")
+                        continue;
+                    for (size_t row = y - std::min<size_t>(y, 1); row <= y; ++row)
+                        for (size_t column = x; column <= x + 1; ++column)
+                            if (row < figures.size() && column < figures[row].size() && figures[row][column] != ".")
+                                Rule(name, "a door's frame over its whole block",
+                                     where + " (" + std::to_string(column) + ", " + std::to_string(row) + ")");
+                }
             for (size_t y = 0; y < items.size(); ++y)
                 for (size_t x = 0; x < items[y].size(); ++x)
                     relic = relic || (items[y][x].rfind("relic", 0) == 0 && y < way.size() && x < way[y].size() &&

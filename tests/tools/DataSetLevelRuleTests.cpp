@@ -122,6 +122,13 @@ TEST_F(DataSet, ALevelThatCannotBeWonOrIsWonWithoutThePlayerIsReported)
           "m background=ground figures=figures_area way=way_left_right items=relic3-25", "x background=ground items=fire",
           "X background=ground items=dynamite"},
          {"x....dX...", ".SmA-DE-aF", ".........."}, false, {}},
+        // The frame laid a column left of its door: the block's top-right cell holds a figure.
+        {"a door's frame a column left of its door", "3-1",
+         {"D background=ground way=way_left_right items=door", "E background=ground way=way_left_right", "d background=ground",
+          "m background=ground figures=figures_area way=way_left_right items=relic3-25", "x background=ground items=fire",
+          "X background=ground items=dynamite"},
+         {"x...dX....", ".SmA-DE-aF", ".........."}, false,
+         {prefix3 + "'a door's frame over its whole block' (level 3-1 (6, 0))"}},
         // The level build joins a cell with the ground cells it reaches through ground into a
         // group, and the field clears a group of four or more by itself.
         {"a plain way cell that joins ground on both sides into four cells", "1-1", {},
