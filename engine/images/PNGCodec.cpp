@@ -20,8 +20,8 @@ namespace CBitmapIO
 namespace
 {
 // Library errors come back to the reader or writer through the jump buffer of the png structure;
-// warnings are dropped (while the reader reads the rows, the library's benign errors are errors:
-// DecodePNG). The error texts are neither shown nor logged.
+// the writer drops warnings, the reader notes those that fault the image data (PNGReadWarning).
+// The error and warning texts are neither shown nor logged.
 void PNGError(png_structp png, png_const_charp)
 {
     png_longjmp(png, 1);
@@ -56,6 +56,8 @@ struct CPNGDecode
     png_uint_32 m_nWidth = 0;
     png_uint_32 m_nHeight = 0;
     bool m_bGrey = false; // grey without a transparency chunk: what the alpha-only mode writes into alpha
+    bool m_bReadingRows = false;
+    bool m_bRowsFaulted = false; // a warning other than a trailing-data notice came while the rows were read
 
     ~CPNGDecode()
     {
@@ -64,6 +66,28 @@ struct CPNGDecode
         free(m_pPixels);
     }
 };
+
+// libpng's notices that the compressed image data goes on after the image, which it gives only once
+// the stream has ended and its check (adler32) has held: padding after the stream's end, or a stream
+// that inflates to more bytes than the rows take. The rows are whole; the picture stands.
+bool IsTrailingDataNotice(png_const_charp message)
+{
+    static const char chunkPrefix[] = "IDAT: ";
+    if (strncmp(message, chunkPrefix, sizeof chunkPrefix - 1) == 0)
+        message += sizeof chunkPrefix - 1;
+    return strcmp(message, "Extra compressed data") == 0 || strcmp(message, "Too much image data") == 0;
+}
+
+// While the rows are read, libpng's benign errors come here as warnings: after the last row it reads
+// on to the end of the compressed data, and a failed data check or a stream that does not inflate
+// there is only a warning, although every row may have decoded into garbage. Any warning then but
+// a trailing-data notice refuses the picture (DecodePNG).
+void PNGReadWarning(png_structp png, png_const_charp message)
+{
+    CPNGDecode* const d = static_cast<CPNGDecode*>(png_get_error_ptr(png));
+    if (d->m_bReadingRows && !IsTrailingDataNotice(message))
+        d->m_bRowsFaulted = true;
+}
 
 // Reads the header, sets up the transforms to 8-bit RGBA and decodes into a new block. False for a
 // size that fails the checks; library errors jump out.
@@ -110,16 +134,17 @@ bool DecodePNG(CPNGDecode& d, CFile& stream, const CImage& image, bool alphaOnly
     if (!d.m_pPixels)
         return false;
     // Each interlace pass fills its pixels into the rows in place. The last row reads on to the end
-    // of the compressed data: its check (adler32) and whether it ends with the image. libpng
-    // reports a failure there as a benign error, a warning by default, although every row may have
-    // decoded into garbage before it; so while the rows are read, benign errors are errors. The
-    // chunks after the image data keep the library's leniency.
+    // of the compressed data: its check (adler32) and whether it ends with the image. A fault there
+    // refuses the picture; data after the stream's end, or more than the rows take, does not
+    // (PNGReadWarning). The chunks after the image data keep the library's leniency.
     const size_t rowBytes = size_t(d.m_nWidth) * 4;
-    png_set_benign_errors(png, 0);
+    d.m_bReadingRows = true;
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < d.m_nHeight; ++y)
             png_read_row(png, d.m_pPixels + size_t(y) * rowBytes, nullptr);
-    png_set_benign_errors(png, 1);
+    d.m_bReadingRows = false;
+    if (d.m_bRowsFaulted)
+        return false;
     png_read_end(png, nullptr);
     return true;
 }
@@ -174,7 +199,7 @@ bool LoadPNG(CImage& image, CFile& stream, bool alphaOnly)
     CPNGDecode* const d = new (std::nothrow) CPNGDecode;
     if (!d)
         return false;
-    d->m_pPNG = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGError, PNGWarning);
+    d->m_pPNG = png_create_read_struct(PNG_LIBPNG_VER_STRING, d, PNGError, PNGReadWarning);
     if (d->m_pPNG)
         d->m_pInfo = png_create_info_struct(d->m_pPNG);
     if (!d->m_pPNG || !d->m_pInfo)

@@ -334,6 +334,128 @@ TEST(PNG, ImageDataThatFailsItsCheckIsRefused)
     }
 }
 
+// The data compressed into one zlib stream with its check; with finish off, the stream stops after
+// a flush to a byte boundary, open for more blocks.
+Bytes Deflate(const Bytes& data, bool finish = true)
+{
+    z_stream z = {};
+    EXPECT_EQ(deflateInit(&z, Z_DEFAULT_COMPRESSION), Z_OK);
+    Bytes out(deflateBound(&z, uLong(data.size())) + 16);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, finish ? Z_FINISH : Z_SYNC_FLUSH), finish ? Z_STREAM_END : Z_OK);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// Our writer's RGB file with its image data re-framed as other encoders leave it, or damaged. Data
+// after the end of the compressed stream, or more of it than the rows take, is only trailing data:
+// libpng's defaults and the common viewers decode such files, so they load with the pixels the rows
+// hold. What fails a check (the stream's adler32, a critical chunk's CRC) or does not inflate is
+// refused; an ancillary chunk that fails its CRC is dropped and the picture loads without it.
+TEST(PNG, TrailingImageDataLoadsAndFailedChecksAreRefused)
+{
+    const int width = 40, height = 30;
+    const CImage source = MakeNoise(width, height);
+    const Bytes file = Save(source, false, CHANNEL_COLOUR);
+    ASSERT_EQ(ImageDataChunks(file).size(), 1u);
+    const Bytes stream = ImageData(file);
+    const size_t rowBytes = 1 + size_t(width) * 3; // with its filter byte
+    Bytes rows(size_t(height) * rowBytes);
+    uLongf rowsSize = uLongf(rows.size());
+    ASSERT_EQ(uncompress(rows.data(), &rowsSize, stream.data(), uLong(stream.size())), Z_OK);
+    ASSERT_EQ(rowsSize, uLongf(rows.size()));
+
+    Bytes padded = stream;
+    padded.insert(padded.end(), 16, 0);
+    Bytes oneMoreRow = rows;
+    oneMoreRow.insert(oneMoreRow.end(), rows.begin(), rows.begin() + long(rowBytes));
+    const Bytes moreStream = Deflate(oneMoreRow);
+    Bytes twiceTheRows = rows;
+    twiceTheRows.insert(twiceTheRows.end(), rows.begin(), rows.end());
+    Bytes failingCheck = stream;
+    failingCheck.back() ^= 0x01;
+    Bytes moreFailingCheck = moreStream;
+    moreFailingCheck.back() ^= 0x01;
+    // The rows' blocks, then (in a chunk of its own, so that the rows decode) a final block of the
+    // reserved type, which does not inflate.
+    Bytes brokenAfter = Deflate(rows, false);
+    brokenAfter.push_back(0x07);
+
+    // The picture's pixels; with a transparency chunk naming the first pixel's colour, that colour
+    // transparent.
+    const std::vector<uint32_t> pixels = Pixels(source);
+    std::vector<uint32_t> opaque, keyed;
+    const uint32_t key = pixels.front() & 0x00FFFFFFu;
+    for (uint32_t pixel : pixels)
+    {
+        opaque.push_back(pixel | 0xFF000000u);
+        keyed.push_back((pixel & 0x00FFFFFFu) == key ? key : pixel | 0xFF000000u);
+    }
+    ASSERT_NE(opaque, keyed);
+    const auto withTransparency = [&](bool failingCRC) {
+        const size_t afterHeader = PNGChunks(file.data(), file.size()).front().CRCOffset() + 4;
+        Bytes out(file.begin(), file.begin() + long(afterHeader));
+        PutChunk(out, "tRNS", {0, uint8_t(key), 0, uint8_t(key >> 8), 0, uint8_t(key >> 16)});
+        if (failingCRC)
+            out.back() ^= 0x01;
+        out.insert(out.end(), file.begin() + long(afterHeader), file.end());
+        return out;
+    };
+    const auto withFailingDataCRC = [](Bytes png) {
+        png[ImageDataChunks(png).back().CRCOffset()] ^= 0x01;
+        return png;
+    };
+
+    const struct
+    {
+        const char* m_pName;
+        Bytes m_File;
+        const std::vector<uint32_t>* m_pPixels; // null: refused
+    } cases[] = {
+        {"zero padding after the stream", WithImageData(file, padded), &opaque},
+        {"zero padding after the stream, the stream in two chunks",
+         WithImageData(file, padded, {stream.size() / 2}), &opaque},
+        {"zero padding in a chunk of its own", WithImageData(file, padded, {stream.size()}), &opaque},
+        {"a row more than the image has", WithImageData(file, moreStream), &opaque},
+        {"twice the image's rows", WithImageData(file, Deflate(twiceTheRows)), &opaque},
+        {"a row more, the check in a chunk of its own", WithImageData(file, moreStream, {moreStream.size() - 4}),
+         &opaque},
+        {"a failing data check, in a chunk of its own", WithImageData(file, failingCheck, {failingCheck.size() - 4}),
+         nullptr},
+        {"a failing data check", WithImageData(file, failingCheck), nullptr},
+        {"a row more and a failing data check", WithImageData(file, moreFailingCheck), nullptr},
+        {"a stream that does not inflate after the rows", WithImageData(file, brokenAfter, {brokenAfter.size() - 1}),
+         nullptr},
+        {"a failing image data CRC", withFailingDataCRC(file), nullptr},
+        {"zero padding and a failing image data CRC", withFailingDataCRC(WithImageData(file, padded)), nullptr},
+        {"a transparency chunk", withTransparency(false), &keyed},
+        {"a transparency chunk failing its CRC", withTransparency(true), &opaque},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        ASSERT_EQ(PNGChunks(c.m_File.data(), c.m_File.size()).back().m_Type, "IEND");
+        CImage image = MakePattern(2, 2);
+        const bool loaded = LoadBytes(c.m_File, image);
+        EXPECT_EQ(loaded, c.m_pPixels != nullptr);
+        if (!loaded)
+        {
+            EXPECT_EQ(image.m_pPixels, nullptr);
+            EXPECT_EQ(image.m_nWidth, 0);
+        }
+        else if (c.m_pPixels)
+        {
+            EXPECT_EQ(image.m_nWidth, width);
+            EXPECT_EQ(image.m_nHeight, height);
+            EXPECT_EQ(Pixels(image), *c.m_pPixels);
+        }
+    }
+}
+
 // Every damage of a bit or a byte anywhere in the image data chunk of our writer's files. As the
 // file is, the chunk's CRC refuses each; with the CRC mended (damage done before the file was
 // framed), each is refused or decodes to the picture's own pixels, never into other ones.
