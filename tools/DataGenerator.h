@@ -31,8 +31,9 @@
 //                          over its frames) teleport portal water (waves running over the frames,
 //                          tiling) glass lever valve spring block (a stone cell cracking over its
 //                          frames) planks (a bridge's planks, the second half of the frames the
-//                          gap) steps logs (the raft she rides: its deck across the rows 4 to 8
-//                          above the frame's last 25, where the walker's drawing puts her feet);
+//                          gap) steps logs (the raft she rides: its deck from the frame's top
+//                          down to just above its last 25 rows, which the walker's drawing lays
+//                          below the cell, across the cell's columns 3 pixels in from each side);
 //                          path (a way cell open to the sides of ends=) flag;
 //                          relic (a medallion, lit= its gem; piece=k of parts=n, 3 by default, the
 //                          k-th sector of it); breaker (the stone breaker found on the way) match

@@ -117,41 +117,46 @@ void Raft(const SFrame& f)
         f.Part(Box(x, 0, 0.06f, 0.58f, 0.03f), {0.85f, 0.75f, 0.5f});
 }
 
-// The raft she rides over water, as the walker's drawing lays it: the frame's bottom 25 rows below
-// the bottom of the cell she stands in, her feet 4 to 8 rows above that bottom. Its deck of logs
-// lies across those rows, the logs' sides and the wake below it, and the rest of the frame stays
-// clear.
+// The raft she rides over water, as the walker's drawing lays it: the frame 3 pixels left of the
+// cell and its last 25 rows below the bottom of the cell she stands in, her feet 5 to 8 rows above
+// that bottom. The raft stays within the cell, so that the field's figures round a raft moored
+// at the end of its stretch are not covered: its deck of logs fills the cell's columns from the
+// frame's top row down to the logs' sides just above the cell's bottom, and the rest of the frame
+// stays clear. A frame 40 rows high lays the deck in the cell's lower half; one 55 rows high over
+// the whole cell, so that she steps onto it as soon as she steps from the bank above onto the
+// water.
 void RaftRide(const SFrame& f)
 {
-    const float below = 25, feet = 6;
+    const float below = 25, inset = 3;
     const float width = float(f.canvas.Width()), middle = width / 2;
-    const float deck = float(f.canvas.Height()) - below - feet;
-    const float half = 7.5f, left = 5, right = width - 5;
-    // The wake, under the raft's outline.
-    f.Soft(Ellipse(f.PixelX(middle), f.PixelY(deck + half + 3), (middle - left + 3) * f.px, 5 * f.px), BLACK, 2, 0.3f);
-    for (float side : {-1.0f, 1.0f})
-        f.Flat(Segment(f.PixelX(middle + side * (middle - 3)), f.PixelY(deck + half + 1),
-                       f.PixelX(middle + side * (middle - 1)), f.PixelY(deck + half + 4), 0.8f * f.px),
-               WHITE, 0.6f);
+    const float bottom = std::max(float(f.canvas.Height()) - below, 4.0f);
+    // The deck from above the top row, so that the top row is planks, down to the logs' sides,
+    // which end with their outline above the cell's last row.
+    const float top = -0.5f, sides = bottom - 3.5f;
+    const float outline = 1;
+    const int logs = std::max(2, int(std::lround((sides - top) / 3.5f)));
+    const float pitch = (sides - top) / float(logs), radius = pitch * 0.5f;
+    // The logs' cut ends with their outline on the cell's first and last columns.
+    const float left = inset + outline, right = width - inset - outline;
     CCanvas raft = CCanvas::Frame(f.canvas.Width(), f.canvas.Height());
     const SFrame r{raft, f.sprite, f.index, f.phase, f.px, f.hw, f.hh};
     const SColour wood = f.sprite.m_Colour;
     // The logs' sides, then the logs across the deck with their cut ends, and two lashings.
-    r.Part(Box(f.PixelX(middle), f.PixelY(deck + half), (right - middle) * f.px, 2 * f.px, 1.5f * f.px),
-           Shade(wood, 0.6f), 0, 0.1f);
-    const int logs = 4;
-    const float pitch = 2 * half / float(logs);
+    r.Part(Box(f.PixelX(middle), f.PixelY(sides), (right - middle) * f.px, 1 * f.px, 1 * f.px), Shade(wood, 0.6f), 0,
+           0.1f);
     for (int k = 0; k < logs; ++k)
     {
-        const float row = f.PixelY(deck - half + pitch * (float(k) + 0.5f));
+        const float row = f.PixelY(top + pitch * (float(k) + 0.5f));
         const SColour log = k % 2 ? wood : Shade(wood, 0.85f);
-        r.Part(Segment(f.PixelX(left), row, f.PixelX(right), row, pitch * 0.5f * f.px), log, 0.1f, 0.3f);
-        r.Flat(Circle(f.PixelX(right), row, pitch * 0.3f * f.px), Mix(wood, WHITE, 0.35f));
+        r.Part(Box(f.PixelX(middle), row, (right - middle) * f.px, radius * f.px, radius * 0.6f * f.px), log, 0.1f,
+               0.3f);
+        r.Flat(Circle(f.PixelX(right - radius), row, pitch * 0.3f * f.px), Mix(wood, WHITE, 0.35f));
     }
     for (float at : {0.28f, 0.72f})
-        r.Part(Box(f.PixelX(left + (right - left) * at), f.PixelY(deck), 1.2f * f.px, half * f.px, 0.4f * f.px),
+        r.Part(Box(f.PixelX(left + (right - left) * at), f.PixelY((top + sides) / 2), 1.2f * f.px,
+                   (sides - top) / 2 * f.px, 0.4f * f.px),
                {0.85f, 0.75f, 0.5f}, 0, 0.2f);
-    r.Finish(1.0f, false);
+    r.Finish(outline, false);
     f.canvas.Draw(raft, 0, 0);
 }
 
