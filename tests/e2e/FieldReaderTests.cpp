@@ -1,10 +1,12 @@
-// The flows' reading of the play screen and their choice of swap, on captures painted here: the
-// shipped level 1-1's board (its way "S-A-A-a-F." across the fourth row, the ground on A, a and
-// F), each cell's figure as a block of its kind's colour (the green ones triangles, whose base
-// reaches out near the cell's bottom corners as the shipped triangle's does), the corners of a
-// cell with ground in soil browns and those of a cleared way cell in the backdrop's blue.
+// The flows' reading of the play screen and their choice of swap, on captures painted here: a
+// board of 1-1's size written here (its way "S-A-A-a-F." across the fourth row, the ground on A, a
+// and F) beside the shipped figures' and bubble's colours, each cell's figure as a block of its
+// kind's colour (the green ones triangles, whose base reaches out near the cell's bottom corners as
+// the shipped triangle's does), the corners of a cell with ground in soil browns and those of a
+// cleared way cell in the backdrop's blue.
 #include "tests/e2e/FieldReader.h"
 #include "tests/support/TGAFile.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,29 @@ constexpr uint32_t HINT_HALO = 0x40e0e0;
 // The kinds of 1-1 ("fig1" to "fig4") as spr/figures.txt draws them: r, b, g, y.
 const std::map<char, uint32_t> FIGURES = {{'r', 0xd03030}, {'b', 0x3050e0}, {'g', 0x30b040}, {'y', 0xe0c020}};
 const std::string WAY_ROW = "S-A-A-a-F.";
+
+// The reader of the board: its sources, level 1-1 with the way row across the fourth of seven rows
+// of figure cells, and the shipped sprite descriptions whose colours it reads.
+CFieldReader BoardReader()
+{
+    const std::string plain = "row ..........\n";
+    const std::string board =
+        "cell 40 30\n"
+        "level need_clear=0 fig1=red fig2=blue fig3=green fig4=yellow\n"
+        "legend - background=ground figures=figures_area way=way_left_right\n"
+        "legend . background=ground figures=figures_area\n"
+        "legend A background=ground figures=figures_area way=way_left_right locks=lock2\n"
+        "legend F background=ground figures=figures_area way=way_left_right way_key_points=way_finish "
+        "items=relic1-1 locks=lock1\n"
+        "legend S background=ground figures=figures_area way=way_start_right way_key_points=way_start\n"
+        "legend a background=ground figures=figures_area way=way_left_right locks=lock1\n" +
+        plain + plain + plain + "row " + WAY_ROW + "\n" + plain + plain + plain;
+    Tests::CTestFolder sources;
+    sources.Write("levels/level1-1.txt", board);
+    for (const char* library : {"spr/figures.txt", "spr/game.txt"})
+        sources.Write(library, Tests::CTestFolder::Read(CFlow::SourceFolder() + "/data/game/" + library));
+    return CFieldReader(sources.Path(), 1, 1);
+}
 
 // A capture of the 800 x 600 window: seven rows of figures ('.' for none seen), the way's cells
 // whose ground has been cleared, the hills from right below the field's first place down, and the
@@ -125,7 +150,7 @@ class FieldReaderChoice : public ::testing::TestWithParam<SChoiceCase>
 TEST_P(FieldReaderChoice, AimsLikeAPlayer)
 {
     const SChoiceCase& test = GetParam();
-    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    CFieldReader field = BoardReader();
     ASSERT_TRUE(field.Read(Paint(test.m_Rows, test.m_Cleared)));
     // The figures' middles, and the figures seen.
     EXPECT_NEAR(field.CentreX(0), LEFT + CELL_W / 2, 1);
@@ -188,7 +213,7 @@ TEST_P(FieldReaderGlide, FollowsTheField)
     const std::vector<std::string> rows = {"gbbggbybrb", "ryyrbbgryy", "bbgryrgbgg", "yrbygrrybr",
                                            "brrgybyggb", "ygybrgrbyy", "bgrgbgyrgb"};
     const std::set<CSwapCells> legal = {{{2, 2}, {2, 3}}, {{6, 2}, {7, 2}}, {{3, 3}, {4, 3}}};
-    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    CFieldReader field = BoardReader();
     for (const int left : GetParam().m_Lefts)
     {
         ASSERT_TRUE(field.Read(Paint(rows, {}, -1, left))) << "left " << left;
@@ -226,7 +251,7 @@ TEST(FieldReader, HintTakenWhenNoSwapShows)
 {
     const std::vector<std::string> rows = {"grbyygrgbb", "brgbr.yggy", "bbgygbrybr", "gyrrybgryr",
                                            "rbrggrybbg", "ygybyrrygg", "ggybgygbby"};
-    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    CFieldReader field = BoardReader();
     ASSERT_TRUE(field.Read(Paint(rows)));
     SSwap swap;
     EXPECT_FALSE(field.ChooseSwap(swap)) << field.Text();
@@ -248,7 +273,7 @@ TEST(FieldReader, HintTakenWhenNoSwapShows)
 // hills' green than the field shows figures.
 TEST(FieldReader, FieldFoundAboveTheHills)
 {
-    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    CFieldReader field = BoardReader();
     ASSERT_TRUE(field.Read(
         Paint({"rbgyr.....", "gygbgyrbgy", "rbgyrbgyrb", "g.bgbggbgy", "rbryrbgyrb", "gyrbgyrbgy", "rrgrrbgyrb"})));
     EXPECT_NEAR(field.CentreX(0), LEFT + CELL_W / 2, 1) << field.Text();
@@ -259,7 +284,7 @@ TEST(FieldReader, FieldFoundAboveTheHills)
 // corner and over the left one of the ground at (4, 3): the corners clear of her tell.
 TEST(FieldReader, GroundReadBesideTheWalker)
 {
-    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    CFieldReader field = BoardReader();
     ASSERT_TRUE(field.Read(
         Paint({"rbgyrbgyrb", "gygbgyrbgy", "rbgyrbgyrb", "gyb.bggbgy", "rbryrbgyrb", "gyrbgyrbgy", "rrgrrbgyrb"}, {2},
               3)));
@@ -273,7 +298,7 @@ TEST(FieldReader, GroundReadBesideTheWalker)
 // and once each has been tried the best again. A field that reads otherwise starts afresh.
 TEST(FieldReader, SwapNotTakenIsNotRepeatedOnTheSameField)
 {
-    CFieldReader field(CFlow::SourceFolder() + "/data/game", 1, 1);
+    CFieldReader field = BoardReader();
     const std::vector<std::string> rows = {"rbgyrbgyrb", "gygbgyrbgy", "rbgyrbgyrb", "g.bgbyrbgy",
                                            "rbgyrbgyrb", "gyrbgyrbgy", "rrgrrbgyrb"};
     ASSERT_TRUE(field.Read(Paint(rows)));

@@ -1,0 +1,488 @@
+// 1-1's opening as a new player meets it: the game runs on the packed shipped set in a copy of this
+// program (software driver, 800 x 600, SDL's dummy video and audio), a new player's play screen
+// starts on 1-1, and each bubble that opens before the first move is noted once it has faded in
+// and then closed by its button, until the way's bubble (the second hint dialog: the way where no
+// ground lies) has been noted. Of that bubble the copy draws, as the game draws them and each alone
+// over a plain backdrop, the bubble and the walker: the bubble must leave her picture in view, and
+// the end of its tail (the bubble's point nearest the point it was placed at) must lie in the cell
+// the game chose for it, a way cell without ground, away from every corner that cell shares with a
+// ground cell. The game runs in English and in German (whose text makes a larger bubble), side by
+// side, on fixed ticks. With MORAVEL_OPENING_TIP_PICTURES naming a folder, the frames of the noted
+// bubbles are kept there ("<language>-tip<id>.png").
+#include "engine/app/SystemTimer.h"
+#include "engine/controls/BaseControl.h"
+#include "engine/controls/ControlsManager.h"
+#include "engine/core/Color.h"
+#include "engine/graphics/SpriteBatch.h"
+#include "engine/graphics/SpriteSource.h"
+#include "engine/graphics/software/DeviceObjects_SFTW.h"
+#include "engine/graphics/software/Graphics_SFTW.h"
+#include "engine/images/BitmapIO.h"
+#include "engine/images/PixelFormat.h"
+#include "game/field/GameState.h"
+#include "game/field/PlayerProfile.h"
+#include "game/screens/GameApplication.h"
+#include "game/screens/LevelDlgs.h"
+#include "game/screens/PartGame.h"
+#include "game/screens/PartMainMenu.h"
+#include "platform/windows/Windowing.h"
+#include "tests/support/RunTool.h"
+#include "tests/support/TestFolder.h"
+#include "tests/tools/SamplePak.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace OpeningTipTest
+{
+namespace
+{
+
+const char* const RUN_VARIABLE = "MORAVEL_OPENING_TIP_RUN_FOLDER";
+const char* const PICTURES_VARIABLE = "MORAVEL_OPENING_TIP_PICTURES";
+const char* const TEST_NAME =
+    "DataSetOpeningTip.TheWayBubbleOf1_1LeavesTheWalkerInViewAndPointsAtAWayCellWithoutGround";
+
+// The run ends after this many frames whatever happens.
+constexpr int MAX_FRAMES = 3000;
+// The game's clock moves on by this many milliseconds each frame, four times as fast in the game
+// (the settings' timer multiplier): three ticks of play a frame.
+constexpr DWORD FRAME_MILLISECONDS = 25;
+constexpr int TIMER_MULTIPLIER = 4;
+// Frames a bubble stands faded in before it is noted: the frame read is one drawn after its fade.
+constexpr int SETTLE_FRAMES = 3;
+// The hint dialog of the way without ground.
+constexpr int WAY_HINT = 2;
+constexpr int BUTTON_OK = 1001;
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+// The plain backdrop the bubble and the walker are drawn alone over, and how far a pixel may lie
+// from it to count as backdrop.
+constexpr uint32_t BACKDROP = 0x203050;
+constexpr int BACKDROP_NEAR = 24;
+
+std::atomic<DWORD> g_ClockMilliseconds{0};
+DWORD FixedClock() { return g_ClockMilliseconds.load(); }
+std::string g_Folder;
+
+// A box of pixels: left and top inside, right and bottom just outside; empty when right <= left.
+struct SBox
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool Meets(const SBox& other) const
+    {
+        return !IsEmpty() && !other.IsEmpty() && left < other.right && other.left < right && top < other.bottom &&
+               other.top < bottom;
+    }
+};
+
+int Distance(uint32_t a, uint32_t b)
+{
+    int largest = 0;
+    for (int shift : {0, 8, 16})
+        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return largest;
+}
+
+// -------------------------------------------------------------------------------------------------
+// The copy: the game with a player who starts 1-1 from the main menu and answers its bubbles.
+
+class COpeningRun : public CGameApplication
+{
+public:
+    COpeningRun()
+    {
+        // A title of its own: the single-instance check would end a second run at the same time.
+        SetTitle(("Moravel Opening Run " + std::to_string(getpid())).c_str());
+        SetCompany("Vantaro");
+        Engine::CSystemTimer::SetClock(&FixedClock);
+    }
+    ~COpeningRun() override
+    {
+        std::ofstream(g_Folder + "/report.txt") << m_Report.str() << "frames " << m_nFrames << "\n";
+    }
+
+    void OnCreateGame() override
+    {
+        CGameApplication::OnCreateGame();
+        // No frame cap: the clock moves only from frame to frame, so a frame never waits for it.
+        SetMaxFps(0);
+        // SDL's dummy video never gives the window the focus: the window counts as active.
+        OnActivate(true);
+    }
+
+    void OnBeforeTicks(double time, double step) override
+    {
+        ++m_nFrames;
+        g_ClockMilliseconds += FRAME_MILLISECONDS;
+        CGameApplication::OnBeforeTicks(time, step);
+        if (!m_bStarted)
+            StartLevel();
+        else if (auto* game = dynamic_cast<CPartGame*>(GetCurrentPart().Get()); game && game->m_pGameState)
+            WatchBubbles(*game->m_pGameState);
+        if (m_nFrames == MAX_FRAMES)
+            m_Report << "stopped\n";
+        if ((m_bDone || m_nFrames == MAX_FRAMES) && !m_bQuit)
+        {
+            m_bQuit = true;
+            PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
+        }
+    }
+
+private:
+    // Once the main menu stands, a new player's first level: 1-1.
+    void StartLevel()
+    {
+        auto* menu = dynamic_cast<CPartMainMenu*>(GetCurrentPart().Get());
+        if (!menu || menu->GetMenuProgress() < 1.0f)
+            return;
+        CPlayerProfile* player = new CPlayerProfile();
+        player->SetName("Ann");
+        GetPlayerProfiles()->AddProfile(player);
+        GetPlayerProfiles()->SetCurrentProfile(player);
+        CreatePartGame();
+        m_bStarted = true;
+    }
+
+    // The open bubble, once it has stood faded in for a few frames, is noted and answered.
+    void WatchBubbles(CGameState& state)
+    {
+        for (int id = 0; id < CGameState::HINT_SLOTS; ++id)
+        {
+            auto* bubble = dynamic_cast<CGameHintDlg*>(state.hintSlots[id].dialog.Get());
+            if (!bubble || !Engine::Controls::CBaseControl::IsAlive(bubble) || !bubble->m_bFadedIn ||
+                bubble->m_nCommand == BUTTON_OK)
+                continue;
+            if (bubble != m_pBubble.Get())
+            {
+                m_pBubble = bubble;
+                m_nBubbleFrame = m_nFrames;
+            }
+            if (m_nFrames - m_nBubbleFrame < SETTLE_FRAMES)
+                return;
+            m_Report << "tip " << id << " frame " << m_nFrames << "\n";
+            KeepFrame("tip" + std::to_string(id) + ".png");
+            if (id == WAY_HINT)
+            {
+                NoteWayBubble(state, *bubble);
+                m_bDone = true;
+            }
+            bubble->m_nCommand = BUTTON_OK;
+            return;
+        }
+    }
+
+    // The field, its ground, the cell the game chose for the bubble and where it stood it, and
+    // the bubble and the walker each drawn alone.
+    void NoteWayBubble(CGameState& state, CGameHintDlg& bubble)
+    {
+        m_Report << "field " << state.scrollOffset.x << " " << state.scrollOffset.y << " " << state.cellWidth << " "
+                 << state.cellHeight << " " << state.fieldWidth << " " << state.fieldHeight << "\n";
+        for (int y = 0; y < state.fieldHeight; ++y)
+            for (int x = 0; x < state.fieldWidth; ++x)
+                if (Engine::ref_ptr<CFieldStaticItem> ground = state.GetStaticItem(CGameState::CCell(x, y));
+                    ground && ground->m_nClearCount > 0)
+                    m_Report << "ground " << x << " " << y << "\n";
+        CGameState::CCell cell;
+        state.FindNearestVisibleCell(cell, &CGameState::IsClearedWayCell, 0);
+        const Engine::Geometry::CPoint point = state.hintSlots[WAY_HINT].anchor;
+        m_Report << "cell " << cell.x << " " << cell.y << "\npoint " << point.x << " " << point.y << "\n";
+
+        const std::vector<uint32_t> alone = DrawAlone([&](Engine::Graphics::CGraphics&) {
+            GetGameControlsManager()->DrawControl(&bubble, nullptr);
+        });
+        SBox box;
+        int tailX = -1, tailY = -1;
+        double nearest = 1e9;
+        ForEachDrawn(alone, [&](int x, int y) {
+            const double distance = std::hypot(x + 0.5 - point.x, y + 0.5 - point.y);
+            if (distance < nearest)
+            {
+                nearest = distance;
+                tailX = x;
+                tailY = y;
+            }
+            Grow(box, x, y);
+        });
+        m_Report << "bubble " << Describe(box) << "\ntail " << tailX << " " << tailY << "\n";
+
+        SBox walker;
+        if (!state.walkers.empty())
+        {
+            CWalker& heroine = state.walkers.front();
+            const std::vector<uint32_t> drawn = DrawAlone([&](Engine::Graphics::CGraphics& graphics) {
+                Engine::Graphics::CSpriteBatch batch(&graphics);
+                heroine.Draw(batch);
+                batch.FlushIfBatching();
+            });
+            ForEachDrawn(drawn, [&](int x, int y) { Grow(walker, x, y); });
+        }
+        m_Report << "walker " << Describe(walker) << "\n";
+    }
+
+    static void Grow(SBox& box, int x, int y)
+    {
+        if (box.IsEmpty())
+            box = SBox{x, y, x + 1, y + 1};
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+    }
+    static std::string Describe(const SBox& box)
+    {
+        return std::to_string(box.left) + " " + std::to_string(box.top) + " " + std::to_string(box.right) + " " +
+               std::to_string(box.bottom);
+    }
+    // Calls `drawn` for every pixel of the picture that is not the backdrop.
+    static void ForEachDrawn(const std::vector<uint32_t>& pixels, const std::function<void(int, int)>& drawn)
+    {
+        for (int y = 0; y < SCREEN_HEIGHT && pixels.size() == size_t(SCREEN_WIDTH * SCREEN_HEIGHT); ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+                if (Distance(pixels[size_t(y * SCREEN_WIDTH + x)], BACKDROP) > BACKDROP_NEAR)
+                    drawn(x, y);
+    }
+
+    Engine::Graphics::CGraphics_SFTW* Software()
+    {
+        return dynamic_cast<Engine::Graphics::CGraphics_SFTW*>(GetGraphics());
+    }
+
+    // The screen as last drawn, 0xRRGGBB a pixel; empty off the software driver.
+    std::vector<uint32_t> Pixels()
+    {
+        std::vector<uint32_t> pixels;
+        Engine::Graphics::CGraphics_SFTW* graphics = Software();
+        if (!graphics)
+            return pixels;
+        const auto* target =
+            static_cast<const Engine::Graphics::CRenderTarget_SFTW*>(graphics->GetDefaultRenderTarget().Get());
+        if (target->GetWidth() != SCREEN_WIDTH || target->GetHeight() != SCREEN_HEIGHT)
+            return pixels;
+        for (int y = 0; y < SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+            {
+                uint32_t pixel;
+                std::memcpy(&pixel, target->GetPixels() + y * target->GetPitch() + x * 4, 4);
+                pixels.push_back(pixel & 0x00FFFFFF);
+            }
+        return pixels;
+    }
+
+    // A scene of its own, between the game's frames: the backdrop and what `draw` queues, drawn at
+    // once (outside the dirty rectangles' recording, which the next frame starts afresh).
+    std::vector<uint32_t> DrawAlone(const std::function<void(Engine::Graphics::CGraphics&)>& draw)
+    {
+        Engine::Graphics::CGraphics_SFTW* graphics = Software();
+        if (!graphics)
+            return {};
+        const bool recording = graphics->GetDirtyRects() != nullptr;
+        graphics->DisableDirtyRects();
+        std::vector<uint32_t> pixels = DrawScene(graphics, draw);
+        if (recording)
+            graphics->EnableDirtyRects();
+        return pixels;
+    }
+    std::vector<uint32_t> DrawScene(Engine::Graphics::CGraphics_SFTW* graphics,
+                                    const std::function<void(Engine::Graphics::CGraphics&)>& draw)
+    {
+        if (!graphics->gBeginScene())
+            return {};
+        graphics->Set2DProjection(float(SCREEN_WIDTH), float(SCREEN_HEIGHT), -1.0f, 1.0f);
+        {
+            Engine::ref_ptr<Engine::Graphics::CPlainSprite> fill = new Engine::Graphics::CPlainSprite(graphics);
+            Engine::Graphics::CSpriteBatch batch(graphics);
+            batch.DrawColoredScaled(Engine::CColor::PackRGBA(float((BACKDROP >> 16) & 0xFF) / 255.0f,
+                                                             float((BACKDROP >> 8) & 0xFF) / 255.0f,
+                                                             float(BACKDROP & 0xFF) / 255.0f, 1.0f),
+                                    fill.Get(), 0, 0, float(SCREEN_WIDTH), float(SCREEN_HEIGHT));
+            batch.FlushIfBatching();
+        }
+        draw(*graphics);
+        graphics->GetRenderQueue().Flush(nullptr, true);
+        graphics->gEndScene();
+        return Pixels();
+    }
+
+    // The screen as last drawn, as a PNG file in the run's folder.
+    void KeepFrame(const std::string& name)
+    {
+        const std::vector<uint32_t> pixels = Pixels();
+        if (pixels.empty())
+            return;
+        std::vector<uint8_t> rgba;
+        for (uint32_t pixel : pixels)
+            rgba.insert(rgba.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), 0xFF});
+        CBitmapIO::CImage image;
+        auto* bytes = static_cast<uint8_t*>(std::malloc(rgba.size()));
+        std::memcpy(bytes, rgba.data(), rgba.size());
+        image.Assign(SCREEN_WIDTH, SCREEN_HEIGHT, bytes, int(rgba.size()), Engine::Graphics::g_PixelFormatStandard32);
+        void* block = nullptr;
+        int size = 0;
+        if (!CBitmapIO::SavePNG(image, block, size, false, CBitmapIO::CHANNEL_COLOUR))
+            return;
+        std::ofstream(g_Folder + "/" + name, std::ios::binary).write(static_cast<const char*>(block), size);
+        std::free(block);
+    }
+
+    std::ostringstream m_Report;
+    int m_nFrames = 0;
+    bool m_bStarted = false;
+    bool m_bDone = false;
+    bool m_bQuit = false;
+    Engine::ref_ptr<Engine::Controls::CBaseControl> m_pBubble;
+    int m_nBubbleFrame = 0;
+};
+
+Engine::CStdApplication* MakeOpeningRun()
+{
+    return new COpeningRun();
+}
+
+// -------------------------------------------------------------------------------------------------
+// What the copy reported.
+
+struct SOpening
+{
+    std::vector<int> m_Tips;
+    bool m_bWayBubble = false;
+    float m_fLeft = 0, m_fTop = 0, m_fCellWidth = 0, m_fCellHeight = 0;
+    std::set<std::pair<int, int>> m_Ground;
+    std::pair<int, int> m_Cell{-1, -1};
+    std::pair<int, int> m_Tail{-1, -1};
+    SBox m_Bubble;
+    SBox m_Walker;
+};
+
+SOpening ReadReport(const std::string& report)
+{
+    SOpening opening;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        int a = 0, b = 0;
+        if (keyword == "tip" && words >> a)
+            opening.m_Tips.push_back(a);
+        else if (keyword == "field")
+        {
+            words >> opening.m_fLeft >> opening.m_fTop >> opening.m_fCellWidth >> opening.m_fCellHeight;
+            opening.m_bWayBubble = true;
+        }
+        else if (keyword == "ground" && words >> a >> b)
+            opening.m_Ground.insert({a, b});
+        else if (keyword == "cell")
+            words >> opening.m_Cell.first >> opening.m_Cell.second;
+        else if (keyword == "tail")
+            words >> opening.m_Tail.first >> opening.m_Tail.second;
+        else if (keyword == "bubble")
+            words >> opening.m_Bubble.left >> opening.m_Bubble.top >> opening.m_Bubble.right >> opening.m_Bubble.bottom;
+        else if (keyword == "walker")
+            words >> opening.m_Walker.left >> opening.m_Walker.top >> opening.m_Walker.right >> opening.m_Walker.bottom;
+    }
+    return opening;
+}
+
+} // namespace
+
+// The way's bubble tells that no ground lies on this part of her way: it stands clear of her, and
+// its tail ends in the way cell it is about, not at a corner where that cell meets ground.
+TEST(DataSetOpeningTip, TheWayBubbleOf1_1LeavesTheWalkerInViewAndPointsAtAWayCellWithoutGround)
+{
+    if (const char* run = getenv(RUN_VARIABLE))
+    {
+        g_Folder = run;
+        SampleRun::RunGame(run, &MakeOpeningRun);
+    }
+    namespace fs = std::filesystem;
+    Tests::CTestFolder folder;
+    const std::string shipped = folder.Path() + "/shipped-set";
+    SampleRun::WriteGame(shipped, false, TIMER_MULTIPLIER);
+    const std::vector<std::string> languages = {"EN", "DE"};
+    std::vector<pid_t> copies;
+    for (const std::string& language : languages)
+    {
+        const std::string root = folder.Path() + "/" + language;
+        fs::create_directories(root + "/game");
+        fs::copy(shipped + "/game", root + "/game", fs::copy_options::recursive);
+        std::ofstream(root + "/game/Settings.xml")
+            << "<settings timer_multiplier=\"" << TIMER_MULTIPLIER << "\" active_locale=\"" << language
+            << "\"><graphics driver=\"SFTW\" fullscreen=\"Off\" max_fps=\"500\" window_width=\"800\" "
+               "window_height=\"600\"/></settings>";
+        copies.push_back(Tests::StartProgram({"/proc/self/exe", std::string("--gtest_filter=") + TEST_NAME},
+                                             {std::string(RUN_VARIABLE) + "=" + root}));
+    }
+    for (size_t k = 0; k < languages.size(); ++k)
+    {
+        SCOPED_TRACE(languages[k]);
+        const std::string root = folder.Path() + "/" + languages[k];
+        const int status = Tests::WaitForProgram(copies[k]);
+        const std::string report = Tests::CTestFolder::Read(root + "/report.txt");
+        const std::string log = SampleRun::ReadLog(root);
+        EXPECT_EQ(status, 0) << report << log;
+        EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
+        if (const char* pictures = getenv(PICTURES_VARIABLE))
+        {
+            fs::create_directories(pictures);
+            for (const auto& entry : fs::directory_iterator(root))
+                if (entry.path().extension() == ".png")
+                    fs::copy_file(entry.path(),
+                                  fs::path(pictures) / (languages[k] + "-" + entry.path().filename().string()),
+                                  fs::copy_options::overwrite_existing);
+        }
+
+        const SOpening opening = ReadReport(report);
+        // The three bubbles of the opening: the statue's, the move's, the way's.
+        EXPECT_EQ(opening.m_Tips, (std::vector<int>{CGameState::STATUE_TIP, 1, WAY_HINT})) << report;
+        ASSERT_TRUE(opening.m_bWayBubble) << report;
+        ASSERT_GT(opening.m_fCellWidth, 0.0f) << report;
+        ASSERT_GT(opening.m_fCellHeight, 0.0f) << report;
+        // The cell the bubble is about: a way cell without ground.
+        ASSERT_GE(opening.m_Cell.first, 0) << report;
+        EXPECT_FALSE(opening.m_Ground.count(opening.m_Cell)) << report;
+
+        // Her whole picture on the screen, none of it under the bubble.
+        ASSERT_FALSE(opening.m_Walker.IsEmpty()) << report;
+        ASSERT_FALSE(opening.m_Bubble.IsEmpty()) << report;
+        EXPECT_TRUE(opening.m_Walker.left >= 0 && opening.m_Walker.top >= 0 && opening.m_Walker.right <= SCREEN_WIDTH &&
+                    opening.m_Walker.bottom <= SCREEN_HEIGHT)
+            << report;
+        EXPECT_FALSE(opening.m_Bubble.Meets(opening.m_Walker)) << "the bubble covers the walker\n" << report;
+
+        // The tail's end in that cell, and the corner of the cell it lies nearest shared with no
+        // ground cell.
+        const double endX = opening.m_Tail.first + 0.5 - opening.m_fLeft;
+        const double endY = opening.m_Tail.second + 0.5 - opening.m_fTop;
+        const std::pair<int, int> inCell(int(std::floor(endX / opening.m_fCellWidth)),
+                                         int(std::floor(endY / opening.m_fCellHeight)));
+        EXPECT_EQ(inCell, opening.m_Cell) << "the tail ends in another cell\n" << report;
+        const int cornerX =
+            inCell.first + (endX - inCell.first * opening.m_fCellWidth > opening.m_fCellWidth / 2 ? 1 : 0);
+        const int cornerY =
+            inCell.second + (endY - inCell.second * opening.m_fCellHeight > opening.m_fCellHeight / 2 ? 1 : 0);
+        for (int x = cornerX - 1; x <= cornerX; ++x)
+            for (int y = cornerY - 1; y <= cornerY; ++y)
+                EXPECT_FALSE(opening.m_Ground.count({x, y}))
+                    << "the tail ends at the corner of " << inCell.first << "," << inCell.second
+                    << " that it shares with the ground at " << x << "," << y << "\n"
+                    << report;
+    }
+}
+
+} // namespace OpeningTipTest
