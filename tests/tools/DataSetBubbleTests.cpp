@@ -6,22 +6,18 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/Static.h"
-#include "engine/core/Color.h"
 #include "engine/core/FileManager.h"
-#include "engine/graphics/SpriteBatch.h"
-#include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/Window.h"
-#include "engine/graphics/software/DeviceObjects_SFTW.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/sprites/SprFile.h"
 #include "engine/sprites/SprFileManager.h"
 #include "game/screens/LevelDlgs.h"
 #include "platform/windows/Windowing.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/SoftwareFrame.h"
 #include "tests/tools/DataSetFixture.h"
 
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
 namespace
@@ -42,14 +38,6 @@ constexpr uint32_t RIM = 0x806040;
 // A cell of the shipped levels' fields, the hint placed at its centre.
 constexpr int CELL_WIDTH = 40;
 constexpr int CELL_HEIGHT = 30;
-
-int Distance(uint32_t a, uint32_t b)
-{
-    int largest = 0;
-    for (int shift : {0, 8, 16})
-        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return largest;
-}
 
 // The shipped bubble's rectangle and its two children's, from the generator's manifest: left,
 // top, width, height.
@@ -148,30 +136,10 @@ public:
     // The backdrop and the bubble drawn as a frame of the game draws them: the screen's pixels.
     std::vector<uint32_t> Draw(CGameHintDlg& bubble)
     {
-        EXPECT_TRUE(m_Graphics.gBeginScene());
-        m_Graphics.Set2DProjection(float(SCREEN_WIDTH), float(SCREEN_HEIGHT), -1.0f, 1.0f);
-        {
-            ref_ptr<Engine::Graphics::CPlainSprite> fill = new Engine::Graphics::CPlainSprite(&m_Graphics);
-            Engine::Graphics::CSpriteBatch batch(&m_Graphics);
-            const DWORD colour = Engine::CColor::PackRGBA(float((BACKDROP >> 16) & 0xFF) / 255.0f,
-                                                          float((BACKDROP >> 8) & 0xFF) / 255.0f,
-                                                          float(BACKDROP & 0xFF) / 255.0f, 1.0f);
-            batch.DrawColoredScaled(colour, fill.Get(), 0, 0, float(SCREEN_WIDTH), float(SCREEN_HEIGHT));
-            batch.FlushIfBatching();
-        }
-        m_Manager.DrawControl(&bubble, nullptr);
-        m_Graphics.GetRenderQueue().Flush(nullptr, true);
-        m_Graphics.gEndScene();
-        const auto* target =
-            static_cast<const Engine::Graphics::CRenderTarget_SFTW*>(m_Graphics.GetDefaultRenderTarget().Get());
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < target->GetHeight(); ++y)
-            for (int x = 0; x < target->GetWidth(); ++x)
-            {
-                uint32_t pixel;
-                std::memcpy(&pixel, target->GetPixels() + y * target->GetPitch() + x * 4, 4);
-                pixels.push_back(pixel & 0x00FFFFFF);
-            }
+        std::vector<uint32_t> pixels =
+            Tests::DrawOverBackdrop(m_Graphics, BACKDROP, [&] { m_Manager.DrawControl(&bubble, nullptr); });
+        EXPECT_EQ(pixels.size(), size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
+        pixels.resize(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, BACKDROP);
         return pixels;
     }
 
@@ -201,13 +169,13 @@ SEdge WalkIn(const std::vector<uint32_t>& pixels, int x, int y, int dx, int dy, 
     {
         if (x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT)
             continue;
-        if (Distance(pixels[size_t(y) * SCREEN_WIDTH + size_t(x)], BACKDROP) <= NEAR / 2)
+        if (Tests::ChannelDistance(pixels[size_t(y) * SCREEN_WIDTH + size_t(x)], BACKDROP) <= NEAR / 2)
             continue;
         edge.at = k;
         bool rim = false;
         for (int j = 0; j < 3; ++j)
-            rim = rim || Distance(pixels[size_t(y + j * dy) * SCREEN_WIDTH + size_t(x + j * dx)], RIM) <= NEAR;
-        edge.rimmed = rim && Distance(pixels[size_t(y + 6 * dy) * SCREEN_WIDTH + size_t(x + 6 * dx)], FACE) <= NEAR;
+            rim = rim || Tests::ChannelDistance(pixels[size_t(y + j * dy) * SCREEN_WIDTH + size_t(x + j * dx)], RIM) <= NEAR;
+        edge.rimmed = rim && Tests::ChannelDistance(pixels[size_t(y + 6 * dy) * SCREEN_WIDTH + size_t(x + 6 * dx)], FACE) <= NEAR;
         return edge;
     }
     return edge;
@@ -236,7 +204,7 @@ TEST_F(DataSet, TheShippedTipBubbleIsEdgedAllRoundAndItsTailReachesIntoTheHinted
         const std::vector<uint32_t> pixels = screen.Draw(*bubble);
         bubble->Destroy();
         const int middleX = (rect.left + rect.right) / 2, middleY = (rect.top + rect.bottom) / 2;
-        ASSERT_LE(Distance(pixels[size_t(middleY) * SCREEN_WIDTH + size_t(middleX)], FACE), NEAR);
+        ASSERT_LE(Tests::ChannelDistance(pixels[size_t(middleY) * SCREEN_WIDTH + size_t(middleX)], FACE), NEAR);
 
         // The rim on each side, where the middle lines meet it.
         const int width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -260,7 +228,7 @@ TEST_F(DataSet, TheShippedTipBubbleIsEdgedAllRoundAndItsTailReachesIntoTheHinted
         for (int y = rect.top - 1; y <= rect.bottom; ++y)
             for (int x = rect.left - 1; x <= rect.right; ++x)
             {
-                if (Distance(pixels[size_t(y) * SCREEN_WIDTH + size_t(x)], BACKDROP) <= NEAR / 2)
+                if (Tests::ChannelDistance(pixels[size_t(y) * SCREEN_WIDTH + size_t(x)], BACKDROP) <= NEAR / 2)
                     continue;
                 if (x >= bodyLeft && x <= bodyRight && y >= bodyTop && y <= bodyBottom)
                     continue;

@@ -12,13 +12,8 @@
 #include "engine/app/SystemTimer.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
-#include "engine/core/Color.h"
 #include "engine/graphics/SpriteBatch.h"
-#include "engine/graphics/SpriteSource.h"
-#include "engine/graphics/software/DeviceObjects_SFTW.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
-#include "engine/images/BitmapIO.h"
-#include "engine/images/PixelFormat.h"
 #include "game/field/GameState.h"
 #include "game/field/PlayerProfile.h"
 #include "game/screens/GameApplication.h"
@@ -27,6 +22,7 @@
 #include "game/screens/PartMainMenu.h"
 #include "platform/windows/Windowing.h"
 #include "tests/support/RunTool.h"
+#include "tests/support/SoftwareFrame.h"
 #include "tests/support/TestFolder.h"
 #include "tests/tools/SamplePak.h"
 
@@ -35,7 +31,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -89,14 +84,6 @@ struct SBox
                other.top < bottom;
     }
 };
-
-int Distance(uint32_t a, uint32_t b)
-{
-    int largest = 0;
-    for (int shift : {0, 8, 16})
-        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return largest;
-}
 
 // -------------------------------------------------------------------------------------------------
 // The copy: the game with a player who starts 1-1 from the main menu and answers its bubbles.
@@ -253,7 +240,7 @@ private:
     {
         for (int y = 0; y < SCREEN_HEIGHT && pixels.size() == size_t(SCREEN_WIDTH * SCREEN_HEIGHT); ++y)
             for (int x = 0; x < SCREEN_WIDTH; ++x)
-                if (Distance(pixels[size_t(y * SCREEN_WIDTH + x)], BACKDROP) > BACKDROP_NEAR)
+                if (Tests::ChannelDistance(pixels[size_t(y * SCREEN_WIDTH + x)], BACKDROP) > BACKDROP_NEAR)
                     drawn(x, y);
     }
 
@@ -262,24 +249,15 @@ private:
         return dynamic_cast<Engine::Graphics::CGraphics_SFTW*>(GetGraphics());
     }
 
-    // The screen as last drawn, 0xRRGGBB a pixel; empty off the software driver.
+    // The screen as last drawn, 0xRRGGBB a pixel; empty off the software driver or at another size.
     std::vector<uint32_t> Pixels()
     {
-        std::vector<uint32_t> pixels;
         Engine::Graphics::CGraphics_SFTW* graphics = Software();
         if (!graphics)
-            return pixels;
-        const auto* target =
-            static_cast<const Engine::Graphics::CRenderTarget_SFTW*>(graphics->GetDefaultRenderTarget().Get());
-        if (target->GetWidth() != SCREEN_WIDTH || target->GetHeight() != SCREEN_HEIGHT)
-            return pixels;
-        for (int y = 0; y < SCREEN_HEIGHT; ++y)
-            for (int x = 0; x < SCREEN_WIDTH; ++x)
-            {
-                uint32_t pixel;
-                std::memcpy(&pixel, target->GetPixels() + y * target->GetPitch() + x * 4, 4);
-                pixels.push_back(pixel & 0x00FFFFFF);
-            }
+            return {};
+        std::vector<uint32_t> pixels = Tests::ScreenPixels(*graphics);
+        if (pixels.size() != size_t(SCREEN_WIDTH) * SCREEN_HEIGHT)
+            return {};
         return pixels;
     }
 
@@ -300,43 +278,18 @@ private:
     std::vector<uint32_t> DrawScene(Engine::Graphics::CGraphics_SFTW* graphics,
                                     const std::function<void(Engine::Graphics::CGraphics&)>& draw)
     {
-        if (!graphics->gBeginScene())
+        std::vector<uint32_t> pixels = Tests::DrawOverBackdrop(*graphics, BACKDROP, [&] { draw(*graphics); });
+        if (pixels.size() != size_t(SCREEN_WIDTH) * SCREEN_HEIGHT)
             return {};
-        graphics->Set2DProjection(float(SCREEN_WIDTH), float(SCREEN_HEIGHT), -1.0f, 1.0f);
-        {
-            Engine::ref_ptr<Engine::Graphics::CPlainSprite> fill = new Engine::Graphics::CPlainSprite(graphics);
-            Engine::Graphics::CSpriteBatch batch(graphics);
-            batch.DrawColoredScaled(Engine::CColor::PackRGBA(float((BACKDROP >> 16) & 0xFF) / 255.0f,
-                                                             float((BACKDROP >> 8) & 0xFF) / 255.0f,
-                                                             float(BACKDROP & 0xFF) / 255.0f, 1.0f),
-                                    fill.Get(), 0, 0, float(SCREEN_WIDTH), float(SCREEN_HEIGHT));
-            batch.FlushIfBatching();
-        }
-        draw(*graphics);
-        graphics->GetRenderQueue().Flush(nullptr, true);
-        graphics->gEndScene();
-        return Pixels();
+        return pixels;
     }
 
     // The screen as last drawn, as a PNG file in the run's folder.
     void KeepFrame(const std::string& name)
     {
         const std::vector<uint32_t> pixels = Pixels();
-        if (pixels.empty())
-            return;
-        std::vector<uint8_t> rgba;
-        for (uint32_t pixel : pixels)
-            rgba.insert(rgba.end(), {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel), 0xFF});
-        CBitmapIO::CImage image;
-        auto* bytes = static_cast<uint8_t*>(std::malloc(rgba.size()));
-        std::memcpy(bytes, rgba.data(), rgba.size());
-        image.Assign(SCREEN_WIDTH, SCREEN_HEIGHT, bytes, int(rgba.size()), Engine::Graphics::g_PixelFormatStandard32);
-        void* block = nullptr;
-        int size = 0;
-        if (!CBitmapIO::SavePNG(image, block, size, false, CBitmapIO::CHANNEL_COLOUR))
-            return;
-        std::ofstream(g_Folder + "/" + name, std::ios::binary).write(static_cast<const char*>(block), size);
-        std::free(block);
+        if (!pixels.empty())
+            Tests::WritePNGFile(g_Folder + "/" + name, pixels, SCREEN_WIDTH);
     }
 
     std::ostringstream m_Report;

@@ -10,24 +10,18 @@
 #include "tests/game/field/WayFixture.h"
 #include "tools/DataGenerator.h"
 
-#include "engine/core/Color.h"
 #include "engine/graphics/SpriteBatch.h"
-#include "engine/graphics/SpriteSource.h"
 #include "engine/graphics/Window.h"
-#include "engine/graphics/software/DeviceObjects_SFTW.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
-#include "engine/images/BitmapIO.h"
-#include "engine/images/Image.h"
 #include "platform/windows/Windowing.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/SoftwareFrame.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -215,20 +209,6 @@ constexpr uint32_t OPAQUE_WHITE = 0xFFFFFFFF;
 // over it leaves is off by rounding.
 constexpr int SHOWS = 8;
 
-int ChannelDistance(uint32_t a, uint32_t b)
-{
-    int largest = 0;
-    for (int shift : {0, 8, 16})
-        largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return largest;
-}
-
-uint32_t Packed(uint32_t rgb)
-{
-    return Engine::CColor::PackRGBA(float((rgb >> 16) & 0xFF) / 255.0f, float((rgb >> 8) & 0xFF) / 255.0f,
-                                    float(rgb & 0xFF) / 255.0f, 1.0f);
-}
-
 // The software driver on a window of SDL's dummy video driver, drawing into memory, with the
 // shipped pictures (spr/shipped.spr of the file manager's folders) loaded on it.
 class CRaftScreen
@@ -269,15 +249,7 @@ public:
     std::vector<uint32_t> Draw(uint32_t backdrop, const std::function<void(CSpriteBatch&)>& scene,
                                std::vector<CDrawCommand>* queued = nullptr)
     {
-        EXPECT_TRUE(m_Graphics.gBeginScene());
-        m_Graphics.Set2DProjection(float(WIDTH), float(HEIGHT), -1.0f, 1.0f);
-        {
-            Engine::ref_ptr<Engine::Graphics::CPlainSprite> fill = new Engine::Graphics::CPlainSprite(&m_Graphics);
-            CSpriteBatch batch(&m_Graphics);
-            batch.DrawColoredScaled(Packed(backdrop), fill.Get(), 0, 0, float(WIDTH), float(HEIGHT));
-            batch.FlushIfBatching();
-        }
-        {
+        std::vector<uint32_t> pixels = Tests::DrawOverBackdrop(m_Graphics, backdrop, [&] {
             CSpriteBatch batch(&m_Graphics, Engine::Graphics::BATCH_IN_ORDER);
             Engine::Graphics::CRenderQueue& queue = m_Graphics.GetRenderQueue();
             scene(batch);
@@ -285,20 +257,9 @@ public:
                 for (int i = 0; i < queue.GetQueuedCount(); ++i)
                     queued->push_back(*queue.GetCommand(i));
             batch.FlushIfBatching();
-        }
-        m_Graphics.GetRenderQueue().Flush(nullptr, true);
-        m_Graphics.gEndScene();
-        const auto* target =
-            static_cast<const Engine::Graphics::CRenderTarget_SFTW*>(m_Graphics.GetDefaultRenderTarget().Get());
-        std::vector<uint32_t> pixels;
-        pixels.reserve(size_t(WIDTH) * HEIGHT);
-        for (int y = 0; y < HEIGHT; ++y)
-            for (int x = 0; x < WIDTH; ++x)
-            {
-                uint32_t pixel;
-                std::memcpy(&pixel, target->GetPixels() + y * target->GetPitch() + x * 4, 4);
-                pixels.push_back(pixel & 0x00FFFFFF);
-            }
+        });
+        EXPECT_EQ(pixels.size(), size_t(WIDTH) * HEIGHT);
+        pixels.resize(size_t(WIDTH) * HEIGHT, backdrop);
         return pixels;
     }
 
@@ -330,33 +291,6 @@ private:
     Engine::ref_ptr<Engine::Graphics::SprFile::CSprFile> m_pLibrary;
     bool m_bStarted = false;
 };
-
-// Writes the pixels, each drawn as a square of `zoom`, as a PNG file.
-void WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int zoom)
-{
-    const int width = CRaftScreen::WIDTH * zoom, height = CRaftScreen::HEIGHT * zoom;
-    const size_t bytes = size_t(width) * size_t(height) * 4;
-    uint8_t* data = static_cast<uint8_t*>(std::malloc(bytes));
-    ASSERT_NE(data, nullptr);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const uint32_t pixel = pixels[size_t(y / zoom) * CRaftScreen::WIDTH + size_t(x / zoom)];
-            uint8_t* p = data + (size_t(y) * size_t(width) + size_t(x)) * 4;
-            p[0] = uint8_t(pixel >> 16);
-            p[1] = uint8_t(pixel >> 8);
-            p[2] = uint8_t(pixel);
-            p[3] = 0xFF;
-        }
-    CBitmapIO::CImage image;
-    image.Assign(width, height, data, bytes, Engine::Graphics::g_PixelFormatStandard32);
-    void* block = nullptr;
-    int size = 0;
-    ASSERT_TRUE(CBitmapIO::SavePNG(image, block, size, false, CBitmapIO::CHANNEL_COLOUR));
-    std::ofstream out(path, std::ios::binary);
-    out.write(static_cast<const char*>(block), size);
-    std::free(block);
-}
 
 // A stretch of water on a way: the grids of the way's layers, the path points of the stretch
 // (she boards from the point before it), the point she stands on once the raft is moored behind
@@ -499,7 +433,9 @@ public:
     void Keep(const std::string& name, const std::vector<uint32_t>& pixels)
     {
         if (!m_Screens.empty())
-            WritePng(m_Screens + "/" + name + ".png", pixels, 3);
+        {
+            EXPECT_TRUE(Tests::WritePNGFile(m_Screens + "/" + name + ".png", pixels, CRaftScreen::WIDTH, 3)) << name;
+        }
     }
 
     std::unique_ptr<CRaftScreen> m_pScreen;
@@ -626,7 +562,7 @@ TEST_F(ShippedRaftOnScreen, TheRaftWaitingAtTheFirstCellOrMooredAtTheLastStaysWi
                 for (int x = 0; x < CRaftScreen::WIDTH; ++x)
                 {
                     const size_t at = size_t(y) * CRaftScreen::WIDTH + size_t(x);
-                    if (ChannelDistance(shown[at], bare[at]) <= SHOWS)
+                    if (Tests::ChannelDistance(shown[at], bare[at]) <= SHOWS)
                         continue;
                     const auto holds = [&](const SPixelBox& cell) { return cell.Holds(x, y); };
                     if (std::any_of(cells.begin(), cells.end(), holds))
