@@ -1,7 +1,8 @@
 #pragma once
-// Frames of the software driver read back from memory: a scene drawn over a plain backdrop, the
-// screen's pixels as 0xRRGGBB, how far two such colours lie apart, and a PNG file of the pixels
-// to look at. Header-only, without the test framework.
+// Frames of the software driver read back from memory: the driver started on a window of SDL's
+// dummy video driver, a scene drawn over a plain backdrop, the screen's pixels as 0xRRGGBB, how
+// far two such colours lie apart, and a PNG file of the pixels to look at. Header-only, without
+// the test framework.
 
 #include "engine/core/Color.h"
 #include "engine/graphics/SpriteBatch.h"
@@ -9,7 +10,11 @@
 #include "engine/graphics/software/DeviceObjects_SFTW.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/images/BitmapIO.h"
+#include "engine/graphics/Window.h"
 #include "engine/images/PixelFormat.h"
+#include "platform/windows/Windowing.h"
+#include "tests/support/NullGraphics.h"
+#include "tests/support/TestFolder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +27,42 @@
 
 namespace Tests
 {
+
+// The software driver on a window of SDL's dummy video driver, drawing into memory: 24-bit colour
+// with 8 bits of alpha, its render queue ready. SDL's video is shut down with it.
+class CSoftwareWindow
+{
+public:
+    CSoftwareWindow(const char* title, int width, int height)
+        : m_Video("SDL_VIDEODRIVER", "dummy"), m_Window(&m_Application), m_Graphics(&m_Window)
+    {
+        Engine::Graphics::CGraphics::CParams params;
+        params.m_nWidth = width;
+        params.m_nHeight = height;
+        params.m_nColorBits = 24;
+        params.m_nAlphaBits = 8;
+        params.m_nRefreshRate = 60;
+        m_bStarted = m_Graphics.Create(title, &params) && m_Graphics.GetRenderQueue().CreateVertexBuffer() &&
+                     m_Graphics.GetRenderQueue().AllocateCommands();
+    }
+    ~CSoftwareWindow()
+    {
+        m_Graphics.Destroy();
+        Platform::ShutdownUserInterface();
+    }
+    CSoftwareWindow(const CSoftwareWindow&) = delete;
+    CSoftwareWindow& operator=(const CSoftwareWindow&) = delete;
+
+    bool IsStarted() const { return m_bStarted; }
+    Engine::Graphics::CGraphics_SFTW& Graphics() { return m_Graphics; }
+
+private:
+    CScopedEnvironment m_Video;
+    CNullApplication m_Application;
+    Engine::CWindow m_Window;
+    Engine::Graphics::CGraphics_SFTW m_Graphics;
+    bool m_bStarted = false;
+};
 
 // The largest difference between the channels of two colours (0xRRGGBB).
 inline int ChannelDistance(uint32_t a, uint32_t b)

@@ -7,13 +7,9 @@
 #include "engine/controls/Desktop.h"
 #include "engine/controls/Static.h"
 #include "engine/core/FileManager.h"
-#include "engine/graphics/Window.h"
-#include "engine/graphics/software/Graphics_SFTW.h"
 #include "engine/sprites/SprFile.h"
 #include "engine/sprites/SprFileManager.h"
 #include "game/screens/LevelDlgs.h"
-#include "platform/windows/Windowing.h"
-#include "tests/support/NullGraphics.h"
 #include "tests/support/SoftwareFrame.h"
 #include "tests/tools/DataSetFixture.h"
 
@@ -82,35 +78,16 @@ class CBubbleScreen
 {
 public:
     explicit CBubbleScreen(const std::string& folder)
-        : m_Video("SDL_VIDEODRIVER", "dummy"), m_Window(&m_Application), m_Graphics(&m_Window), m_Manager(&m_Graphics)
+        : m_Files(folder), m_Screen("Bubble", SCREEN_WIDTH, SCREEN_HEIGHT), m_Graphics(m_Screen.Graphics()),
+          m_Manager(&m_Graphics)
     {
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(true);
-        files.AddFolder(folder.c_str());
-        Engine::Graphics::CGraphics::CParams params;
-        params.m_nWidth = SCREEN_WIDTH;
-        params.m_nHeight = SCREEN_HEIGHT;
-        params.m_nColorBits = 24;
-        params.m_nAlphaBits = 8;
-        params.m_nRefreshRate = 60;
-        m_bStarted = m_Graphics.Create("Bubble", &params) && m_Graphics.GetRenderQueue().CreateVertexBuffer() &&
-                     m_Graphics.GetRenderQueue().AllocateCommands();
         m_Manager.Create(&m_Graphics);
-        if (m_bStarted)
+        if (m_Screen.IsStarted())
             m_pSprites = m_Graphics.GetSprFileManager()->LoadSprFile("spr/game.spr", false);
     }
-    ~CBubbleScreen()
-    {
-        m_pSprites.Reset();
-        m_Graphics.Destroy();
-        Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-        files.Clear();
-        files.SetDataFolderMode(false);
-        Platform::ShutdownUserInterface();
-    }
+    ~CBubbleScreen() { m_pSprites.Reset(); }
 
-    bool IsReady() const { return m_bStarted && m_pSprites; }
+    bool IsReady() const { return m_Screen.IsStarted() && m_pSprites; }
 
     // The bubble of the layout, placed at the point; its rectangle on the screen.
     ref_ptr<CGameHintDlg> Bubble(const SBubbleLayout& layout, int x, int y)
@@ -144,13 +121,28 @@ public:
     }
 
 private:
-    Tests::CScopedEnvironment m_Video;
-    Tests::CNullApplication m_Application;
-    Engine::CWindow m_Window;
-    Engine::Graphics::CGraphics_SFTW m_Graphics;
+    // The file manager reads the folder for as long as the screen stands.
+    struct SFolderFiles
+    {
+        explicit SFolderFiles(const std::string& folder)
+        {
+            Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+            files.Clear();
+            files.SetDataFolderMode(true);
+            files.AddFolder(folder.c_str());
+        }
+        ~SFolderFiles()
+        {
+            Engine::CFileManager& files = Engine::CFileManager::GetInstance();
+            files.Clear();
+            files.SetDataFolderMode(false);
+        }
+    };
+    SFolderFiles m_Files;
+    Tests::CSoftwareWindow m_Screen;
+    Engine::Graphics::CGraphics_SFTW& m_Graphics;
     Engine::Controls::CControlsManager m_Manager;
     ref_ptr<Engine::Graphics::SprFile::CSprFile> m_pSprites;
-    bool m_bStarted = false;
 };
 
 // Walks from a point outside the bubble inwards until the bubble's first pixel: its position

@@ -11,10 +11,6 @@
 #include "tools/DataGenerator.h"
 
 #include "engine/graphics/SpriteBatch.h"
-#include "engine/graphics/Window.h"
-#include "engine/graphics/software/Graphics_SFTW.h"
-#include "platform/windows/Windowing.h"
-#include "tests/support/NullGraphics.h"
 #include "tests/support/SoftwareFrame.h"
 #include "tests/support/TestFolder.h"
 
@@ -209,37 +205,24 @@ constexpr uint32_t OPAQUE_WHITE = 0xFFFFFFFF;
 // over it leaves is off by rounding.
 constexpr int SHOWS = 8;
 
-// The software driver on a window of SDL's dummy video driver, drawing into memory, with the
-// shipped pictures (spr/shipped.spr of the file manager's folders) loaded on it.
+// The software driver drawing into memory, with the shipped pictures (spr/shipped.spr of the file
+// manager's folders) loaded on it.
 class CRaftScreen
 {
 public:
     static constexpr int WIDTH = 320;
     static constexpr int HEIGHT = 240;
 
-    CRaftScreen() : m_Video("SDL_VIDEODRIVER", "dummy"), m_Window(&m_Application), m_Graphics(&m_Window)
+    CRaftScreen() : m_Screen("Raft", WIDTH, HEIGHT), m_Graphics(m_Screen.Graphics())
     {
-        Engine::Graphics::CGraphics::CParams params;
-        params.m_nWidth = WIDTH;
-        params.m_nHeight = HEIGHT;
-        params.m_nColorBits = 24;
-        params.m_nAlphaBits = 8;
-        params.m_nRefreshRate = 60;
-        m_bStarted = m_Graphics.Create("Raft", &params) && m_Graphics.GetRenderQueue().CreateVertexBuffer() &&
-                     m_Graphics.GetRenderQueue().AllocateCommands();
-        if (m_bStarted)
+        if (m_Screen.IsStarted())
             m_pLibrary = m_Graphics.GetSprFileManager()->LoadSprFile("spr/shipped.spr", false);
     }
-    ~CRaftScreen()
-    {
-        m_pLibrary.Reset();
-        m_Graphics.Destroy();
-        Platform::ShutdownUserInterface();
-    }
+    ~CRaftScreen() { m_pLibrary.Reset(); }
     CRaftScreen(const CRaftScreen&) = delete;
     CRaftScreen& operator=(const CRaftScreen&) = delete;
 
-    bool IsReady() const { return m_bStarted && m_pLibrary; }
+    bool IsReady() const { return m_Screen.IsStarted() && m_pLibrary; }
     const Engine::ref_ptr<Engine::Graphics::SprFile::CSprFile>& Library() const { return m_pLibrary; }
     Engine::Graphics::CSprite* Sprite(const char* name) const { return m_pLibrary->GetSprite(name); }
 
@@ -284,12 +267,9 @@ public:
     }
 
 private:
-    Tests::CScopedEnvironment m_Video;
-    Tests::NullDoubles::CNullApplication m_Application;
-    Engine::CWindow m_Window;
-    Engine::Graphics::CGraphics_SFTW m_Graphics;
+    Tests::CSoftwareWindow m_Screen;
+    Engine::Graphics::CGraphics_SFTW& m_Graphics;
     Engine::ref_ptr<Engine::Graphics::SprFile::CSprFile> m_pLibrary;
-    bool m_bStarted = false;
 };
 
 // A stretch of water on a way: the grids of the way's layers, the path points of the stretch
