@@ -287,7 +287,8 @@ void CGameState::BuildLevel(CLevelPackDesc* packDesc_, CLevelDesc* levelDesc_,
             const CString figures = TileName(figuresLayer, x, y);
             const bool wall = StartsWith(figures, "wall_");
             ground->m_bWall = wall;
-            // A hole is the wall flag's until a blast opens it; an obstacle's cell is freed below.
+            // A hole holds nothing by itself, until a blast opens it into ground that figures fall
+            // into; an obstacle's cell is freed below.
             ground->m_bNoFigures = !ground->m_bHole && !LaysFigures(figures);
             ground->m_pWallTile = wall ? TileSprite(figuresLayer, x, y) : nullptr;
             SetStaticItem(x, y, ground.Get());
