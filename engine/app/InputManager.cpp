@@ -67,6 +67,7 @@ void CMouseState::SetScreenSize(int width, int height)
 
 bool CMouseState::Poll()
 {
+    ++m_nPolls;
     std::memcpy(m_PreviousButtons, m_Buttons, sizeof(m_Buttons));
     if (!m_pDriver)
         return false;

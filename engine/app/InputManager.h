@@ -119,6 +119,9 @@ public:
     int GetDX() const { return m_nDX; }
     int GetDY() const { return m_nDY; }
     int GetWheelDelta() const { return m_nWheelDelta; }
+    // Polls so far: tells one input frame from the next to a reader that runs several times in
+    // one (the logic ticks of a frame all see the frame's press edges).
+    unsigned GetPollCount() const { return m_nPolls; }
     int GetWheelTotal() const { return m_nWheelTotal; }
 
     CInputManager* GetManager() const { return m_pManager; }
@@ -138,6 +141,7 @@ private:
     int m_nX;
     int m_nY;
     int m_nWheelTotal;
+    unsigned m_nPolls = 0;
 };
 
 class CTouchHolder

@@ -982,6 +982,9 @@ public:
     float doorAmount = 0.0f;
     CCell roomPickA{-1, -1};
     CCell roomPickB{-1, -1};
+    // The input poll whose press edge the room last took.
+    bool roomPressTaken = false;
+    unsigned roomPressPoll = 0;
     int roomColumns = 0;
     int roomRows = 0;
     int roomTileWidth = 0;

@@ -232,6 +232,9 @@ void CGameState::UpdateRoom(Engine::ref_ptr<CTimeObject> parent, double time, do
         return;
     }
 
+    // A tip of the field that stood when she went through the door stands over the room: answered
+    // here it closes, and the room's own tip opens after it.
+    CloseAnsweredTips(time);
     const CPlaceObject& hint = roomLayer->GetObject("hint_puzzle_move");
     if (ShowTip(true, ROOM_TIP, false, hint.GetCenterX(), hint.GetCenterY(), 0.0, -1.0))
         return;
@@ -301,6 +304,12 @@ void CGameState::UpdateRoom(Engine::ref_ptr<CTimeObject> parent, double time, do
     const Engine::Input::CMouseState& mouse = application->m_pMouseInput->GetMouse();
     if (!mouse.IsButtonDown(0) || mouse.WasButtonDown(0))
         return;
+    // A frame of several ticks shows its press edge to each of them: the press chooses one tile,
+    // in the first tick that takes it, not the first tile and then the same one again.
+    if (roomPressTaken && mouse.GetPollCount() == roomPressPoll)
+        return;
+    roomPressTaken = true;
+    roomPressPoll = mouse.GetPollCount();
     int column = 0;
     int row = 0;
     if (!RoomTileFromPoint(mouse.GetX(), mouse.GetY(), column, row))

@@ -119,6 +119,8 @@ void CPartGame::Init(CGameApplication* application)
                           {&m_pHintFont, "game_hint_font", m_pGameSprites.Get()},
                       },
                       "CPartGame::Init(...)");
+    // The room-done dialog speaks in the game menu's font.
+    m_pRoomDialogFont = m_pMenuFont;
     // 10.
     m_pLevelPack = &application->GetLevelPack(pack);
     // 11.

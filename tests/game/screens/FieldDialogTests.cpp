@@ -604,6 +604,57 @@ TEST_F(RoomPuzzle, ASessionOfClicksExchangesScoresWinsAndResumesTheWalkers)
     EXPECT_EQ(state.roomTimeLeft, stopped);
 }
 
+// A tip of the field still open when she goes through the door stands over the room until its
+// button is pressed there; then it closes and the room's tip opens.
+TEST_F(RoomPuzzle, AFieldTipStandingWhenTheRoomOpensClosesByItsButtonThenTheRoomsTipOpens)
+{
+    CGameState& state = *m_pState;
+    ASSERT_TRUE(state.ShowTip(true, 5, false, 100, 100, m_dTime, -1.0));
+    CGameHintDlg* field = Hint(state.hintSlots[5].dialog);
+    ASSERT_TRUE(field);
+    Open();
+    Tick();
+    EXPECT_TRUE(CBaseControl::IsAlive(field));
+    EXPECT_FALSE(state.hintSlots[10].dialog);
+    Confirm(*field, field->m_nCommand);
+    Tick();
+    EXPECT_FALSE(state.hintSlots[5].dialog);
+    Tick();
+    EXPECT_TRUE(Hint(state.hintSlots[10].dialog));
+    m_Sounds.Take();
+}
+
+// A slow frame runs several ticks, and each sees the frame's press edge: a click chooses one tile,
+// whose exchange the next click starts.
+TEST_F(RoomPuzzle, AClickInAFrameOfSeveralTicksChoosesOneTile)
+{
+    CGameState& state = *m_pState;
+    state.hintSlots[10].shown = true;
+    Open();
+    m_Sounds.Take();
+    auto frame = [&](int column, int row, bool press, int ticks) {
+        m_Mouse.Poll(110 + 20 * column, 110 + 20 * row, press);
+        for (int n = 0; n < ticks; ++n)
+        {
+            Advance(STEP);
+            state.UpdateRoom(m_pClock, m_dTime, STEP);
+        }
+    };
+    frame(0, 0, true, 3);
+    EXPECT_EQ(state.roomPickA, CCell(0, 0));
+    EXPECT_EQ(state.roomPickB, CCell(-1, -1));
+    EXPECT_FALSE(state.roomSwapAnim);
+    EXPECT_EQ(m_Sounds.Take(), std::vector<std::string>{"play room_wall_click"});
+    frame(0, 0, false, 3);
+    // The next press, in a frame of its own, exchanges the two tiles.
+    frame(1, 0, true, 3);
+    EXPECT_EQ(state.roomPickB, CCell(1, 0));
+    EXPECT_EQ(m_Sounds.Take(), std::vector<std::string>{"play room_wall_click"});
+    for (int n = 0; n < 5 && state.roomSwapAnim; ++n)
+        frame(1, 0, false, 3);
+    EXPECT_TRUE(state.IsRoomSolved());
+}
+
 TEST_F(RoomPuzzle, TimeRunsOutOnlyAfterTheRunningExchangeAndEndsWithTheLetters)
 {
     CGameState& state = *m_pState;

@@ -139,6 +139,8 @@ TEST_F(PlayScreenSetUp, LoadsThePacksFilesByItsNumberAndGivesTheRecordItsIndex)
         EXPECT_TRUE(*font);
     // The top menu's font is made a second time: a font of its own.
     EXPECT_NE(screen.m_pTopMenuFont.Get(), screen.m_pMenuFont.Get());
+    // The room-done dialog's words are written in the game menu's font.
+    EXPECT_EQ(screen.m_pRoomDialogFont.Get(), screen.m_pMenuFont.Get());
     EXPECT_TRUE(screen.m_pSampleManager);
 }
 
