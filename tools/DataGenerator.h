@@ -53,9 +53,9 @@
 //                          below the body, the tail drawn there by the bottom-left one); sky
 //                          (full-screen scenery from the colour at the top to the lit colour at
 //                          the horizon, the edge colour's hills);
-//                          hills (the main menu's front hill); mural (a room's picture,
-//                          piece=1..6 its view); butterfly (its wings beating); cloud (puffs
-//                          lit in the colour over the lit colour underneath, piece= varies them).
+//                          hills (the main menu's front hill); butterfly (its wings beating);
+//                          cloud (puffs lit in the colour over the lit colour underneath,
+//                          piece= varies them).
 //                          anim=: turn, pulse, bounce (the first frame is the plain picture),
 //                          glow (a halo of the edge colour, no gloss), spin, sway, still.
 //                          cover=: the picture frozen in ice or bound in chains, breaking over

@@ -3,6 +3,7 @@
 #include "engine/core/Exception.h"
 #include "tools/BuilderText.h"
 #include "tools/Canvas.h"
+#include "tools/RoomPainter.h"
 #include "tools/ScenePainter.h"
 
 #include <algorithm>
@@ -500,6 +501,34 @@ void Wallpaper(CCanvas& canvas, const SStatement& statement, int frame)
     });
 }
 
+// The room behind a door and its wall puzzle's pictures (RoomPainter.h).
+void Room(CCanvas& canvas, const SStatement& statement)
+{
+    auto box = [&](const char* key) {
+        const SRect rect = statement.Rect(statement.Key(key));
+        return SBox{rect.x, rect.y, rect.w, rect.h};
+    };
+    PaintRoom(canvas, box("wall"), box("preview"), box("bar"), box("plaque"));
+}
+
+void Mural(CCanvas& canvas, const SStatement& statement, int frame)
+{
+    const std::string& scene = statement.Key("scene");
+    if (!IsScene(scene))
+        statement.Fail("unknown scene '" + scene + "'");
+    const std::vector<float> grid = statement.Numbers(statement.Key("grid"), 2);
+    if (grid[0] < 2 || grid[1] < 2 || grid[0] > 6 || grid[1] > 6)
+        statement.Fail("a grid of 2 to 6 tiles a side");
+    const auto mirror = statement.m_Keys.find("mirror");
+    const auto gilt = statement.m_Keys.find("gilt");
+    PaintMural(canvas, scene, mirror != statement.m_Keys.end() && mirror->second == "1",
+               ParseColour(statement.Key("border"), statement.m_nLine), int(grid[0]), int(grid[1]),
+               gilt != statement.m_Keys.end() && gilt->second == std::to_string(frame),
+               statement.m_Keys.count("painted")
+                   ? int(BuildText::Number(statement.Key("painted"), statement.m_nLine, 16, 2048, "painted size"))
+                   : 0);
+}
+
 } // namespace
 
 bool IsPainting(const std::vector<std::string>& words)
@@ -534,7 +563,8 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
         statement.m_At = {at[0], at[1]};
     }
     static const char* const kinds[] = {"book", "pages",      "map",       "path",      "stop",        "stop_current", "hud",
-                                        "bottom_bar", "clock", "clock_low", "clock_fill", "clock_spark", "relic_gauge", "wallpapers"};
+                                        "bottom_bar", "clock", "clock_low", "clock_fill", "clock_spark", "relic_gauge", "wallpapers",
+                                        "room", "mural", "tile_frame"};
     if (std::find(std::begin(kinds), std::end(kinds), statement.m_Kind) == std::end(kinds))
         statement.Fail("unknown kind '" + statement.m_Kind + "'");
 
@@ -562,6 +592,12 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
             RelicGauge(canvas, frame);
         else if (kind == "wallpapers")
             Wallpaper(canvas, statement, frame);
+        else if (kind == "room")
+            Room(canvas, statement);
+        else if (kind == "mural")
+            Mural(canvas, statement, frame);
+        else if (kind == "tile_frame")
+            PaintTileFrame(canvas, frame == 0);
         else
             Clock(canvas, statement, frame, kind);
         canvas.CopyInto(picture, (frame % columns) * sprite.m_nWidth, (frame / columns) * sprite.m_nHeight);

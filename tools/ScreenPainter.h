@@ -28,6 +28,16 @@
 //   clock_spark            the spark riding on the fill level
 //   relic_gauge            frame 0 the empty relic vessel, frame 1 the full one
 //   wallpapers             frame n a painted scene of scenes=... (as for pages)
+//   room                   the room behind a door (RoomPainter.h): its walls with clear windows
+//                          over wall=x,y,w,h (the wall puzzle's picture) and preview=x,y,w,h, the
+//                          clock bar's slot round bar=x,y,w,h and the score's plaque round
+//                          plaque=x,y,w,h
+//   mural                  a room's picture of scene=... (mirror=1 turns it round) in a border of
+//                          border=rrggbb with a medallion on each tile along the edges of its
+//                          grid=columns,rows; painted=n paints it n pixels square and shrinks it
+//                          (the preview of a wall of that size); frame gilt=n shows it framed
+//   tile_frame             the frames over a room's tiles out of place: frame 0 of the tile chosen
+//                          first, frame 1 of the others; clear inside
 // A statement that names a string needs the strings of a language: the libraries below the
 // folder "lang" are painted once per language (DataGenerator.h).
 

@@ -47,7 +47,7 @@ struct SSpriteStatement
     std::string m_Ends;
     // The rows below a speech bubble's body that its tail takes (its bottom pieces).
     int m_nTail = 0;
-    // The walker's pose, and which of a set a picture is (a relic's piece, a mural's view).
+    // The walker's pose, and which of a set a picture is (a relic's piece, a cloud's puffs).
     std::string m_Pose;
     int m_nPiece = 0;
     // The pieces a whole relic is made of (a relic's piece is one of them).

@@ -1007,60 +1007,6 @@ void Cloud(const SFrame& f)
 }
 
 // A picture the room's tiles are cut from: each quarter shows something of its own.
-void Mural(const SFrame& f)
-{
-    const SColour sky = f.sprite.m_Colour;
-    const SColour ground = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.55f, 0.42f, 0.25f};
-    f.canvas.Gradient(sky, Mix(sky, WHITE, 0.55f), 0, 0.6f);
-    const int variant = std::max(1, f.sprite.m_nPiece);
-    const bool night = variant == 2 || variant == 6;
-    f.Part(Circle(night ? -0.55f : 0.55f, -0.55f, 0.2f), night ? SColour{0.92f, 0.92f, 1} : SColour{1, 0.85f, 0.3f}, 0.3f);
-    f.Part(Box(0, 0.75f, 1, 0.28f), ground, 0, 0.2f);
-    if (variant == 1)
-        f.Part(Polygon({-0.85f, 0.5f, -0.6f, 0.5f, -0.6f, 0.3f, -0.38f, 0.3f, -0.38f, 0.1f, -0.16f, 0.1f, -0.16f, -0.1f,
-                        0.16f, -0.1f, 0.16f, 0.1f, 0.38f, 0.1f, 0.38f, 0.3f, 0.6f, 0.3f, 0.6f, 0.5f, 0.85f, 0.5f}),
-               {0.75f, 0.62f, 0.42f}, 0.1f);
-    else if (variant == 2)
-        f.Part(Polygon({-0.9f, 0.5f, -0.2f, -0.35f, 0.1f, 0.0f, 0.35f, -0.2f, 0.95f, 0.5f}, 0.02f), {0.45f, 0.45f, 0.55f},
-               0.1f);
-    else if (variant == 3)
-    {
-        f.Part(Box(-0.4f, 0.15f, 0.06f, 0.4f), DARK_WOOD);
-        f.Part(Union({Circle(-0.4f, -0.3f, 0.3f), Circle(-0.62f, -0.12f, 0.2f), Circle(-0.18f, -0.1f, 0.2f)}),
-               {0.2f, 0.55f, 0.2f}, 0.2f);
-        f.Part(Polygon({0.1f, 1, 0.35f, 0.5f, 0.7f, 0.5f, 0.95f, 1}), {0.3f, 0.55f, 0.85f}, 0.3f);
-    }
-    else if (variant == 4)
-    {
-        // A sailing boat on the sea.
-        f.Part(Box(0, 0.62f, 1, 0.16f), {0.25f, 0.5f, 0.8f}, 0.3f);
-        f.Part(Polygon({-0.45f, 0.42f, 0.45f, 0.42f, 0.32f, 0.58f, -0.32f, 0.58f}, 0.02f), DARK_WOOD);
-        f.Part(Segment(0, 0.42f, 0, -0.45f, 0.025f), WOOD);
-        f.Part(Polygon({0.04f, -0.42f, 0.4f, 0.32f, 0.04f, 0.32f}, 0.01f), {0.95f, 0.92f, 0.85f}, 0.2f);
-        f.Part(Polygon({-0.04f, -0.3f, -0.04f, 0.32f, -0.32f, 0.32f}, 0.01f), {0.9f, 0.85f, 0.75f}, 0.2f);
-    }
-    else if (variant == 5)
-    {
-        // A castle's tower with its battlements and a flag.
-        const SColour stone = {0.7f, 0.66f, 0.6f};
-        f.Part(Union({Box(0, 0.15f, 0.26f, 0.45f), Box(-0.2f, -0.34f, 0.06f, 0.06f), Box(0, -0.34f, 0.06f, 0.06f),
-                      Box(0.2f, -0.34f, 0.06f, 0.06f)}),
-               stone, 0.1f);
-        f.Flat(Union({Box(0, 0.42f, 0.09f, 0.18f, 0.08f), Box(0, -0.05f, 0.05f, 0.08f, 0.04f)}), {0.15f, 0.1f, 0.08f});
-        f.Part(Segment(0.2f, -0.4f, 0.2f, -0.75f, 0.02f), DARK_WOOD);
-        f.Part(Polygon({0.22f, -0.75f, 0.5f, -0.66f, 0.22f, -0.57f}), {0.85f, 0.2f, 0.2f}, 0.2f);
-    }
-    else
-    {
-        // Stars over tents on a hill.
-        for (const auto& star : {std::pair<float, float>{0.1f, -0.7f}, {0.45f, -0.5f}, {0.75f, -0.75f}, {-0.2f, -0.45f}})
-            f.Flat(Circle(star.first, star.second, 0.035f), {1, 1, 0.85f});
-        for (float x : {-0.4f, 0.25f})
-            f.Part(Polygon({x - 0.28f, 0.5f, x, 0.05f, x + 0.28f, 0.5f}, 0.02f), {0.85f, 0.6f, 0.3f}, 0.2f);
-    }
-    f.Flat(Difference(Box(0, 0, 1, 1), Box(0, 0, 1 - 3 * f.px, 1 - 3 * f.px)), Shade(ground, 0.6f));
-}
-
 void Butterfly(const SFrame& f)
 {
     const float open = 0.25f + 0.75f * std::fabs(std::cos(PI * f.phase * 2));
@@ -1141,7 +1087,6 @@ const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
         {"bubble", Bubble},
         {"sky", Sky},
         {"hills", Hills},
-        {"mural", Mural},
         {"butterfly", Butterfly},
         {"cloud", Cloud},
     };

@@ -26,6 +26,7 @@
 #include "tests/support/TestFolder.h"
 #include "tests/tools/DataSetFixture.h"
 #include "tests/tools/DrawnPictures.h"
+#include "tests/tools/RoomSight.h"
 #include "tests/tools/SamplePak.h"
 
 #include <gtest/gtest.h>
@@ -410,8 +411,8 @@ std::string Utf8(char16_t c)
 TEST_F(DataSetScreens, EveryCharacterOfEachLanguageHasAGlyphAndItsCapitalsStandAsTallAsEachOther)
 {
     // The screens write a language's strings in the fonts of its locale; the story pages and the
-    // top bar paint them in the pixel font. Every character of the strings (but the conversions,
-    // which the game fills in) has a glyph in each of them, and every capital stands on the rows
+    // top bar paint them in the pixel font. Every character of the strings (the conversions filled
+    // in) has a glyph in each of them, and every capital stands on the rows
     // of the others: a capital umlaut is its capital with the dots above, not a small letter.
     std::string source = ReadFile(Files() + "/Locale.xml");
     Engine::CMemoryFile memory(source.data(), static_cast<int>(source.size()));
@@ -433,6 +434,10 @@ TEST_F(DataSetScreens, EveryCharacterOfEachLanguageHasAGlyphAndItsCapitalsStandA
         for (int s = 0; s < strings->GetChildCount(); ++s)
             for (char16_t c : Paint::Decode(std::regex_replace(std::string(strings->GetChild(s)->GetText().GetString()), conversion, "")))
                 characters.insert(c);
+        // And those the game writes itself: numbers, the relic gauge's "%d%%" and a stacked bonus's
+        // count "x%d".
+        for (char16_t c : std::u16string(u"0123456789%x"))
+            characters.insert(c);
         std::set<char16_t> capitals;
         std::copy_if(characters.begin(), characters.end(), std::inserter(capitals, capitals.end()), capital);
         ASSERT_TRUE(capitals.count(u'A')) << name;
@@ -581,6 +586,72 @@ TEST_F(DataSetScreens, TheSixWallpapersAreSixPictures)
     for (int a = 0; a < 6; ++a)
         for (int b = a + 1; b < 6; ++b)
             EXPECT_GT(wallpapers.Difference(wallpapers, a, b, 400, 300, 0, 0, 400, 300), 12.0) << a << " and " << b;
+}
+
+// Every room's picture, of every pack, can be laid by sight: shown as the room shows it (each tile
+// out of place in its frame, the preview beside it), each piece is read as the part of the preview
+// it shows and clearly unlike every other part; and the wall's two frames, the wall under the tiles
+// and the picture the pieces are cut from, are one picture.
+TEST_F(DataSetScreens, EveryRoomsPiecesAreToldApartByThePreview)
+{
+    const auto game = DrawnPictures::Statements(Source("spr/game.txt"));
+    const int tile = game.at("room_tile").m_nWidth;
+    const SDrawn frames = Drawing(Work() + "/game_room_tile.png");
+    for (int pack = 1; pack <= 3; ++pack)
+    {
+        const std::string library = "level" + std::to_string(pack);
+        const auto statements = DrawnPictures::Statements(Source("spr/" + library + ".txt"));
+        EXPECT_TRUE(statements.count("room_tiles1")) << library;
+        for (int n = 1; statements.count("room_tiles" + std::to_string(n)); ++n)
+        {
+            const std::string name = library + " room_tiles" + std::to_string(n);
+            const DrawnPictures::SStatement& wallStatement = statements.at("room_tiles" + std::to_string(n));
+            const DrawnPictures::SStatement& previewStatement = statements.at("room_tiles_preview" + std::to_string(n));
+            ASSERT_EQ(wallStatement.m_nFrames, 2) << name;
+            ASSERT_EQ(previewStatement.m_nFrames, 2) << name;
+            const int size = wallStatement.m_nWidth, small = previewStatement.m_nWidth, grid = size / tile;
+            const SDrawn wall = Drawing(Work() + "/" + library + "_room_tiles" + std::to_string(n) + ".png");
+            const SDrawn preview = Drawing(Work() + "/" + library + "_room_tiles_preview" + std::to_string(n) + ".png");
+            EXPECT_LT(wall.Difference(wall, 0, 1, size, size, 0, 0, size, size), 0.5) << name;
+            // The room: the wall's pieces in their frames at the left, the preview at the right.
+            const int width = size + 16 + small;
+            std::vector<uint32_t> screen(size_t(width) * size_t(size), 0);
+            auto over = [](uint32_t under, const uint8_t* pixel) {
+                uint32_t out = 0;
+                for (int c = 0; c < 3; ++c)
+                {
+                    const double v = pixel[c] * pixel[3] / 255.0 + double((under >> (16 - 8 * c)) & 0xFF) * (1 - pixel[3] / 255.0);
+                    out |= uint32_t(std::lround(v)) << (16 - 8 * c);
+                }
+                return out;
+            };
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    screen[size_t(y) * size_t(width) + size_t(x)] =
+                        over(over(0, wall.At(1, size, size, x, y)), frames.At(1, tile, tile, x % tile, y % tile));
+            for (int y = 0; y < small; ++y)
+                for (int x = 0; x < small; ++x)
+                    screen[size_t(y) * size_t(width) + size_t(size + 16 + x)] = over(0, preview.At(0, small, small, x, y));
+            RoomSight::SLayout layout;
+            layout.m_nScreenWidth = width;
+            layout.m_nTileWidth = layout.m_nTileHeight = tile;
+            layout.m_nColumns = layout.m_nRows = grid;
+            layout.m_nPreviewLeft = size + 16;
+            layout.m_nPreviewWidth = layout.m_nPreviewHeight = small;
+            const RoomSight::SReading reading = RoomSight::Read(screen, layout);
+            for (int cell = 0; cell < grid * grid; ++cell)
+            {
+                EXPECT_EQ(reading.m_Homes[size_t(cell)], cell) << name << ": piece " << cell << " is read as another";
+                double unlike = 255.0;
+                for (int other = 0; other < grid * grid; ++other)
+                    if (other != cell)
+                        unlike = std::min(unlike, reading.m_Costs[size_t(cell)][size_t(other)]);
+                EXPECT_LT(reading.m_Costs[size_t(cell)][size_t(cell)], 4.0) << name << ": the preview shows piece " << cell << " otherwise";
+                EXPECT_GT(unlike - reading.m_Costs[size_t(cell)][size_t(cell)], 6.0)
+                    << name << ": piece " << cell << " is hard to tell from another part of the preview";
+            }
+        }
+    }
 }
 
 namespace
