@@ -9,35 +9,27 @@
 // ground cell. The game runs in English and in German (whose text makes a larger bubble), side by
 // side, on fixed ticks. With MORAVEL_OPENING_TIP_PICTURES naming a folder, the frames of the noted
 // bubbles are kept there ("<language>-tip<id>.png").
-#include "engine/app/SystemTimer.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsManager.h"
 #include "engine/graphics/SpriteBatch.h"
 #include "engine/graphics/software/Graphics_SFTW.h"
 #include "game/field/GameState.h"
-#include "game/field/PlayerProfile.h"
-#include "game/screens/GameApplication.h"
 #include "game/screens/LevelDlgs.h"
 #include "game/screens/PartGame.h"
-#include "game/screens/PartMainMenu.h"
 #include "platform/windows/Windowing.h"
-#include "tests/support/RunTool.h"
 #include "tests/support/SoftwareFrame.h"
 #include "tests/support/TestFolder.h"
-#include "tests/tools/SamplePak.h"
+#include "tests/tools/SampleRunGame.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -69,8 +61,6 @@ constexpr int SCREEN_HEIGHT = 600;
 constexpr uint32_t BACKDROP = 0x203050;
 constexpr int BACKDROP_NEAR = 24;
 
-std::atomic<DWORD> g_ClockMilliseconds{0};
-DWORD FixedClock() { return g_ClockMilliseconds.load(); }
 std::string g_Folder;
 
 // A box of pixels: left and top inside, right and bottom just outside; empty when right <= left.
@@ -88,63 +78,23 @@ struct SBox
 // -------------------------------------------------------------------------------------------------
 // The copy: the game with a player who starts 1-1 from the main menu and answers its bubbles.
 
-class COpeningRun : public CGameApplication
+class COpeningRun : public SampleRun::CRunGame
 {
 public:
-    COpeningRun()
-    {
-        // A title of its own: the single-instance check would end a second run at the same time.
-        SetTitle(("Moravel Opening Run " + std::to_string(getpid())).c_str());
-        SetCompany("Vantaro");
-        Engine::CSystemTimer::SetClock(&FixedClock);
-    }
-    ~COpeningRun() override
-    {
-        std::ofstream(g_Folder + "/report.txt") << m_Report.str() << "frames " << m_nFrames << "\n";
-    }
+    COpeningRun() : CRunGame("Moravel Opening Run", g_Folder, FRAME_MILLISECONDS, MAX_FRAMES) {}
 
-    void OnCreateGame() override
+protected:
+    void OnFrame() override
     {
-        CGameApplication::OnCreateGame();
-        // No frame cap: the clock moves only from frame to frame, so a frame never waits for it.
-        SetMaxFps(0);
-        // SDL's dummy video never gives the window the focus: the window counts as active.
-        OnActivate(true);
-    }
-
-    void OnBeforeTicks(double time, double step) override
-    {
-        ++m_nFrames;
-        g_ClockMilliseconds += FRAME_MILLISECONDS;
-        CGameApplication::OnBeforeTicks(time, step);
         if (!m_bStarted)
-            StartLevel();
+            m_bStarted = StartPlayer(1, 1);
         else if (auto* game = dynamic_cast<CPartGame*>(GetCurrentPart().Get()); game && game->m_pGameState)
             WatchBubbles(*game->m_pGameState);
-        if (m_nFrames == MAX_FRAMES)
-            m_Report << "stopped\n";
-        if ((m_bDone || m_nFrames == MAX_FRAMES) && !m_bQuit)
-        {
-            m_bQuit = true;
-            PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
-        }
+        if (m_bDone)
+            Finish();
     }
 
 private:
-    // Once the main menu stands, a new player's first level: 1-1.
-    void StartLevel()
-    {
-        auto* menu = dynamic_cast<CPartMainMenu*>(GetCurrentPart().Get());
-        if (!menu || menu->GetMenuProgress() < 1.0f)
-            return;
-        CPlayerProfile* player = new CPlayerProfile();
-        player->SetName("Ann");
-        GetPlayerProfiles()->AddProfile(player);
-        GetPlayerProfiles()->SetCurrentProfile(player);
-        CreatePartGame();
-        m_bStarted = true;
-    }
-
     // The open bubble, once it has stood faded in for a few frames, is noted and answered.
     void WatchBubbles(CGameState& state)
     {
@@ -244,23 +194,6 @@ private:
                     drawn(x, y);
     }
 
-    Engine::Graphics::CGraphics_SFTW* Software()
-    {
-        return dynamic_cast<Engine::Graphics::CGraphics_SFTW*>(GetGraphics());
-    }
-
-    // The screen as last drawn, 0xRRGGBB a pixel; empty off the software driver or at another size.
-    std::vector<uint32_t> Pixels()
-    {
-        Engine::Graphics::CGraphics_SFTW* graphics = Software();
-        if (!graphics)
-            return {};
-        std::vector<uint32_t> pixels = Tests::ScreenPixels(*graphics);
-        if (pixels.size() != size_t(SCREEN_WIDTH) * SCREEN_HEIGHT)
-            return {};
-        return pixels;
-    }
-
     // A scene of its own, between the game's frames: the backdrop and what `draw` queues, drawn at
     // once (outside the dirty rectangles' recording, which the next frame starts afresh).
     std::vector<uint32_t> DrawAlone(const std::function<void(Engine::Graphics::CGraphics&)>& draw)
@@ -292,11 +225,8 @@ private:
             Tests::WritePNGFile(g_Folder + "/" + name, pixels, SCREEN_WIDTH);
     }
 
-    std::ostringstream m_Report;
-    int m_nFrames = 0;
     bool m_bStarted = false;
     bool m_bDone = false;
-    bool m_bQuit = false;
     Engine::ref_ptr<Engine::Controls::CBaseControl> m_pBubble;
     int m_nBubbleFrame = 0;
 };
@@ -363,24 +293,14 @@ TEST(DataSetOpeningTip, TheWayBubbleOf1_1LeavesTheWalkerInViewAndPointsAtAWayCel
         g_Folder = run;
         SampleRun::RunGame(run, &MakeOpeningRun);
     }
-    namespace fs = std::filesystem;
     Tests::CTestFolder folder;
     const std::string shipped = folder.Path() + "/shipped-set";
     SampleRun::WriteGame(shipped, false, TIMER_MULTIPLIER);
     const std::vector<std::string> languages = {"EN", "DE"};
     std::vector<pid_t> copies;
     for (const std::string& language : languages)
-    {
-        const std::string root = folder.Path() + "/" + language;
-        fs::create_directories(root + "/game");
-        fs::copy(shipped + "/game", root + "/game", fs::copy_options::recursive);
-        std::ofstream(root + "/game/Settings.xml")
-            << "<settings timer_multiplier=\"" << TIMER_MULTIPLIER << "\" active_locale=\"" << language
-            << "\"><graphics driver=\"SFTW\" fullscreen=\"Off\" max_fps=\"500\" window_width=\"800\" "
-               "window_height=\"600\"/></settings>";
-        copies.push_back(Tests::StartProgram({"/proc/self/exe", std::string("--gtest_filter=") + TEST_NAME},
-                                             {std::string(RUN_VARIABLE) + "=" + root}));
-    }
+        copies.push_back(SampleRun::StartRun(shipped, folder.Path() + "/" + language, language, TIMER_MULTIPLIER,
+                                             TEST_NAME, RUN_VARIABLE));
     for (size_t k = 0; k < languages.size(); ++k)
     {
         SCOPED_TRACE(languages[k]);
@@ -390,15 +310,7 @@ TEST(DataSetOpeningTip, TheWayBubbleOf1_1LeavesTheWalkerInViewAndPointsAtAWayCel
         const std::string log = SampleRun::ReadLog(root);
         EXPECT_EQ(status, 0) << report << log;
         EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
-        if (const char* pictures = getenv(PICTURES_VARIABLE))
-        {
-            fs::create_directories(pictures);
-            for (const auto& entry : fs::directory_iterator(root))
-                if (entry.path().extension() == ".png")
-                    fs::copy_file(entry.path(),
-                                  fs::path(pictures) / (languages[k] + "-" + entry.path().filename().string()),
-                                  fs::copy_options::overwrite_existing);
-        }
+        SampleRun::KeepPictures(root, PICTURES_VARIABLE, languages[k] + "-");
 
         const SOpening opening = ReadReport(report);
         // The three bubbles of the opening: the statue's, the move's, the way's.

@@ -27,7 +27,7 @@
 #include "tests/support/SoftwareFrame.h"
 #include "tests/support/TestFolder.h"
 #include "tests/tools/DrawnPictures.h"
-#include "tests/tools/SamplePak.h"
+#include "tests/tools/SampleRunGame.h"
 #include "tools/DataGenerator.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +60,8 @@ constexpr int MAX_FRAMES = 6000;
 // a tenth of a second of play a frame.
 constexpr DWORD FRAME_MILLISECONDS = 25;
 constexpr int TIMER_MULTIPLIER = 4;
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
+constexpr int SCREEN_WIDTH = SampleRun::RUN_SCREEN_WIDTH;
+constexpr int SCREEN_HEIGHT = SampleRun::RUN_SCREEN_HEIGHT;
 constexpr int BUTTON_OK = 1001;
 constexpr int ROOM_TIP = 10;
 // Frames a picture stands before it is kept.
@@ -75,8 +75,6 @@ constexpr int REST_X = 40, REST_Y = 60;
 // words come soon (the clock itself is the field's tests' business).
 constexpr double TIMEOUT_CLOCK = 3.0;
 
-std::atomic<DWORD> g_ClockMilliseconds{0};
-DWORD FixedClock() { return g_ClockMilliseconds.load(); }
 std::string g_Folder;
 
 bool IsLive(const Engine::ref_ptr<CTimeObject>& time) { return time && time->GetRefCount() > 0; }
@@ -96,50 +94,17 @@ Engine::Controls::CBaseControl* LiveControl(const Engine::ref_ptr<Engine::CRefer
 // -------------------------------------------------------------------------------------------------
 // The copy: the game with a player who walks into the room and plays its wall by sight.
 
-class CRoomRun : public CGameApplication
+class CRoomRun : public SampleRun::CRunGame
 {
 public:
-    CRoomRun()
+    CRoomRun() : CRunGame("Moravel Room Run", g_Folder, FRAME_MILLISECONDS, MAX_FRAMES)
     {
-        SetTitle(("Moravel Room Run " + std::to_string(getpid())).c_str());
-        SetCompany("Vantaro");
-        Engine::CSystemTimer::SetClock(&FixedClock);
         std::ifstream scenario(g_Folder + "/scenario.txt");
         scenario >> m_nPack >> m_nLevel >> m_Mode;
     }
-    ~CRoomRun() override
-    {
-        std::ofstream(g_Folder + "/report.txt") << m_Report.str() << "frames " << m_nFrames << "\n";
-    }
 
-    void OnCreateGame() override
-    {
-        CGameApplication::OnCreateGame();
-        SetMaxFps(0);
-        OnActivate(true);
-    }
-
-    void OnBeforeTicks(double time, double step) override
-    {
-        ++m_nFrames;
-        g_ClockMilliseconds += FRAME_MILLISECONDS;
-        CGameApplication::OnBeforeTicks(time, step);
-        Advance();
-        if (m_nFrames == MAX_FRAMES)
-        {
-            // The screen where the run stuck, to be looked at.
-            m_Report << "stopped " << m_Stage << "\n";
-            KeepScreen("stopped");
-        }
-        if ((m_Stage == "finished" || m_nFrames == MAX_FRAMES) && !m_bQuit)
-        {
-            m_bQuit = true;
-            PostMessageA(GetWindow().GetHandle(), WM_CLOSE, 0, 0);
-        }
-    }
-
-private:
-    void Advance()
+protected:
+    void OnFrame() override
     {
         // The mouse's messages due this frame; nothing else happens while a click is under way.
         while (!m_Mouse.empty() && m_Mouse.front().frame <= m_nFrames)
@@ -153,7 +118,8 @@ private:
             return;
         if (m_Stage == "menu")
         {
-            StartLevel();
+            if (StartPlayer(m_nPack, m_nLevel))
+                m_Stage = "level";
             return;
         }
         auto* game = dynamic_cast<CPartGame*>(GetCurrentPart().Get());
@@ -173,26 +139,18 @@ private:
         else if (m_Stage == "closing" && !state.exitSignal)
         {
             m_Report << "closed\n";
-            m_Stage = "finished";
+            Finish();
         }
     }
 
-    // Once the main menu stands, a player at the level of the scenario.
-    void StartLevel()
+    // The screen where the run stuck, to be looked at.
+    void OnStopped() override
     {
-        auto* menu = dynamic_cast<CPartMainMenu*>(GetCurrentPart().Get());
-        if (!menu || menu->GetMenuProgress() < 1.0f)
-            return;
-        CPlayerProfile* player = new CPlayerProfile();
-        player->SetName("Ann");
-        player->SetPackIndex(m_nPack - 1);
-        player->SetLevelIndex(m_nLevel - 1);
-        GetPlayerProfiles()->AddProfile(player);
-        GetPlayerProfiles()->SetCurrentProfile(player);
-        CreatePartGame();
-        m_Stage = "level";
+        m_Report << "stage " << m_Stage << "\n";
+        KeepScreen("stopped");
     }
 
+private:
     // The field's tips, answered as they come (the room's own tip waits for its button).
     static void AnswerFieldTips(CGameState& state)
     {
@@ -453,23 +411,9 @@ private:
                  << state.roomPickB.y << " time " << state.roomTimeLeft << "\n";
     }
 
-    std::vector<uint32_t> Pixels()
-    {
-        auto* graphics = dynamic_cast<Engine::Graphics::CGraphics_SFTW*>(GetGraphics());
-        if (!graphics)
-            return {};
-        std::vector<uint32_t> pixels = Tests::ScreenPixels(*graphics);
-        if (pixels.size() != size_t(SCREEN_WIDTH) * SCREEN_HEIGHT)
-            return {};
-        return pixels;
-    }
-
-    std::ostringstream m_Report;
     int m_nPack = 0, m_nLevel = 0;
     std::string m_Mode;
     std::string m_Stage = "menu";
-    int m_nFrames = 0;
-    bool m_bQuit = false;
     RoomSight::SLayout m_Layout;
     int m_nTipFrame = 0;
     int m_nWait = 0;
@@ -930,15 +874,9 @@ TEST(DataSetRoom, TheRoomIsSeenWholeAndItsWallPlayedBySight)
     for (const SRun& run : runs)
     {
         const std::string root = folder.Path() + "/" + run.Name();
-        fs::create_directories(root + "/game");
-        fs::copy(shipped + "/game", root + "/game", fs::copy_options::recursive);
-        std::ofstream(root + "/game/Settings.xml")
-            << "<settings timer_multiplier=\"" << TIMER_MULTIPLIER << "\" active_locale=\"" << run.language
-            << "\"><graphics driver=\"SFTW\" fullscreen=\"Off\" max_fps=\"500\" window_width=\"800\" "
-               "window_height=\"600\"/></settings>";
+        fs::create_directories(root);
         std::ofstream(root + "/scenario.txt") << run.pack << " " << run.level << " " << run.mode << "\n";
-        copies.push_back(Tests::StartProgram({"/proc/self/exe", std::string("--gtest_filter=") + TEST_NAME},
-                                             {std::string(RUN_VARIABLE) + "=" + root}));
+        copies.push_back(SampleRun::StartRun(shipped, root, run.language, TIMER_MULTIPLIER, TEST_NAME, RUN_VARIABLE));
     }
     for (size_t k = 0; k < runs.size(); ++k)
     {
@@ -950,14 +888,7 @@ TEST(DataSetRoom, TheRoomIsSeenWholeAndItsWallPlayedBySight)
         const SRunReport report = ReadRun(root);
         EXPECT_EQ(status, 0) << report.m_Text << log;
         EXPECT_EQ(log.find("EXCEPTION"), std::string::npos) << log;
-        if (const char* pictures = getenv(PICTURES_VARIABLE))
-        {
-            fs::create_directories(pictures);
-            for (const auto& entry : fs::directory_iterator(root))
-                if (entry.path().extension() == ".png")
-                    fs::copy_file(entry.path(), fs::path(pictures) / (run.Name() + "-" + entry.path().filename().string()),
-                                  fs::copy_options::overwrite_existing);
-        }
+        SampleRun::KeepPictures(root, PICTURES_VARIABLE, run.Name() + "-");
         const SRoomPictures pictures(shipped + "/work", run.pack, run.level);
         CheckOpening(report, pictures);
         if (std::string(run.mode) == "timeout")

@@ -290,7 +290,7 @@ TEST_F(DataSet, BrokenRulesAreReported)
         // The room's done dialog without a class on the point of its picture: the dialog's
         // builder throws when the wall is won.
         {"object without a class",
-         {{"place/game.place", Place("game", [](const std::string& s) { return Replaced(s, "object point wallpaper at=300,220 size=200,60 pivot=0,0\nvalue class CPuzzleStatic\n", "object point wallpaper at=300,220 size=200,60 pivot=0,0\n"); })}},
+         {{"place/game.place", Place("game", [](const std::string& s) { return Replaced(s, "object point wallpaper at=336,198 size=128,128 pivot=0,0\nvalue class CPuzzleStatic\n", "object point wallpaper at=336,198 size=128,128 pivot=0,0\n"); })}},
          "place/game.place: rule 'a class on every object of a dialog layer' (room_done_dlg/wallpaper)"},
         // A cloud without its speed, and one that is no sprite: the menu and the play screen
         // would throw as they draw them.
