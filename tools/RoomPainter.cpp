@@ -53,7 +53,9 @@ void BevelBox(CCanvas& canvas, float left, float top, float right, float bottom,
 void Flame(CCanvas& canvas, float x, float y, float size)
 {
     canvas.Ellipse(x, y, size * 3.2f, size * 3.2f, Radial(x, y, size * 3.2f, Hex(0xffc060, 0.35f), Hex(0xffc060, 0)));
-    canvas.Polygon({{x - size * 0.55f, y + size * 0.2f}, {x, y - size * 1.4f}, {x + size * 0.55f, y + size * 0.2f},
+    canvas.Polygon({{x - size * 0.55f, y + size * 0.2f},
+                    {x, y - size * 1.4f},
+                    {x + size * 0.55f, y + size * 0.2f},
                     {x, y + size * 0.7f}},
                    Vertical(y - size * 1.4f, Hex(0xfff0a0), y + size * 0.7f, Hex(0xff7020)), 2.0f);
 }
@@ -79,7 +81,8 @@ void Doorway(CCanvas& canvas, float left, float top, float right, float bottom)
     const Shape arch = Union({Box(cx, (top + r + bottom) / 2, r, (bottom - top - r) / 2), Ellipse(cx, top + r, r, r)});
     canvas.Fill(Grown(arch, 12), Lit(Hex(0x9a8670), 0.15f, 0.4f, 3));
     canvas.Fill(arch, Vertical(top, Hex(0x1a120c), bottom, Hex(0x3a2a1c)));
-    canvas.Rectangle(left - 18, bottom - 4, right + 18, bottom + 8, Vertical(bottom - 4, Hex(0xa8967e), bottom + 8, Hex(0x6a5a48)));
+    canvas.Rectangle(left - 18, bottom - 4, right + 18, bottom + 8,
+                     Vertical(bottom - 4, Hex(0xa8967e), bottom + 8, Hex(0x6a5a48)));
 }
 
 // The room's floor of flagstones below the wall: rows that grow deeper towards the front, their
@@ -122,11 +125,18 @@ std::vector<SSymbol> Symbols()
     };
     return {
         // A sun with its rays.
-        {Hex(0xffc830), [star](float x, float y, float r) { return Union({Circle(x, y, r * 0.5f), star(x, y, r, 12, 0.62f)}); }},
+        {Hex(0xffc830),
+         [star](float x, float y, float r) {
+             return Union({Circle(x, y, r * 0.5f), star(x, y, r, 12, 0.62f)});
+         }},
         // A crescent moon.
-        {Hex(0xd8e4ff), [](float x, float y, float r) { return Difference(Circle(x, y, r * 0.85f), Circle(x + r * 0.4f, y - r * 0.2f, r * 0.7f)); }},
+        {Hex(0xd8e4ff),
+         [](float x, float y, float r) {
+             return Difference(Circle(x, y, r * 0.85f), Circle(x + r * 0.4f, y - r * 0.2f, r * 0.7f));
+         }},
         // A flower of five petals.
-        {Hex(0xff78b0), [](float x, float y, float r) {
+        {Hex(0xff78b0),
+         [](float x, float y, float r) {
              std::vector<Shape> petals = {Circle(x, y, r * 0.3f)};
              for (int i = 0; i < 5; ++i)
              {
@@ -136,39 +146,51 @@ std::vector<SSymbol> Symbols()
              return Union(petals);
          }},
         // A leaf.
-        {Hex(0x70d048), [](float x, float y, float r) { return Turned(Ellipse(x, y, r * 0.45f, r * 0.9f), x, y, 0.7f); }},
+        {Hex(0x70d048),
+         [](float x, float y, float r) { return Turned(Ellipse(x, y, r * 0.45f, r * 0.9f), x, y, 0.7f); }},
         // A fish.
-        {Hex(0x50a8ff), [](float x, float y, float r) {
+        {Hex(0x50a8ff),
+         [](float x, float y, float r) {
              return Union({Ellipse(x - r * 0.15f, y, r * 0.6f, r * 0.38f),
                            Polygon({x + r * 0.35f, y, x + r * 0.9f, y - r * 0.45f, x + r * 0.9f, y + r * 0.45f})});
          }},
         // A heart.
-        {Hex(0xf03838), [](float x, float y, float r) {
-             return Union({Circle(x - r * 0.36f, y - r * 0.2f, r * 0.42f), Circle(x + r * 0.36f, y - r * 0.2f, r * 0.42f),
+        {Hex(0xf03838),
+         [](float x, float y, float r) {
+             return Union({Circle(x - r * 0.36f, y - r * 0.2f, r * 0.42f),
+                           Circle(x + r * 0.36f, y - r * 0.2f, r * 0.42f),
                            Polygon({x - r * 0.74f, y - r * 0.05f, x + r * 0.74f, y - r * 0.05f, x, y + r * 0.85f})});
          }},
         // A five-pointed star.
         {Hex(0xfff4b0), [star](float x, float y, float r) { return star(x, y + r * 0.08f, r * 0.95f, 5, 0.45f); }},
         // A drop of water.
-        {Hex(0x40e0e0), [](float x, float y, float r) {
-             return Union({Circle(x, y + r * 0.25f, r * 0.5f), Polygon({x - r * 0.45f, y + r * 0.1f, x, y - r * 0.85f, x + r * 0.45f, y + r * 0.1f})});
+        {Hex(0x40e0e0),
+         [](float x, float y, float r) {
+             return Union({Circle(x, y + r * 0.25f, r * 0.5f),
+                           Polygon({x - r * 0.45f, y + r * 0.1f, x, y - r * 0.85f, x + r * 0.45f, y + r * 0.1f})});
          }},
         // A crown.
-        {Hex(0xffa020), [](float x, float y, float r) {
-             return Polygon({x - r * 0.8f, y + r * 0.55f, x - r * 0.8f, y - r * 0.55f, x - r * 0.4f, y, x, y - r * 0.75f,
-                             x + r * 0.4f, y, x + r * 0.8f, y - r * 0.55f, x + r * 0.8f, y + r * 0.55f});
+        {Hex(0xffa020),
+         [](float x, float y, float r) {
+             return Polygon({x - r * 0.8f, y + r * 0.55f, x - r * 0.8f, y - r * 0.55f, x - r * 0.4f, y, x,
+                             y - r * 0.75f, x + r * 0.4f, y, x + r * 0.8f, y - r * 0.55f, x + r * 0.8f, y + r * 0.55f});
          }},
         // A bird in flight.
-        {Hex(0xf8f8f8), [](float x, float y, float r) {
+        {Hex(0xf8f8f8),
+         [](float x, float y, float r) {
              return Union({Segment(x - r * 0.85f, y - r * 0.35f, x, y + r * 0.2f, r * 0.16f),
                            Segment(x, y + r * 0.2f, x + r * 0.85f, y - r * 0.35f, r * 0.16f)});
          }},
         // A diamond.
-        {Hex(0xc070ff), [](float x, float y, float r) { return Polygon({x, y - r * 0.85f, x + r * 0.6f, y, x, y + r * 0.85f, x - r * 0.6f, y}); }},
+        {Hex(0xc070ff),
+         [](float x, float y, float r) {
+             return Polygon({x, y - r * 0.85f, x + r * 0.6f, y, x, y + r * 0.85f, x - r * 0.6f, y});
+         }},
         // A bell.
-        {Hex(0xd09050), [](float x, float y, float r) {
-             return Union({Polygon({x - r * 0.35f, y - r * 0.55f, x + r * 0.35f, y - r * 0.55f, x + r * 0.7f, y + r * 0.45f,
-                                    x - r * 0.7f, y + r * 0.45f}),
+        {Hex(0xd09050),
+         [](float x, float y, float r) {
+             return Union({Polygon({x - r * 0.35f, y - r * 0.55f, x + r * 0.35f, y - r * 0.55f, x + r * 0.7f,
+                                    y + r * 0.45f, x - r * 0.7f, y + r * 0.45f}),
                            Circle(x, y - r * 0.55f, r * 0.35f), Circle(x, y + r * 0.6f, r * 0.18f)});
          }},
     };
@@ -179,9 +201,11 @@ std::vector<SSymbol> Symbols()
 void Medallion(CCanvas& canvas, float x, float y, float r, const SColour& rim, const SSymbol& symbol)
 {
     canvas.Fill(Circle(x, y, r), Lit(Shade(rim, 1.2f), 0.2f, 0.45f, std::max(1.0f, r * 0.15f)));
-    canvas.Fill(Circle(x, y, r * 0.82f), Radial(x - r * 0.3f, y - r * 0.3f, r * 1.2f, Mix(symbol.m_Colour, Hex(0xffffff), 0.35f),
-                                                Shade(symbol.m_Colour, 0.75f)));
-    canvas.Fill(symbol.m_Shape(x, y, r * 0.6f), Lit(Shade(symbol.m_Colour, 0.3f), 0.1f, 0.3f, std::max(1.0f, r * 0.08f)));
+    canvas.Fill(Circle(x, y, r * 0.82f),
+                Radial(x - r * 0.3f, y - r * 0.3f, r * 1.2f, Mix(symbol.m_Colour, Hex(0xffffff), 0.35f),
+                       Shade(symbol.m_Colour, 0.75f)));
+    canvas.Fill(symbol.m_Shape(x, y, r * 0.6f),
+                Lit(Shade(symbol.m_Colour, 0.3f), 0.1f, 0.3f, std::max(1.0f, r * 0.08f)));
 }
 
 } // namespace
@@ -205,7 +229,8 @@ void PaintRoom(CCanvas& canvas, const SBox& wall, const SBox& preview, const SBo
     // The picture's frame of carved stone, its top holding the clock bar's slot.
     const float frameLeft = wall.x - 16, frameRight = wall.x + wall.w + 16;
     const float frameTop = std::min(wall.y, bar.y) - 14, frameBottom = wall.y + wall.h + 12;
-    canvas.RoundedRectangle(frameLeft + 4, frameTop + 6, frameRight + 8, frameBottom + 10, 6, Solid(Hex(0x000000, 0.45f)));
+    canvas.RoundedRectangle(frameLeft + 4, frameTop + 6, frameRight + 8, frameBottom + 10, 6,
+                            Solid(Hex(0x000000, 0.45f)));
     BevelBox(canvas, frameLeft, frameTop, frameRight, frameBottom, 4, Hex(0xb8a488), 5);
     canvas.Rectangle(wall.x - 3, wall.y - 3, wall.x + wall.w + 3, wall.y + wall.h + 3, Solid(Hex(0x2a1c12)));
     // A keystone over the slot.
@@ -217,8 +242,9 @@ void PaintRoom(CCanvas& canvas, const SBox& wall, const SBox& preview, const SBo
 
     // The preview in a gilt frame, hung by a cord from a nail.
     const float pcx = preview.x + preview.w / 2;
-    canvas.Polyline({{preview.x + 14, preview.y - 8}, {pcx, preview.y - 44}, {preview.x + preview.w - 14, preview.y - 8}}, 2.0f,
-                    Solid(Hex(0x3a2a1a)));
+    canvas.Polyline(
+        {{preview.x + 14, preview.y - 8}, {pcx, preview.y - 44}, {preview.x + preview.w - 14, preview.y - 8}}, 2.0f,
+        Solid(Hex(0x3a2a1a)));
     canvas.Ellipse(pcx, preview.y - 45, 4, 4, Radial(pcx - 1, preview.y - 46, 5, Hex(0xc0c0c8), Hex(0x404048)));
     canvas.RoundedRectangle(preview.x - 8, preview.y - 6, preview.x + preview.w + 16, preview.y + preview.h + 16, 4,
                             Solid(Hex(0x000000, 0.4f)));
@@ -226,7 +252,8 @@ void PaintRoom(CCanvas& canvas, const SBox& wall, const SBox& preview, const SBo
              Hex(0xd8a840), 3);
     canvas.Rectangle(preview.x - 6, preview.y - 6, preview.x + preview.w + 6, preview.y + preview.h + 6,
                      Vertical(preview.y, GOLD_DARK, preview.y + preview.h, Hex(0x5a3a10)));
-    canvas.Rectangle(preview.x - 2, preview.y - 2, preview.x + preview.w + 2, preview.y + preview.h + 2, Solid(Hex(0x2a1a08)));
+    canvas.Rectangle(preview.x - 2, preview.y - 2, preview.x + preview.w + 2, preview.y + preview.h + 2,
+                     Solid(Hex(0x2a1a08)));
 
     // The score's plaque: dark, in a gilt rim, for light letters.
     canvas.RoundedRectangle(plaque.x - 6, plaque.y - 4, plaque.x + plaque.w + 6, plaque.y + plaque.h + 4, 7,
@@ -252,22 +279,23 @@ void PaintMural(CCanvas& canvas, const std::string& scene, bool mirrored, const 
         pixels.m_Pixels.resize(size_t(paintedSize) * size_t(paintedSize) * 4);
         large.CopyInto(pixels, 0, 0);
         const float sx = float(paintedSize) / float(canvas.Width()), sy = float(paintedSize) / float(canvas.Height());
-        canvas.Rectangle(0, 0, float(canvas.Width()), float(canvas.Height()), [&pixels, sx, sy, paintedSize](float x, float y) {
-            const int x0 = int(std::floor(x) * sx), x1 = std::max(x0 + 1, int((std::floor(x) + 1) * sx));
-            const int y0 = int(std::floor(y) * sy), y1 = std::max(y0 + 1, int((std::floor(y) + 1) * sy));
-            float sum[4] = {0, 0, 0, 0};
-            int count = 0;
-            for (int py = y0; py < y1 && py < paintedSize; ++py)
-                for (int px = x0; px < x1 && px < paintedSize; ++px)
-                {
-                    const uint8_t* p = &pixels.m_Pixels[(size_t(py) * size_t(paintedSize) + size_t(px)) * 4];
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += float(p[k]) / 255.0f;
-                    ++count;
-                }
-            const float n = float(std::max(count, 1));
-            return SColour{sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n};
-        });
+        canvas.Rectangle(
+            0, 0, float(canvas.Width()), float(canvas.Height()), [&pixels, sx, sy, paintedSize](float x, float y) {
+                const int x0 = int(std::floor(x) * sx), x1 = std::max(x0 + 1, int((std::floor(x) + 1) * sx));
+                const int y0 = int(std::floor(y) * sy), y1 = std::max(y0 + 1, int((std::floor(y) + 1) * sy));
+                float sum[4] = {0, 0, 0, 0};
+                int count = 0;
+                for (int py = y0; py < y1 && py < paintedSize; ++py)
+                    for (int px = x0; px < x1 && px < paintedSize; ++px)
+                    {
+                        const uint8_t* p = &pixels.m_Pixels[(size_t(py) * size_t(paintedSize) + size_t(px)) * 4];
+                        for (int k = 0; k < 4; ++k)
+                            sum[k] += float(p[k]) / 255.0f;
+                        ++count;
+                    }
+                const float n = float(std::max(count, 1));
+                return SColour{sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n};
+            });
         return;
     }
     if (gilt)
@@ -301,7 +329,8 @@ void PaintMural(CCanvas& canvas, const std::string& scene, bool mirrored, const 
         picture.CopyInto(pixels, 0, 0);
         const int pw = pixels.m_nWidth;
         canvas.Rectangle(b, b, w - b, h - b, [&pixels, b, pw](float x, float y) {
-            const int px = std::clamp(pw - 1 - int(x - b), 0, pw - 1), py = std::clamp(int(y - b), 0, pixels.m_nHeight - 1);
+            const int px = std::clamp(pw - 1 - int(x - b), 0, pw - 1),
+                      py = std::clamp(int(y - b), 0, pixels.m_nHeight - 1);
             const uint8_t* p = &pixels.m_Pixels[(size_t(py) * size_t(pw) + size_t(px)) * 4];
             return SColour{float(p[0]) / 255, float(p[1]) / 255, float(p[2]) / 255, float(p[3]) / 255};
         });
@@ -333,13 +362,15 @@ void PaintTileFrame(CCanvas& canvas, bool chosen)
 {
     const float w = float(canvas.Width()), h = float(canvas.Height());
     auto ring = [w, h](float outer, float inner) {
-        return Difference(Box(w / 2, h / 2, w / 2 - outer, h / 2 - outer), Box(w / 2, h / 2, w / 2 - inner, h / 2 - inner));
+        return Difference(Box(w / 2, h / 2, w / 2 - outer, h / 2 - outer),
+                          Box(w / 2, h / 2, w / 2 - inner, h / 2 - inner));
     };
     if (!chosen)
     {
         // A loose tile: a dark joint round it and a faint lit edge inside.
         canvas.Fill(ring(0, 2), Hex(0x140c06, 0.95f));
-        canvas.Fill(Difference(Box(w / 2 - 1, h / 2 - 1, w / 2 - 2, h / 2 - 2), Box(w / 2 + 1, h / 2 + 1, w / 2 - 3, h / 2 - 3)),
+        canvas.Fill(Difference(Box(w / 2 - 1, h / 2 - 1, w / 2 - 2, h / 2 - 2),
+                               Box(w / 2 + 1, h / 2 + 1, w / 2 - 3, h / 2 - 3)),
                     Hex(0xfff0d0, 0.55f));
         return;
     }

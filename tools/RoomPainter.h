@@ -30,8 +30,8 @@ void PaintRoom(CCanvas& canvas, const SBox& wall, const SBox& preview, const SBo
 // that every piece of the picture can be told from the others. With `gilt` the picture is
 // framed as a painting (the preview that the room-done dialog shows). With `paintedSize` other
 // than the canvas's size (and above 0) it is painted that large and shrunk onto the canvas.
-void PaintMural(CCanvas& canvas, const std::string& scene, bool mirrored, const SColour& border, int columns,
-                int rows, bool gilt, int paintedSize);
+void PaintMural(CCanvas& canvas, const std::string& scene, bool mirrored, const SColour& border, int columns, int rows,
+                bool gilt, int paintedSize);
 
 // The frame laid over a tile out of place, clear inside: a bright glowing frame for the tile
 // chosen first, a thin dark one for the others.

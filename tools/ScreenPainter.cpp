@@ -562,9 +562,9 @@ SPainting Paint(const std::vector<std::string>& words, int line, const std::stri
         const std::vector<float> at = statement.Numbers(statement.m_Keys["at"], 2);
         statement.m_At = {at[0], at[1]};
     }
-    static const char* const kinds[] = {"book", "pages",      "map",       "path",      "stop",        "stop_current", "hud",
-                                        "bottom_bar", "clock", "clock_low", "clock_fill", "clock_spark", "relic_gauge", "wallpapers",
-                                        "room", "mural", "tile_frame"};
+    static const char* const kinds[] = {"book",        "pages",      "map",   "path",      "stop",       "stop_current",
+                                        "hud",         "bottom_bar", "clock", "clock_low", "clock_fill", "clock_spark",
+                                        "relic_gauge", "wallpapers", "room",  "mural",     "tile_frame"};
     if (std::find(std::begin(kinds), std::end(kinds), statement.m_Kind) == std::end(kinds))
         statement.Fail("unknown kind '" + statement.m_Kind + "'");
 

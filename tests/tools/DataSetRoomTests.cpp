@@ -77,7 +77,10 @@ constexpr double TIMEOUT_CLOCK = 3.0;
 
 std::string g_Folder;
 
-bool IsLive(const Engine::ref_ptr<CTimeObject>& time) { return time && time->GetRefCount() > 0; }
+bool IsLive(const Engine::ref_ptr<CTimeObject>& time)
+{
+    return time && time->GetRefCount() > 0;
+}
 
 float CurveValue(const Engine::ref_ptr<CTimeObject>& curve)
 {
@@ -176,8 +179,8 @@ private:
         state.roomPreviewPicture->GetFrameSize(width, height);
         m_Report << "preview " << state.roomPreviewObject->GetPosition().x << " "
                  << state.roomPreviewObject->GetPosition().y << " " << width << " " << height << "\n";
-        m_Report << "bar " << state.roomTimeIndicator->GetPosition().x << " " << state.roomTimeIndicator->GetPosition().y
-                 << "\n";
+        m_Report << "bar " << state.roomTimeIndicator->GetPosition().x << " "
+                 << state.roomTimeIndicator->GetPosition().y << "\n";
         m_Layout.m_nLeft = state.roomTilesObject->GetPosition().x;
         m_Layout.m_nTop = state.roomTilesObject->GetPosition().y;
         m_Layout.m_nTileWidth = state.roomTileWidth;
@@ -268,7 +271,8 @@ private:
         if (m_nPending > 0)
         {
             // Waiting for the game to answer the last click.
-            const bool answered = m_nPending == 1 ? state.roomPickA.x >= 0 : (!swapping && !placing && state.roomPickA.x < 0);
+            const bool answered =
+                m_nPending == 1 ? state.roomPickA.x >= 0 : (!swapping && !placing && state.roomPickA.x < 0);
             if (!answered)
             {
                 if (m_nFrames - m_nClickFrame > CLICK_FRAMES && m_nPending == 1)
@@ -368,8 +372,14 @@ private:
         }
     }
 
-    int CellCentreX(int column) const { return m_Layout.m_nLeft + column * m_Layout.m_nTileWidth + m_Layout.m_nTileWidth / 2; }
-    int CellCentreY(int row) const { return m_Layout.m_nTop + row * m_Layout.m_nTileHeight + m_Layout.m_nTileHeight / 2; }
+    int CellCentreX(int column) const
+    {
+        return m_Layout.m_nLeft + column * m_Layout.m_nTileWidth + m_Layout.m_nTileWidth / 2;
+    }
+    int CellCentreY(int row) const
+    {
+        return m_Layout.m_nTop + row * m_Layout.m_nTileHeight + m_Layout.m_nTileHeight / 2;
+    }
 
     // The mouse moved there, its left button pressed a frame later and let go two frames after
     // that, each in a frame of its own as a player's hand does it.
@@ -633,15 +643,15 @@ struct SRoomPictures
         m_Button = DrawnPictures::Drawn(work + "/common_button.png");
         const auto levels = DrawnPictures::Statements(
             Tests::CTestFolder::Read(std::string(MORAVEL_SOURCE_DIR) + "/data/game/spr/" + library + ".txt"));
-        const auto game =
-            DrawnPictures::Statements(Tests::CTestFolder::Read(std::string(MORAVEL_SOURCE_DIR) + "/data/game/spr/game.txt"));
+        const auto game = DrawnPictures::Statements(
+            Tests::CTestFolder::Read(std::string(MORAVEL_SOURCE_DIR) + "/data/game/spr/game.txt"));
         m_nWallSize = levels.at("room_tiles" + std::to_string(level)).m_nWidth;
         m_nPreviewSize = levels.at("room_tiles_preview" + std::to_string(level)).m_nWidth;
         m_nTileSize = game.at("room_tile").m_nWidth;
         m_nBarWidth = game.at("room_time").m_nWidth;
         m_nBarHeight = game.at("room_time").m_nHeight;
-        const auto common =
-            DrawnPictures::Statements(Tests::CTestFolder::Read(std::string(MORAVEL_SOURCE_DIR) + "/data/game/spr/common.txt"));
+        const auto common = DrawnPictures::Statements(
+            Tests::CTestFolder::Read(std::string(MORAVEL_SOURCE_DIR) + "/data/game/spr/common.txt"));
         m_nButtonWidth = common.at("button").m_nWidth;
         m_nButtonHeight = common.at("button").m_nHeight;
     }
@@ -651,7 +661,8 @@ struct SRoomPictures
     {
         const int t = m_nTileSize;
         const int frame = tileFrame < 0 ? 0 : 1;
-        SImage piece = Region(m_Wall, frame, m_nWallSize, m_nWallSize, (home % columns) * t, (home / columns) * t, t, t);
+        SImage piece =
+            Region(m_Wall, frame, m_nWallSize, m_nWallSize, (home % columns) * t, (home / columns) * t, t, t);
         return tileFrame < 0 ? piece : Overlaid(piece, m_TileFrame, tileFrame, t, t);
     }
     SImage Preview(int frame) const
@@ -667,8 +678,14 @@ constexpr double SAME = 6.0;
 // measures them (RoomSight.h).
 constexpr double APART = 8.0;
 
-int CellX(const RoomSight::SLayout& layout, int cell) { return layout.m_nLeft + (cell % layout.m_nColumns) * layout.m_nTileWidth; }
-int CellY(const RoomSight::SLayout& layout, int cell) { return layout.m_nTop + (cell / layout.m_nColumns) * layout.m_nTileHeight; }
+int CellX(const RoomSight::SLayout& layout, int cell)
+{
+    return layout.m_nLeft + (cell % layout.m_nColumns) * layout.m_nTileWidth;
+}
+int CellY(const RoomSight::SLayout& layout, int cell)
+{
+    return layout.m_nTop + (cell / layout.m_nColumns) * layout.m_nTileHeight;
+}
 
 // Every piece out of place is seen whole in its frame, every piece at home as the wall shows it,
 // and each differs from its neighbours; the preview and the clock bar are seen.
@@ -699,7 +716,8 @@ void CheckOpening(const SRunReport& run, const SRoomPictures& pictures)
                                        CellX(layout, k) + layout.m_nTileWidth - inset,
                                        CellY(layout, k) + layout.m_nTileHeight - inset, RoomSight::SAMPLES);
         };
-        for (const int neighbour : {c + 1 < layout.m_nColumns ? cell + 1 : -1, r + 1 < layout.m_nRows ? cell + layout.m_nColumns : -1})
+        for (const int neighbour :
+             {c + 1 < layout.m_nColumns ? cell + 1 : -1, r + 1 < layout.m_nRows ? cell + layout.m_nColumns : -1})
         {
             if (neighbour >= 0)
             {
@@ -731,8 +749,12 @@ void CheckFirstChoice(const SRunReport& run, const SRoomPictures& pictures)
     ASSERT_GE(first.m_PickA[0], 0);
     ASSERT_LT(first.m_PickB[0], 0);
     const int home = first.m_Homes[size_t(cell)];
-    EXPECT_LT(Difference(first.m_Pixels, CellX(layout, cell), CellY(layout, cell), pictures.Piece(home, layout.m_nColumns, 0)), SAME);
-    EXPECT_GT(Difference(first.m_Pixels, CellX(layout, cell), CellY(layout, cell), pictures.Piece(home, layout.m_nColumns, 1)), 12.0)
+    EXPECT_LT(Difference(first.m_Pixels, CellX(layout, cell), CellY(layout, cell),
+                         pictures.Piece(home, layout.m_nColumns, 0)),
+              SAME);
+    EXPECT_GT(Difference(first.m_Pixels, CellX(layout, cell), CellY(layout, cell),
+                         pictures.Piece(home, layout.m_nColumns, 1)),
+              12.0)
         << "the chosen tile's frame looks like the others'";
 }
 
@@ -810,9 +832,9 @@ void CheckDone(const SRunReport& run, const SRoomPictures& pictures)
     int letters = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            letters += Tests::ChannelDistance(done.m_Pixels[size_t(run.m_Button.top + y) * SCREEN_WIDTH +
-                                                             size_t(run.m_Button.left + x)],
-                                              face.At(x, y)) > 60;
+            letters += Tests::ChannelDistance(
+                           done.m_Pixels[size_t(run.m_Button.top + y) * SCREEN_WIDTH + size_t(run.m_Button.left + x)],
+                           face.At(x, y)) > 60;
     EXPECT_GT(letters, 20) << "the button has no word";
 }
 
@@ -868,7 +890,8 @@ TEST(DataSetRoom, TheRoomIsSeenWholeAndItsWallPlayedBySight)
         }
     };
     const std::vector<SRun> runs = {
-        {2, 2, "play", "EN"}, {3, 2, "play", "DE"}, {3, 6, "play", "EN"}, {2, 2, "timeout", "DE"}, {3, 6, "timeout", "EN"},
+        {2, 2, "play", "EN"},    {3, 2, "play", "DE"},    {3, 6, "play", "EN"},
+        {2, 2, "timeout", "DE"}, {3, 6, "timeout", "EN"},
     };
     std::vector<pid_t> copies;
     for (const SRun& run : runs)

@@ -620,7 +620,8 @@ TEST_F(DataSetScreens, EveryRoomsPiecesAreToldApartByThePreview)
                 uint32_t out = 0;
                 for (int c = 0; c < 3; ++c)
                 {
-                    const double v = pixel[c] * pixel[3] / 255.0 + double((under >> (16 - 8 * c)) & 0xFF) * (1 - pixel[3] / 255.0);
+                    const double v =
+                        pixel[c] * pixel[3] / 255.0 + double((under >> (16 - 8 * c)) & 0xFF) * (1 - pixel[3] / 255.0);
                     out |= uint32_t(std::lround(v)) << (16 - 8 * c);
                 }
                 return out;
@@ -631,7 +632,8 @@ TEST_F(DataSetScreens, EveryRoomsPiecesAreToldApartByThePreview)
                         over(over(0, wall.At(1, size, size, x, y)), frames.At(1, tile, tile, x % tile, y % tile));
             for (int y = 0; y < small; ++y)
                 for (int x = 0; x < small; ++x)
-                    screen[size_t(y) * size_t(width) + size_t(size + 16 + x)] = over(0, preview.At(0, small, small, x, y));
+                    screen[size_t(y) * size_t(width) + size_t(size + 16 + x)] =
+                        over(0, preview.At(0, small, small, x, y));
             RoomSight::SLayout layout;
             layout.m_nScreenWidth = width;
             layout.m_nTileWidth = layout.m_nTileHeight = tile;
@@ -646,7 +648,8 @@ TEST_F(DataSetScreens, EveryRoomsPiecesAreToldApartByThePreview)
                 for (int other = 0; other < grid * grid; ++other)
                     if (other != cell)
                         unlike = std::min(unlike, reading.m_Costs[size_t(cell)][size_t(other)]);
-                EXPECT_LT(reading.m_Costs[size_t(cell)][size_t(cell)], 4.0) << name << ": the preview shows piece " << cell << " otherwise";
+                EXPECT_LT(reading.m_Costs[size_t(cell)][size_t(cell)], 4.0)
+                    << name << ": the preview shows piece " << cell << " otherwise";
                 EXPECT_GT(unlike - reading.m_Costs[size_t(cell)][size_t(cell)], 6.0)
                     << name << ": piece " << cell << " is hard to tell from another part of the preview";
             }

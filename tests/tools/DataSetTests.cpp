@@ -233,28 +233,44 @@ TEST_F(DataSet, BrokenRulesAreReported)
         std::string m_Expected;
     } cases[] = {
         {"tool hint period",
-         {{"xml/levels.xml", levels.substr(0, levels.rfind("<level ")) + Replaced(pack2, "tool_hint_period=\"12.0\"", "tool_hint_period=\"0.0\"")}},
+         {{"xml/levels.xml", levels.substr(0, levels.rfind("<level ")) +
+                                 Replaced(pack2, "tool_hint_period=\"12.0\"", "tool_hint_period=\"0.0\"")}},
          "xml/levels.xml: rule 'tool_hint_period > 0' (pack 4)"},
-        {"page", {{"xml/levels.xml", levels.substr(0, levels.rfind("<level ")) + WithoutLines(pack2, "<page>")}},
+        {"page",
+         {{"xml/levels.xml", levels.substr(0, levels.rfind("<level ")) + WithoutLines(pack2, "<page>")}},
          "xml/levels.xml: rule 'a page in every pack' (pack 4)"},
-        {"float", {{"xml/game.xml", Replaced(SampleFile("xml/game.xml"), "level_fade_alpha=\"0.6\"", "level_fade_alpha=\"1\"")}},
+        {"float",
+         {{"xml/game.xml", Replaced(SampleFile("xml/game.xml"), "level_fade_alpha=\"0.6\"", "level_fade_alpha=\"1\"")}},
          "xml/game.xml: rule 'a float written with a point' (level_fade_alpha)"},
         {"finite scene",
-         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "scene main 0 1 forward", "scene main 0 1 forward endless"); })}},
+         {{"place/mainmenu.place", Place("mainmenu",
+                                         [](const std::string& s) {
+                                             return Replaced(s, "scene main 0 1 forward",
+                                                             "scene main 0 1 forward endless");
+                                         })}},
          "place/mainmenu.place: rule 'a finite scene'"},
         {"scene range",
-         {{"place/history.place", Place("history", [](const std::string& s) { return Replaced(s, "scene main 0 1 forward", "scene main 1 1 forward"); })}},
+         {{"place/history.place", Place("history",
+                                        [](const std::string& s) {
+                                            return Replaced(s, "scene main 0 1 forward", "scene main 1 1 forward");
+                                        })}},
          "place/history.place: rule 'a scene speed and range above 0'"},
         {"book alpha",
-         {{"place/history.place", Place("history", [](const std::string& s) { return Replaced(s, "color=255,255,255,128", "color=255,255,255,0"); })}},
+         {{"place/history.place",
+           Place("history",
+                 [](const std::string& s) { return Replaced(s, "color=255,255,255,128", "color=255,255,255,0"); })}},
          "place/history.place: rule ''book_fade_end' alpha > 0'"},
         {"wallpapers",
-         {{"spr/mainmenu.spr", Library("mainmenu", [](std::string s) {
-               // The sprite's first frame taken out.
-               const size_t frame = s.find("<frame ", s.find("<sprite name=\"wallpapers\""));
-               EXPECT_NE(frame, std::string::npos);
-               return frame == std::string::npos ? s : s.erase(frame, s.find("</frame>", frame) + 8 - frame);
-           })}},
+         {{"spr/mainmenu.spr", Library("mainmenu",
+                                       [](std::string s) {
+                                           // The sprite's first frame taken out.
+                                           const size_t frame =
+                                               s.find("<frame ", s.find("<sprite name=\"wallpapers\""));
+                                           EXPECT_NE(frame, std::string::npos);
+                                           return frame == std::string::npos
+                                                      ? s
+                                                      : s.erase(frame, s.find("</frame>", frame) + 8 - frame);
+                                       })}},
          "spr/mainmenu.spr: rule 'at least 6 'wallpapers' frames'"},
         {"page frames",
          {{"xml/levels.xml", Replaced(levels, "<page>8</page>", "<page>9</page>")}},
@@ -263,25 +279,40 @@ TEST_F(DataSet, BrokenRulesAreReported)
          {{"map/levels/level1-1.map",
            Bytes(LevelBuild::BuildLevel(Replaced(Source("levels/level1-1.txt"), " items=relic1-1", ""), false).map)}},
          "map/levels/level1-1.map: rule 'a relic piece on the level's way' (level 1-1)"},
-        {"relic piece off the way", {{"map/levels/level1-1.map", RelicOffTheWay()}},
+        {"relic piece off the way",
+         {{"map/levels/level1-1.map", RelicOffTheWay()}},
          "map/levels/level1-1.map: rule 'a relic piece on the level's way' (level 1-1)"},
-        {"start level", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"COPYRIGHT\">", "<string id=\"start_level\">1</string><string id=\"COPYRIGHT\">")}},
+        {"start level",
+         {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"COPYRIGHT\">",
+                                  "<string id=\"start_level\">1</string><string id=\"COPYRIGHT\">")}},
          "Locale.xml: rule 'no 'start_level' string'"},
         {"splash picture",
-         {{"spr/splash.spr", Library("EN/splash", [](const std::string& s) {
-               return WithoutSprite(WithoutSprite(WithoutSprite(s, "splashb"), "splash0"), "splash1");
-           })}},
+         {{"spr/splash.spr", Library("EN/splash",
+                                     [](const std::string& s) {
+                                         return WithoutSprite(WithoutSprite(WithoutSprite(s, "splashb"), "splash0"),
+                                                              "splash1");
+                                     })}},
          "spr/splash.spr: rule 'a splash picture'"},
-        {"welcome", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"MENU_WELCOME\">WELCOME, </string>", "<string id=\"MENU_WELCOME\">WELCOME, %s!</string>")}},
+        {"welcome",
+         {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"MENU_WELCOME\">WELCOME, </string>",
+                                  "<string id=\"MENU_WELCOME\">WELCOME, %s!</string>")}},
          "Locale.xml: rule 'no conversion in 'MENU_WELCOME''"},
         // A German string left as the English one, but for words German writes elsewhere.
-        {"translation", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"HISTORY_PLAY\">SPIELEN</string>", "<string id=\"HISTORY_PLAY\">PLAY</string>")}},
+        {"translation",
+         {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"HISTORY_PLAY\">SPIELEN</string>",
+                                  "<string id=\"HISTORY_PLAY\">PLAY</string>")}},
          "Locale.xml: rule 'every string translated' (DE HISTORY_PLAY 'PLAY')"},
-        {"translation of a word shared", {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"GAME_STAT_TITLE\">LEVEL GESCHAFFT</string>", "<string id=\"GAME_STAT_TITLE\">LEVEL DONE</string>")}},
+        {"translation of a word shared",
+         {{"Locale.xml", Replaced(SampleFile("Locale.xml"), "<string id=\"GAME_STAT_TITLE\">LEVEL GESCHAFFT</string>",
+                                  "<string id=\"GAME_STAT_TITLE\">LEVEL DONE</string>")}},
          "Locale.xml: rule 'every string translated' (DE GAME_STAT_TITLE 'DONE')"},
         {"loading fill",
-         {{"place/loading.place", Place("loading", [](const std::string& s) { return Replaced(s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
-                                                                                        "object point fill at=200,500 size=400,24 pivot=0,0"); })}},
+         {{"place/loading.place", Place("loading",
+                                        [](const std::string& s) {
+                                            return Replaced(
+                                                s, "object sprite fill at=200,500 size=400,24 pivot=0,0 sprite=line",
+                                                "object point fill at=200,500 size=400,24 pivot=0,0");
+                                        })}},
          "place/loading.place: sprite object 'line_bg/*'"},
         // A name typed in small letters would be refused letter by letter.
         {"small letters",
@@ -290,19 +321,38 @@ TEST_F(DataSet, BrokenRulesAreReported)
         // The room's done dialog without a class on the point of its picture: the dialog's
         // builder throws when the wall is won.
         {"object without a class",
-         {{"place/game.place", Place("game", [](const std::string& s) { return Replaced(s, "object point wallpaper at=336,198 size=128,128 pivot=0,0\nvalue class CPuzzleStatic\n", "object point wallpaper at=336,198 size=128,128 pivot=0,0\n"); })}},
+         {{"place/game.place",
+           Place("game",
+                 [](const std::string& s) {
+                     return Replaced(
+                         s, "object point wallpaper at=336,198 size=128,128 pivot=0,0\nvalue class CPuzzleStatic\n",
+                         "object point wallpaper at=336,198 size=128,128 pivot=0,0\n");
+                 })}},
          "place/game.place: rule 'a class on every object of a dialog layer' (room_done_dlg/wallpaper)"},
         // A cloud without its speed, and one that is no sprite: the menu and the play screen
         // would throw as they draw them.
         {"cloud without a speed",
-         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "sprite=cloud2\nvalue velocity 6.0\n", "sprite=cloud2\n"); })}},
+         {{"place/mainmenu.place", Place("mainmenu",
+                                         [](const std::string& s) {
+                                             return Replaced(s, "sprite=cloud2\nvalue velocity 6.0\n",
+                                                             "sprite=cloud2\n");
+                                         })}},
          "place/mainmenu.place: rule 'a sprite object with a float 'velocity' for every cloud' (clouds/cloud2)"},
         {"cloud of no sprite",
-         {{"place/level2.place", Place("level2", [](const std::string& s) { return Replaced(s, "object sprite cloud3 at=620,84 size=150,44 pivot=0,0 sprite=cloud3", "object point cloud3 at=620,84 size=150,44 pivot=0,0"); })}},
+         {{"place/level2.place", Place("level2",
+                                       [](const std::string& s) {
+                                           return Replaced(
+                                               s, "object sprite cloud3 at=620,84 size=150,44 pivot=0,0 sprite=cloud3",
+                                               "object point cloud3 at=620,84 size=150,44 pivot=0,0");
+                                       })}},
          "place/level2.place: rule 'a sprite object with a float 'velocity' for every cloud' (clouds/cloud3)"},
         // The name dialog's edit built hidden: no field to type the name into.
         {"hidden control",
-         {{"place/mainmenu.place", Place("mainmenu", [](const std::string& s) { return Replaced(s, "value class CPuzzleEdit\nvalue visible true\n", "value class CPuzzleEdit\n"); })}},
+         {{"place/mainmenu.place", Place("mainmenu",
+                                         [](const std::string& s) {
+                                             return Replaced(s, "value class CPuzzleEdit\nvalue visible true\n",
+                                                             "value class CPuzzleEdit\n");
+                                         })}},
          "place/mainmenu.place: rule 'a 'visible' value on every control created hidden' (editname_dlg/1003)"},
     };
     for (const auto& c : cases)

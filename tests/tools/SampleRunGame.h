@@ -33,7 +33,10 @@ constexpr int RUN_SCREEN_HEIGHT = 600;
 
 // The copy's clock: milliseconds, moved on by the run frame by frame.
 inline std::atomic<DWORD> g_RunClock{0};
-inline DWORD RunClock() { return g_RunClock.load(); }
+inline DWORD RunClock()
+{
+    return g_RunClock.load();
+}
 
 class CRunGame : public CGameApplication
 {
@@ -41,7 +44,7 @@ public:
     // `title` names the run's window (with the process id: the single-instance check would end a
     // second run at the same time); the run ends after `maxFrames` frames whatever happens.
     CRunGame(const std::string& title, const std::string& folder, DWORD frameMilliseconds, int maxFrames)
-        : m_Folder(folder), m_nFrameMilliseconds(frameMilliseconds), m_nMaxFrames(maxFrames)
+            : m_Folder(folder), m_nFrameMilliseconds(frameMilliseconds), m_nMaxFrames(maxFrames)
     {
         SetTitle((title + " " + std::to_string(getpid())).c_str());
         SetCompany("Vantaro");
@@ -108,7 +111,10 @@ protected:
         return true;
     }
 
-    Engine::Graphics::CGraphics_SFTW* Software() { return dynamic_cast<Engine::Graphics::CGraphics_SFTW*>(GetGraphics()); }
+    Engine::Graphics::CGraphics_SFTW* Software()
+    {
+        return dynamic_cast<Engine::Graphics::CGraphics_SFTW*>(GetGraphics());
+    }
 
     // The screen as last drawn, 0xRRGGBB a pixel; empty off the software driver or at another size.
     std::vector<uint32_t> Pixels()
