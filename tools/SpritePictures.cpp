@@ -442,12 +442,18 @@ void Lattice(const SFrame& f)
             f.Part(Circle(x, y, 0.11f), Shade(f.sprite.m_Colour, 1.6f), 0.5f);
 }
 
-void Soil(const SFrame& f, bool grass)
+// The soil of a cell in the colour, a few lighter spots in it.
+void Ground(const SFrame& f, const SColour& colour, bool rounded)
 {
-    f.Part(Box(0, 0, f.hw, f.hh, grass ? 0.15f : 0), f.sprite.m_Colour, 0, grass ? 0.3f : 0.15f);
+    f.Part(Box(0, 0, f.hw, f.hh, rounded ? 0.15f : 0), colour, 0, rounded ? 0.3f : 0.15f);
     const float spots[][3] = {{-0.8f, 0.4f, 0.1f}, {0.3f, 0.55f, 0.08f}, {0.85f, 0.1f, 0.09f}, {-0.2f, -0.1f, 0.07f}};
     for (const auto& s : spots)
-        f.Soft(Ellipse(s[0], s[1], s[2] * 1.4f, s[2]), Shade(f.sprite.m_Colour, 1.4f), 0.5f, 0.6f);
+        f.Soft(Ellipse(s[0], s[1], s[2] * 1.4f, s[2]), Shade(colour, 1.4f), 0.5f, 0.6f);
+}
+
+void Soil(const SFrame& f, bool grass)
+{
+    Ground(f, f.sprite.m_Colour, grass);
     if (!grass)
         return;
     const SColour green = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.3f, 0.7f, 0.2f};
@@ -531,23 +537,50 @@ void Glass(const SFrame& f)
     f.Flat(Intersection(cube, Segment(-0.25f, 0.45f, 0.45f, -0.35f, 0.04f)), WHITE, 0.4f);
 }
 
+// What stands beside the walker's way, outlined and shadowed; standing on the soil of the lit
+// colour over the whole cell when the statement gives one, so that the cell shows it and not what
+// lies behind the field.
+void OnSoil(const SFrame& f, const std::function<void(const SFrame&)>& paint)
+{
+    if (!f.sprite.m_bLit)
+    {
+        paint(f);
+        f.Finish(1.0f, true);
+        return;
+    }
+    Ground(f, f.sprite.m_Lit, false);
+    CCanvas standing = CCanvas::Frame(f.canvas.Width(), f.canvas.Height());
+    const SFrame s{standing, f.sprite, f.index, f.phase, f.px, f.hw, f.hh};
+    paint(s);
+    s.Finish(1.0f, true);
+    f.canvas.Draw(standing, 0, 0);
+}
+
+// A lever on its base, pulled over the frames; a single frame leans its handle towards the side
+// ends= gives (the way she pulls it from), else to the left.
 void Lever(const SFrame& f)
 {
-    const float a = f.sprite.m_nFrames > 1 ? -0.7f + 1.4f * float(f.index) / float(f.sprite.m_nFrames - 1) : -0.5f;
-    const float bx = 0, by = 0.6f;
-    f.Part(Segment(bx, by, bx + 0.85f * std::sin(a), by - 0.85f * std::cos(a), 0.07f), STEEL, 0.4f);
-    f.Part(Circle(bx + 0.9f * std::sin(a), by - 0.9f * std::cos(a), 0.16f), f.sprite.m_Colour, 0.6f);
-    f.Part(Box(0, 0.72f, 0.55f, 0.16f, 0.06f), IRON);
-    f.Finish(1.0f, true);
+    const float lean = f.sprite.m_Ends.find('r') != std::string::npos ? 0.5f : -0.5f;
+    const float a = f.sprite.m_nFrames > 1 ? -0.7f + 1.4f * float(f.index) / float(f.sprite.m_nFrames - 1) : lean;
+    // Standing on the soil, the lever reaches up towards her hand.
+    const float length = f.sprite.m_bLit ? 1.2f : 0.85f, knob = f.sprite.m_bLit ? 0.2f : 0.16f;
+    OnSoil(f, [a, length, knob](const SFrame& s) {
+        const float bx = 0, by = 0.6f;
+        s.Part(Segment(bx, by, bx + length * std::sin(a), by - length * std::cos(a), 0.08f), STEEL, 0.4f);
+        s.Part(Circle(bx + (length + 0.05f) * std::sin(a), by - (length + 0.05f) * std::cos(a), knob), s.sprite.m_Colour,
+               0.6f);
+        s.Part(Box(0, 0.72f, 0.55f, 0.16f, 0.06f), IRON);
+    });
 }
 
 void Valve(const SFrame& f)
 {
     const float turn = f.sprite.m_nFrames > 1 ? f.phase * PI / 2 : 0;
-    f.Part(Box(0, 0.55f, 0.12f, 0.4f), IRON);
-    f.Part(Wheel(0.62f, 0.16f, 2, turn), f.sprite.m_Colour, 0.4f);
-    f.Part(Circle(0, 0, 0.17f), STEEL, 0.5f);
-    f.Finish(1.0f, true);
+    OnSoil(f, [turn](const SFrame& s) {
+        s.Part(Box(0, 0.55f, 0.12f, 0.4f), IRON);
+        s.Part(Wheel(0.62f, 0.16f, 2, turn), s.sprite.m_Colour, 0.4f);
+        s.Part(Circle(0, 0, 0.17f), STEEL, 0.5f);
+    });
 }
 
 void Spring(const SFrame& f)
@@ -769,12 +802,14 @@ void Statue(const SFrame& f, bool idle)
 // ---- the walker ----
 
 // A girl with a head, a dress, arms and legs, seen from the front, the back or the side (facing
-// left, mirrored for the right), posed by the frame.
+// left, mirrored for the right), posed by the frame. She turns a lever or a valve facing left, her
+// hand reaching out to it: the field mirrors her for one on her right.
 void Walker(const SFrame& f)
 {
     const std::string& pose = f.sprite.m_Pose;
-    const bool side = pose == "left" || pose == "right" || pose == "lever";
-    const bool mirror = pose == "right" || pose == "lever";
+    const bool turning = pose == "lever" || pose == "valve";
+    const bool side = pose == "left" || pose == "right" || turning;
+    const bool mirror = pose == "right";
     const bool back = pose == "up";
     const float w = f.Wave();
     const SColour dress = f.sprite.m_Colour;
@@ -793,7 +828,7 @@ void Walker(const SFrame& f)
     const SColour shoes = {0.35f, 0.2f, 0.12f};
     if (side)
     {
-        const float swing = pose == "lever" ? 0.15f * w : 0.45f * w;
+        const float swing = turning ? 0.15f * w : 0.45f * w;
         for (float s : {-1.0f, 1.0f})
         {
             const float a = s * swing;
@@ -805,8 +840,16 @@ void Walker(const SFrame& f)
         float hx, hy;
         if (pose == "lever")
         {
-            hx = -0.62f;
+            // Her arm outstretched to the lever's knob.
+            hx = -0.76f;
             hy = 0.05f + 0.3f * w;
+        }
+        else if (pose == "valve")
+        {
+            // Round the wheel's rim at arm's length.
+            const float a = f.phase * 2 * PI;
+            hx = -0.58f + 0.14f * std::cos(a);
+            hy = -0.02f + 0.14f * std::sin(a);
         }
         else
         {
@@ -848,12 +891,6 @@ void Walker(const SFrame& f)
         {
             hx = 0.66f + 0.14f * w;
             hy = -0.95f;
-        }
-        if (pose == "valve")
-        {
-            const float a = f.phase * 2 * PI + (s > 0 ? PI : 0);
-            hx = 0.12f * s + 0.2f * std::cos(a);
-            hy = 0.05f + 0.2f * std::sin(a);
         }
         draw(Segment(0.32f * s, -0.3f + y, hx, hy + y, 0.12f), SKIN);
     }
