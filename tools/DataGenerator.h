@@ -32,10 +32,13 @@
 //                          tiling) glass lever valve (standing on the lit colour's soil over the
 //                          whole cell when lit= is given; a lever of one frame leans to the side
 //                          of ends=) spring block (a stone cell cracking over its frames) planks
-//                          (a bridge's planks, the second half of the frames the gap) steps logs
-//                          (the raft she rides: its deck from the frame's top down to just above
-//                          its last 25 rows, which the walker's drawing lays below the cell,
-//                          across the cell's columns 3 pixels in from each side);
+//                          (a bridge's planks, the second half of the frames the gap) steps (a
+//                          flight of stone steps between kerbs along the frame, climbing over the
+//                          first half of the frames and going down over the second) ledges (the
+//                          kerbs of steps to come and the drop between them) logs (the raft she
+//                          rides: its deck from the frame's top down to just above its last 25
+//                          rows, which the walker's drawing lays below the cell, across the
+//                          cell's columns 3 pixels in from each side);
 //                          path (a way cell open to the sides of ends=) flag;
 //                          relic (a medallion, lit= its gem; piece=k of parts=n, 3 by default, the
 //                          k-th sector of it); breaker (the stone breaker found on the way) match

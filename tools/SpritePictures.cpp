@@ -173,6 +173,60 @@ void Planks(const SFrame& f, bool gap, float span)
     }
 }
 
+// The stone kerbs along the walker's way, where a flight of steps lies between them: the top and
+// bottom rows of the kerbs and of the treads, in pixels.
+constexpr float KERB_TOP = 4, TREADS_TOP = 7, TREADS_BOTTOM = 23, KERB_BOTTOM = 26;
+
+// The kerbs across the whole frame, running on into the next cell's.
+void Kerbs(const SFrame& f, const SColour& stone)
+{
+    for (const auto& [top, bottom] : {std::pair(KERB_TOP, TREADS_TOP), std::pair(TREADS_BOTTOM, KERB_BOTTOM)})
+        f.Part(Box(0, f.PixelY((top + bottom) / 2), f.hw + 0.5f, (bottom - top) / 2 * f.px), Shade(stone, 0.8f), 0,
+               0.25f);
+}
+
+// A flight of stone steps along the frame between its kerbs, four treads to a frame, each a shade
+// lighter the higher it lies, its side below the near kerb as high as the tread: they climb over
+// the first half of the frames and go down over the second, so that a run of stairs whose cells
+// are each a frame further on joins into flights up and down, whatever frame it starts at.
+void Flight(const SFrame& f)
+{
+    const SColour stone = f.sprite.m_Colour;
+    const int treads = 4, frames = std::max(2, f.sprite.m_nFrames), half = frames / 2;
+    const float width = float(f.canvas.Width()) / float(treads);
+    const bool climbing = f.index % frames < half;
+    const int highest = half * treads;
+    const float middle = (TREADS_TOP + TREADS_BOTTOM) / 2, halfHeight = (TREADS_BOTTOM - TREADS_TOP) / 2 * f.px;
+    Kerbs(f, stone);
+    for (int k = 0; k < treads; ++k)
+    {
+        const int step = f.index % half * treads + k + 1;
+        const float height = float(climbing ? step : highest + 1 - step) / float(highest);
+        const float left = width * float(k), centre = left + width / 2;
+        // The side of the step under the near kerb, then its tread.
+        const float side = KERB_BOTTOM + 4 * height;
+        f.Part(Box(f.PixelX(centre), f.PixelY((TREADS_BOTTOM + side) / 2), width / 2 * f.px,
+                   (side - TREADS_BOTTOM) / 2 * f.px, 0.3f * f.px),
+               Shade(stone, 0.45f + 0.2f * height), 0, 0.2f);
+        f.Part(Box(f.PixelX(centre), f.PixelY(middle), width / 2 * f.px, halfHeight, 0.5f * f.px),
+               Shade(stone, 0.65f + 0.5f * height), 0, 0.3f);
+        // The tread's nosing on the side it steps down from, its shadow on the lower tread.
+        f.Flat(Box(f.PixelX(climbing ? left + width - 1.5f : left + 1.5f), f.PixelY(middle), 0.75f * f.px, halfHeight),
+               Mix(stone, WHITE, 0.5f), 0.85f);
+        f.Flat(Box(f.PixelX(climbing ? left + 1.0f : left + width - 1.0f), f.PixelY(middle), 1.0f * f.px, halfHeight),
+               Shade(stone, 0.3f), 0.75f);
+    }
+}
+
+// The gap a flight of steps fills, before it is built: its kerbs and the drop between them.
+void Ledges(const SFrame& f)
+{
+    const SColour stone = f.sprite.m_Colour;
+    f.Soft(Box(0, f.PixelY((TREADS_TOP + TREADS_BOTTOM) / 2), f.hw + 0.5f, (TREADS_BOTTOM - TREADS_TOP) / 2 * f.px),
+           Shade(stone, 0.25f), 0, 0.9f, 0.5f);
+    Kerbs(f, stone);
+}
+
 void ArchedBridge(const SFrame& f)
 {
     const Shape arch = Difference(Intersection(Ellipse(0, 0.5f, 0.85f, 0.7f), Box(0, 0.1f, 1, 0.4f)), Ellipse(0, 0.62f, 0.55f, 0.45f));
@@ -1154,7 +1208,12 @@ const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
          }},
         {"steps",
          [](const SFrame& f) {
-             Stairs(f, f.sprite.m_Colour);
+             Flight(f);
+             f.Finish(0.8f, false);
+         }},
+        {"ledges",
+         [](const SFrame& f) {
+             Ledges(f);
              f.Finish(0.8f, false);
          }},
         {"logs", RaftRide},

@@ -1,10 +1,12 @@
-// What the player sees of the levers and the valves on the shipped levels, drawn by the software
-// driver from the set the generator wrote, as the play screen draws its scenery and field: each
-// lever and valve of 2-4 and 3-6 shows its picture on its cell whenever the view shows it (at the
-// level's start, after every figure has fallen anew, and while she turns it, standing beside it and
-// reaching towards it). The pictures a cell must show are the generator's drawings of the shipped
-// statements. With MORAVEL_WAY_SCREENS naming a folder, the frames are kept there as PNG files to
-// be looked at.
+// What the player sees of the levers, the valves and the stairs on the shipped levels, drawn by the
+// software driver from the set the generator wrote, as the play screen draws its scenery and field:
+// each lever and valve of 2-4 and 3-6 shows its picture on its cell whenever the view shows it (at
+// the level's start, after every figure has fallen anew, and while she turns it, standing beside it
+// and reaching towards it); the stairs' gaps of 2-3 and 3-6 are marked before they are built at
+// least as plainly as 2-3's bridge gap is, and each cell of stairs built shows the stairs' picture
+// across the whole cell along her way, cell by cell as they are built. The pictures a cell must
+// show are the generator's drawings of the shipped statements. With MORAVEL_WAY_SCREENS naming a
+// folder, the frames are kept there as PNG files to be looked at.
 #include "tests/tools/DataSetFixture.h"
 #include "tests/tools/DrawnPictures.h"
 #include "tests/tools/ShippedFieldScreen.h"
@@ -22,13 +24,15 @@ using CCell = CGameState::CCell;
 
 constexpr int CELL_WIDTH = 40;
 constexpr int CELL_HEIGHT = 30;
-// How far a drawn pixel may lie from its picture's colour (the driver's rounding), and from the
-// frame without her before it shows her.
+// How far a drawn pixel may lie from its picture's colour (the driver's rounding), and how far from
+// the same pixel of a frame drawn without something (her, the field) before it shows that.
 constexpr int SAME = 12;
 constexpr int SHOWS = 24;
-// Seconds of the clock she takes at most to walk to a lever, and to turn it, with room to spare.
+// Seconds of the clock she takes at most to walk to a lever or a gap, with room to spare.
 constexpr double WALK_LIMIT = 120.0;
 constexpr double TURN_LIMIT = 10.0;
+// The clock's seconds between the frames kept as she crosses the stairs.
+constexpr double SHOT_SECONDS = 0.25;
 
 std::string KeptFolder()
 {
@@ -148,10 +152,15 @@ SReach ReachOf(const std::vector<uint32_t>& with, const std::vector<uint32_t>& w
     return reach;
 }
 
-// The shipped picture of a figures tile, from the generator's scratch folder.
+// The shipped picture of a figures tile, or a frame of a picture of the play screen's, from the
+// generator's scratch folder.
 SPicture Figure(const std::string& work, const std::string& name)
 {
     return {DrawnPictures::Drawn(work + "/figures_" + name + ".png"), 0};
+}
+SPicture Game(const std::string& work, const std::string& name, int frame)
+{
+    return {DrawnPictures::Drawn(work + "/game_" + name + ".png"), frame};
 }
 
 // Expects the lever's cell, when it lies in the part of the screen the bars leave the field, to
@@ -219,6 +228,129 @@ TEST_F(DataSet, EachLeverAndValveShowsItsPictureWhenTheViewShowsItAndSheReachesT
                 << lever.name << ": at the height of her arms she reaches " << reach.towards
                 << " pixels out towards it and " << reach.away << " the other way";
             ASSERT_TRUE(screen.TickUntil([&] { return !IsLive(walker.m_pActionCurve); }, TURN_LIMIT));
+        }
+    }
+}
+
+// The share of the cell where the frame shows something drawn over the scenery.
+double MarkedShare(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& scenery, const SBox& cell)
+{
+    int marked = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x)
+            marked += Tests::ChannelDistance(ScreenAt(frame, x, y), ScreenAt(scenery, x, y)) > SHOWS;
+    return double(marked) / double(CELL_WIDTH * CELL_HEIGHT);
+}
+
+// The steps of her way of the cells of a bridge (or of stairs), in order.
+std::vector<int> GapSteps(CFieldScreen& screen, bool stairs)
+{
+    std::vector<int> steps;
+    const std::vector<CWalkerStep>& path = screen.Walker().m_Steps;
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        const CWayCell& way = screen.State().GetWayCell(path[i].m_nY, path[i].m_nX, 0);
+        if (stairs ? way.m_bStairs : way.m_bBridge)
+            steps.push_back(int(i));
+    }
+    return steps;
+}
+
+CCell StepCell(CFieldScreen& screen, int step)
+{
+    const CWalkerStep& at = screen.Walker().m_Steps.at(size_t(step));
+    return CCell(at.m_nX, at.m_nY);
+}
+
+// Expects a built cell of stairs to show its frame of the stairs' picture, and the picture to reach
+// across the cell along her way (its middle row).
+void ExpectStairsShown(CFieldScreen& screen, const std::string& work, const std::vector<uint32_t>& pixels, int step)
+{
+    const CCell cell = StepCell(screen, step);
+    const CWayCell& way = screen.State().GetWayCell(cell.y, cell.x, 0);
+    SCOPED_TRACE("stairs at (" + std::to_string(cell.x) + ", " + std::to_string(cell.y) + ")");
+    // Her way runs to the right here: the piece is drawn as the picture is.
+    ASSERT_EQ(way.m_nDir, 0);
+    ASSERT_TRUE(way.m_bUsePieceFrame);
+    const int frames = screen.State().gameSprites->GetSprite("stairs")->GetFrameCount();
+    const SPicture picture = Game(work, "stairs", way.m_nPieceFrame % frames);
+    const SBox box = screen.CellBox(cell);
+    ASSERT_TRUE(Within(box, screen.FieldView()));
+    const SShown shown = Shown(pixels, box, picture);
+    EXPECT_GE(shown.matching, shown.covered * 95 / 100)
+        << "the cell shows " << shown.matching << " of the " << shown.covered << " pixels of its picture";
+    int across = 0;
+    for (int x = 0; x < CELL_WIDTH; ++x)
+        across += picture.Opaque(x, CELL_HEIGHT / 2);
+    EXPECT_EQ(across, CELL_WIDTH) << "the stairs cover " << across << " of the cell's columns along her way";
+}
+
+TEST_F(DataSet, TheStairsGapIsMarkedAsPlainlyAsTheBridgeGapAndItsStairsFillItsCellsAlongHerWayAsTheyAreBuilt)
+{
+    const std::string kept = KeptFolder();
+    // How much of the least marked cell of 2-3's bridge gap its rails and border mark.
+    double bridge = 1.0;
+    for (const auto& [pack, level] : {std::pair(2, 3), std::pair(3, 6)})
+    {
+        const std::string name = LevelName(pack, level);
+        SCOPED_TRACE(name);
+        CFieldScreen screen(Folder(), "EN", pack, level);
+        ASSERT_TRUE(screen.IsReady());
+        const std::vector<int> stairs = GapSteps(screen, true);
+        ASSERT_FALSE(stairs.empty());
+        const auto expectMarked = [&](const std::vector<uint32_t>& frame, const std::vector<uint32_t>& scenery,
+                                      int step, const char* when) {
+            const SBox box = screen.CellBox(StepCell(screen, step));
+            ASSERT_TRUE(Within(box, screen.FieldView())) << when;
+            const double share = MarkedShare(frame, scenery, box);
+            EXPECT_GE(share, bridge) << "the stairs' gap at step " << step << " " << when << ": " << share
+                                     << " of its cell marked, the bridge's gap " << bridge;
+        };
+
+        // Before: each cell of the gap is marked at least as plainly as the bridge's.
+        std::vector<uint32_t> pixels = screen.Draw();
+        const std::vector<uint32_t> scenery = screen.Draw(CFieldScreen::SCENERY);
+        CFieldScreen::Keep(kept, name + "-gaps", pixels);
+        for (int step : GapSteps(screen, false))
+        {
+            const SBox box = screen.CellBox(StepCell(screen, step));
+            ASSERT_TRUE(Within(box, screen.FieldView()));
+            bridge = std::min(bridge, MarkedShare(pixels, scenery, box));
+        }
+        ASSERT_GT(bridge, 0.1) << "the bridge's gap is hardly marked";
+        for (int step : stairs)
+            expectMarked(pixels, scenery, step, "before it is built");
+
+        // During: the first cell built shows its stairs, the others still their gap.
+        CWalker& walker = screen.Walker();
+        ASSERT_TRUE(screen.WalkTo(stairs.front() - 1, WALK_LIMIT));
+        const CCell first = StepCell(screen, stairs.front());
+        ASSERT_TRUE(screen.TickUntil(
+            [&] { return screen.State().GetWayCell(first.y, first.x, 0).m_bUsePieceFrame; }, WALK_LIMIT));
+        pixels = screen.Draw();
+        CFieldScreen::Keep(kept, name + "-stairs-building", pixels);
+        ExpectStairsShown(screen, Work(), pixels, stairs.front());
+        const std::vector<uint32_t> behind = screen.Draw(CFieldScreen::SCENERY);
+        for (size_t i = 1; i < stairs.size(); ++i)
+            expectMarked(pixels, behind, stairs[i], "while the first cell is built");
+
+        // After: every cell shows its stairs, and she walks over them.
+        ASSERT_TRUE(screen.TickUntil(
+            [&] {
+                const CCell last = StepCell(screen, stairs.back());
+                return screen.State().GetWayCell(last.y, last.x, 0).m_bPiecePlaced;
+            },
+            WALK_LIMIT));
+        pixels = screen.Draw();
+        CFieldScreen::Keep(kept, name + "-stairs-built", pixels);
+        for (int step : stairs)
+            ExpectStairsShown(screen, Work(), pixels, step);
+        for (int shot = 0; walker.m_nCurrentStep <= stairs.back(); ++shot)
+        {
+            ASSERT_LT(shot, int(WALK_LIMIT / SHOT_SECONDS)) << "she does not cross the stairs";
+            screen.Run(SHOT_SECONDS);
+            if (!kept.empty())
+                CFieldScreen::Keep(kept, name + "-stairs-crossing-" + std::to_string(shot), screen.Draw());
         }
     }
 }
