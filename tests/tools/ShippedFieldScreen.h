@@ -106,11 +106,14 @@ public:
     CWalker& Walker() { return m_pState->walkers.at(0); }
     Engine::Graphics::CGraphics_SFTW& Graphics() { return m_Graphics; }
 
-    // What a frame shows: the scenery's background alone, or the field over it.
+    // What a frame shows: the scenery's background alone; the field over it; the heads-up
+    // display's bar over both (the bar's panels, the bonuses' board and the top bar, and the
+    // record's display: the collected bonuses with their counts, the relic gauge, the tool slots).
     enum EShown
     {
         SCENERY,
         FIELD,
+        BAR,
     };
 
     // The frame as the play screen draws what it shows: the screen's pixels (0xRRGGBB, row by row).
@@ -122,6 +125,13 @@ public:
             if (shown == SCENERY)
                 return;
             m_pState->DrawField(&m_Graphics);
+            if (shown != BAR)
+                return;
+            Engine::Graphics::PlaceFile::CPlaceLayer& top = m_pGamePlace->GetLayer("top_menu");
+            top.GetObject("bonus_bg").Draw(0.0f, 0.0f, true, 1.0f);
+            top.GetObject("top_menu_bg").Draw(0.0f, 0.0f, true, 1.0f);
+            m_Graphics.SetBlendPair(Engine::Graphics::BLEND_SRC_ALPHA, Engine::Graphics::BLEND_INV_SRC_ALPHA);
+            m_pState->DrawHud();
         });
         EXPECT_EQ(pixels.size(), size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
         pixels.resize(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, BACKDROP);
