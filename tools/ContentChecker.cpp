@@ -629,6 +629,21 @@ private:
                                 Rule(name, "a door's frame over its whole block",
                                      where + " (" + std::to_string(column) + ", " + std::to_string(row) + ")");
                 }
+            // A lever or valve shows on its cell only as the cell's key point (its way tile names it
+            // for the walker and is not drawn), where no figure is dealt or falls to hide it.
+            const auto& keyPoints = layers["way_key_points"];
+            const auto at = [](const std::vector<std::vector<std::string>>& rows, size_t x, size_t y) {
+                return y < rows.size() && x < rows[y].size() ? rows[y][x] : std::string(".");
+            };
+            for (size_t y = 0; y < way.size(); ++y)
+                for (size_t x = 0; x < way[y].size(); ++x)
+                {
+                    const std::string& tile = way[y][x];
+                    if ((tile.rfind("lever_", 0) == 0 || tile.rfind("drosel_", 0) == 0) &&
+                        (at(figures, x, y) != "." || at(keyPoints, x, y) != tile))
+                        Rule(name, "a lever or valve shown on a cell of its own",
+                             where + " (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+                }
             for (size_t y = 0; y < items.size(); ++y)
                 for (size_t x = 0; x < items[y].size(); ++x)
                     relic = relic || (items[y][x].rfind("relic", 0) == 0 && y < way.size() && x < way[y].size() &&

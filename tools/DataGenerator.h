@@ -29,11 +29,16 @@
 //                          obstacles web fire rock boulder (rolling over its frames) dynamite
 //                          lattice grass (soil under the lit colour's grass) soil door (opening
 //                          over its frames) teleport portal water (waves running over the frames,
-//                          tiling) glass lever valve spring block (a stone cell cracking over its
-//                          frames) planks (a bridge's planks, the second half of the frames the
-//                          gap) steps logs (the raft she rides: its deck from the frame's top
-//                          down to just above its last 25 rows, which the walker's drawing lays
-//                          below the cell, across the cell's columns 3 pixels in from each side);
+//                          tiling) glass lever valve (standing on the lit colour's soil over the
+//                          whole cell when lit= is given; a lever of one frame leans to the side
+//                          of ends=) spring block (a stone cell cracking over its frames) planks
+//                          (a bridge's planks, the second half of the frames the gap) steps (a
+//                          flight of stone steps between kerbs along the frame, climbing over the
+//                          first half of the frames and going down over the second) ledges (the
+//                          kerbs of steps to come and the drop between them) logs (the raft she
+//                          rides: its deck from the frame's top down to just above its last 25
+//                          rows, which the walker's drawing lays below the cell, across the
+//                          cell's columns 3 pixels in from each side);
 //                          path (a way cell open to the sides of ends=) flag;
 //                          relic (a medallion, lit= its gem; piece=k of parts=n, 3 by default, the
 //                          k-th sector of it); breaker (the stone breaker found on the way) match
@@ -43,8 +48,9 @@
 //                          slot's fill level, clear at the ends); statue
 //                          and idol (a seated figure of the colour's stone, the idol breathing in
 //                          a halo of the lit colour); walker (a girl in a dress of the colour,
-//                          pose= left right up down happy idle idle2 idle3 lever valve); clock
-//                          (its hand going round over the frames); border (a field border piece:
+//                          pose= left right up down happy idle idle2 idle3 lever valve, turning a
+//                          lever or a valve on her left); clock (its hand going round over the
+//                          frames); border (a field border piece:
 //                          a rail on each side and a post on each corner whose digit of mask= is
 //                          1, digits for left, top left, top, top right, right, bottom right,
 //                          bottom, bottom left); panel (a rounded board with a

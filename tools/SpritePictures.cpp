@@ -173,6 +173,60 @@ void Planks(const SFrame& f, bool gap, float span)
     }
 }
 
+// The stone kerbs along the walker's way, where a flight of steps lies between them: the top and
+// bottom rows of the kerbs and of the treads, in pixels.
+constexpr float KERB_TOP = 4, TREADS_TOP = 7, TREADS_BOTTOM = 23, KERB_BOTTOM = 26;
+
+// The kerbs across the whole frame, running on into the next cell's.
+void Kerbs(const SFrame& f, const SColour& stone)
+{
+    for (const auto& [top, bottom] : {std::pair(KERB_TOP, TREADS_TOP), std::pair(TREADS_BOTTOM, KERB_BOTTOM)})
+        f.Part(Box(0, f.PixelY((top + bottom) / 2), f.hw + 0.5f, (bottom - top) / 2 * f.px), Shade(stone, 0.8f), 0,
+               0.25f);
+}
+
+// A flight of stone steps along the frame between its kerbs, four treads to a frame, each a shade
+// lighter the higher it lies, its side below the near kerb as high as the tread: they climb over
+// the first half of the frames and go down over the second, so that a run of stairs whose cells
+// are each a frame further on joins into flights up and down, whatever frame it starts at.
+void Flight(const SFrame& f)
+{
+    const SColour stone = f.sprite.m_Colour;
+    const int treads = 4, frames = std::max(2, f.sprite.m_nFrames), half = frames / 2;
+    const float width = float(f.canvas.Width()) / float(treads);
+    const bool climbing = f.index % frames < half;
+    const int highest = half * treads;
+    const float middle = (TREADS_TOP + TREADS_BOTTOM) / 2, halfHeight = (TREADS_BOTTOM - TREADS_TOP) / 2 * f.px;
+    Kerbs(f, stone);
+    for (int k = 0; k < treads; ++k)
+    {
+        const int step = f.index % half * treads + k + 1;
+        const float height = float(climbing ? step : highest + 1 - step) / float(highest);
+        const float left = width * float(k), centre = left + width / 2;
+        // The side of the step under the near kerb, then its tread.
+        const float side = KERB_BOTTOM + 4 * height;
+        f.Part(Box(f.PixelX(centre), f.PixelY((TREADS_BOTTOM + side) / 2), width / 2 * f.px,
+                   (side - TREADS_BOTTOM) / 2 * f.px, 0.3f * f.px),
+               Shade(stone, 0.45f + 0.2f * height), 0, 0.2f);
+        f.Part(Box(f.PixelX(centre), f.PixelY(middle), width / 2 * f.px, halfHeight, 0.5f * f.px),
+               Shade(stone, 0.65f + 0.5f * height), 0, 0.3f);
+        // The tread's nosing on the side it steps down from, its shadow on the lower tread.
+        f.Flat(Box(f.PixelX(climbing ? left + width - 1.5f : left + 1.5f), f.PixelY(middle), 0.75f * f.px, halfHeight),
+               Mix(stone, WHITE, 0.5f), 0.85f);
+        f.Flat(Box(f.PixelX(climbing ? left + 1.0f : left + width - 1.0f), f.PixelY(middle), 1.0f * f.px, halfHeight),
+               Shade(stone, 0.3f), 0.75f);
+    }
+}
+
+// The gap a flight of steps fills, before it is built: its kerbs and the drop between them.
+void Ledges(const SFrame& f)
+{
+    const SColour stone = f.sprite.m_Colour;
+    f.Soft(Box(0, f.PixelY((TREADS_TOP + TREADS_BOTTOM) / 2), f.hw + 0.5f, (TREADS_BOTTOM - TREADS_TOP) / 2 * f.px),
+           Shade(stone, 0.25f), 0, 0.9f, 0.5f);
+    Kerbs(f, stone);
+}
+
 void ArchedBridge(const SFrame& f)
 {
     const Shape arch = Difference(Intersection(Ellipse(0, 0.5f, 0.85f, 0.7f), Box(0, 0.1f, 1, 0.4f)), Ellipse(0, 0.62f, 0.55f, 0.45f));
@@ -442,12 +496,18 @@ void Lattice(const SFrame& f)
             f.Part(Circle(x, y, 0.11f), Shade(f.sprite.m_Colour, 1.6f), 0.5f);
 }
 
-void Soil(const SFrame& f, bool grass)
+// The soil of a cell in the colour, a few lighter spots in it.
+void Ground(const SFrame& f, const SColour& colour, bool rounded)
 {
-    f.Part(Box(0, 0, f.hw, f.hh, grass ? 0.15f : 0), f.sprite.m_Colour, 0, grass ? 0.3f : 0.15f);
+    f.Part(Box(0, 0, f.hw, f.hh, rounded ? 0.15f : 0), colour, 0, rounded ? 0.3f : 0.15f);
     const float spots[][3] = {{-0.8f, 0.4f, 0.1f}, {0.3f, 0.55f, 0.08f}, {0.85f, 0.1f, 0.09f}, {-0.2f, -0.1f, 0.07f}};
     for (const auto& s : spots)
-        f.Soft(Ellipse(s[0], s[1], s[2] * 1.4f, s[2]), Shade(f.sprite.m_Colour, 1.4f), 0.5f, 0.6f);
+        f.Soft(Ellipse(s[0], s[1], s[2] * 1.4f, s[2]), Shade(colour, 1.4f), 0.5f, 0.6f);
+}
+
+void Soil(const SFrame& f, bool grass)
+{
+    Ground(f, f.sprite.m_Colour, grass);
     if (!grass)
         return;
     const SColour green = f.sprite.m_bLit ? f.sprite.m_Lit : SColour{0.3f, 0.7f, 0.2f};
@@ -531,23 +591,50 @@ void Glass(const SFrame& f)
     f.Flat(Intersection(cube, Segment(-0.25f, 0.45f, 0.45f, -0.35f, 0.04f)), WHITE, 0.4f);
 }
 
+// What stands beside the walker's way, outlined and shadowed; standing on the soil of the lit
+// colour over the whole cell when the statement gives one, so that the cell shows it and not what
+// lies behind the field.
+void OnSoil(const SFrame& f, const std::function<void(const SFrame&)>& paint)
+{
+    if (!f.sprite.m_bLit)
+    {
+        paint(f);
+        f.Finish(1.0f, true);
+        return;
+    }
+    Ground(f, f.sprite.m_Lit, false);
+    CCanvas standing = CCanvas::Frame(f.canvas.Width(), f.canvas.Height());
+    const SFrame s{standing, f.sprite, f.index, f.phase, f.px, f.hw, f.hh};
+    paint(s);
+    s.Finish(1.0f, true);
+    f.canvas.Draw(standing, 0, 0);
+}
+
+// A lever on its base, pulled over the frames; a single frame leans its handle towards the side
+// ends= gives (the way she pulls it from), else to the left.
 void Lever(const SFrame& f)
 {
-    const float a = f.sprite.m_nFrames > 1 ? -0.7f + 1.4f * float(f.index) / float(f.sprite.m_nFrames - 1) : -0.5f;
-    const float bx = 0, by = 0.6f;
-    f.Part(Segment(bx, by, bx + 0.85f * std::sin(a), by - 0.85f * std::cos(a), 0.07f), STEEL, 0.4f);
-    f.Part(Circle(bx + 0.9f * std::sin(a), by - 0.9f * std::cos(a), 0.16f), f.sprite.m_Colour, 0.6f);
-    f.Part(Box(0, 0.72f, 0.55f, 0.16f, 0.06f), IRON);
-    f.Finish(1.0f, true);
+    const float lean = f.sprite.m_Ends.find('r') != std::string::npos ? 0.5f : -0.5f;
+    const float a = f.sprite.m_nFrames > 1 ? -0.7f + 1.4f * float(f.index) / float(f.sprite.m_nFrames - 1) : lean;
+    // Standing on the soil, the lever reaches up towards her hand.
+    const float length = f.sprite.m_bLit ? 1.2f : 0.85f, knob = f.sprite.m_bLit ? 0.2f : 0.16f;
+    OnSoil(f, [a, length, knob](const SFrame& s) {
+        const float bx = 0, by = 0.6f;
+        s.Part(Segment(bx, by, bx + length * std::sin(a), by - length * std::cos(a), 0.08f), STEEL, 0.4f);
+        s.Part(Circle(bx + (length + 0.05f) * std::sin(a), by - (length + 0.05f) * std::cos(a), knob), s.sprite.m_Colour,
+               0.6f);
+        s.Part(Box(0, 0.72f, 0.55f, 0.16f, 0.06f), IRON);
+    });
 }
 
 void Valve(const SFrame& f)
 {
     const float turn = f.sprite.m_nFrames > 1 ? f.phase * PI / 2 : 0;
-    f.Part(Box(0, 0.55f, 0.12f, 0.4f), IRON);
-    f.Part(Wheel(0.62f, 0.16f, 2, turn), f.sprite.m_Colour, 0.4f);
-    f.Part(Circle(0, 0, 0.17f), STEEL, 0.5f);
-    f.Finish(1.0f, true);
+    OnSoil(f, [turn](const SFrame& s) {
+        s.Part(Box(0, 0.55f, 0.12f, 0.4f), IRON);
+        s.Part(Wheel(0.62f, 0.16f, 2, turn), s.sprite.m_Colour, 0.4f);
+        s.Part(Circle(0, 0, 0.17f), STEEL, 0.5f);
+    });
 }
 
 void Spring(const SFrame& f)
@@ -769,12 +856,14 @@ void Statue(const SFrame& f, bool idle)
 // ---- the walker ----
 
 // A girl with a head, a dress, arms and legs, seen from the front, the back or the side (facing
-// left, mirrored for the right), posed by the frame.
+// left, mirrored for the right), posed by the frame. She turns a lever or a valve facing left, her
+// hand reaching out to it: the field mirrors her for one on her right.
 void Walker(const SFrame& f)
 {
     const std::string& pose = f.sprite.m_Pose;
-    const bool side = pose == "left" || pose == "right" || pose == "lever";
-    const bool mirror = pose == "right" || pose == "lever";
+    const bool turning = pose == "lever" || pose == "valve";
+    const bool side = pose == "left" || pose == "right" || turning;
+    const bool mirror = pose == "right";
     const bool back = pose == "up";
     const float w = f.Wave();
     const SColour dress = f.sprite.m_Colour;
@@ -793,7 +882,7 @@ void Walker(const SFrame& f)
     const SColour shoes = {0.35f, 0.2f, 0.12f};
     if (side)
     {
-        const float swing = pose == "lever" ? 0.15f * w : 0.45f * w;
+        const float swing = turning ? 0.15f * w : 0.45f * w;
         for (float s : {-1.0f, 1.0f})
         {
             const float a = s * swing;
@@ -805,8 +894,16 @@ void Walker(const SFrame& f)
         float hx, hy;
         if (pose == "lever")
         {
-            hx = -0.62f;
+            // Her arm outstretched to the lever's knob.
+            hx = -0.76f;
             hy = 0.05f + 0.3f * w;
+        }
+        else if (pose == "valve")
+        {
+            // Round the wheel's rim at arm's length.
+            const float a = f.phase * 2 * PI;
+            hx = -0.58f + 0.14f * std::cos(a);
+            hy = -0.02f + 0.14f * std::sin(a);
         }
         else
         {
@@ -848,12 +945,6 @@ void Walker(const SFrame& f)
         {
             hx = 0.66f + 0.14f * w;
             hy = -0.95f;
-        }
-        if (pose == "valve")
-        {
-            const float a = f.phase * 2 * PI + (s > 0 ? PI : 0);
-            hx = 0.12f * s + 0.2f * std::cos(a);
-            hy = 0.05f + 0.2f * std::sin(a);
         }
         draw(Segment(0.32f * s, -0.3f + y, hx, hy + y, 0.12f), SKIN);
     }
@@ -1063,7 +1154,12 @@ const std::map<std::string, std::function<void(const SFrame&)>>& Painters()
          }},
         {"steps",
          [](const SFrame& f) {
-             Stairs(f, f.sprite.m_Colour);
+             Flight(f);
+             f.Finish(0.8f, false);
+         }},
+        {"ledges",
+         [](const SFrame& f) {
+             Ledges(f);
              f.Finish(0.8f, false);
          }},
         {"logs", RaftRide},

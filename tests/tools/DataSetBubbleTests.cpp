@@ -6,10 +6,10 @@
 #include "engine/controls/ControlsManager.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/Static.h"
-#include "engine/core/FileManager.h"
 #include "engine/sprites/SprFile.h"
 #include "engine/sprites/SprFileManager.h"
 #include "game/screens/LevelDlgs.h"
+#include "tests/support/DataFolder.h"
 #include "tests/support/SoftwareFrame.h"
 #include "tests/tools/DataSetFixture.h"
 
@@ -78,7 +78,7 @@ class CBubbleScreen
 {
 public:
     explicit CBubbleScreen(const std::string& folder)
-        : m_Files(folder), m_Screen("Bubble", SCREEN_WIDTH, SCREEN_HEIGHT), m_Graphics(m_Screen.Graphics()),
+        : m_Files({folder}), m_Screen("Bubble", SCREEN_WIDTH, SCREEN_HEIGHT), m_Graphics(m_Screen.Graphics()),
           m_Manager(&m_Graphics)
     {
         m_Manager.Create(&m_Graphics);
@@ -122,23 +122,7 @@ public:
 
 private:
     // The file manager reads the folder for as long as the screen stands.
-    struct SFolderFiles
-    {
-        explicit SFolderFiles(const std::string& folder)
-        {
-            Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-            files.Clear();
-            files.SetDataFolderMode(true);
-            files.AddFolder(folder.c_str());
-        }
-        ~SFolderFiles()
-        {
-            Engine::CFileManager& files = Engine::CFileManager::GetInstance();
-            files.Clear();
-            files.SetDataFolderMode(false);
-        }
-    };
-    SFolderFiles m_Files;
+    Tests::CMountedFolders m_Files;
     Tests::CSoftwareWindow m_Screen;
     Engine::Graphics::CGraphics_SFTW& m_Graphics;
     Engine::Controls::CControlsManager m_Manager;

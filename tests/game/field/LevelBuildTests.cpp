@@ -323,19 +323,22 @@ TEST_F(LevelFalls, GroundTheMapLaysNothingOnStaysEmptyWhileClearedObstaclesFillA
     EXPECT_EQ(Items(), cleared) << "after another match";
 }
 
-// Level 2-4 as shipped: the spring behind the small stone stays empty through every fall, and the
-// two blocks of stone on the way, which the map lays no figures on, fill with figures once the
-// stones have crushed them, as every other cell of the field.
-TEST_F(LevelFalls, OnTheShippedLevel2_4TheSpringStaysEmptyAndTheCrushedBlocksFillAgain)
+// Level 2-4 as shipped: the spring behind the small stone and the cells of the levers and the
+// valve stay empty through every fall, and the two blocks of stone on the way, which the map lays
+// no figures on, fill with figures once the stones have crushed them, as every other cell of the
+// field.
+TEST_F(LevelFalls, OnTheShippedLevel2_4TheSpringAndTheLeversStayEmptyAndTheCrushedBlocksFillAgain)
 {
     ASSERT_NO_FATAL_FAILURE(BuildSample("levels/level2-4.txt"));
     CGameState& state = *m_pState;
-    const CCell spring(0, 5);
+    const std::vector<CCell> empty = {CCell(0, 5), CCell(5, 2), CCell(3, 7), CCell(5, 8)};
     const std::vector<CCell> blocks = {CCell(4, 5), CCell(10, 9)};
     ASSERT_EQ(state.stones.size(), 2u);
     for (const CCell& block : blocks)
         ASSERT_TRUE(Ground(block.x, block.y).m_bStone) << block.x << "," << block.y;
-    const std::vector<std::string> dealt = FullBut({spring, blocks[0], blocks[1]});
+    std::vector<CCell> emptyAndBlocks = empty;
+    emptyAndBlocks.insert(emptyAndBlocks.end(), blocks.begin(), blocks.end());
+    const std::vector<std::string> dealt = FullBut(emptyAndBlocks);
     ASSERT_EQ(Items(), dealt);
     MatchBottomRow();
     EXPECT_EQ(Items(), dealt) << "after a match";
@@ -346,9 +349,9 @@ TEST_F(LevelFalls, OnTheShippedLevel2_4TheSpringStaysEmptyAndTheCrushedBlocksFil
         EXPECT_FALSE(Ground(block.x, block.y).m_bStone) << block.x << "," << block.y;
     state.BuildFallingColumns();
     Fall();
-    EXPECT_EQ(Items(), FullBut({spring})) << "after the stones' runs";
+    EXPECT_EQ(Items(), FullBut(empty)) << "after the stones' runs";
     MatchBottomRow();
-    EXPECT_EQ(Items(), FullBut({spring})) << "after another match";
+    EXPECT_EQ(Items(), FullBut(empty)) << "after another match";
 }
 
 TEST_F(LevelBuilds, StatueBlockCoversThreeByThreeCells)
