@@ -781,7 +781,8 @@ void CheckExchange(const SRunReport& run, const SRoomPictures& pictures)
     EXPECT_LT(best, SAME) << "the moving tile is not seen between " << a << " and " << b << " at " << x << "," << y;
 }
 
-// A tile that reached its home flashes yellow over the wall's picture.
+// A tile that reached its home flashes yellow over the wall's picture, its score of 15 readable
+// over the flash.
 void CheckPlaced(const SRunReport& run, const SRoomPictures& pictures)
 {
     SCOPED_TRACE("a tile placed");
@@ -805,6 +806,21 @@ void CheckPlaced(const SRunReport& run, const SRoomPictures& pictures)
         top.m_Pixels.resize(size_t(top.m_nWidth) * size_t(ring));
         EXPECT_LT(Difference(placed.m_Pixels, CellX(layout, cell), CellY(layout, cell), top), SAME)
             << "cell " << cell << " does not flash";
+        // The score of 15 rising over the flash: white figures edged in dark, which read on it.
+        int white = 0, edge = 0;
+        for (int y = 0; y < layout.m_nTileHeight; ++y)
+            for (int x = 0; x < layout.m_nTileWidth; ++x)
+            {
+                const uint32_t p =
+                    placed.m_Pixels[size_t(CellY(layout, cell) + y) * SCREEN_WIDTH + size_t(CellX(layout, cell) + x)];
+                if (Tests::ChannelDistance(p, flash.At(x, y)) <= 80)
+                    continue;
+                const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+                white += r > 200 && g > 200 && b > 200;
+                edge += (r * 3 + g * 6 + b) / 10 < 70;
+            }
+        EXPECT_GT(white, 10) << "no score over cell " << cell;
+        EXPECT_GT(edge, 10) << "the score over cell " << cell << " is not edged";
     }
     EXPECT_GE(flashes, 1);
 }
