@@ -274,28 +274,20 @@ void PaintMural(CCanvas& canvas, const std::string& scene, bool mirrored, const 
         // preview shows just what the solved wall shows.
         CCanvas large(paintedSize, paintedSize);
         PaintMural(large, scene, mirrored, border, columns, rows, gilt, 0);
-        SPicture pixels;
-        pixels.m_nWidth = pixels.m_nHeight = paintedSize;
-        pixels.m_Pixels.resize(size_t(paintedSize) * size_t(paintedSize) * 4);
-        large.CopyInto(pixels, 0, 0);
         const float sx = float(paintedSize) / float(canvas.Width()), sy = float(paintedSize) / float(canvas.Height());
-        canvas.Rectangle(
-            0, 0, float(canvas.Width()), float(canvas.Height()), [&pixels, sx, sy, paintedSize](float x, float y) {
-                const int x0 = int(std::floor(x) * sx), x1 = std::max(x0 + 1, int((std::floor(x) + 1) * sx));
-                const int y0 = int(std::floor(y) * sy), y1 = std::max(y0 + 1, int((std::floor(y) + 1) * sy));
-                float sum[4] = {0, 0, 0, 0};
-                int count = 0;
-                for (int py = y0; py < y1 && py < paintedSize; ++py)
-                    for (int px = x0; px < x1 && px < paintedSize; ++px)
-                    {
-                        const uint8_t* p = &pixels.m_Pixels[(size_t(py) * size_t(paintedSize) + size_t(px)) * 4];
-                        for (int k = 0; k < 4; ++k)
-                            sum[k] += float(p[k]) / 255.0f;
-                        ++count;
-                    }
-                const float n = float(std::max(count, 1));
-                return SColour{sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n};
-            });
+        canvas.Rectangle(0, 0, float(canvas.Width()), float(canvas.Height()), [&large, sx, sy](float x, float y) {
+            const int x0 = int(std::floor(x) * sx), x1 = std::max(x0 + 1, int((std::floor(x) + 1) * sx));
+            const int y0 = int(std::floor(y) * sy), y1 = std::max(y0 + 1, int((std::floor(y) + 1) * sy));
+            SColour sum{0, 0, 0, 0};
+            for (int py = y0; py < y1; ++py)
+                for (int px = x0; px < x1; ++px)
+                {
+                    const SColour p = large.At(px, py);
+                    sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b, sum.a + p.a};
+                }
+            const float n = float((x1 - x0) * (y1 - y0));
+            return SColour{sum.r / n, sum.g / n, sum.b / n, sum.a / n};
+        });
         return;
     }
     if (gilt)
@@ -321,20 +313,10 @@ void PaintMural(CCanvas& canvas, const std::string& scene, bool mirrored, const 
     CCanvas picture(int(w - 2 * b), int(h - 2 * b));
     PaintScene(picture, SArea{0, 0, w - 2 * b, h - 2 * b}, scene);
     if (mirrored)
-    {
-        SPicture pixels;
-        pixels.m_nWidth = picture.Width();
-        pixels.m_nHeight = picture.Height();
-        pixels.m_Pixels.resize(size_t(pixels.m_nWidth) * size_t(pixels.m_nHeight) * 4);
-        picture.CopyInto(pixels, 0, 0);
-        const int pw = pixels.m_nWidth;
-        canvas.Rectangle(b, b, w - b, h - b, [&pixels, b, pw](float x, float y) {
-            const int px = std::clamp(pw - 1 - int(x - b), 0, pw - 1),
-                      py = std::clamp(int(y - b), 0, pixels.m_nHeight - 1);
-            const uint8_t* p = &pixels.m_Pixels[(size_t(py) * size_t(pw) + size_t(px)) * 4];
-            return SColour{float(p[0]) / 255, float(p[1]) / 255, float(p[2]) / 255, float(p[3]) / 255};
+        canvas.Rectangle(b, b, w - b, h - b, [&picture, b](float x, float y) {
+            return picture.At(std::clamp(picture.Width() - 1 - int(x - b), 0, picture.Width() - 1),
+                              std::clamp(int(y - b), 0, picture.Height() - 1));
         });
-    }
     else
         canvas.Draw(picture, int(b), int(b));
     // The light of the room falls on the picture from the top left.

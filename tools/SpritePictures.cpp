@@ -1097,7 +1097,6 @@ void Cloud(const SFrame& f)
     f.Soft(Intersection(cloud, Box(0, bottom, w, 0.5f * h)), under, 10.0f, 0.8f, 0);
 }
 
-// A picture the room's tiles are cut from: each quarter shows something of its own.
 void Butterfly(const SFrame& f)
 {
     const float open = 0.25f + 0.75f * std::fabs(std::cos(PI * f.phase * 2));

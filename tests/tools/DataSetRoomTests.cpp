@@ -237,9 +237,8 @@ private:
     // has run the screen is read again.
     void PlayRoom(CGameState& state)
     {
-        if (Engine::Controls::CBaseControl* done = LiveControl(state.roomRef2))
+        if (LiveControl(state.roomRef2))
         {
-            (void)done;
             m_Stage = "done";
             m_nWait = 0;
             m_Report << "solved " << state.roomTimeLeft << " exchanges " << m_nExchanges << "\n";
@@ -565,14 +564,6 @@ uint32_t Pack(double r, double g, double b)
     return channel(r) << 16 | channel(g) << 8 | channel(b);
 }
 
-// The colour over the pixel with the alpha (r, g, b, a bytes, not premultiplied).
-uint32_t Over(uint32_t under, const uint8_t* over)
-{
-    const double a = over[3] / 255.0;
-    auto channel = [&](int shift, int index) { return over[index] * a + double((under >> shift) & 0xFF) * (1 - a); };
-    return Pack(channel(16, 0), channel(8, 1), channel(0, 2));
-}
-
 uint32_t Mix(uint32_t from, uint32_t to, double t)
 {
     auto channel = [&](int shift) {
@@ -590,7 +581,8 @@ SImage Region(const DrawnPictures::SDrawn& drawn, int frame, int spriteWidth, in
     image.m_nHeight = height;
     for (int row = 0; row < height; ++row)
         for (int column = 0; column < width; ++column)
-            image.m_Pixels.push_back(Over(0, drawn.At(frame, spriteWidth, spriteHeight, x + column, y + row)));
+            image.m_Pixels.push_back(
+                DrawnPictures::Over(0, drawn.At(frame, spriteWidth, spriteHeight, x + column, y + row)));
     return image;
 }
 
@@ -601,7 +593,7 @@ SImage Overlaid(SImage image, const DrawnPictures::SDrawn& drawn, int frame, int
         for (int x = 0; x < image.m_nWidth && x < spriteWidth; ++x)
         {
             uint32_t& pixel = image.m_Pixels[size_t(y) * size_t(image.m_nWidth) + size_t(x)];
-            pixel = Over(pixel, drawn.At(frame, spriteWidth, spriteHeight, x, y));
+            pixel = DrawnPictures::Over(pixel, drawn.At(frame, spriteWidth, spriteHeight, x, y));
         }
     return image;
 }

@@ -616,24 +616,14 @@ TEST_F(DataSetScreens, EveryRoomsPiecesAreToldApartByThePreview)
             // The room: the wall's pieces in their frames at the left, the preview at the right.
             const int width = size + 16 + small;
             std::vector<uint32_t> screen(size_t(width) * size_t(size), 0);
-            auto over = [](uint32_t under, const uint8_t* pixel) {
-                uint32_t out = 0;
-                for (int c = 0; c < 3; ++c)
-                {
-                    const double v =
-                        pixel[c] * pixel[3] / 255.0 + double((under >> (16 - 8 * c)) & 0xFF) * (1 - pixel[3] / 255.0);
-                    out |= uint32_t(std::lround(v)) << (16 - 8 * c);
-                }
-                return out;
-            };
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x)
-                    screen[size_t(y) * size_t(width) + size_t(x)] =
-                        over(over(0, wall.At(1, size, size, x, y)), frames.At(1, tile, tile, x % tile, y % tile));
+                    screen[size_t(y) * size_t(width) + size_t(x)] = DrawnPictures::Over(
+                        DrawnPictures::Over(0, wall.At(1, size, size, x, y)), frames.At(1, tile, tile, x % tile, y % tile));
             for (int y = 0; y < small; ++y)
                 for (int x = 0; x < small; ++x)
                     screen[size_t(y) * size_t(width) + size_t(size + 16 + x)] =
-                        over(0, preview.At(0, small, small, x, y));
+                        DrawnPictures::Over(0, preview.At(0, small, small, x, y));
             RoomSight::SLayout layout;
             layout.m_nScreenWidth = width;
             layout.m_nTileWidth = layout.m_nTileHeight = tile;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -78,6 +80,20 @@ inline SDrawn Drawn(const std::string& path)
     const size_t size = size_t(drawn.m_nWidth) * size_t(drawn.m_nHeight) * 4;
     drawn.m_Pixels.assign(picture.GetPixels(), picture.GetPixels() + size);
     return drawn;
+}
+
+// A drawn pixel (r, g, b, a, not premultiplied) laid over a screen pixel 0xRRGGBB.
+inline uint32_t Over(uint32_t under, const uint8_t* pixel)
+{
+    const double a = pixel[3] / 255.0;
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        const int shift = 16 - 8 * c;
+        const double v = pixel[c] * a + double((under >> shift) & 0xFF) * (1 - a);
+        out |= uint32_t(std::clamp(std::lround(v), 0L, 255L)) << shift;
+    }
+    return out;
 }
 
 // How alike two frames of a size look (rows of r, g, b, a, as SDrawn::Frame gives them): laid
