@@ -69,10 +69,14 @@ void CGameState::ScrollViewBy(const CVector2& move, float largestStep)
 {
     if (walkers.empty())
         return;
+    // The foot moved by the offset and the move, held inside the view rectangle, less the foot:
+    // the offset and the move held between the rectangle's sides less the foot. Adding the foot's
+    // fraction and taking it away again would round the sum and, floored, drop a whole pixel now
+    // and then while she walks inside the rectangle: the view would creep away from her.
     const CVector2 foot = walkers.front().GetScreenPosition(false);
-    const float targetX = ClampInto(foot.x + scrollOffset.x + move.x, viewRect[0], viewRect[2]);
-    const float targetY = ClampInto(foot.y + scrollOffset.y + move.y, viewRect[1], viewRect[3]);
-    const CVector2 scroll(std::floor(targetX - foot.x), std::floor(targetY - foot.y));
+    const float scrollX = ClampInto(scrollOffset.x + move.x, viewRect[0] - foot.x, viewRect[2] - foot.x);
+    const float scrollY = ClampInto(scrollOffset.y + move.y, viewRect[1] - foot.y, viewRect[3] - foot.y);
+    const CVector2 scroll(std::floor(scrollX), std::floor(scrollY));
     const CVector2 step(scroll.x - scrollOffset.x, scroll.y - scrollOffset.y);
     const float length = std::sqrt(step.x * step.x + step.y * step.y);
     if (largestStep >= length)

@@ -253,10 +253,14 @@ TEST(Drivers, PlayScreenOfLevel1_2WithARelicWaitingInTheBarAndTheGameMenuOverThe
     CFlow flow{FlowLimit(FLOW_TYPICAL_SECONDS)};
     // A player at 1-2.
     const std::string config = ProfileText("ANNA", 0, 1, 3) + "current 0\n";
-    // The field in the view, which follows the walker by a few pixels sideways.
-    constexpr int SLACK = 16;
+    // The field where the view centred it on the walker's start cell: the ten columns of 1-2 have
+    // no middle one, and the centre of the window it chose puts the field half a cell (cells are 40
+    // pixels wide) right of the view's rectangle. The view holds still while she walks inside it.
+    // A few pixels more on each side for the smoothed edges of what stands on its border cells.
+    constexpr int HALF_CELL = 20;
+    constexpr int EDGE = 4;
     const SRect view = LayoutRect("game.txt", "scroll", "outer_scroll");
-    const SRect field = {view.x - SLACK, view.y, view.w + 2 * SLACK, view.h};
+    const SRect field = {view.x + HALF_CELL - EDGE, view.y, view.w + 2 * EDGE, view.h};
     CMask play;
     AddPlayScreenMasks(flow, play);
     play.Add(field, "the field (the deal is random), the walker and her way, the web and its blinking stop");
@@ -269,11 +273,11 @@ TEST(Drivers, PlayScreenOfLevel1_2WithARelicWaitingInTheBarAndTheGameMenuOverThe
             overField.Add({x, y, CORNER, CORNER}, "the panel's rounded corner over the field");
     // The field's parts beside and below the panel, whose picture leaves a few pixels of its
     // rectangle clear at its edges.
-    constexpr int EDGE = 6;
-    overField.Add({field.x, field.y, menu.x + EDGE - field.x, field.h}, "the field left of the game menu");
-    overField.Add({menu.x + menu.w - EDGE, field.y, field.x + field.w - menu.x - menu.w + EDGE, field.h},
+    constexpr int PANEL_EDGE = 6;
+    overField.Add({field.x, field.y, menu.x + PANEL_EDGE - field.x, field.h}, "the field left of the game menu");
+    overField.Add({menu.x + menu.w - PANEL_EDGE, field.y, field.x + field.w - menu.x - menu.w + PANEL_EDGE, field.h},
                   "the field right of the game menu");
-    overField.Add({field.x, menu.y + menu.h - EDGE, field.w, field.y + field.h - menu.y - menu.h + EDGE},
+    overField.Add({field.x, menu.y + menu.h - PANEL_EDGE, field.w, field.y + field.h - menu.y - menu.h + PANEL_EDGE},
                   "the field below the game menu");
     // The relic's niche in the bottom bar.
     const SRect niche = LayoutRect("game.txt", "top_menu", "tool_pos");

@@ -68,6 +68,31 @@ TEST_F(WalkerView, InsideTheRectangleTheOffsetOnlyLosesItsFraction)
     EXPECT_EQ(state.scrollOffset.y, 120.0f);
 }
 
+// While she walks inside the rectangle her foot lies between whole pixels; the view holds still on
+// every tick of her step, however the sum of her foot and the offset rounds.
+TEST_F(WalkerView, WhileSheWalksInsideTheRectangleTheViewHoldsStill)
+{
+    CGameState& state = *m_pState;
+    // Her foot from 120 to 160 on the screen: the sums pass 128, where floats grow coarser.
+    const CVector2 start(120.0f, 120.0f);
+    state.scrollOffset = start;
+    constexpr int TICKS = 2000;
+    Walker().m_pStepCurve = new CEasyCurve(nullptr, 0.0f, 1.0f, m_fTime, 1.0, 0.0, 0.0);
+    int fractional = 0;
+    for (int i = 0; i < TICKS; ++i)
+    {
+        Walker().m_pStepCurve->Update(m_fTime + double(i) / TICKS, 0.0);
+        const CVector2 foot = Walker().GetScreenPosition(false);
+        fractional += foot.x != std::floor(foot.x) ? 1 : 0;
+        ASSERT_FALSE(state.IsWalkerOutOfView()) << i;
+        state.ScrollTowardsWalker(m_pRoot, 1.0 / TICKS);
+        ASSERT_EQ(state.scrollOffset.x, start.x) << "tick " << i << ", her foot at " << foot.x;
+        ASSERT_EQ(state.scrollOffset.y, start.y) << "tick " << i;
+    }
+    // Her step took her between the pixels.
+    EXPECT_GT(fractional, TICKS / 2);
+}
+
 TEST_F(WalkerView, TheViewGlidesAtMost80PixelsASecondAnd120WhileSheWaits)
 {
     CGameState& state = *m_pState;
