@@ -126,6 +126,9 @@ struct SSwapWishes
     // runs that shake its neighbourhood up (at its side and below, where the items above fall
     // from) bring the next chance to clear it.
     CBoardCell m_Hold{-1, -1};
+    // Glass cubes in the view: what falls two rows or more onto one breaks it, so runs that clear
+    // both cells straight above one do.
+    CBoardCells m_Glass{};
 };
 
 // A swap of two side neighbours with what the runs it makes would clear.
@@ -141,6 +144,8 @@ struct SSwapChoice
     int m_nCells = 0;
     // Urgent cells in the runs.
     int m_nUrgent = 0;
+    // Glass cubes the runs break: both cells straight above each in the runs.
+    int m_nGlass = 0;
     // Cells of the runs whose clearing changes the items around the ground that holds the walker.
     int m_nNear = 0;
     // The runs cover the ground that holds the walker.
@@ -188,9 +193,9 @@ inline bool HoldsWanted(CKindBoard& kinds, const CBoardCell& from, const CBoardC
 // among equals): the most items of the wanted kinds, then the holding ground covered, then set up
 // (a person looks one move further when no swap makes a run of a wanted kind, or none reaches the
 // holding ground), then the most urgent cells, then the most cells of `locks` (ground left) when
-// preferred, then the most cells near the holding ground, then near the items of a wanted kind,
-// then the runs closest to the holding ground's column (or a wanted item's), then the most cells,
-// then the lowest row.
+// preferred, then the most glass cubes broken, then the most cells near the holding ground, then
+// near the items of a wanted kind, then the runs closest to the holding ground's column (or a
+// wanted item's), then the most cells, then the lowest row.
 inline std::vector<SSwapChoice> RankSwaps(const CKindBoard& board, const CExchanges& exchanges,
                                           const CBoardCells& locks, const SSwapWishes& wishes)
 {
@@ -227,6 +232,8 @@ inline std::vector<SSwapChoice> RankSwaps(const CKindBoard& board, const CExchan
                                            : 0;
             candidate.m_bHold = candidate.m_bHold || CBoardCell(x, y) == wishes.m_Hold;
         }
+        for (const auto& [x, y] : wishes.m_Glass)
+            candidate.m_nGlass += cells.count({x, y - 1}) && cells.count({x, y - 2}) ? 1 : 0;
         // The columns the runs should come close to: the holding ground's, else those of the items
         // of the wanted kinds.
         const std::vector<CBoardCell> targets =
@@ -263,7 +270,7 @@ inline std::vector<SSwapChoice> RankSwaps(const CKindBoard& board, const CExchan
     const auto rank = [&](const SSwapChoice& candidate) {
         return std::make_tuple(candidate.m_nWanted, int(candidate.m_bHold), int(candidate.m_bSetsUpWanted),
                                int(candidate.m_bSetsUpHold), candidate.m_nUrgent,
-                               wishes.m_bPreferLocks ? candidate.m_nLocks : 0, candidate.m_nNear,
+                               wishes.m_bPreferLocks ? candidate.m_nLocks : 0, candidate.m_nGlass, candidate.m_nNear,
                                candidate.m_nNearWanted, candidate.m_nCloseness, candidate.m_nCells,
                                std::max(candidate.m_From.y, candidate.m_To.y));
     };

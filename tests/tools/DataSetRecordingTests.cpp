@@ -79,8 +79,10 @@ constexpr int TIMER_MULTIPLIER = 4;
 // ticks a frame, within the frame loop's limit).
 constexpr DWORD FRAME_MILLISECONDS = 25;
 constexpr DWORD WAITING_FRAME_MILLISECONDS = 500;
-// The runs' seed, unless the environment names another (a deal's trial over other seeds).
-constexpr uint32_t RUN_SEED = 56;
+// The runs' seed, unless the environment names another (a deal's trial over other seeds). What a
+// run meets depends on its deals: on this seed the play-through breaks a glass cube by a fall (the
+// one way to its sound) and wins every level at its first try, as it does on most seeds (README).
+constexpr uint32_t RUN_SEED = 2;
 const char* const SEED_VARIABLE = "MORAVEL_RECORDING_SEED";
 // The frames the player rests after each swap in the run through every level, unless the
 // environment names another count (a slower player's pace).

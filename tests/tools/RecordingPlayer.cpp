@@ -154,6 +154,13 @@ SWishes CurrentWishes(const CGameState& state)
                     wishes.m_Hold = CCell(x, y);
     }
     wishes.m_WantedKinds = WantedBonusKinds(state);
+    // A player who has read the glass cube's tip breaks the cubes she sees when nothing more
+    // pressing is to be done.
+    const Engine::Geometry::CRect view = state.GetVisibleCells();
+    for (int y = view.top; y < view.bottom; ++y)
+        for (int x = view.left; x < view.right; ++x)
+            if (CGameState::IsGlassCubeCell(state, CCell(x, y), 0))
+                wishes.m_Glass.insert({x, y});
     return wishes;
 }
 

@@ -1,7 +1,8 @@
 // The recording player's move search on small boards: the swaps it takes lie in the view with both
 // centres on the screen, those that clear "locks" ground come first when the level needs clearing,
-// the bonuses a waiting walker needs come next, and a board without a swap gives none. Its search
-// for a way on over the items known. Its note on a tool it clicked that the game did not take.
+// the bonuses a waiting walker needs come next, a run that breaks a glass cube before a longer one,
+// and a board without a swap gives none. Its search for a way on over the items known. Its note on
+// a tool it clicked that the game did not take.
 #include "tests/game/field/BoardFixture.h"
 #include "tests/tools/RecordingPlayer.h"
 
@@ -167,6 +168,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{1, 1}}, false, {ITEM_BONUS_FIRST}, CCell(1, 1)},
                   CCell(10, 0),
                   CCell(10, 1)},
+        // The vertical run of three right above the glass cube at (10, 3) breaks it (what falls
+        // on it falls three rows): it goes before the run of four.
+        SSwapCase{"BreaksTheGlass",
+                  {".r........r...", "rbrr......r...", "..........br..", ".............."},
+                  0,
+                  {},
+                  {{}, false, {}, CCell(-1, -1), {{10, 3}}},
+                  CCell(10, 2),
+                  CCell(11, 2)},
+        // A run along the row above the glass cube at (11, 2) clears one cell over it, and what
+        // falls one row leaves it whole: the run of four is taken.
+        SSwapCase{"ARowAboveTheGlassLeavesIt",
+                  {".r.........r..", "rbrr......rbr.", ".............."},
+                  0,
+                  {},
+                  {{}, false, {}, CCell(-1, -1), {{11, 2}}},
+                  CCell(1, 0),
+                  CCell(1, 1)},
         // The view's range takes column 0 with one pixel on the screen: the lower run, swapped
         // in that column, would be dragged from a point off the screen; the run above is taken.
         SSwapCase{"CentreOffTheLeftEdge",
