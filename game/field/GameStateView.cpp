@@ -69,10 +69,10 @@ void CGameState::ScrollViewBy(const CVector2& move, float largestStep)
 {
     if (walkers.empty())
         return;
-    // The foot moved by the offset and the move, held inside the view rectangle, less the foot:
-    // the offset and the move held between the rectangle's sides less the foot. Adding the foot's
-    // fraction and taking it away again would round the sum and, floored, drop a whole pixel now
-    // and then while she walks inside the rectangle: the view would creep away from her.
+    // The offset that keeps her foot inside the view rectangle: the offset plus the move, held
+    // between the rectangle's sides less the foot. (Holding foot + offset inside the rectangle and
+    // taking the foot away again would round the sum: floored, it drops a whole pixel now and then
+    // while she walks inside the rectangle, and the view creeps away from her.)
     const CVector2 foot = walkers.front().GetScreenPosition(false);
     const float scrollX = ClampInto(scrollOffset.x + move.x, viewRect[0] - foot.x, viewRect[2] - foot.x);
     const float scrollY = ClampInto(scrollOffset.y + move.y, viewRect[1] - foot.y, viewRect[3] - foot.y);

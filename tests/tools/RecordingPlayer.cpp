@@ -143,11 +143,11 @@ SWishes CurrentWishes(const CGameState& state)
                 wishes.m_Hold = cell;
         }
     }
+    const Engine::Geometry::CRect view = state.GetVisibleCells();
     // A level that needs its ground cleared holds on the ground left once the way is clear: the
     // lowest such cell the view shows.
     if (wishes.m_bPreferLocks && wishes.m_Hold.x < 0)
     {
-        const Engine::Geometry::CRect view = state.GetVisibleCells();
         for (int y = view.top; y < view.bottom; ++y)
             for (int x = view.left; x < view.right; ++x)
                 if (HasLocks(state, CCell(x, y)) && IsReachable(state, CCell(x, y)))
@@ -156,7 +156,6 @@ SWishes CurrentWishes(const CGameState& state)
     wishes.m_WantedKinds = WantedBonusKinds(state);
     // A player who has read the glass cube's tip breaks the cubes she sees when nothing more
     // pressing is to be done.
-    const Engine::Geometry::CRect view = state.GetVisibleCells();
     for (int y = view.top; y < view.bottom; ++y)
         for (int x = view.left; x < view.right; ++x)
             if (CGameState::IsGlassCubeCell(state, CCell(x, y), 0))
